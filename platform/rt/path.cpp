@@ -1,0 +1,226 @@
+#include "platform/rt/path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/rt/error.h"
+#include "platform/win/charset.h"
+
+namespace fs = std::filesystem;
+
+namespace rt {
+namespace {
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (win::cp1252Upper(static_cast<unsigned char>(a[i])) != win::cp1252Upper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool existsExact(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Finds an entry of folder whose name matches name case-insensitively.
+std::string findNoCase(const std::string& folder, std::string_view name) {
+  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (sameNoCase(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : fallback;
+}
+
+void setErrorFrom(const std::error_code& ec, std::string_view file) {
+  switch (ec.value()) {
+    case ENOENT: setError(err::NoFile, file); break;
+    case ENOTDIR: setError(err::NoPath, file); break;
+    case EACCES:
+    case EPERM:
+    case EROFS: setError(err::NoAccess, file); break;
+    case EMFILE:
+    case ENFILE: setError(err::TooMany, file); break;
+    case ENAMETOOLONG: setError(err::BadName, file); break;
+    default: setDriverError(std::to_string(ec.value()), ec.message(), file); break;
+  }
+}
+
+}  // namespace
+
+std::string userFolder() {
+  std::string home = envOr("HOME", "/tmp");
+  std::string dir = envOr("LM_HOME", envOr("XDG_CONFIG_HOME", home + "/.config") + "/lingmark");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir;
+}
+
+std::string winIniPath() { return userFolder() + "/WIN.INI"; }
+
+std::string diskPath(std::string_view path) {
+  std::string p(path);
+  for (auto& c : p)
+    if (c == '\\') c = '/';
+  std::string root;
+  if (p.size() >= 2 && p[1] == ':' && win::cp1252IsAlpha(static_cast<unsigned char>(p[0]))) {
+    char drive = static_cast<char>(win::cp1252Upper(static_cast<unsigned char>(p[0])));
+    std::string var = std::string("LM_DRIVE_") + drive;
+    std::string lower(1, static_cast<char>(win::cp1252Lower(static_cast<unsigned char>(drive))));
+    root = envOr(var.c_str(), userFolder() + "/drive_" + lower);
+    std::error_code ec;
+    if (!std::getenv(var.c_str())) fs::create_directories(root, ec);
+    p = p.substr(2);
+    if (!p.empty() && p[0] == '/') p = p.substr(1);
+    if (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (p.empty()) return root;
+    p = root + "/" + p;
+  }
+  // Resolve each component case-insensitively where the exact name is missing.
+  std::string out;
+  std::size_t i = 0;
+  if (!p.empty() && p[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  bool missing = false;
+  while (i <= p.size()) {
+    std::size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    std::string comp = p.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty()) {
+      if (j == p.size()) break;
+      continue;
+    }
+    std::string next = out.empty() || out.back() == '/' ? out + comp : out + "/" + comp;
+    if (!missing && comp != "." && comp != ".." && !existsExact(next)) {
+      std::string real = findNoCase(out.empty() ? "." : out, comp);
+      if (real.empty()) {
+        missing = true;
+      } else {
+        next = out.empty() || out.back() == '/' ? out + real : out + "/" + real;
+      }
+    }
+    out = next;
+    if (j == p.size()) break;
+  }
+  return out.empty() ? std::string(".") : out;
+}
+
+std::string PATH() {
+  std::error_code ec;
+  auto p = fs::current_path(ec);
+  return ec ? std::string(".") : p.string();
+}
+
+bool SETPATH(std::string_view folder) {
+  std::error_code ec;
+  fs::current_path(diskPath(folder), ec);
+  if (ec) {
+    setError(err::NoPath, folder);
+    return false;
+  }
+  clearError();
+  return true;
+}
+
+std::string SHORTPATH(std::string_view path) { return path.empty() ? PATH() : std::string(path); }
+std::string LONGPATH(std::string_view path) { return path.empty() ? PATH() : std::string(path); }
+
+bool EXISTS(std::string_view path) {
+  if (path.empty()) return false;
+  return existsExact(diskPath(path));
+}
+
+bool COPY(std::string_view from, std::string_view to) {
+  std::string src = diskPath(from);
+  std::string dst = diskPath(to);
+  std::error_code ec;
+  if (fs::is_directory(dst, ec)) dst += "/" + fs::path(src).filename().string();
+  if (!fs::exists(src, ec)) {
+    setError(err::NoFile, from);
+    return false;
+  }
+  fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    setErrorFrom(ec, to);
+    return false;
+  }
+  clearError();
+  return true;
+}
+
+bool REMOVE(std::string_view path) {
+  std::string p = diskPath(path);
+  if (::unlink(p.c_str()) != 0) {
+    setErrorFrom(std::error_code(errno, std::generic_category()), path);
+    return false;
+  }
+  clearError();
+  return true;
+}
+
+bool RENAME(std::string_view from, std::string_view to) {
+  std::string src = diskPath(from);
+  std::string dst = diskPath(to);
+  if (!existsExact(src)) {
+    setError(err::NoFile, from);
+    return false;
+  }
+  if (existsExact(dst)) {
+    // The runtime does not replace an existing file on RENAME.
+    setError(err::NoAccess, to);
+    return false;
+  }
+  if (::rename(src.c_str(), dst.c_str()) != 0) {
+    setErrorFrom(std::error_code(errno, std::generic_category()), to);
+    return false;
+  }
+  clearError();
+  return true;
+}
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+  // "*.*" matches every name, with or without a dot, as on the system this was written for.
+  if (pattern == "*.*" || pattern == "*") return true;
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  auto up = [](char c) { return win::cp1252Upper(static_cast<unsigned char>(c)); };
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || up(pattern[p]) == up(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  // "name.*" also matches "name" with no extension.
+  if (p + 2 == pattern.size() && pattern[p] == '.' && pattern[p + 1] == '*') return true;
+  return p == pattern.size();
+}
+
+}  // namespace rt

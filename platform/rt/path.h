@@ -1,0 +1,64 @@
+#pragma once
+// Paths as the system writes them ("C:\DATA\app.ltf", ".\LMSM_Log.txt") and
+// where they live on this disk.
+//
+// "\" becomes "/"; a drive letter X: maps to the folder named by the
+// environment variable LM_DRIVE_X, or to a per-user folder "drive_x" when it is
+// unset; every component that does not exist with its exact case is resolved
+// case-insensitively, and a new name is used as given.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+std::string diskPath(std::string_view path);
+
+// The per-user folder that stands for the user's application-data, WIN.INI
+// and registry locations: $LM_HOME, else $XDG_CONFIG_HOME/lingmark, else
+// ~/.config/lingmark. Created on first use.
+std::string userFolder();
+// WIN.INI's place on this disk.
+std::string winIniPath();
+
+// The current folder, in the system's form (on this disk that is the POSIX path).
+std::string PATH();
+// Changes the current folder; false (and error 3) when it fails.
+bool SETPATH(std::string_view folder);
+// No short names here: a path comes back unchanged; no argument means the current folder.
+std::string SHORTPATH(std::string_view path = {});
+std::string LONGPATH(std::string_view path = {});
+
+bool EXISTS(std::string_view path);
+// The file operations set the runtime's error state and return false on failure.
+bool COPY(std::string_view from, std::string_view to);
+bool REMOVE(std::string_view path);
+bool RENAME(std::string_view from, std::string_view to);
+
+// One row of a DIRECTORY listing.
+struct DirEntry {
+  std::string name;       // long name
+  std::string shortName;  // same as name on this disk
+  long date = 0;          // runtime day number of the last change
+  long time = 0;          // runtime time (hundredths since midnight + 1)
+  long long size = 0;
+  unsigned attrib = 0;
+};
+namespace ff {
+inline constexpr unsigned Normal = 0x00;
+inline constexpr unsigned ReadOnly = 0x01;
+inline constexpr unsigned Hidden = 0x02;
+inline constexpr unsigned System = 0x04;
+inline constexpr unsigned Directory = 0x10;
+inline constexpr unsigned Archive = 0x20;
+}  // namespace ff
+// DIRECTORY(queue, pattern, attributes): the entries matching the pattern's
+// name part ("*.clw", "?" and "*" wildcards, case-insensitive). Folders are
+// listed only when ff::Directory is asked for; "." and ".." are left out.
+std::vector<DirEntry> DIRECTORY(std::string_view pattern, unsigned attributes = ff::Normal);
+
+// Matches a name against a DOS wildcard pattern, case-insensitively.
+bool wildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace rt

@@ -1,0 +1,201 @@
+#include "platform/rt/thread.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace rt {
+namespace {
+
+struct Hook {
+  int id;
+  std::string library;
+  std::function<void()> onStart, onEnd;
+};
+
+struct Registry {
+  std::mutex mu;
+  std::condition_variable ended;
+  std::set<long> used;
+  std::vector<Hook> hooks;
+  int nextHookId = 1;
+  std::function<void(int)> haltHandler;
+};
+
+Registry& reg() {
+  static Registry* r = new Registry;  // outlives every thread, including late thread exits
+  return *r;
+}
+
+long takeNumber() {
+  auto& r = reg();
+  std::lock_guard lock(r.mu);
+  long n = 1;
+  while (r.used.count(n)) ++n;
+  r.used.insert(n);
+  return n;
+}
+
+void releaseNumber(long n) {
+  auto& r = reg();
+  {
+    std::lock_guard lock(r.mu);
+    r.used.erase(n);
+  }
+  r.ended.notify_all();
+}
+
+// The number of a thread the runtime did not start is taken on first use and
+// given back when the thread ends.
+struct ThreadSlot {
+  long number = 0;
+  bool started = false;  // hooks ran
+  bool ended = false;
+  bool owned = false;    // number released by the destructor
+  ~ThreadSlot() {
+    if (owned && number) releaseNumber(number);
+  }
+};
+
+thread_local ThreadSlot tSlot;
+
+// The process's first thread is 1: claim it while static objects are built.
+const long kMainNumber = [] {
+  tSlot.number = takeNumber();
+  return tSlot.number;
+}();
+
+struct StartArgs {
+  Procedure proc;
+  std::vector<std::string> args;
+  long number;
+};
+
+void* threadMain(void* p) {
+  std::unique_ptr<StartArgs> a(static_cast<StartArgs*>(p));
+  tSlot.number = a->number;
+  runThreadStartHooks();
+  int haltCode = -1;
+  try {
+    a->proc(a->args);
+  } catch (const Halt& h) {
+    haltCode = h.code;
+  }
+  runThreadEndHooks();
+  tSlot.number = 0;
+  releaseNumber(a->number);
+  if (haltCode >= 0) haltProgram(haltCode);
+  return nullptr;
+}
+
+}  // namespace
+
+long START(Procedure proc, long stackSize, std::vector<std::string> args) {
+  long n = takeNumber();
+  auto* a = new StartArgs{std::move(proc), std::move(args), n};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  // The runtime's stack sizes are small; never go below the platform's default.
+  std::size_t deflt = 0;
+  pthread_attr_getstacksize(&attr, &deflt);
+  if (stackSize > 0 && static_cast<std::size_t>(stackSize) > deflt)
+    pthread_attr_setstacksize(&attr, static_cast<std::size_t>(stackSize));
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t t;
+  int rc = pthread_create(&t, &attr, threadMain, a);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete a;
+    releaseNumber(n);
+    return 0;
+  }
+  return n;
+}
+
+long THREAD() {
+  (void)kMainNumber;
+  if (tSlot.number == 0) {
+    tSlot.number = takeNumber();
+    tSlot.owned = true;
+  }
+  return tSlot.number;
+}
+
+bool threadRunning(long number) {
+  auto& r = reg();
+  std::lock_guard lock(r.mu);
+  return r.used.count(number) > 0;
+}
+
+bool joinThread(long number, std::chrono::milliseconds timeout) {
+  auto& r = reg();
+  std::unique_lock lock(r.mu);
+  return r.ended.wait_for(lock, timeout, [&] { return r.used.count(number) == 0; });
+}
+
+std::vector<long> liveThreads() {
+  auto& r = reg();
+  std::lock_guard lock(r.mu);
+  return {r.used.begin(), r.used.end()};
+}
+
+int registerThreadHooks(std::string library, std::function<void()> onStart, std::function<void()> onEnd) {
+  auto& r = reg();
+  std::lock_guard lock(r.mu);
+  int id = r.nextHookId++;
+  r.hooks.push_back(Hook{id, std::move(library), std::move(onStart), std::move(onEnd)});
+  return id;
+}
+
+void unregisterThreadHooks(int id) {
+  auto& r = reg();
+  std::lock_guard lock(r.mu);
+  r.hooks.erase(std::remove_if(r.hooks.begin(), r.hooks.end(), [id](const Hook& h) { return h.id == id; }),
+                r.hooks.end());
+}
+
+void runThreadStartHooks() {
+  if (tSlot.started) return;
+  tSlot.started = true;
+  std::vector<Hook> hooks;
+  {
+    std::lock_guard lock(reg().mu);
+    hooks = reg().hooks;
+  }
+  for (auto& h : hooks)
+    if (h.onStart) h.onStart();
+}
+
+void runThreadEndHooks() {
+  if (!tSlot.started || tSlot.ended) return;
+  tSlot.ended = true;
+  std::vector<Hook> hooks;
+  {
+    std::lock_guard lock(reg().mu);
+    hooks = reg().hooks;
+  }
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+    if (it->onEnd) it->onEnd();
+}
+
+void setHaltHandler(std::function<void(int)> handler) {
+  std::lock_guard lock(reg().mu);
+  reg().haltHandler = std::move(handler);
+}
+
+void haltProgram(int code) {
+  std::function<void(int)> h;
+  {
+    std::lock_guard lock(reg().mu);
+    h = reg().haltHandler;
+  }
+  if (h) h(code);
+  else std::exit(code);
+}
+
+}  // namespace rt

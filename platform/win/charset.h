@@ -1,0 +1,14 @@
+#pragma once
+// Character classes and case mapping of the Windows-1252 code page, as the
+// system's ANSI character functions see them.
+
+namespace win {
+
+unsigned char cp1252Upper(unsigned char c);
+unsigned char cp1252Lower(unsigned char c);
+bool cp1252IsAlpha(unsigned char c);
+bool cp1252IsUpper(unsigned char c);
+bool cp1252IsLower(unsigned char c);
+bool cp1252IsAlphaNumeric(unsigned char c);
+
+}  // namespace win
