@@ -87,9 +87,9 @@ void* threadMain(void* p) {
     haltCode = h.code;
   }
   runThreadEndHooks();
+  if (haltCode >= 0) haltProgram(haltCode);
   tSlot.number = 0;
   releaseNumber(a->number);
-  if (haltCode >= 0) haltProgram(haltCode);
   return nullptr;
 }
 
