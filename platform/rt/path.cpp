@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -49,20 +51,6 @@ std::string envOr(const char* name, const std::string& fallback) {
   return (v && *v) ? std::string(v) : fallback;
 }
 
-void setErrorFrom(const std::error_code& ec, std::string_view file) {
-  switch (ec.value()) {
-    case ENOENT: setError(err::NoFile, file); break;
-    case ENOTDIR: setError(err::NoPath, file); break;
-    case EACCES:
-    case EPERM:
-    case EROFS: setError(err::NoAccess, file); break;
-    case EMFILE:
-    case ENFILE: setError(err::TooMany, file); break;
-    case ENAMETOOLONG: setError(err::BadName, file); break;
-    default: setDriverError(std::to_string(ec.value()), ec.message(), file); break;
-  }
-}
-
 }  // namespace
 
 std::string userFolder() {
@@ -74,6 +62,30 @@ std::string userFolder() {
 }
 
 std::string winIniPath() { return userFolder() + "/WIN.INI"; }
+
+void setFileError(int errnum, std::string_view file, std::string_view onDisk) {
+  switch (errnum) {
+    case ENOENT: {
+      // Windows tells a missing folder from a missing file.
+      std::string parent = fs::path(std::string(onDisk)).parent_path().string();
+      struct stat st;
+      bool noFolder = !parent.empty() && ::stat(parent.c_str(), &st) != 0;
+      setError(noFolder ? err::NoPath : err::NoFile, file);
+      break;
+    }
+    case ENOTDIR: setError(err::NoPath, file); break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:  // a folder where a file is expected: Windows denies access
+    case ENOTEMPTY:
+    case EEXIST: setError(err::NoAccess, file); break;
+    case EMFILE:
+    case ENFILE: setError(err::TooMany, file); break;
+    case ENAMETOOLONG: setError(err::BadName, file); break;
+    default: setDriverError(std::to_string(errnum), std::strerror(errnum), file); break;
+  }
+}
 
 std::string diskPath(std::string_view path) {
   std::string p(path);
@@ -161,7 +173,7 @@ bool COPY(std::string_view from, std::string_view to) {
   }
   fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
   if (ec) {
-    setErrorFrom(ec, to);
+    setFileError(ec.value(), to, dst);
     return false;
   }
   clearError();
@@ -171,7 +183,7 @@ bool COPY(std::string_view from, std::string_view to) {
 bool REMOVE(std::string_view path) {
   std::string p = diskPath(path);
   if (::unlink(p.c_str()) != 0) {
-    setErrorFrom(std::error_code(errno, std::generic_category()), path);
+    setFileError(errno, path, p);
     return false;
   }
   clearError();
@@ -186,12 +198,23 @@ bool RENAME(std::string_view from, std::string_view to) {
     return false;
   }
   if (existsExact(dst)) {
-    // The runtime does not replace an existing file on RENAME.
-    setError(err::NoAccess, to);
-    return false;
+    // When only the case changes ("a.txt" to "A.TXT") the new name resolves to
+    // the file itself; it is then renamed to the name as given.
+    struct stat a, b;
+    bool sameFile = ::stat(src.c_str(), &a) == 0 && ::stat(dst.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+                    a.st_ino == b.st_ino && fs::path(src).filename() == fs::path(dst).filename();
+    if (!sameFile) {
+      // The runtime does not replace an existing file on RENAME.
+      setError(err::NoAccess, to);
+      return false;
+    }
+    std::string given(to);
+    for (auto& c : given)
+      if (c == '\\') c = '/';
+    dst = (fs::path(dst).parent_path() / fs::path(given).filename()).string();
   }
   if (::rename(src.c_str(), dst.c_str()) != 0) {
-    setErrorFrom(std::error_code(errno, std::generic_category()), to);
+    setFileError(errno, to, dst);
     return false;
   }
   clearError();

@@ -61,4 +61,9 @@ std::vector<DirEntry> DIRECTORY(std::string_view pattern, unsigned attributes = 
 // Matches a name against a DOS wildcard pattern, case-insensitively.
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 
+// Sets the runtime's error for a failed system call (errno value) on a file
+// named file by the caller; onDisk, when given, tells a missing folder (3)
+// from a missing file (2).
+void setFileError(int errnum, std::string_view file, std::string_view onDisk = {});
+
 }  // namespace rt
