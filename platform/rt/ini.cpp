@@ -153,8 +153,9 @@ bool writeAtomically(const std::string& path, std::string_view data, std::string
   }
   struct stat st;
   bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && ::access(target.c_str(), W_OK) != 0) {
-    setFileError(errno, name, target);
+  // A read-only file stays as it is, even for a superuser, as on Windows.
+  if (exists && (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target.c_str(), W_OK) != 0)) {
+    setError(err::NoAccess, name);
     return false;
   }
   fs::path tp(target);
