@@ -14,7 +14,6 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/path.h"
-#include "platform/win/charset.h"
 
 namespace fs = std::filesystem;
 
@@ -27,14 +26,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (win::cp1252Upper(static_cast<unsigned char>(a[i])) != win::cp1252Upper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 // Calls f(text, eol) for every line; CRLF, LF and a lone CR all end a line.
