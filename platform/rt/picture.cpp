@@ -109,7 +109,6 @@ struct DatePic {
   bool sepGiven = false;
   char window = 0;       // '<' or '>' with `range` years
   int range = 0;
-  bool blank = false;
 };
 
 struct TimePic {
@@ -117,7 +116,6 @@ struct TimePic {
   bool zero = false;
   char sep = ':';
   bool sepGiven = false;
-  bool blank = false;
 };
 
 struct PatternPic {
@@ -273,10 +271,8 @@ std::optional<DatePic> parseDate(std::string_view s) {
     if (!readNumber(s, p, 2, range)) return std::nullopt;
     d.range = static_cast<int>(range);
   }
-  if (atBlankSuffix(s, p)) {
-    d.blank = true;
-    ++p;
-  }
+  // A missing date shows as blanks with or without "B".
+  if (atBlankSuffix(s, p)) ++p;
   if (p != s.size()) return std::nullopt;
   return d;
 }
@@ -285,10 +281,7 @@ std::optional<TimePic> parseTime(std::string_view s) {
   TimePic t;
   std::size_t p = 0;
   if (!parseNumberAndSeparator(s, p, 8, t.form, t.zero, t.sep, t.sepGiven)) return std::nullopt;
-  if (atBlankSuffix(s, p)) {
-    t.blank = true;
-    ++p;
-  }
+  if (atBlankSuffix(s, p)) ++p;
   if (p != s.size()) return std::nullopt;
   return t;
 }
@@ -446,7 +439,7 @@ std::string deformatNumber(std::string_view text, const NumberPic& n) {
 
 std::string formatScientific(double v, const SciPic& e) {
   if (v == 0 && e.blank) return std::string(e.size, ' ');
-  char buf[64];
+  char buf[160];
   std::snprintf(buf, sizeof buf, "%.*e", e.places, v);
   std::string s = buf;
   if (s.size() > e.size || !std::isfinite(v)) return overflow(e.size);
@@ -732,8 +725,8 @@ std::string FORMAT(double value, std::string_view picture) {
   if (!pic) return text;
   if (auto* pp = std::get_if<PatternPic>(&*pic)) {
     // A number fills a pattern with the digits of its whole part.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(std::fabs(value)));
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.0f", std::isfinite(value) ? std::trunc(std::fabs(value)) : 0.0);
     return formatPattern(value, buf, *pp);
   }
   return formatValue(value, text, *pic);

@@ -1,10 +1,19 @@
 #pragma once
 // Pictures: the runtime's FORMAT and DEFORMAT.
 //
-// @S strings, @N numbers (sign, currency, grouping, decimals, blank-when-zero,
-// fill), @E scientific, @D1..@D18 dates, @T1..@T8 times (and the 12-hour
-// forms), @P patterns and @K key-in patterns. An unknown picture formats as the
-// runtime would: the value as text.
+// @Sn strings (cut or padded to n). @N numbers, right-justified in their size:
+// currency ($ or ~text~, before or after, outside the size), sign ("-" before
+// or after, "(" ")"), fill (0 zeros, * asterisks, _ blanks), size, grouping
+// ("." "-" "_" after the size; comma by default, none with 0 or _ fill),
+// places after "." or "`" (decimal comma) or "v" (implied point), "B" blank
+// when zero; a value that does not fit shows as "#" characters. @En.p
+// scientific. @D1..@D18 dates and @T1..@T8 times, with a leading-zero "0"
+// before the number, a separator after it (". ` - _"), a ">nn"/"<nn" century
+// window for two-digit years and "B"; month names and AM/PM texts come from
+// the LOCALE settings. @P...P patterns ("#" digit, "<" digit shown blank while
+// leading zero, other characters as they are) and @K...K key-in patterns
+// (also "@" "?" "^" "_" for characters, "\" before a literal). An unknown
+// or malformed picture formats as the runtime would: the value as text.
 
 #include <optional>
 #include <string>
@@ -20,8 +29,10 @@ inline std::string FORMAT(const char* value, std::string_view picture) { return 
 inline std::string FORMAT(long value, std::string_view picture) { return FORMAT(static_cast<double>(value), picture); }
 inline std::string FORMAT(int value, std::string_view picture) { return FORMAT(static_cast<double>(value), picture); }
 
-// The value a formatted text stands for, as text (a number, a day number, a
-// time). Without a picture the text's digits and sign are kept.
+// The value a formatted text stands for, as text: a number without grouping
+// or currency, a day number, a time, a pattern's digits ("0" for a text that
+// is not a date or time). Without a picture the text's digits, minus signs and
+// decimal points are kept.
 std::string DEFORMAT(std::string_view text, std::optional<std::string_view> picture = std::nullopt);
 
 // The kind of a picture ('S', 'N', 'E', 'D', 'T', 'P', 'K'), or 0 when the text is not one.
