@@ -301,6 +301,12 @@ std::optional<PatternPic> parsePattern(std::string_view s, char closing) {
   return pp;
 }
 
+template <class T>
+std::optional<Picture> asPicture(const std::optional<T>& p) {
+  if (p) return Picture(*p);
+  return std::nullopt;
+}
+
 std::optional<Picture> parsePicture(std::string_view picture) {
   std::string text = CLIP(LEFT(picture));
   if (text.size() < 2 || text[0] != '@') return std::nullopt;
@@ -311,21 +317,11 @@ std::optional<Picture> parsePicture(std::string_view picture) {
       if (!readNumber(body, p, 5, size) || p != body.size()) return std::nullopt;
       return StringPic{size};
     }
-    case 'N':
-      if (auto n = parseNumber(body)) return *n;
-      return std::nullopt;
-    case 'E':
-      if (auto e = parseScientific(body)) return *e;
-      return std::nullopt;
-    case 'D':
-      if (auto d = parseDate(body)) return *d;
-      return std::nullopt;
-    case 'T':
-      if (auto t = parseTime(body)) return *t;
-      return std::nullopt;
-    case 'P': case 'K':
-      if (auto pp = parsePattern(body, upperAscii(text[1]))) return *pp;
-      return std::nullopt;
+    case 'N': return asPicture(parseNumber(body));
+    case 'E': return asPicture(parseScientific(body));
+    case 'D': return asPicture(parseDate(body));
+    case 'T': return asPicture(parseTime(body));
+    case 'P': case 'K': return asPicture(parsePattern(body, upperAscii(text[1])));
     default:
       return std::nullopt;
   }
