@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/rt/error.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
