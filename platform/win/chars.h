@@ -1,0 +1,43 @@
+#pragma once
+// The ANSI character functions: case conversion and letter tests over
+// Windows-1252, string comparison as Windows sorts words in the user's
+// locale, and conversion between the ANSI and the OEM code page.
+
+#include <string>
+#include <string_view>
+
+#include "platform/win/lasterror.h"
+
+namespace win {
+
+// In place on a zero-terminated text; the result is the text.
+char* CharUpperA(char* text);
+char* CharLowerA(char* text);
+// In place on the first length bytes (zero bytes included); the result is length.
+DWORD CharUpperBuffA(char* text, DWORD length);
+DWORD CharLowerBuffA(char* text, DWORD length);
+// Every byte of the text converted (zero bytes included).
+std::string CharUpperA(std::string_view text);
+std::string CharLowerA(std::string_view text);
+
+bool IsCharAlphaA(char c);
+bool IsCharAlphaNumericA(char c);
+bool IsCharLowerA(char c);
+bool IsCharUpperA(char c);
+
+// ANSI to OEM and back, zero-terminated; source and destination may be the
+// same buffer. False with ERROR_INVALID_PARAMETER for a null pointer.
+bool CharToOemA(const char* source, char* dest);
+bool OemToCharA(const char* source, char* dest);
+bool CharToOemBuffA(const char* source, char* dest, DWORD length);
+bool OemToCharBuffA(const char* source, char* dest, DWORD length);
+std::string CharToOemA(std::string_view text);
+std::string OemToCharA(std::string_view text);
+
+// Compares two texts as the user's locale sorts words: hyphens and
+// apostrophes count only when the texts are otherwise equal, accents before
+// case, lower case before upper case. Each text ends at its first zero byte.
+// Negative, 0 or positive.
+int lstrcmpA(std::string_view a, std::string_view b);
+
+}  // namespace win

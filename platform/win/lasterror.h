@@ -1,0 +1,20 @@
+#pragma once
+// The calling thread's last system error, as the Windows functions of this
+// layer report it.
+
+#include <cstdint>
+
+namespace win {
+
+using DWORD = std::uint32_t;
+
+inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+inline constexpr DWORD ERROR_INVALID_FLAGS = 1004;
+inline constexpr DWORD ERROR_BADDB = 1009;
+
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+}  // namespace win
