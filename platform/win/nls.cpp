@@ -83,18 +83,16 @@ LCID settingLcid() {
   const char* v = std::getenv("LM_USER_LCID");
   if (!v || !*v) return 1033;
   std::string s(v);
-  bool hex = false;
+  constexpr const char* kHex = "0123456789abcdefABCDEF";
+  int base = 10;
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    s = s.substr(2);
-    hex = true;
-  } else if ((s.size() == 4 || s.size() == 8) && s[0] == '0') {
-    hex = true;
+    s.erase(0, 2);
+    base = 16;
+  } else if (((s.size() == 4 || s.size() == 8) && s[0] == '0') || s.find_first_not_of("0123456789") != std::string::npos) {
+    base = 16;
   }
-  if (s.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos) {
-    if (s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return 1033;
-    hex = true;
-  }
-  unsigned long id = std::strtoul(s.c_str(), nullptr, hex ? 16 : 10);
+  if (s.find_first_not_of(base == 16 ? kHex : "0123456789") != std::string::npos) return 1033;
+  unsigned long id = std::strtoul(s.c_str(), nullptr, base);
   return id <= 0xFFFF && validTableOrIcu(static_cast<LCID>(id)) ? static_cast<LCID>(id) : 1033;
 }
 
