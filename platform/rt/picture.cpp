@@ -9,6 +9,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/locale.h"
 #include "platform/rt/string.h"
+#include "platform/win/nls.h"
 
 namespace rt {
 namespace {
@@ -477,9 +478,16 @@ std::string formatDate(long date, const DatePic& d) {
     case 14: return firstField(month, d.zero) + sep + yyyy();
     case 15: return twoDigits(year) + sep + twoDigits(month);
     case 16: return yyyy() + sep + twoDigits(month);
-    // The system's short and long dates.
-    case 17: return std::to_string(month) + sep + std::to_string(day) + sep + yyyy();
-    default: return monthName(static_cast<int>(month)) + " " + std::to_string(day) + ", " + yyyy();
+    // The user's short and long dates, as the operating system writes them.
+    default: {
+      win::SYSTEMTIME st;
+      st.wYear = static_cast<std::uint16_t>(year);
+      st.wMonth = static_cast<std::uint16_t>(month);
+      st.wDay = static_cast<std::uint16_t>(day);
+      auto text = win::GetDateFormatA(win::LOCALE_USER_DEFAULT, d.form == 17 ? win::DATE_SHORTDATE : win::DATE_LONGDATE,
+                                      &st, nullptr);
+      return text.value_or(std::to_string(month) + "/" + std::to_string(day) + "/" + yyyy());
+    }
   }
 }
 

@@ -120,7 +120,7 @@ TEST_F(PictureDate, FormatTable) {
       {"@D5", " 5/01/24"},   {"@d6.", " 5.01.2024"},        {"@D06>50B", "05/01/2024"}, {"@D7", " 5 Jan 24"},
       {"@D8-", " 5-Jan-2024"}, {"@D9", "24/01/05"},         {"@D10", "2024/01/05"},    {"@D11", "240105"},
       {"@D12", "20240105"},  {"@D13", " 1/24"},             {"@D14", " 1/2024"},       {"@D15", "24/01"},
-      {"@D16", "2024/01"},   {"@D17", "1/5/2024"},          {"@D18", "January 5, 2024"},
+      {"@D16", "2024/01"},   {"@D17", "1/5/2024"},          {"@D18", "Friday, January 5, 2024"},
   };
   for (const auto& c : cases) EXPECT_EQ(rt::FORMAT(jan5, c.picture), c.shown) << c.picture;
   // No date, and a day number outside the calendar, show as blanks.
