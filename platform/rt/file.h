@@ -1,0 +1,482 @@
+#pragma once
+// Record files: FILE, KEY and VIEW with the runtime's verbs, over three drivers.
+//
+// A file layout is a plain struct of record fields (rt::String<N>, rt::CString<N>,
+// rt::Byte, rt::Short, rt::UShort, rt::Long, rt::ULong, arrays and nested group
+// structs) with a describe() member naming each field; the struct is the
+// record's fixed-length byte image. A file class derives from rt::FileOf<Rec>
+// and declares its keys as members:
+//
+//   struct TypeRec {
+//     rt::String<255> Lookup; rt::String<1> LuHotKey; rt::String<255> Replacement;
+//     rt::String<1> RepHotKey; rt::String<8> EntryType;
+//     template <class D> void describe(D& d) {
+//       d("Lookup", Lookup)("LuHotKey", LuHotKey)("Replacement", Replacement)
+//        ("RepHotKey", RepHotKey)("EntryType", EntryType);
+//     }
+//   };
+//   struct LangFile : rt::FileOf<TypeRec> {
+//     LangFile() : FileOf("LANGFILE", rt::Driver::TopSpeed, rt::Create | rt::Reclaim | rt::Thread) {}
+//     rt::Key LOOKUPKEY{*this, "LTF:LOOKUPKEY", {rec.Lookup, rec.EntryType}};
+//   };
+//   rt::Threaded<LangFile> LANGFILE;   // THREAD: one instance per thread
+//
+// Every verb sets the thread's error state (ERRORCODE()/ERROR()) and returns
+// true on success.
+//
+// TopSpeed files are SQLite databases at the file's own name; ASCII files are
+// text lines; DOS files are raw fixed-length records.
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/rt/string.h"
+
+namespace rt {
+
+// ---- record field types ----
+// Numbers of one byte alignment, so that a record struct has exactly the
+// runtime's field widths with no gaps between fields.
+template <class T>
+class Num {
+ public:
+  Num() { std::memset(b_, 0, sizeof(T)); }
+  Num(long v) { set(v); }  // NOLINT: a field takes any number, cut to its width
+  Num& operator=(long v) { set(v); return *this; }
+  operator long() const { T v; std::memcpy(&v, b_, sizeof(T)); return static_cast<long>(v); }  // NOLINT
+  Num& operator+=(long v) { set(long(*this) + v); return *this; }
+  Num& operator-=(long v) { set(long(*this) - v); return *this; }
+  Num& operator++() { return *this += 1; }
+  Num& operator--() { return *this -= 1; }
+
+ private:
+  void set(long v) { T t = static_cast<T>(v); std::memcpy(b_, &t, sizeof(T)); }
+  unsigned char b_[sizeof(T)];
+};
+using Byte = std::uint8_t;
+using Short = Num<std::int16_t>;
+using UShort = Num<std::uint16_t>;
+using Long = Num<std::int32_t>;
+using ULong = Num<std::uint32_t>;
+
+enum class FieldType { Byte, Short, UShort, Long, ULong, String, CString, Group };
+
+struct Field {
+  std::string label;        // as declared, without the prefix ("Lookup")
+  FieldType type;
+  std::size_t offset;       // in the record
+  std::size_t size;         // of one element
+  std::size_t dim = 1;      // array entries
+  std::string name;         // external name, blank when none
+  int group = -1;           // index of the enclosing group field
+};
+
+// The field table of a record: groups and leaves in declaration order.
+class Layout {
+ public:
+  std::size_t length = 0;
+  std::vector<Field> fields;
+  // Case-insensitive; a label may carry a prefix ("LTF:Lookup"). -1 when absent.
+  int find(std::string_view label) const;
+  // The leaf field that starts at this offset, -1 when none.
+  int leafAt(std::size_t offset) const;
+};
+
+// Builds a Layout from a record's describe(): d(label, field[, external name])
+// for each field and d.group(label, groupStruct, [&]{ ...inner fields... }).
+class Describer {
+ public:
+  Describer(const void* base, Layout& out) : base_(static_cast<const char*>(base)), out_(out) {}
+  template <std::size_t N>
+  Describer& operator()(const char* label, String<N>& f, const char* name = "") {
+    return add(label, &f, FieldType::String, N, 1, name);
+  }
+  template <std::size_t N>
+  Describer& operator()(const char* label, CString<N>& f, const char* name = "") {
+    return add(label, &f, FieldType::CString, N, 1, name);
+  }
+  Describer& operator()(const char* label, Byte& f, const char* name = "") {
+    return add(label, &f, FieldType::Byte, 1, 1, name);
+  }
+  Describer& operator()(const char* label, Short& f, const char* name = "") {
+    return add(label, &f, FieldType::Short, 2, 1, name);
+  }
+  Describer& operator()(const char* label, UShort& f, const char* name = "") {
+    return add(label, &f, FieldType::UShort, 2, 1, name);
+  }
+  Describer& operator()(const char* label, Long& f, const char* name = "") {
+    return add(label, &f, FieldType::Long, 4, 1, name);
+  }
+  Describer& operator()(const char* label, ULong& f, const char* name = "") {
+    return add(label, &f, FieldType::ULong, 4, 1, name);
+  }
+  // An array field (DIM): the elements' type and width with its count.
+  template <class T, std::size_t D>
+  Describer& operator()(const char* label, T (&arr)[D], const char* name = "") {
+    (*this)(label, arr[0], name);
+    out_.fields.back().dim = D;
+    return *this;
+  }
+  template <class G, class Inner>
+  Describer& group(const char* label, G& g, Inner&& inner) {
+    add(label, &g, FieldType::Group, sizeof(G), 1, "");
+    int saved = current_;
+    current_ = static_cast<int>(out_.fields.size()) - 1;
+    inner();
+    current_ = saved;
+    return *this;
+  }
+
+ private:
+  Describer& add(const char* label, const void* at, FieldType t, std::size_t size, std::size_t dim,
+                 const char* name);
+  const char* base_;
+  Layout& out_;
+  int current_ = -1;
+};
+
+template <class Rec>
+const Layout& layoutOf() {
+  static const Layout l = [] {
+    Layout out;
+    static Rec proto;
+    Describer d(&proto, out);
+    proto.describe(d);
+    out.length = sizeof(Rec);
+    return out;
+  }();
+  return l;
+}
+
+// ---- files ----
+enum class Driver { TopSpeed, ASCII, DOS };
+
+enum FileAttr : unsigned {
+  Create = 1,    // created on OPEN when missing
+  Thread = 2,    // one instance per thread (see Threaded<>)
+  Reclaim = 4,   // deleted records' space is reused (always so on SQLite)
+  Owner = 8,     // opened only with its owner password
+  Encrypt = 16,  // encrypted at rest under the owner password
+};
+
+enum KeyAttr : unsigned {
+  Dup = 1,
+  Opt = 2,
+  NoCase = 4,
+  Primary = 8,
+  AutoNumber = 16,
+};
+
+// Access modes of OPEN: the access in the low nibble, the share in the high one.
+namespace access {
+inline constexpr int ReadOnly = 0x00;
+inline constexpr int WriteOnly = 0x01;
+inline constexpr int ReadWrite = 0x02;
+inline constexpr int DenyAll = 0x10;
+inline constexpr int DenyWrite = 0x20;
+inline constexpr int DenyRead = 0x30;
+inline constexpr int DenyNone = 0x40;
+}  // namespace access
+
+// The operation codes given to file callbacks.
+namespace fileop {
+inline constexpr long Add = 1;
+inline constexpr long Append = 4;
+inline constexpr long Build = 5;
+inline constexpr long Close = 6;
+inline constexpr long Callback = 7;
+inline constexpr long Create = 8;
+inline constexpr long Delete = 11;
+inline constexpr long Empty = 12;
+inline constexpr long Flush = 14;
+inline constexpr long GetKey = 15;
+inline constexpr long GetPointer = 16;
+inline constexpr long Open = 20;
+inline constexpr long Lock = 21;
+inline constexpr long Next = 24;
+inline constexpr long Put = 30;
+inline constexpr long Previous = 31;
+inline constexpr long Records = 33;
+inline constexpr long Send = 36;
+inline constexpr long Set = 37;
+inline constexpr long Stream = 41;
+inline constexpr long Unlock = 44;
+inline constexpr long Reget = 53;
+}  // namespace fileop
+
+class File;
+class Key;
+class View;
+
+struct CallbackParams {
+  File* file = nullptr;
+  long length = 0;    // record length
+  long pointer = 0;   // the record's pointer, when the operation has one
+  long view = 0;      // non-zero when the operation is made through a VIEW
+};
+
+// FILECALLBACKINTERFACE: called before and after each driver operation on a
+// file the object is registered for. A false answer from FUNCTIONCALLED
+// refuses the operation with error 90 and the given code and text.
+class FileCallback {
+ public:
+  virtual ~FileCallback() = default;
+  virtual bool FUNCTIONCALLED(long opcode, const CallbackParams& p, std::string& errCode, std::string& errMsg) = 0;
+  virtual bool FUNCTIONDONE(long opcode, const CallbackParams& p, std::string& errCode, std::string& errMsg) = 0;
+};
+
+// A key component: any field of the file's record, ascending unless wrapped in Descending.
+struct KeyPart {
+  template <class T>
+  KeyPart(T& field) : at(&field) {}  // NOLINT: a field reference is a component
+  const void* at;
+  bool descending = false;
+};
+template <class T>
+KeyPart Descending(T& field) {
+  KeyPart p(field);
+  p.descending = true;
+  return p;
+}
+
+class Key {
+ public:
+  Key(File& file, std::string label, std::initializer_list<KeyPart> parts, unsigned attrs = 0);
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+
+  File& file() const { return file_; }
+  const std::string& label() const { return label_; }
+  unsigned attrs() const { return attrs_; }
+  int index() const { return index_; }
+  struct Component {
+    int field;        // leaf field index in the layout
+    bool descending;
+  };
+  const std::vector<Component>& components() const { return parts_; }
+
+ private:
+  File& file_;
+  std::string label_;
+  unsigned attrs_;
+  int index_;
+  std::vector<Component> parts_;
+};
+
+class FileImpl;
+
+class File {
+ public:
+  File(std::string label, Driver driver, const Layout& layout, void* record, unsigned attrs = 0);
+  virtual ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // The file's name on OPEN: fixed, or read from a variable each time the file is opened.
+  void setName(std::string name);
+  template <std::size_t N>
+  void bindName(const String<N>& var) { nameFn_ = [&var] { return var.clip(); }; }
+  void bindName(std::function<std::string()> fn) { nameFn_ = std::move(fn); }
+  // The owner password (OWNER): fixed, or read from a variable on OPEN.
+  void setOwner(std::string owner);
+  template <std::size_t N>
+  void bindOwner(const String<N>& var) { ownerFn_ = [&var] { return var.clip(); }; }
+
+  // The name and owner in force now (read from their variables when bound); a
+  // TopSpeed name without an extension gets ".tps".
+  std::string currentName() const;
+  std::string currentOwner() const;
+
+  const std::string& label() const { return label_; }
+  Driver driver() const { return driver_; }
+  unsigned attrs() const { return attrs_; }
+  const Layout& layout() const { return layout_; }
+  char* record() { return record_; }
+  // The record buffer as its fixed-length byte image.
+  std::string_view image() const { return {record_, layout_.length}; }
+  const std::vector<Key*>& keys() const { return keys_; }
+  bool isOpen() const;
+
+ private:
+  friend class Key;
+  friend class View;
+  friend class FileImpl;
+  friend FileImpl& impl(File&);
+  std::string label_;
+  Driver driver_;
+  const Layout& layout_;
+  char* record_;
+  unsigned attrs_;
+  std::vector<Key*> keys_;
+  std::string name_;
+  std::function<std::string()> nameFn_;
+  std::string owner_;
+  std::function<std::string()> ownerFn_;
+  std::unique_ptr<FileImpl> impl_;
+};
+
+// A file with its record buffer `rec` of type Rec.
+template <class Rec>
+class FileOf : public File {
+ public:
+  FileOf(std::string label, Driver driver, unsigned attrs = 0)
+      : File(std::move(label), driver, layoutOf<Rec>(), &rec, attrs) {
+    static_assert(std::is_standard_layout_v<Rec>, "a record is a plain struct of fields");
+  }
+  Rec rec;
+};
+
+// ---- the verbs ----
+bool OPEN(File& f, int accessMode = access::ReadWrite | access::DenyWrite);
+bool CREATE(File& f);
+void CLOSE(File& f);
+// SET(file): file order from the start; SET(file, pointer): file order from that record.
+void SET(File& f);
+void SET(File& f, long pointer);
+// SET(key): key order from the start; SET(key, key): from the key value in the record buffer.
+void SET(Key& k);
+void SET(Key& k, Key& start);
+bool NEXT(File& f);
+bool PREVIOUS(File& f);
+// GET(file, key): the first record whose key equals the buffer's key value.
+bool GET(File& f, Key& k);
+// GET(file, pointer): the record at a pointer (POINTER()).
+bool GET(File& f, long pointer);
+// REGET(file or key, position): the record at a POSITION string.
+bool REGET(File& f, std::string_view position);
+bool REGET(Key& k, std::string_view position);
+bool ADD(File& f);
+bool PUT(File& f);
+bool DELETE(File& f);
+long RECORDS(File& f);
+long RECORDS(Key& k);
+bool EMPTY(File& f);
+bool STREAM(File& f);
+bool FLUSH(File& f);
+// LOCK(file[, seconds]): the whole-file lock; waits at most `seconds`, or for
+// ever when omitted; error 32 when another holder keeps it.
+bool LOCK(File& f, std::optional<long> seconds = std::nullopt);
+void UNLOCK(File& f);
+// Transactions across files of the calling thread.
+bool LOGOUT(long seconds, std::initializer_list<File*> files);
+bool COMMIT();
+bool ROLLBACK();
+bool BUILD(File& f);
+bool BUILD(Key& k);
+// Driver strings ("QUICKSCAN=on", "FULLBUILD=on"); gives the option's value.
+std::string SEND(File& f, std::string_view option);
+std::string NAME(File& f);
+long POINTER(File& f);
+// Bytes of the last record read (ASCII and DOS); the file size before any read.
+long BYTES(File& f);
+// POSITION(file or key): the current record's place in that order; RESET
+// restarts the sequence there (NEXT reads that record again).
+std::string POSITION(File& f);
+std::string POSITION(Key& k);
+void RESET(File& f, std::string_view position);
+void RESET(Key& k, std::string_view position);
+// Would the buffer duplicate a unique key (any, or this one) of another record?
+bool DUPLICATE(File& f);
+bool DUPLICATE(Key& k);
+// CLEAR of the record buffer: 0 blanks and zeroes, -1 lowest, 1 highest values.
+void CLEAR(File& f, int how = 0);
+// Clears the key's components from `first` (1-based) to the lowest (how -1) or highest (1) values.
+void CLEARKEY(Key& k, int first = 1, int how = -1);
+// Sets the last component of an auto-numbered key to one above the highest
+// value among the records that share the earlier components.
+bool AUTONUMBER(Key& k);
+// CALLBACK(file, object[, remove]).
+void CALLBACK(File& f, FileCallback* cb, bool remove = false);
+
+// ---- VIEW ----
+class View {
+ public:
+  explicit View(File& primary);
+  ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // The fields read into the buffer (all when none are named).
+  template <class... T>
+  View& project(T&... fields) { (projectAt(&fields), ...); return *this; }
+  // The order: a key, or a field list (ascending unless Descending()).
+  View& order(Key& k);
+  View& order(std::initializer_list<KeyPart> parts);
+  // Range on the first n components of the order: fixed to the buffer's values at SET,
+  // or between two record images.
+  View& rangeCurrent(int components);
+  View& rangeBetween(int components, std::string low, std::string high);
+  View& filter(std::function<bool()> pred);
+
+  File& file() const { return file_; }
+  bool isOpen() const { return open_; }
+
+ private:
+  friend class ViewOps;
+  friend bool OPEN(View&);
+  friend void CLOSE(View&);
+  friend void SET(View&);
+  friend bool NEXT(View&);
+  friend bool PREVIOUS(View&);
+  friend std::string POSITION(View&);
+  friend void RESET(View&, std::string_view);
+  friend bool DELETE(View&);
+  friend long RECORDS(View&);
+  void projectAt(const void* at);
+  File& file_;
+  bool open_ = false;
+  std::vector<int> project_;
+  std::vector<Key::Component> order_;
+  int orderKey_ = -1;
+  int rangeCount_ = 0;
+  bool rangeFromBuffer_ = false;
+  std::string rangeLow_, rangeHigh_;
+  std::function<bool()> filter_;
+  struct Walk;
+  std::unique_ptr<Walk> walk_;
+};
+
+bool OPEN(View& v);
+void CLOSE(View& v);
+void SET(View& v);
+bool NEXT(View& v);
+bool PREVIOUS(View& v);
+std::string POSITION(View& v);
+void RESET(View& v, std::string_view position);
+bool DELETE(View& v);
+// The number of records the view would give (range and filter applied).
+long RECORDS(View& v);
+
+// ---- THREAD ----
+// One instance of T per thread: created when a runtime thread starts (or on
+// first use on any other thread) and destroyed, closing its files, when the thread ends.
+class ThreadedBase {
+ protected:
+  ThreadedBase(void* (*make)(), void (*destroy)(void*));
+  ~ThreadedBase();
+  void* instance();
+
+ private:
+  friend struct ThreadInstances;
+  void* (*make_)();
+  void (*destroy_)(void*);
+};
+
+template <class T>
+class Threaded : public ThreadedBase {
+ public:
+  Threaded() : ThreadedBase([]() -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); }) {}
+  T& operator*() { return *static_cast<T*>(instance()); }
+  T* operator->() { return static_cast<T*>(instance()); }
+  T& get() { return **this; }
+};
+
+}  // namespace rt

@@ -1,0 +1,106 @@
+#pragma once
+// The driver side of record files: what every driver implements, and the
+// state of a walk (a file's sequence or a view's).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rt/file.h"
+
+namespace rt {
+
+// One sequence through a file: its order, where it stands, and an optional range.
+struct Seq {
+  std::vector<Key::Component> parts;  // empty: file order (by pointer)
+  int key = -1;                       // the key giving the order (its OPT and NOCASE apply)
+  enum Anchor { Fresh, Value, Record } anchor = Fresh;
+  std::string image;                  // Value/Record: the key values, as a record image
+  long long rid = 0;                  // Record: the record's pointer
+  int valueParts = 0;                 // Value: how many leading parts it compares (0: all)
+  long long next = 0;                 // text drivers: where the record after it starts
+  bool inclusive = true;              // Record: the anchor record itself is read again
+  int rangeCount = 0;                 // range on the first parts
+  std::string lo, hi;                 // its bounds, as record images
+  // The driver's open cursor, read on while the walk goes on in one direction.
+  void* live = nullptr;
+  int liveDir = 0;
+  void* liveOwner = nullptr;
+};
+
+// Process-wide share modes and the whole-file lock, held through byte locks
+// on a lock file (a separate description per holder).
+class ShareLock {
+ public:
+  ~ShareLock() { release(); }
+  // Takes the access and share of an OPEN; 0 or the runtime's error.
+  long acquire(const std::string& lockPath, int accessMode);
+  void release();
+  // LOCK: waits at most `ms` milliseconds (negative: for ever).
+  bool lock(long ms);
+  void unlock();
+  bool locked() const { return locked_; }
+  // True when another holder has the whole-file lock.
+  bool lockedByOther() const;
+
+ private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
+class FileImpl {
+ public:
+  explicit FileImpl(File& f) : file_(f) {}
+  virtual ~FileImpl() = default;
+
+  // Each returns 0 or a runtime error code (after setting a driver error itself for 90).
+  virtual long open(const std::string& disk, bool mayCreate, const std::string& owner) = 0;
+  virtual long create(const std::string& disk, const std::string& owner) = 0;
+  virtual void close() = 0;
+  // Reads the next record of the sequence in the direction (+1/-1) into the
+  // buffer (only the projected fields when given); 33 at the end.
+  virtual long step(Seq& s, int dir, const std::vector<int>* project) = 0;
+  virtual void release(Seq& s) = 0;
+  virtual long getKey(int key) = 0;
+  virtual long getPointer(long long rid) = 0;
+  virtual long add() = 0;
+  virtual long put(long long rid) = 0;
+  virtual long remove(long long rid) = 0;
+  virtual long records(int key) = 0;
+  virtual long empty() = 0;
+  virtual long begin() = 0;   // STREAM, LOGOUT
+  virtual long commit() = 0;  // FLUSH, COMMIT
+  virtual long rollback() = 0;
+  virtual long build() = 0;
+  virtual bool duplicate(int key, long long exceptRid) = 0;
+  virtual long long maxValue(int key, int component) = 0;
+  virtual long bytes() = 0;
+
+  File& file() { return file_; }
+  long long current = 0;  // pointer of the record last read or written; 0 none
+  Seq seq;                // the file's own sequence
+  bool opened = false;
+  int mode = 0;           // access mode of the OPEN
+  std::string name;       // NAME(): the name it was opened under
+  int depth = 0;          // nesting of STREAM and LOGOUT
+  std::vector<FileCallback*> callbacks;
+  ShareLock share;
+
+ protected:
+  File& file_;
+};
+
+std::unique_ptr<FileImpl> makeSqlFile(File& f);
+std::unique_ptr<FileImpl> makeTextFile(File& f);
+
+// Compares one key component of two record images as the key does.
+int compareComponent(const Layout& l, const Key::Component& c, bool nocase, const char* a, const char* b);
+// Compares the first n parts of two images; 0 when equal.
+int compareParts(const Layout& l, const std::vector<Key::Component>& parts, bool nocase, int n, const char* a,
+                 const char* b);
+long readNumber(const Field& f, const char* at);
+void writeNumber(const Field& f, char* at, long long v);
+bool isNumeric(FieldType t);
+
+}  // namespace rt

@@ -1,0 +1,1006 @@
+// The TopSpeed driver: each file is one SQLite database at the file's own name.
+//
+// Records live in the table "records" (rid INTEGER PRIMARY KEY, then one
+// column per field element); STRING fields are stored clipped, numbers as
+// integers. Each key is an index whose text components use a collation that
+// compares as the runtime does (blank-padded, by byte or through the code
+// page's upper case); an OPT key is a partial index and every statement on it
+// repeats the index's predicate. The table "rt_meta" holds the layout and key
+// signature that every declaration opening the file must match.
+//
+// An encrypted file (OWNER with ENCRYPT) holds each record as one
+// authenticated-encrypted image, keyed by its rid, so nothing readable reaches
+// the database or its write-ahead log. Each holder works on a decrypted copy
+// in memory that carries the indexes; every write is made inside a write
+// transaction on the file, after the copy has caught up with whatever other
+// holders committed, so two writers never lose each other's records.
+
+#include <sodium.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/rt/error.h"
+#include "platform/rt/file_impl.h"
+#include "platform/win/charset.h"
+
+namespace rt {
+namespace {
+
+// ---- collations ----
+
+int padCompare(void*, int na, const void* pa, int nb, const void* pb) {
+  auto a = static_cast<const unsigned char*>(pa);
+  auto b = static_cast<const unsigned char*>(pb);
+  int n = na < nb ? na : nb;
+  if (int r = std::memcmp(a, b, static_cast<std::size_t>(n))) return r;
+  // The longer value is compared with blanks.
+  for (int i = n; i < na; ++i)
+    if (a[i] != ' ') return a[i] < ' ' ? -1 : 1;
+  for (int i = n; i < nb; ++i)
+    if (b[i] != ' ') return b[i] < ' ' ? 1 : -1;
+  return 0;
+}
+
+const std::array<unsigned char, 256>& upperTable() {
+  static const auto t = [] {
+    std::array<unsigned char, 256> u{};
+    for (int c = 0; c < 256; ++c) u[c] = win::cp1252Upper(static_cast<unsigned char>(c));
+    return u;
+  }();
+  return t;
+}
+
+int nocaseCompare(void*, int na, const void* pa, int nb, const void* pb) {
+  const auto& u = upperTable();
+  auto a = static_cast<const unsigned char*>(pa);
+  auto b = static_cast<const unsigned char*>(pb);
+  int n = na > nb ? na : nb;
+  for (int i = 0; i < n; ++i) {
+    unsigned char ca = u[i < na ? a[i] : ' '], cb = u[i < nb ? b[i] : ' '];
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;
+}
+
+void addCollations(sqlite3* db) {
+  sqlite3_create_collation(db, "RTPAD", SQLITE_UTF8, nullptr, padCompare);
+  sqlite3_create_collation(db, "RTNOCASE", SQLITE_UTF8, nullptr, nocaseCompare);
+}
+
+// ---- owner keys ----
+
+constexpr const char* kFormat = "lingmark record file 1";
+constexpr const char* kCheckText = "owner check";
+
+using SecretKey = std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES>;
+
+// Derivation is slow on purpose; each (salt, password) pair is derived once per process.
+bool deriveKey(const std::string& owner, const std::string& salt, SecretKey& out) {
+  static std::mutex mu;
+  static std::map<std::string, SecretKey> cache;
+  std::string id = salt + '\0' + owner;
+  std::lock_guard lock(mu);
+  if (auto it = cache.find(id); it != cache.end()) {
+    out = it->second;
+    return true;
+  }
+  if (sodium_init() < 0) return false;
+  if (salt.size() != crypto_pwhash_SALTBYTES) return false;
+  if (crypto_pwhash(out.data(), out.size(), owner.data(), owner.size(),
+                    reinterpret_cast<const unsigned char*>(salt.data()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                    crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    return false;
+  cache[id] = out;
+  return true;
+}
+
+std::string seal(const SecretKey& key, std::string_view plain, long long ad) {
+  std::string out(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + plain.size() +
+                      crypto_aead_xchacha20poly1305_ietf_ABYTES,
+                  '\0');
+  auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+  randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+  unsigned long long n = 0;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, &n,
+                                             reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                                             reinterpret_cast<const unsigned char*>(&ad), sizeof ad, nullptr,
+                                             nonce, key.data());
+  return out;
+}
+
+bool unseal(const SecretKey& key, const void* data, std::size_t size, long long ad, std::string& plain) {
+  constexpr std::size_t np = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+  constexpr std::size_t na = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+  if (size < np + na) return false;
+  auto* p = static_cast<const unsigned char*>(data);
+  plain.resize(size - np - na);
+  unsigned long long n = 0;
+  return crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &n, nullptr,
+                                                    p + np, size - np,
+                                                    reinterpret_cast<const unsigned char*>(&ad), sizeof ad, p,
+                                                    key.data()) == 0;
+}
+
+// ---- schema ----
+
+struct Column {
+  const Field* field;
+  std::size_t offset;
+  std::string name;
+};
+
+std::string quoted(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+std::string columnName(const Field& f) {
+  std::string n;
+  for (char c : f.name.empty() ? f.label : f.name)
+    n += (std::isalnum(static_cast<unsigned char>(c)) || c == '_') ? c : '_';
+  return n.empty() ? std::string("field") : n;
+}
+
+std::vector<Column> leafColumns(const Layout& l) {
+  std::vector<Column> cols;
+  std::set<std::string> used;
+  for (const auto& f : l.fields) {
+    if (f.type == FieldType::Group) continue;
+    for (std::size_t e = 0; e < f.dim; ++e) {
+      std::string base = columnName(f) + (f.dim > 1 ? "_" + std::to_string(e + 1) : "");
+      std::string name = base;
+      for (int n = 2; used.count(UPPER(name)) || UPPER(name) == "RID"; ++n) name = base + "_" + std::to_string(n);
+      used.insert(UPPER(name));
+      cols.push_back({&f, f.offset + e * f.size, name});
+    }
+  }
+  return cols;
+}
+
+char typeLetter(FieldType t) {
+  switch (t) {
+    case FieldType::Byte: return 'B';
+    case FieldType::Short: return 'S';
+    case FieldType::UShort: return 'U';
+    case FieldType::Long: return 'L';
+    case FieldType::ULong: return 'G';
+    case FieldType::String: return 'T';
+    case FieldType::CString: return 'C';
+    case FieldType::Group: return 'R';
+  }
+  return '?';
+}
+
+// What every declaration of one file must agree on.
+std::string layoutSignature(const Layout& l) {
+  std::string s;
+  for (const auto& f : l.fields)
+    if (f.type != FieldType::Group) s += typeLetter(f.type) + std::to_string(f.size) + "x" + std::to_string(f.dim) + ";";
+  return s;
+}
+
+std::string keySignature(File& f) {
+  std::string s;
+  for (const Key* k : f.keys()) {
+    s += (k->attrs() & Dup) ? 'D' : 'U';
+    if (k->attrs() & Opt) s += 'O';
+    if (k->attrs() & NoCase) s += 'N';
+    s += '(';
+    for (const auto& c : k->components()) {
+      int leafNo = 0;
+      for (int i = 0; i < c.field; ++i)
+        if (f.layout().fields[i].type != FieldType::Group) ++leafNo;
+      s += std::to_string(leafNo) + (c.descending ? "d" : "") + ",";
+    }
+    s += ");";
+  }
+  return s;
+}
+
+// ---- statements ----
+
+class Stmt {
+ public:
+  Stmt() = default;
+  explicit Stmt(sqlite3_stmt* s) : s_(s) {}
+  Stmt(Stmt&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+  Stmt& operator=(Stmt&& o) noexcept { std::swap(s_, o.s_); return *this; }
+  ~Stmt() { sqlite3_finalize(s_); }
+  sqlite3_stmt* get() const { return s_; }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+class SqlFile : public FileImpl {
+ public:
+  explicit SqlFile(File& f) : FileImpl(f), cols_(leafColumns(f.layout())) {}
+  ~SqlFile() override { close(); }
+
+  long open(const std::string& disk, bool mayCreate, const std::string& owner) override;
+  long create(const std::string& disk, const std::string& owner) override;
+  void close() override;
+  long step(Seq& s, int dir, const std::vector<int>* project) override;
+  void release(Seq& s) override;
+  long getKey(int key) override;
+  long getPointer(long long rid) override;
+  long add() override;
+  long put(long long rid) override;
+  long remove(long long rid) override;
+  long records(int key) override;
+  long empty() override;
+  long begin() override;
+  long commit() override;
+  long rollback() override;
+  long build() override;
+  bool duplicate(int key, long long exceptRid) override;
+  long long maxValue(int key, int component) override;
+  long bytes() override { return static_cast<long>(file_.layout().length); }
+
+ private:
+  long dbError(sqlite3* db);
+  long exec(sqlite3* db, const char* sql);
+  sqlite3_stmt* cached(const std::string& sql);
+  void bindField(sqlite3_stmt* st, int idx, const Column& c, const char* image, bool copy);
+  void bindAll(sqlite3_stmt* st, const char* image);
+  void decode(sqlite3_stmt* st, int first, char* image);
+  void invalidate();
+  long sync();
+  long reload();
+  long writeOp(long (SqlFile::*op)(long long), long long rid);
+  long doAdd(long long);
+  long doPut(long long rid);
+  long doRemove(long long rid);
+  long mirror(long long rid, bool deleted);
+  std::string componentExpr(int key, const Key::Component& c) const;
+  std::string optPredicate(int key) const;
+  std::string keyEquals(int key, int upto) const;
+  void bindKey(sqlite3_stmt* st, int key, int upto, const char* image);
+  bool keyBlank(int key, const char* image) const;
+  std::string selectList() const;
+  long schema(sqlite3* db, bool encryptedDisk);
+
+  std::vector<Column> cols_;
+  sqlite3* disk_ = nullptr;
+  sqlite3* work_ = nullptr;
+  bool enc_ = false;
+  SecretKey key_{};
+  long long dataVersion_ = -1;
+  std::map<std::string, Stmt> cache_;
+  std::set<sqlite3_stmt*> busy_;
+  std::vector<Seq*> live_;
+  std::string scratch_;
+};
+
+long SqlFile::dbError(sqlite3* db) {
+  int code = sqlite3_extended_errcode(db);
+  if ((code & 0xFF) == SQLITE_CONSTRAINT) return err::DupKey;
+  setDriverError(std::to_string(code), sqlite3_errmsg(db), name);
+  return err::FileSystem;
+}
+
+long SqlFile::exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : dbError(db);
+}
+
+sqlite3_stmt* SqlFile::cached(const std::string& sql) {
+  auto it = cache_.find(sql);
+  if (it != cache_.end()) return it->second.get();
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(work_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  cache_.emplace(sql, Stmt(st));
+  return st;
+}
+
+void SqlFile::bindField(sqlite3_stmt* st, int idx, const Column& c, const char* image, bool copy) {
+  const Field& f = *c.field;
+  const char* at = image + c.offset;
+  if (isNumeric(f.type)) {
+    sqlite3_bind_int64(st, idx, readNumber(f, at));
+    return;
+  }
+  std::size_t n = f.type == FieldType::CString ? strnlen(at, f.size) : clipLength({at, f.size});
+  sqlite3_bind_text(st, idx, at, static_cast<int>(n), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+}
+
+void SqlFile::bindAll(sqlite3_stmt* st, const char* image) {
+  for (std::size_t i = 0; i < cols_.size(); ++i) bindField(st, static_cast<int>(i) + 1, cols_[i], image, false);
+}
+
+void SqlFile::decode(sqlite3_stmt* st, int first, char* image) {
+  for (std::size_t i = 0; i < cols_.size(); ++i) {
+    const Column& c = cols_[i];
+    const Field& f = *c.field;
+    char* at = image + c.offset;
+    int col = first + static_cast<int>(i);
+    if (isNumeric(f.type)) {
+      writeNumber(f, at, sqlite3_column_int64(st, col));
+      continue;
+    }
+    auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+    std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+    std::size_t room = f.type == FieldType::CString ? f.size - 1 : f.size;
+    if (n > room) n = room;
+    if (n) std::memcpy(at, p, n);
+    std::memset(at + n, f.type == FieldType::CString ? 0 : ' ', f.size - n);
+  }
+}
+
+std::string SqlFile::selectList() const {
+  std::string s = "rid";
+  for (const auto& c : cols_) s += "," + quoted(c.name);
+  return s;
+}
+
+std::string SqlFile::componentExpr(int key, const Key::Component& c) const {
+  const Field& f = file_.layout().fields[c.field];
+  std::string col;
+  for (const auto& cc : cols_)
+    if (cc.field == &f) { col = quoted(cc.name); break; }
+  if (isNumeric(f.type)) return col;
+  bool nocase = key >= 0 && (file_.keys()[key]->attrs() & NoCase);
+  return col + (nocase ? " COLLATE RTNOCASE" : " COLLATE RTPAD");
+}
+
+std::string SqlFile::optPredicate(int key) const {
+  if (key < 0 || !(file_.keys()[key]->attrs() & Opt)) return {};
+  std::string s = "(";
+  bool first = true;
+  for (const auto& c : file_.keys()[key]->components()) {
+    const Field& f = file_.layout().fields[c.field];
+    std::string col;
+    for (const auto& cc : cols_)
+      if (cc.field == &f) { col = quoted(cc.name); break; }
+    s += first ? "" : " OR ";
+    first = false;
+    if (isNumeric(f.type)) s += col + "<>0";
+    else if (f.type == FieldType::CString) s += "rtrim(" + col + ")<>''";
+    else s += col + "<>''";
+  }
+  return s + ")";
+}
+
+std::string SqlFile::keyEquals(int key, int upto) const {
+  std::string s;
+  const auto& parts = file_.keys()[key]->components();
+  for (int n = 0; n < upto; ++n)
+    s += (n ? " AND " : "") + componentExpr(key, parts[n]) + "=?" + std::to_string(n + 1);
+  std::string opt = optPredicate(key);
+  if (!opt.empty()) s += (s.empty() ? "" : " AND ") + opt;
+  return s;
+}
+
+void SqlFile::bindKey(sqlite3_stmt* st, int key, int upto, const char* image) {
+  const auto& parts = file_.keys()[key]->components();
+  for (int n = 0; n < upto; ++n) {
+    const Field& f = file_.layout().fields[parts[n].field];
+    for (const auto& c : cols_)
+      if (c.field == &f) { bindField(st, n + 1, c, image, true); break; }
+  }
+}
+
+bool SqlFile::keyBlank(int key, const char* image) const {
+  for (const auto& c : file_.keys()[key]->components()) {
+    const Field& f = file_.layout().fields[c.field];
+    const char* at = image + f.offset;
+    if (isNumeric(f.type) ? readNumber(f, at) != 0
+                          : clipLength(f.type == FieldType::CString ? std::string_view(at, strnlen(at, f.size))
+                                                                    : std::string_view(at, f.size)) != 0)
+      return false;
+  }
+  return true;
+}
+
+// ---- opening and creating ----
+
+// A database this driver can open: the header is SQLite's and the file holds every page it claims.
+long checkHeader(const std::string& disk) {
+  std::ifstream in(disk, std::ios::binary);
+  if (!in) return err::NoAccess;
+  unsigned char h[100];
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  if (in.gcount() != static_cast<std::streamsize>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0)
+    return err::BadFile;
+  unsigned long pageSize = (h[16] << 8) | h[17];
+  if (pageSize == 1) pageSize = 65536;
+  unsigned long pages = (static_cast<unsigned long>(h[28]) << 24) | (h[29] << 16) | (h[30] << 8) | h[31];
+  struct stat st {};
+  if (stat(disk.c_str(), &st) != 0) return err::NoAccess;
+  if (pages && static_cast<unsigned long long>(st.st_size) < static_cast<unsigned long long>(pages) * pageSize)
+    return err::BadFile;
+  return 0;
+}
+
+long SqlFile::schema(sqlite3* db, bool encryptedDisk) {
+  std::string sql = "CREATE TABLE records(rid INTEGER PRIMARY KEY";
+  if (encryptedDisk) {
+    sql += ",data BLOB)";
+    return exec(db, sql.c_str());
+  }
+  for (const auto& c : cols_) sql += "," + quoted(c.name) + (isNumeric(c.field->type) ? " INTEGER" : " TEXT");
+  sql += ")";
+  if (long e = exec(db, sql.c_str())) return e;
+  for (const Key* k : file_.keys()) {
+    std::string idx = std::string("CREATE ") + ((k->attrs() & Dup) ? "" : "UNIQUE ") + "INDEX " +
+                      quoted("key_" + columnName(Field{k->label(), FieldType::Group, 0, 0, 1, "", -1}) + "_" +
+                             std::to_string(k->index() + 1)) +
+                      " ON records(";
+    bool first = true;
+    for (const auto& c : k->components()) {
+      idx += (first ? "" : ",") + componentExpr(k->index(), c) + (c.descending ? " DESC" : "");
+      first = false;
+    }
+    idx += ")";
+    std::string opt = optPredicate(k->index());
+    if (!opt.empty()) idx += " WHERE " + opt;
+    if (long e = exec(db, idx.c_str())) return e;
+  }
+  return 0;
+}
+
+long SqlFile::create(const std::string& disk, const std::string& owner) {
+  close();
+  std::string tmp = disk + ".new";
+  std::remove(tmp.c_str());
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return errno == EACCES ? err::NoAccess : err::NoPath;
+  }
+  addCollations(db);
+  bool encrypt = !owner.empty() && (file_.attrs() & Encrypt);
+  std::string salt, check;
+  if (!owner.empty()) {
+    salt.resize(crypto_pwhash_SALTBYTES);
+    if (sodium_init() < 0) return err::FileSystem;
+    randombytes_buf(salt.data(), salt.size());
+    SecretKey k;
+    if (!deriveKey(owner, salt, k)) {
+      sqlite3_close_v2(db);
+      setDriverError("sodium", "key derivation failed", name);
+      return err::FileSystem;
+    }
+    check = seal(k, kCheckText, 0);
+  }
+  long e = exec(db, "PRAGMA journal_mode=WAL");
+  if (!e) e = exec(db, "BEGIN");
+  if (!e) e = exec(db, "CREATE TABLE rt_meta(name TEXT PRIMARY KEY, value BLOB)");
+  if (!e) e = schema(db, encrypt);
+  if (!e) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO rt_meta VALUES(?1,?2)", -1, &st, nullptr);
+    auto put = [&](const char* k, const std::string& v) {
+      sqlite3_bind_text(st, 1, k, -1, SQLITE_STATIC);
+      sqlite3_bind_blob(st, 2, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    };
+    put("format", kFormat);
+    put("layout", layoutSignature(file_.layout()));
+    put("keys", keySignature(file_));
+    put("encrypted", encrypt ? "1" : "0");
+    if (!owner.empty()) {
+      put("salt", salt);
+      put("check", check);
+    }
+    sqlite3_finalize(st);
+    e = exec(db, "COMMIT");
+  }
+  sqlite3_close_v2(db);
+  if (e) {
+    std::remove(tmp.c_str());
+    return e;
+  }
+  // A write-ahead log left from an earlier file of this name must not be replayed into this one.
+  std::remove((disk + "-wal").c_str());
+  std::remove((disk + "-shm").c_str());
+  if (std::rename(tmp.c_str(), disk.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return err::NoAccess;
+  }
+  return 0;
+}
+
+long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
+  close();
+  if (::access(disk.c_str(), F_OK) != 0) {
+    if (!mayCreate) return err::NoFile;
+    if (long e = create(disk, owner)) return e;
+  }
+  if (long e = checkHeader(disk)) return e;
+  if (sqlite3_open_v2(disk.c_str(), &disk_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(disk_);
+    disk_ = nullptr;
+    return err::NoAccess;
+  }
+  addCollations(disk_);
+  sqlite3_busy_timeout(disk_, 10000);
+  exec(disk_, "PRAGMA synchronous=NORMAL");
+  std::map<std::string, std::string> meta;
+  {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(disk_, "SELECT name, value FROM rt_meta", -1, &st, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(st);
+      close();
+      return err::BadFile;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      auto* v = static_cast<const char*>(sqlite3_column_blob(st, 1));
+      meta[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+          std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE || meta["format"] != kFormat) {
+      close();
+      return err::BadFile;
+    }
+  }
+  if (meta["layout"] != layoutSignature(file_.layout()) || meta["keys"] != keySignature(file_)) {
+    close();
+    return err::InvalidFile;
+  }
+  // The owner must be the file's: both blank, or the password that opens the check value.
+  bool hasOwner = meta.count("check") > 0;
+  if (hasOwner != !owner.empty()) {
+    close();
+    return err::NoAccess;
+  }
+  if (hasOwner) {
+    std::string plain;
+    if (!deriveKey(owner, meta["salt"], key_) ||
+        !unseal(key_, meta["check"].data(), meta["check"].size(), 0, plain) || plain != kCheckText) {
+      close();
+      return err::NoAccess;
+    }
+  }
+  enc_ = meta["encrypted"] == "1";
+  if (enc_) {
+    sqlite3_open_v2(":memory:", &work_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    addCollations(work_);
+    if (long e = schema(work_, false)) {
+      close();
+      return e;
+    }
+    if (long e = reload()) {
+      close();
+      return e;
+    }
+  } else {
+    // The declaration matched the file, so its columns are the file's, whatever they are called.
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(disk_, "SELECT name FROM pragma_table_info('records') WHERE name<>'rid'", -1, &st, nullptr);
+    std::size_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW && n < cols_.size())
+      cols_[n++].name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (n != cols_.size()) {
+      close();
+      return err::InvalidFile;
+    }
+    work_ = disk_;
+  }
+  scratch_.assign(file_.layout().length, ' ');
+  return 0;
+}
+
+void SqlFile::close() {
+  invalidate();
+  cache_.clear();
+  busy_.clear();
+  if (work_ && work_ != disk_) sqlite3_close_v2(work_);
+  if (disk_) sqlite3_close_v2(disk_);
+  work_ = disk_ = nullptr;
+  enc_ = false;
+  dataVersion_ = -1;
+  sodium_memzero(key_.data(), key_.size());
+}
+
+// ---- the decrypted copy ----
+
+long SqlFile::sync() {
+  if (!enc_) return 0;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(disk_, "PRAGMA data_version", -1, &st, nullptr);
+  long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -2;
+  sqlite3_finalize(st);
+  if (v == dataVersion_) return 0;
+  return reload();
+}
+
+long SqlFile::reload() {
+  invalidate();
+  bool own = sqlite3_get_autocommit(work_);
+  if (own) exec(work_, "BEGIN");
+  exec(work_, "DELETE FROM records");
+  sqlite3_stmt* in = nullptr;
+  sqlite3_stmt* out = nullptr;
+  sqlite3_prepare_v2(disk_, "SELECT rid, data FROM records", -1, &in, nullptr);
+  std::string sql = "INSERT INTO records(" + selectList() + ") VALUES(?" + std::to_string(cols_.size() + 1);
+  for (std::size_t i = 0; i < cols_.size(); ++i) sql += ",?" + std::to_string(i + 1);
+  sql += ")";
+  sqlite3_prepare_v2(work_, sql.c_str(), -1, &out, nullptr);
+  long e = 0;
+  std::string plain;
+  int rc;
+  while ((rc = sqlite3_step(in)) == SQLITE_ROW) {
+    long long rid = sqlite3_column_int64(in, 0);
+    if (!unseal(key_, sqlite3_column_blob(in, 1), static_cast<std::size_t>(sqlite3_column_bytes(in, 1)), rid,
+                  plain) ||
+        plain.size() != file_.layout().length) {
+      setDriverError("decrypt", "a record does not decrypt", name);
+      e = err::FileSystem;
+      break;
+    }
+    bindAll(out, plain.data());
+    sqlite3_bind_int64(out, static_cast<int>(cols_.size()) + 1, rid);
+    sqlite3_step(out);
+    sqlite3_reset(out);
+  }
+  if (!e && rc != SQLITE_DONE) e = dbError(disk_);
+  sqlite3_finalize(in);
+  sqlite3_finalize(out);
+  if (own) exec(work_, e ? "ROLLBACK" : "COMMIT");
+  if (!e) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(disk_, "PRAGMA data_version", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) dataVersion_ = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  return e;
+}
+
+long SqlFile::mirror(long long rid, bool deleted) {
+  if (!enc_) return 0;
+  sqlite3_stmt* st = nullptr;
+  if (deleted) {
+    sqlite3_prepare_v2(disk_, "DELETE FROM records WHERE rid=?1", -1, &st, nullptr);
+    sqlite3_bind_int64(st, 1, rid);
+  } else {
+    sqlite3_prepare_v2(disk_, "INSERT OR REPLACE INTO records(rid, data) VALUES(?1,?2)", -1, &st, nullptr);
+    sqlite3_bind_int64(st, 1, rid);
+    std::string sealed = seal(key_, file_.image(), rid);
+    sqlite3_bind_blob(st, 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
+  }
+  int rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? 0 : dbError(disk_);
+}
+
+// ---- transactions ----
+
+long SqlFile::begin() {
+  invalidate();
+  if (long e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+  if (enc_) {
+    if (long e = sync()) {
+      exec(disk_, "ROLLBACK");
+      return e;
+    }
+    exec(work_, "BEGIN");
+  }
+  return 0;
+}
+
+long SqlFile::commit() {
+  invalidate();
+  long e = exec(disk_, "COMMIT");
+  if (enc_) {
+    if (e) {
+      exec(disk_, "ROLLBACK");
+      exec(work_, "ROLLBACK");
+      reload();
+    } else {
+      exec(work_, "COMMIT");
+    }
+  }
+  return e;
+}
+
+long SqlFile::rollback() {
+  invalidate();
+  long e = exec(disk_, "ROLLBACK");
+  if (enc_) exec(work_, "ROLLBACK");
+  return e;
+}
+
+// A write outside STREAM and LOGOUT is its own transaction; on an encrypted
+// file the copy is brought up to date inside it first.
+long SqlFile::writeOp(long (SqlFile::*op)(long long), long long rid) {
+  invalidate();
+  bool own = enc_ && depth == 0;
+  if (own)
+    if (long e = begin()) return e;
+  long e = (this->*op)(rid);
+  if (own) {
+    if (e) rollback();
+    else e = commit();
+  }
+  return e;
+}
+
+long SqlFile::doAdd(long long) {
+  sqlite3_stmt* st = cached("INSERT INTO records(" + selectList().substr(4) + ") VALUES(?1" + [&] {
+    std::string s;
+    for (std::size_t i = 1; i < cols_.size(); ++i) s += ",?" + std::to_string(i + 1);
+    return s;
+  }() + ")");
+  if (!st) return dbError(work_);
+  bindAll(st, file_.record());
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return dbError(work_);
+  long long rid = sqlite3_last_insert_rowid(work_);
+  if (long e = mirror(rid, false)) return e;
+  current = rid;
+  return 0;
+}
+
+long SqlFile::doPut(long long rid) {
+  std::string sql = "UPDATE records SET ";
+  for (std::size_t i = 0; i < cols_.size(); ++i)
+    sql += (i ? "," : "") + quoted(cols_[i].name) + "=?" + std::to_string(i + 1);
+  sql += " WHERE rid=?" + std::to_string(cols_.size() + 1);
+  sqlite3_stmt* st = cached(sql);
+  if (!st) return dbError(work_);
+  bindAll(st, file_.record());
+  sqlite3_bind_int64(st, static_cast<int>(cols_.size()) + 1, rid);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return dbError(work_);
+  if (sqlite3_changes(work_) == 0) return err::BadRec;
+  return mirror(rid, false);
+}
+
+long SqlFile::doRemove(long long rid) {
+  sqlite3_stmt* st = cached("DELETE FROM records WHERE rid=?1");
+  if (!st) return dbError(work_);
+  sqlite3_bind_int64(st, 1, rid);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return dbError(work_);
+  if (sqlite3_changes(work_) == 0) return err::BadRec;
+  return mirror(rid, true);
+}
+
+long SqlFile::add() { return writeOp(&SqlFile::doAdd, 0); }
+long SqlFile::put(long long rid) { return writeOp(&SqlFile::doPut, rid); }
+long SqlFile::remove(long long rid) { return writeOp(&SqlFile::doRemove, rid); }
+
+long SqlFile::empty() {
+  invalidate();
+  bool own = depth == 0;
+  if (own)
+    if (long e = begin()) return e;
+  long e = exec(work_, "DELETE FROM records");
+  if (!e && enc_) e = exec(disk_, "DELETE FROM records");
+  if (own) {
+    if (e) rollback();
+    else e = commit();
+  }
+  return e;
+}
+
+long SqlFile::build() {
+  invalidate();
+  return exec(work_, "REINDEX records");
+}
+
+// ---- reading ----
+
+void SqlFile::invalidate() {
+  for (Seq* s : live_) {
+    auto* st = static_cast<sqlite3_stmt*>(s->live);
+    sqlite3_reset(st);
+    busy_.erase(st);
+    s->live = nullptr;
+    s->liveOwner = nullptr;
+  }
+  live_.clear();
+}
+
+void SqlFile::release(Seq& s) {
+  if (!s.live || s.liveOwner != this) return;
+  auto* st = static_cast<sqlite3_stmt*>(s.live);
+  sqlite3_reset(st);
+  busy_.erase(st);
+  live_.erase(std::remove(live_.begin(), live_.end(), &s), live_.end());
+  s.live = nullptr;
+  s.liveOwner = nullptr;
+}
+
+long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
+  if (long e = sync()) return e;
+  if (s.live && (s.liveDir != dir || s.liveOwner != this)) release(s);
+  if (!s.live) {
+    // Order terms: the parts, then the pointer; the seek compares the anchor's values with them.
+    std::vector<std::pair<std::string, bool>> terms;  // expression, ascending in this walk
+    for (const auto& c : s.parts) terms.push_back({componentExpr(s.key, c), c.descending == (dir < 0)});
+    bool withRid = s.parts.empty() || s.anchor == Seq::Record;
+    std::string order;
+    for (const auto& [e, asc] : terms) order += (order.empty() ? "" : ",") + e + (asc ? "" : " DESC");
+    order += std::string(order.empty() ? "" : ",") + "rid" + (dir > 0 ? "" : " DESC");
+    std::string where = optPredicate(s.key);
+    if (s.anchor != Seq::Fresh) {
+      auto seekTerms = terms;
+      if (withRid) seekTerms.push_back({"rid", dir > 0});
+      if (s.anchor == Seq::Value && s.valueParts > 0 && s.valueParts < static_cast<int>(seekTerms.size()))
+        seekTerms.resize(static_cast<std::size_t>(s.valueParts));
+      if (s.anchor == Seq::Value && s.parts.empty()) seekTerms.clear();
+      bool inclusive = s.anchor == Seq::Value || s.inclusive;
+      bool same = true;
+      for (const auto& t : seekTerms) same = same && t.second == seekTerms[0].second;
+      std::string seek;
+      if (seekTerms.empty()) {
+      } else if (same) {
+        std::string l, r;
+        for (std::size_t i = 0; i < seekTerms.size(); ++i) {
+          l += (i ? "," : "") + seekTerms[i].first;
+          r += (i ? ",?" : "?") + std::to_string(i + 1);
+        }
+        seek = "(" + l + ")" + (seekTerms[0].second ? ">" : "<") + (inclusive ? "=" : "") + "(" + r + ")";
+      } else {
+        // Mixed directions: spelt out term by term.
+        for (std::size_t k = 0; k < seekTerms.size(); ++k) {
+          std::string t;
+          for (std::size_t j = 0; j < k; ++j) t += seekTerms[j].first + "=?" + std::to_string(j + 1) + " AND ";
+          t += seekTerms[k].first + (seekTerms[k].second ? ">?" : "<?") + std::to_string(k + 1);
+          seek += (seek.empty() ? "(" : " OR (") + t + ")";
+        }
+        if (inclusive) {
+          std::string t;
+          for (std::size_t j = 0; j < seekTerms.size(); ++j)
+            t += (j ? " AND " : "") + seekTerms[j].first + "=?" + std::to_string(j + 1);
+          seek += " OR (" + t + ")";
+        }
+        seek = "(" + seek + ")";
+      }
+      if (!seek.empty()) where += (where.empty() ? "" : " AND ") + seek;
+    }
+    std::string sql = "SELECT " + selectList() + " FROM records" + (where.empty() ? "" : " WHERE " + where) +
+                      " ORDER BY " + order;
+    sqlite3_stmt* st = cached(sql);
+    if (!st) return dbError(work_);
+    if (busy_.count(st)) {
+      // Another walk is reading with this statement: give this one its own.
+      std::string tagged = sql + " -- " + std::to_string(reinterpret_cast<std::uintptr_t>(&s));
+      st = cached(tagged);
+      if (!st || busy_.count(st)) return dbError(work_);
+    }
+    if (s.anchor != Seq::Fresh) {
+      int n = 0;
+      int bindParts = s.anchor == Seq::Value && s.valueParts > 0 ? s.valueParts : static_cast<int>(s.parts.size());
+      if (!(s.anchor == Seq::Value && s.parts.empty()))
+        for (const auto& c : s.parts) {
+          if (n >= bindParts) break;
+          const Field& f = file_.layout().fields[c.field];
+          for (const auto& col : cols_)
+            if (col.field == &f) { bindField(st, ++n, col, s.image.data(), true); break; }
+        }
+      if (withRid && !(s.anchor == Seq::Value && s.parts.empty())) sqlite3_bind_int64(st, ++n, s.rid);
+    }
+    busy_.insert(st);
+    live_.push_back(&s);
+    s.live = st;
+    s.liveDir = dir;
+    s.liveOwner = this;
+  }
+  auto* st = static_cast<sqlite3_stmt*>(s.live);
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) {
+    release(s);
+    return rc == SQLITE_DONE ? err::BadRec : dbError(work_);
+  }
+  s.image.resize(file_.layout().length, ' ');
+  decode(st, 1, s.image.data());
+  s.rid = sqlite3_column_int64(st, 0);
+  s.anchor = Seq::Record;
+  s.inclusive = false;
+  if (!project) {
+    std::memcpy(file_.record(), s.image.data(), s.image.size());
+  } else {
+    for (int fi : *project) {
+      const Field& f = file_.layout().fields[fi];
+      std::memcpy(file_.record() + f.offset, s.image.data() + f.offset, f.size * f.dim);
+    }
+  }
+  current = s.rid;
+  return 0;
+}
+
+long SqlFile::getKey(int key) {
+  if (long e = sync()) return e;
+  const Key& k = *file_.keys()[key];
+  int n = static_cast<int>(k.components().size());
+  std::string order;
+  for (const auto& c : k.components()) order += componentExpr(key, c) + (c.descending ? " DESC," : ",");
+  sqlite3_stmt* st = cached("SELECT " + selectList() + " FROM records WHERE " + keyEquals(key, n) + " ORDER BY " +
+                            order + "rid LIMIT 1");
+  if (!st) return dbError(work_);
+  bindKey(st, key, n, file_.record());
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    current = sqlite3_column_int64(st, 0);
+    decode(st, 1, scratch_.data());
+  }
+  sqlite3_reset(st);
+  if (rc == SQLITE_DONE) return err::NoRec;
+  if (rc != SQLITE_ROW) return dbError(work_);
+  std::memcpy(file_.record(), scratch_.data(), scratch_.size());
+  return 0;
+}
+
+long SqlFile::getPointer(long long rid) {
+  if (long e = sync()) return e;
+  sqlite3_stmt* st = cached("SELECT " + selectList() + " FROM records WHERE rid=?1");
+  if (!st) return dbError(work_);
+  sqlite3_bind_int64(st, 1, rid);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) decode(st, 1, file_.record());
+  sqlite3_reset(st);
+  if (rc == SQLITE_DONE) return err::NoRec;
+  if (rc != SQLITE_ROW) return dbError(work_);
+  current = rid;
+  return 0;
+}
+
+long SqlFile::records(int key) {
+  if (long e = sync()) return setError(e, name), -1;
+  std::string opt = optPredicate(key);
+  sqlite3_stmt* st = cached("SELECT count(*) FROM records" + (opt.empty() ? "" : " WHERE " + opt));
+  if (!st) return dbError(work_), -1;
+  long n = sqlite3_step(st) == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(st, 0)) : -1;
+  sqlite3_reset(st);
+  return n;
+}
+
+bool SqlFile::duplicate(int key, long long exceptRid) {
+  if (sync()) return false;
+  const Key& k = *file_.keys()[key];
+  if ((k.attrs() & Opt) && keyBlank(key, file_.record())) return false;
+  int n = static_cast<int>(k.components().size());
+  sqlite3_stmt* st = cached("SELECT 1 FROM records WHERE " + keyEquals(key, n) + " AND rid<>?" +
+                            std::to_string(n + 1) + " LIMIT 1");
+  if (!st) return false;
+  bindKey(st, key, n, file_.record());
+  sqlite3_bind_int64(st, n + 1, exceptRid);
+  bool dup = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_reset(st);
+  return dup;
+}
+
+long long SqlFile::maxValue(int key, int component) {
+  if (long e = sync()) return setError(e, name), -1;
+  const Key& k = *file_.keys()[key];
+  const Field& f = file_.layout().fields[k.components()[component].field];
+  std::string col;
+  for (const auto& c : cols_)
+    if (c.field == &f) col = quoted(c.name);
+  std::string where;
+  for (int n = 0; n < component; ++n)
+    where += (n ? " AND " : " WHERE ") + componentExpr(key, k.components()[n]) + "=?" + std::to_string(n + 1);
+  sqlite3_stmt* st = cached("SELECT coalesce(max(" + col + "),0) FROM records" + where);
+  if (!st) return dbError(work_), -1;
+  bindKey(st, key, component, file_.record());
+  long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  sqlite3_reset(st);
+  return v;
+}
+
+}  // namespace
+
+std::unique_ptr<FileImpl> makeSqlFile(File& f) { return std::make_unique<SqlFile>(f); }
+
+}  // namespace rt

@@ -1,0 +1,241 @@
+// The ASCII and DOS drivers: a plain file read and written in file order.
+//
+// ASCII: one record per text line; a line is read up to LF with a CR before
+// it dropped, cut at the record length and padded with blanks; a record is
+// written clipped and ended with CRLF. DOS: each record is the record length
+// of raw bytes. Bytes are never transcoded. A pointer is the record's byte
+// offset plus one.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/rt/error.h"
+#include "platform/rt/file_impl.h"
+
+namespace rt {
+namespace {
+
+class TextFile : public FileImpl {
+ public:
+  explicit TextFile(File& f) : FileImpl(f), ascii_(f.driver() == Driver::ASCII) {}
+  ~TextFile() override { close(); }
+
+  long open(const std::string& disk, bool mayCreate, const std::string&) override {
+    close();
+    if (::access(disk.c_str(), F_OK) != 0) {
+      if (!mayCreate) return err::NoFile;
+      if (long e = create(disk, {})) return e;
+    }
+    fd_ = ::open(disk.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) fd_ = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return errno == ENOENT ? err::NoFile : err::NoAccess;
+    lastBytes_ = -1;
+    return 0;
+  }
+
+  long create(const std::string& disk, const std::string&) override {
+    int fd = ::open(disk.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == ENOENT ? err::NoPath : err::NoAccess;
+    ::close(fd);
+    return 0;
+  }
+
+  void close() override {
+    flushOut();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buf_.clear();
+  }
+
+  long step(Seq& s, int dir, const std::vector<int>* project) override {
+    if (dir < 0 || !s.parts.empty()) return err::NoDriveSupport;
+    if (long e = flushOut()) return e;
+    long long at = s.anchor == Seq::Fresh ? 0 : s.anchor == Seq::Record && !s.inclusive ? s.next : s.rid - 1;
+    long long used = 0;
+    if (long e = readAt(at, used)) return e;
+    s.anchor = Seq::Record;
+    s.inclusive = false;
+    s.rid = at + 1;
+    s.next = at + used;
+    current = s.rid;
+    if (!project) {
+      std::memcpy(file_.record(), rec_.data(), rec_.size());
+    } else {
+      for (int fi : *project) {
+        const Field& f = file_.layout().fields[fi];
+        std::memcpy(file_.record() + f.offset, rec_.data() + f.offset, f.size * f.dim);
+      }
+    }
+    return 0;
+  }
+
+  void release(Seq&) override {}
+  long getKey(int) override { return err::NoDriveSupport; }
+
+  long getPointer(long long rid) override {
+    if (long e = flushOut()) return e;
+    long long used = 0;
+    if (rid < 1) return err::NoRec;
+    if (long e = readAt(rid - 1, used)) return e == err::BadRec ? err::NoRec : e;
+    std::memcpy(file_.record(), rec_.data(), rec_.size());
+    current = rid;
+    return 0;
+  }
+
+  long add() override {
+    std::string_view img = file_.image();
+    long long at = size() + static_cast<long long>(out_.size());
+    if (ascii_) {
+      out_.append(img.data(), clipLength(img));
+      out_ += "\r\n";
+    } else {
+      out_.append(img);
+    }
+    current = at + 1;
+    buf_.clear();
+    if (depth == 0 || out_.size() > (1 << 16)) return flushOut();
+    return 0;
+  }
+
+  long put(long long rid) override {
+    if (ascii_) return err::NoDriveSupport;
+    if (long e = flushOut()) return e;
+    std::string_view img = file_.image();
+    buf_.clear();
+    return pwrite(fd_, img.data(), img.size(), rid - 1) == static_cast<ssize_t>(img.size()) ? 0 : ioError();
+  }
+
+  long remove(long long) override { return err::NoDriveSupport; }
+
+  long records(int) override {
+    if (flushOut()) return -1;
+    long long sz = size();
+    long long len = static_cast<long long>(file_.layout().length);
+    if (!ascii_) return static_cast<long>((sz + len - 1) / len);
+    long n = 0;
+    char c = '\n';
+    char chunk[65536];
+    for (long long at = 0; at < sz;) {
+      ssize_t got = pread(fd_, chunk, sizeof chunk, at);
+      if (got <= 0) break;
+      for (ssize_t i = 0; i < got; ++i) n += chunk[i] == '\n';
+      c = chunk[got - 1];
+      at += got;
+    }
+    return n + (c != '\n');
+  }
+
+  long empty() override {
+    out_.clear();
+    buf_.clear();
+    return ftruncate(fd_, 0) == 0 ? 0 : ioError();
+  }
+
+  long begin() override { return 0; }
+  long commit() override { return flushOut(); }
+  long rollback() override {
+    out_.clear();
+    return 0;
+  }
+  long build() override { return 0; }
+  bool duplicate(int, long long) override { return false; }
+  long long maxValue(int, int) override { return 0; }
+  long bytes() override {
+    if (lastBytes_ >= 0) return static_cast<long>(lastBytes_);
+    flushOut();
+    return static_cast<long>(size());
+  }
+
+ private:
+  long ioError() {
+    setDriverError(std::to_string(errno), std::strerror(errno), name);
+    return err::FileSystem;
+  }
+
+  long long size() const {
+    struct stat st {};
+    return fd_ >= 0 && fstat(fd_, &st) == 0 ? st.st_size : 0;
+  }
+
+  long flushOut() {
+    if (out_.empty() || fd_ < 0) return 0;
+    std::string data = std::move(out_);
+    out_.clear();
+    long long at = size();
+    std::size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n = pwrite(fd_, data.data() + done, data.size() - done, at + static_cast<long long>(done));
+      if (n <= 0) return ioError();
+      done += static_cast<std::size_t>(n);
+    }
+    buf_.clear();
+    return 0;
+  }
+
+  // Makes bytes [at, at+want) available in buf_ as far as the file has them.
+  std::string_view bytesAt(long long at, std::size_t want) {
+    if (at < bufStart_ || at + static_cast<long long>(want) > bufStart_ + static_cast<long long>(buf_.size())) {
+      buf_.resize(std::max<std::size_t>(want, 1 << 16));
+      ssize_t got = pread(fd_, buf_.data(), buf_.size(), at);
+      buf_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+      bufStart_ = at;
+    }
+    std::size_t off = static_cast<std::size_t>(at - bufStart_);
+    return std::string_view(buf_).substr(std::min(off, buf_.size()), want);
+  }
+
+  // Reads the record starting at `at` into rec_; `used` is its length in the file.
+  long readAt(long long at, long long& used) {
+    std::size_t len = file_.layout().length;
+    rec_.assign(len, ' ');
+    if (!ascii_) {
+      std::string_view v = bytesAt(at, len);
+      if (v.empty()) return err::BadRec;
+      std::memcpy(rec_.data(), v.data(), v.size());
+      used = static_cast<long long>(v.size());
+      lastBytes_ = used;
+      return 0;
+    }
+    std::string line;
+    long long pos = at;
+    bool any = false, ended = false;
+    while (!ended) {
+      std::string_view v = bytesAt(pos, 1 << 12);
+      if (v.empty()) break;
+      any = true;
+      auto lf = v.find('\n');
+      std::size_t take = lf == std::string_view::npos ? v.size() : lf + 1;
+      // Only the part within the record length is kept; the rest of the line is passed over.
+      if (line.size() < len + 1) line.append(v.substr(0, std::min(take, len + 1 - line.size())));
+      pos += static_cast<long long>(take);
+      ended = lf != std::string_view::npos;
+    }
+    if (!any) return err::BadRec;
+    used = pos - at;
+    lastBytes_ = used;
+    if (ended) {
+      // Drop the LF and a CR before it, when they are within what was kept.
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      if (!line.empty() && line.back() == '\r' && used >= 2) line.pop_back();
+    }
+    std::memcpy(rec_.data(), line.data(), std::min(line.size(), len));
+    return 0;
+  }
+
+  bool ascii_;
+  int fd_ = -1;
+  std::string out_;
+  std::string buf_;
+  long long bufStart_ = 0;
+  std::string rec_;
+  long long lastBytes_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<FileImpl> makeTextFile(File& f) { return std::make_unique<TextFile>(f); }
+
+}  // namespace rt
