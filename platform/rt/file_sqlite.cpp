@@ -135,6 +135,7 @@ struct Column {
   const Field* field;
   std::size_t offset;
   std::string name;
+  const char* coll = "";  // the column's own collation: that of the first key using it
 };
 
 std::string quoted(const std::string& name) {
@@ -267,6 +268,8 @@ class SqlFile : public FileImpl {
   void bindKey(sqlite3_stmt* st, int key, int upto, const char* image);
   bool keyBlank(int key, const char* image) const;
   std::string selectList() const;
+  void assignCollations();
+  const Column& columnOf(int field) const;
   long schema(sqlite3* db, bool encryptedDisk);
 
   std::vector<Column> cols_;
@@ -338,6 +341,32 @@ void SqlFile::decode(sqlite3_stmt* st, int first, char* image) {
   }
 }
 
+// Each text column compares as the first key on it does, so that statements on
+// that key need no COLLATE of their own (which lets SQLite seek on vectors).
+void SqlFile::assignCollations() {
+  for (auto& c : cols_) {
+    if (isNumeric(c.field->type)) continue;
+    c.coll = "RTPAD";
+    bool found = false;
+    for (const Key* k : file_.keys()) {
+      for (const auto& kc : k->components())
+        if (&file_.layout().fields[kc.field] == c.field) {
+          c.coll = (k->attrs() & NoCase) ? "RTNOCASE" : "RTPAD";
+          found = true;
+          break;
+        }
+      if (found) break;
+    }
+  }
+}
+
+const Column& SqlFile::columnOf(int field) const {
+  const Field* f = &file_.layout().fields[field];
+  for (const auto& c : cols_)
+    if (c.field == f) return c;
+  return cols_.front();
+}
+
 std::string SqlFile::selectList() const {
   std::string s = "rid";
   for (const auto& c : cols_) s += "," + quoted(c.name);
@@ -345,13 +374,11 @@ std::string SqlFile::selectList() const {
 }
 
 std::string SqlFile::componentExpr(int key, const Key::Component& c) const {
-  const Field& f = file_.layout().fields[c.field];
-  std::string col;
-  for (const auto& cc : cols_)
-    if (cc.field == &f) { col = quoted(cc.name); break; }
-  if (isNumeric(f.type)) return col;
+  const Column& col = columnOf(c.field);
+  if (!*col.coll) return quoted(col.name);
   bool nocase = key >= 0 && (file_.keys()[key]->attrs() & NoCase);
-  return col + (nocase ? " COLLATE RTNOCASE" : " COLLATE RTPAD");
+  const char* want = nocase ? "RTNOCASE" : "RTPAD";
+  return quoted(col.name) + (std::strcmp(want, col.coll) == 0 ? "" : std::string(" COLLATE ") + want);
 }
 
 std::string SqlFile::optPredicate(int key) const {
@@ -360,9 +387,7 @@ std::string SqlFile::optPredicate(int key) const {
   bool first = true;
   for (const auto& c : file_.keys()[key]->components()) {
     const Field& f = file_.layout().fields[c.field];
-    std::string col;
-    for (const auto& cc : cols_)
-      if (cc.field == &f) { col = quoted(cc.name); break; }
+    std::string col = quoted(columnOf(c.field).name);
     s += first ? "" : " OR ";
     first = false;
     if (isNumeric(f.type)) s += col + "<>0";
@@ -384,11 +409,7 @@ std::string SqlFile::keyEquals(int key, int upto) const {
 
 void SqlFile::bindKey(sqlite3_stmt* st, int key, int upto, const char* image) {
   const auto& parts = file_.keys()[key]->components();
-  for (int n = 0; n < upto; ++n) {
-    const Field& f = file_.layout().fields[parts[n].field];
-    for (const auto& c : cols_)
-      if (c.field == &f) { bindField(st, n + 1, c, image, true); break; }
-  }
+  for (int n = 0; n < upto; ++n) bindField(st, n + 1, columnOf(parts[n].field), image, true);
 }
 
 bool SqlFile::keyBlank(int key, const char* image) const {
@@ -429,7 +450,8 @@ long SqlFile::schema(sqlite3* db, bool encryptedDisk) {
     sql += ",data BLOB)";
     return exec(db, sql.c_str());
   }
-  for (const auto& c : cols_) sql += "," + quoted(c.name) + (isNumeric(c.field->type) ? " INTEGER" : " TEXT");
+  for (const auto& c : cols_)
+    sql += "," + quoted(c.name) + (isNumeric(c.field->type) ? " INTEGER" : std::string(" TEXT COLLATE ") + c.coll);
   sql += ")";
   if (long e = exec(db, sql.c_str())) return e;
   for (const Key* k : file_.keys()) {
@@ -452,6 +474,7 @@ long SqlFile::schema(sqlite3* db, bool encryptedDisk) {
 
 long SqlFile::create(const std::string& disk, const std::string& owner) {
   close();
+  assignCollations();
   std::string tmp = disk + ".new";
   std::remove(tmp.c_str());
   sqlite3* db = nullptr;
@@ -515,6 +538,7 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
 
 long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
   close();
+  assignCollations();
   if (::access(disk.c_str(), F_OK) != 0) {
     if (!mayCreate) return err::NoFile;
     if (long e = create(disk, owner)) return e;
@@ -867,6 +891,12 @@ long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
         }
         seek = "(" + seek + ")";
       }
+      // SQLite seeks on a vector of plain columns only; with a COLLATE in it, a
+      // scalar bound on the first term gives the seek.
+      bool collated = !same;
+      for (const auto& t : seekTerms) collated = collated || t.first.find(" COLLATE ") != std::string::npos;
+      if (!seekTerms.empty() && collated)
+        seek = seekTerms[0].first + (seekTerms[0].second ? ">=?1" : "<=?1") + " AND " + seek;
       if (!seek.empty()) where += (where.empty() ? "" : " AND ") + seek;
     }
     std::string sql = "SELECT " + selectList() + " FROM records" + (where.empty() ? "" : " WHERE " + where) +
@@ -885,9 +915,8 @@ long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
       if (!(s.anchor == Seq::Value && s.parts.empty()))
         for (const auto& c : s.parts) {
           if (n >= bindParts) break;
-          const Field& f = file_.layout().fields[c.field];
-          for (const auto& col : cols_)
-            if (col.field == &f) { bindField(st, ++n, col, s.image.data(), true); break; }
+          ++n;
+          bindField(st, n, columnOf(c.field), s.image.data(), true);
         }
       if (withRid && !(s.anchor == Seq::Value && s.parts.empty())) sqlite3_bind_int64(st, ++n, s.rid);
     }
@@ -984,10 +1013,7 @@ bool SqlFile::duplicate(int key, long long exceptRid) {
 long long SqlFile::maxValue(int key, int component) {
   if (long e = sync()) return setError(e, name), -1;
   const Key& k = *file_.keys()[key];
-  const Field& f = file_.layout().fields[k.components()[component].field];
-  std::string col;
-  for (const auto& c : cols_)
-    if (c.field == &f) col = quoted(c.name);
+  std::string col = quoted(columnOf(k.components()[component].field).name);
   std::string where;
   for (int n = 0; n < component; ++n)
     where += (n ? " AND " : " WHERE ") + componentExpr(key, k.components()[n]) + "=?" + std::to_string(n + 1);

@@ -1,0 +1,203 @@
+// Record files against raw SQLite: 100,000 Type-layout records added in one
+// STREAM, walked in key order, then looked up by 100,000 random keys. The raw
+// side uses prepared statements, one transaction and the same unique index,
+// and copies each row into a record struct as a program would. Each phase is
+// run three times and the best time of each side is kept.
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/rt/file.h"
+
+namespace {
+
+struct TypeRec {
+  rt::String<255> Lookup;
+  rt::String<1> LuHotKey;
+  rt::String<255> Replacement;
+  rt::String<1> RepHotKey;
+  rt::String<8> EntryType;
+  template <class D>
+  void describe(D& d) {
+    d("Lookup", Lookup)("LuHotKey", LuHotKey)("Replacement", Replacement)("RepHotKey", RepHotKey)("EntryType",
+                                                                                                  EntryType);
+  }
+};
+struct TypeFile : rt::FileOf<TypeRec> {
+  TypeFile() : FileOf("LANGFILE", rt::Driver::TopSpeed, rt::Create) {}
+  rt::Key LOOKUPKEY{*this, "LTF:LOOKUPKEY", {rec.Lookup, rec.EntryType}};
+};
+
+constexpr int kCount = 100000;
+const char* kTypes[] = {"STRING", "WINDOW", "PROMPT", "BUTTON", "MENU"};
+
+struct Entry {
+  std::string lookup, replacement, type;
+};
+
+std::vector<Entry> makeEntries() {
+  std::mt19937 rng(42);
+  std::vector<Entry> out;
+  for (int i = 0; i < kCount; ++i) {
+    std::string text = "Text number " + std::to_string(i * 7919 % 1000003) + std::string(rng() % 40, 'x');
+    out.push_back({text, "Traduction de " + text, kTypes[i % 5]});
+  }
+  std::shuffle(out.begin(), out.end(), rng);
+  return out;
+}
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+struct Times {
+  double add = 1e9, walk = 1e9, get = 1e9;
+};
+
+void ours(const std::string& path, const std::vector<Entry>& entries, const std::vector<int>& probes, Times& t) {
+  std::filesystem::remove(path);
+  TypeFile f;
+  f.setName(path);
+  if (!rt::OPEN(f, 0x12)) std::abort();
+  auto t0 = Clock::now();
+  rt::STREAM(f);
+  for (const auto& e : entries) {
+    rt::CLEAR(f);
+    f.rec.Lookup = e.lookup;
+    f.rec.Replacement = e.replacement;
+    f.rec.EntryType = e.type;
+    if (!rt::ADD(f)) std::abort();
+  }
+  rt::FLUSH(f);
+  t.add = std::min(t.add, since(t0));
+
+  t0 = Clock::now();
+  long n = 0;
+  rt::SET(f.LOOKUPKEY);
+  while (rt::NEXT(f)) n += f.rec.Lookup[1];
+  t.walk = std::min(t.walk, since(t0));
+  if (n == 0) std::abort();
+
+  t0 = Clock::now();
+  for (int i : probes) {
+    f.rec.Lookup = entries[i].lookup;
+    f.rec.EntryType = entries[i].type;
+    if (!rt::GET(f, f.LOOKUPKEY)) std::abort();
+  }
+  t.get = std::min(t.get, since(t0));
+  rt::CLOSE(f);
+}
+
+void check(int rc, sqlite3* db) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::abort();
+  }
+}
+
+void copyText(sqlite3_stmt* st, int col, char* to, std::size_t size) {
+  auto n = std::min<std::size_t>(static_cast<std::size_t>(sqlite3_column_bytes(st, col)), size);
+  std::memcpy(to, sqlite3_column_blob(st, col), n);
+  std::memset(to + n, ' ', size - n);
+}
+
+void raw(const std::string& path, const std::vector<Entry>& entries, const std::vector<int>& probes, Times& t) {
+  std::filesystem::remove(path);
+  std::filesystem::remove(path + "-wal");
+  sqlite3* db = nullptr;
+  check(sqlite3_open(path.c_str(), &db), db);
+  check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                         "CREATE TABLE records(rid INTEGER PRIMARY KEY, Lookup TEXT, LuHotKey TEXT,"
+                         " Replacement TEXT, RepHotKey TEXT, EntryType TEXT);"
+                         "CREATE UNIQUE INDEX k ON records(Lookup, EntryType);",
+                     nullptr, nullptr, nullptr),
+        db);
+  TypeRec rec;
+  auto t0 = Clock::now();
+  sqlite3_stmt* ins = nullptr;
+  check(sqlite3_prepare_v2(db, "INSERT INTO records(Lookup,LuHotKey,Replacement,RepHotKey,EntryType) VALUES(?,?,?,?,?)",
+                           -1, &ins, nullptr),
+        db);
+  check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+  for (const auto& e : entries) {
+    sqlite3_bind_text(ins, 1, e.lookup.data(), static_cast<int>(e.lookup.size()), SQLITE_STATIC);
+    sqlite3_bind_text(ins, 2, "", 0, SQLITE_STATIC);
+    sqlite3_bind_text(ins, 3, e.replacement.data(), static_cast<int>(e.replacement.size()), SQLITE_STATIC);
+    sqlite3_bind_text(ins, 4, "", 0, SQLITE_STATIC);
+    sqlite3_bind_text(ins, 5, e.type.data(), static_cast<int>(e.type.size()), SQLITE_STATIC);
+    check(sqlite3_step(ins), db);
+    sqlite3_reset(ins);
+  }
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  sqlite3_finalize(ins);
+  t.add = std::min(t.add, since(t0));
+
+  auto readRow = [&](sqlite3_stmt* st) {
+    copyText(st, 1, rec.Lookup.data(), 255);
+    copyText(st, 2, rec.LuHotKey.data(), 1);
+    copyText(st, 3, rec.Replacement.data(), 255);
+    copyText(st, 4, rec.RepHotKey.data(), 1);
+    copyText(st, 5, rec.EntryType.data(), 8);
+  };
+  t0 = Clock::now();
+  sqlite3_stmt* walk = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT rid,Lookup,LuHotKey,Replacement,RepHotKey,EntryType FROM records"
+                               " ORDER BY Lookup, EntryType", -1, &walk, nullptr),
+        db);
+  long n = 0;
+  while (sqlite3_step(walk) == SQLITE_ROW) {
+    readRow(walk);
+    n += rec.Lookup[1];
+  }
+  sqlite3_finalize(walk);
+  t.walk = std::min(t.walk, since(t0));
+  if (n == 0) std::abort();
+
+  t0 = Clock::now();
+  sqlite3_stmt* get = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT rid,Lookup,LuHotKey,Replacement,RepHotKey,EntryType FROM records"
+                               " WHERE Lookup=?1 AND EntryType=?2", -1, &get, nullptr),
+        db);
+  for (int i : probes) {
+    sqlite3_bind_text(get, 1, entries[i].lookup.data(), static_cast<int>(entries[i].lookup.size()), SQLITE_STATIC);
+    sqlite3_bind_text(get, 2, entries[i].type.data(), static_cast<int>(entries[i].type.size()), SQLITE_STATIC);
+    if (sqlite3_step(get) != SQLITE_ROW) std::abort();
+    readRow(get);
+    sqlite3_reset(get);
+  }
+  sqlite3_finalize(get);
+  t.get = std::min(t.get, since(t0));
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+int main() {
+  auto dir = std::filesystem::temp_directory_path() / ("lm_files_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto entries = makeEntries();
+  std::mt19937 rng(7);
+  std::vector<int> probes(kCount);
+  for (auto& p : probes) p = static_cast<int>(rng() % kCount);
+  Times a, b;
+  for (int round = 0; round < 3; ++round) {
+    ours((dir / "ours.ltf").string(), entries, probes, a);
+    raw((dir / "raw.db").string(), entries, probes, b);
+  }
+  std::filesystem::remove_all(dir);
+  std::printf("%-6s %10s %10s\n", "phase", "ours s", "sqlite s");
+  std::printf("%-6s %10.3f %10.3f\n", "add", a.add, b.add);
+  std::printf("%-6s %10.3f %10.3f\n", "walk", a.walk, b.walk);
+  std::printf("%-6s %10.3f %10.3f\n", "get", a.get, b.get);
+  std::printf("ratio add: %.2f\n", a.add / b.add);
+  std::printf("ratio walk: %.2f\n", a.walk / b.walk);
+  std::printf("ratio get: %.2f\n", a.get / b.get);
+  return 0;
+}
