@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/rt/error.h"
@@ -795,6 +796,17 @@ class ViewOps {
       if (!v.filter_ || v.filter_()) return 0;
     }
   }
+
+  // NEXT and PREVIOUS through the view.
+  static bool read(View& v, int dir) {
+    File& f = v.file_;
+    if (!v.open_) return fail(f, err::NotOpen);
+    if (long e = usable(f, false)) return fail(f, e);
+    long e = withCallbacks(f, dir > 0 ? fileop::Next : fileop::Previous, 0, 1,
+                           [&] { return step(v, v.walk_->seq, dir, true); });
+    v.walk_->current = e ? 0 : impl(f).current;
+    return done(f, e);
+  }
 };
 
 bool OPEN(View& v) {
@@ -819,23 +831,8 @@ void SET(View& v) {
   v.walk_->seq = ViewOps::freshSeq(v);
 }
 
-bool NEXT(View& v) {
-  File& f = v.file_;
-  if (!v.open_) return fail(f, err::NotOpen);
-  if (long e = usable(f, false)) return fail(f, e);
-  long e = withCallbacks(f, fileop::Next, 0, 1, [&] { return ViewOps::step(v, v.walk_->seq, 1, true); });
-  v.walk_->current = e ? 0 : impl(f).current;
-  return done(f, e);
-}
-
-bool PREVIOUS(View& v) {
-  File& f = v.file_;
-  if (!v.open_) return fail(f, err::NotOpen);
-  if (long e = usable(f, false)) return fail(f, e);
-  long e = withCallbacks(f, fileop::Previous, 0, 1, [&] { return ViewOps::step(v, v.walk_->seq, -1, true); });
-  v.walk_->current = e ? 0 : impl(f).current;
-  return done(f, e);
-}
+bool NEXT(View& v) { return ViewOps::read(v, 1); }
+bool PREVIOUS(View& v) { return ViewOps::read(v, -1); }
 
 std::string POSITION(View& v) {
   return encodePosition(v.file_.layout(), v.order_, v.walk_->current, v.walk_->seq.image.size() ==

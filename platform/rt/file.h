@@ -424,8 +424,6 @@ class View {
   friend bool OPEN(View&);
   friend void CLOSE(View&);
   friend void SET(View&);
-  friend bool NEXT(View&);
-  friend bool PREVIOUS(View&);
   friend std::string POSITION(View&);
   friend void RESET(View&, std::string_view);
   friend bool DELETE(View&);
