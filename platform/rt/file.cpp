@@ -212,19 +212,26 @@ bool fail(File& f, long e) {
 
 thread_local std::vector<File*> tLogout;
 
+// Where OPEN and CREATE find the file, its share locks and its owner.
+struct Target {
+  std::string disk, lock, owner;
+};
+Target target(File& f) {
+  impl(f).name = f.currentName();
+  Target t{diskPath(impl(f).name), {}, f.currentOwner()};
+  t.lock = f.driver() == Driver::TopSpeed ? t.disk + "-lock" : t.disk;
+  return t;
+}
+
 }  // namespace
 
 bool OPEN(File& f, int accessMode) {
   auto& i = impl(f);
   if (i.opened) return fail(f, err::IsOpen);
-  std::string name = f.currentName();
-  std::string owner = f.currentOwner();
-  i.name = name;
-  std::string disk = diskPath(name);
+  Target t = target(f);
   long e = withCallbacks(f, fileop::Open, 0, 0, [&]() -> long {
-    if (long r = i.open(disk, (f.attrs() & Create) != 0, owner)) return r;
-    std::string lockPath = f.driver() == Driver::TopSpeed ? disk + "-lock" : disk;
-    if (long r = i.share.acquire(lockPath, accessMode)) {
+    if (long r = i.open(t.disk, (f.attrs() & Create) != 0, t.owner)) return r;
+    if (long r = i.share.acquire(t.lock, accessMode)) {
       i.close();
       return r;
     }
@@ -242,19 +249,13 @@ bool OPEN(File& f, int accessMode) {
 bool CREATE(File& f) {
   auto& i = impl(f);
   if (i.opened) return fail(f, err::IsOpen);
-  std::string name = f.currentName();
-  std::string owner = f.currentOwner();
-  i.name = name;
-  std::string disk = diskPath(name);
+  Target t = target(f);
   long e = withCallbacks(f, fileop::Create, 0, 0, [&]() -> long {
     // A file another holder has open is not replaced under it.
     ShareLock probe;
-    if (EXISTS(name)) {
-      if (long r = probe.acquire(f.driver() == Driver::TopSpeed ? disk + "-lock" : disk,
-                                 access::ReadWrite | access::DenyAll))
-        return r;
-    }
-    return i.create(disk, owner);
+    if (::access(t.disk.c_str(), F_OK) == 0)
+      if (long r = probe.acquire(t.lock, access::ReadWrite | access::DenyAll)) return r;
+    return i.create(t.disk, t.owner);
   });
   return done(f, e);
 }
