@@ -1,0 +1,253 @@
+#pragma once
+// The runtime's numbers for control types, properties, events, key codes,
+// message-box buttons and icons, colours and fonts. Programs and translation
+// tables store these numbers, so they are the runtime's own and never change.
+
+namespace rt {
+
+// ---- control types (PROP:Type of a control) and window types ----
+inline constexpr long CREATE_sstring = 1;      // STRING showing a variable through a picture
+inline constexpr long CREATE_string = 2;       // STRING with constant text
+inline constexpr long CREATE_image = 3;
+inline constexpr long CREATE_region = 4;
+inline constexpr long CREATE_line = 5;
+inline constexpr long CREATE_box = 6;
+inline constexpr long CREATE_ellipse = 7;
+inline constexpr long CREATE_entry = 8;
+inline constexpr long CREATE_button = 9;
+inline constexpr long CREATE_prompt = 10;
+inline constexpr long CREATE_option = 11;
+inline constexpr long CREATE_check = 12;
+inline constexpr long CREATE_group = 13;
+inline constexpr long CREATE_list = 14;
+inline constexpr long CREATE_combo = 15;
+inline constexpr long CREATE_spin = 16;
+inline constexpr long CREATE_text = 17;
+inline constexpr long CREATE_custom = 18;
+inline constexpr long CREATE_menu = 19;
+inline constexpr long CREATE_item = 20;
+inline constexpr long CREATE_radio = 21;
+inline constexpr long CREATE_menubar = 22;
+inline constexpr long CREATE_toolbar = 23;
+inline constexpr long CREATE_application = 24;  // application frame
+inline constexpr long CREATE_window = 25;       // window (an MDI child is a window with PROP:MDI)
+inline constexpr long CREATE_report = 26;
+inline constexpr long CREATE_header = 27;
+inline constexpr long CREATE_footer = 28;
+inline constexpr long CREATE_break = 29;
+inline constexpr long CREATE_form = 30;
+inline constexpr long CREATE_detail = 31;
+inline constexpr long CREATE_ole = 32;
+inline constexpr long CREATE_droplist = 33;
+inline constexpr long CREATE_dropcombo = 34;
+inline constexpr long CREATE_progress = 35;
+inline constexpr long CREATE_slider = 36;
+inline constexpr long CREATE_sheet = 37;
+inline constexpr long CREATE_tab = 38;
+inline constexpr long CREATE_panel = 39;
+
+// ---- properties ----
+inline constexpr long PROP_Text = 0x7C00;
+inline constexpr long PROP_Type = 0x7C01;
+inline constexpr long PROP_Xpos = 0x7C02;
+inline constexpr long PROP_Ypos = 0x7C03;
+inline constexpr long PROP_Width = 0x7C04;
+inline constexpr long PROP_Height = 0x7C05;
+inline constexpr long PROP_Center = 0x7C06;
+inline constexpr long PROP_CenterOffset = 0x7C07;
+inline constexpr long PROP_Left = 0x7C08;
+inline constexpr long PROP_LeftOffset = 0x7C09;
+inline constexpr long PROP_Decimal = 0x7C0A;
+inline constexpr long PROP_DecimalOffset = 0x7C0B;
+inline constexpr long PROP_Right = 0x7C0C;
+inline constexpr long PROP_RightOffset = 0x7C0D;
+inline constexpr long PROP_FontName = 0x7C10;
+inline constexpr long PROP_FontSize = 0x7C11;
+inline constexpr long PROP_FontColor = 0x7C12;
+inline constexpr long PROP_FontStyle = 0x7C13;
+inline constexpr long PROP_Icon = 0x7C14;
+inline constexpr long PROP_Status = 0x7C15;      // status-bar zone widths, indexed by zone
+inline constexpr long PROP_StatusText = 0x7C16;  // status-bar zone texts, indexed by zone
+inline constexpr long PROP_MDI = 0x7C17;
+inline constexpr long PROP_Modal = 0x7C18;
+inline constexpr long PROP_Thread = 0x7C19;
+inline constexpr long PROP_Active = 0x7C1A;
+inline constexpr long PROP_AcceptAll = 0x7C1B;
+inline constexpr long PROP_Visible = 0x7C1C;     // read only: neither it nor a parent hidden
+inline constexpr long PROP_Enabled = 0x7C1D;     // read only: neither it nor a parent disabled
+inline constexpr long PROP_Pixels = 0x7C1E;
+inline constexpr long PROP_WindowFont = 0x7C20;  // SYSTEM: the typeface windows start with
+inline constexpr long PROP_ScreenText = 0x7C21;  // what the control shows
+inline constexpr long PROP_Selected = 0x7C22;    // the highlighted row of a list, the chosen tab or radio
+inline constexpr long PROP_Items = 0x7C23;
+inline constexpr long PROP_Progress = 0x7C24;
+inline constexpr long PROP_RangeLow = 0x7C25;
+inline constexpr long PROP_RangeHigh = 0x7C26;
+inline constexpr long PROP_Checked = 0x7C27;
+inline constexpr long PROP_TrueValue = 0x7C28;
+inline constexpr long PROP_FalseValue = 0x7C29;
+inline constexpr long PROP_Value = 0x7C2A;
+inline constexpr long PROP_Std = 0x7C2B;
+inline constexpr long PROP_Drop = 0x7C2C;
+inline constexpr long PROP_VScroll = 0x7C2D;
+inline constexpr long PROP_HScroll = 0x7C2E;
+inline constexpr long PROP_Imm = 0x7C2F;
+inline constexpr long PROP_Default = 0x7C30;
+inline constexpr long PROP_Ins = 0x7C57;
+inline constexpr long PROP_Ovr = 0x7C58;
+inline constexpr long PROP_Boxed = 0x7C59;
+inline constexpr long PROP_Cap = 0x7C5A;
+inline constexpr long PROP_Cursor = 0x7C5D;
+inline constexpr long PROP_Disable = 0x7C5F;
+inline constexpr long PROP_From = 0x7C62;
+inline constexpr long PROP_Hide = 0x7C65;
+inline constexpr long PROP_Hlp = 0x7C66;
+inline constexpr long PROP_Key = 0x7C6B;
+inline constexpr long PROP_Msg = 0x7C73;
+inline constexpr long PROP_Password = 0x7C7A;
+inline constexpr long PROP_ReadOnly = 0x7C7B;
+inline constexpr long PROP_Req = 0x7C7C;
+inline constexpr long PROP_Skip = 0x7C81;
+inline constexpr long PROP_Format = 0x7C85;
+inline constexpr long PROP_Timer = 0x7C86;       // hundredths of a second, 0 = off
+inline constexpr long PROP_Trn = 0x7C88;
+inline constexpr long PROP_Upr = 0x7C89;
+inline constexpr long PROP_Follows = 0x7C99;
+inline constexpr long PROP_Tip = 0x7CA0;
+inline constexpr long PROP_Create = 0x7CC6;
+inline constexpr long PROP_LineWidth = 0x7CE7;
+inline constexpr long PROP_Color = 0x7CFA;
+inline constexpr long PROP_Background = 0x7CFA;
+inline constexpr long PROP_SelectedColor = 0x7CFB;
+inline constexpr long PROP_SelectedFillColor = 0x7CFC;
+inline constexpr long PROP_DropID = 0x7D03;
+inline constexpr long PROP_Alrt = 0x7D06;        // indexed: the alert keys 1..n
+inline constexpr long PROP_IconList = 0x7D07;    // indexed: icon n of a list
+inline constexpr long PROP_NextField = 0x7D0B;   // of a window, indexed by feq: the control after it, 0 after the last
+inline constexpr long PROP_Single = 0x7A06;
+inline constexpr long PROP_Parent = 0x7A07;
+inline constexpr long PROP_Use = 0x7A10;
+inline constexpr long PROP_WallPaper = 0x7A15;
+inline constexpr long PROP_Tiled = 0x7A16;
+inline constexpr long PROP_ColorDialogHook = 0x7A30;
+inline constexpr long PROP_FileDialogHook = 0x7A31;
+inline constexpr long PROP_FontDialogHook = 0x7A32;
+inline constexpr long PROP_PrinterDialogHook = 0x7A33;
+inline constexpr long PROP_HaltHook = 0x7A34;
+inline constexpr long PROP_MessageHook = 0x7A35;
+inline constexpr long PROP_StopHook = 0x7A36;
+inline constexpr long PROP_CharSet = 0x7A39;
+inline constexpr long PROP_FontCharSet = 0x7A3A;
+
+// List columns, indexed by column number (from the FORMAT string).
+inline constexpr long PROPLIST_Width = 0x7D20;
+inline constexpr long PROPLIST_Header = 0x7D21;
+inline constexpr long PROPLIST_Picture = 0x7D22;
+inline constexpr long PROPLIST_Exists = 0x7D23;
+inline constexpr long PROPLIST_FieldNo = 0x7D24;
+
+// ---- events ----
+inline constexpr long EVENT_Accepted = 0x01;
+inline constexpr long EVENT_NewSelection = 0x02;
+inline constexpr long EVENT_ScrollUp = 0x03;
+inline constexpr long EVENT_ScrollDown = 0x04;
+inline constexpr long EVENT_PageUp = 0x05;
+inline constexpr long EVENT_PageDown = 0x06;
+inline constexpr long EVENT_ScrollTop = 0x07;
+inline constexpr long EVENT_ScrollBottom = 0x08;
+inline constexpr long EVENT_Locate = 0x09;
+inline constexpr long EVENT_MouseDown = 0x0A;
+inline constexpr long EVENT_MouseUp = 0x0B;
+inline constexpr long EVENT_AlertKey = 0x0F;
+inline constexpr long EVENT_PreAlertKey = 0x10;
+inline constexpr long EVENT_Rejected = 0x1A;
+inline constexpr long EVENT_Selected = 0x101;
+inline constexpr long EVENT_CloseWindow = 0x201;
+inline constexpr long EVENT_CloseDown = 0x202;
+inline constexpr long EVENT_OpenWindow = 0x203;
+inline constexpr long EVENT_OpenFailed = 0x204;
+inline constexpr long EVENT_LoseFocus = 0x205;
+inline constexpr long EVENT_GainFocus = 0x206;
+inline constexpr long EVENT_Suspend = 0x208;
+inline constexpr long EVENT_Resume = 0x209;
+inline constexpr long EVENT_Notify = 0x20A;
+inline constexpr long EVENT_Timer = 0x20B;
+inline constexpr long EVENT_User = 0x400;
+inline constexpr long EVENT_Last = 0xFFF;
+
+// ---- key codes: the key's virtual code, plus 100h Shift, 200h Ctrl, 400h Alt ----
+inline constexpr long MouseLeft = 0x01;
+inline constexpr long MouseRight = 0x02;
+inline constexpr long MouseLeft2 = 0x05;  // double click
+inline constexpr long BSKey = 0x08;
+inline constexpr long TabKey = 0x09;
+inline constexpr long EnterKey = 0x0D;
+inline constexpr long EscKey = 0x1B;
+inline constexpr long SpaceKey = 0x20;
+inline constexpr long PgUpKey = 0x21;
+inline constexpr long PgDnKey = 0x22;
+inline constexpr long EndKey = 0x23;
+inline constexpr long HomeKey = 0x24;
+inline constexpr long LeftKey = 0x25;
+inline constexpr long UpKey = 0x26;
+inline constexpr long RightKey = 0x27;
+inline constexpr long DownKey = 0x28;
+inline constexpr long InsertKey = 0x2D;
+inline constexpr long DeleteKey = 0x2E;
+inline constexpr long F1Key = 0x70;
+inline constexpr long F12Key = 0x7B;
+inline constexpr long ShiftKey(long k) { return k | 0x100; }
+inline constexpr long CtrlKey(long k) { return k | 0x200; }
+inline constexpr long AltKey(long k) { return k | 0x400; }
+// Letters and digits are their upper-case character codes: LetterKey('A') is AKey.
+inline constexpr long LetterKey(char c) { return static_cast<unsigned char>(c); }
+
+// ---- message boxes ----
+inline constexpr long BUTTON_OK = 0x01;
+inline constexpr long BUTTON_YES = 0x02;
+inline constexpr long BUTTON_NO = 0x04;
+inline constexpr long BUTTON_ABORT = 0x08;
+inline constexpr long BUTTON_RETRY = 0x10;
+inline constexpr long BUTTON_IGNORE = 0x20;
+inline constexpr long BUTTON_CANCEL = 0x40;
+inline constexpr long BUTTON_HELP = 0x80;
+inline constexpr long MSGMODE_SYSMODAL = 0x01;
+inline constexpr long MSGMODE_CANCOPY = 0x02;
+inline constexpr long MSGMODE_FIXEDFONT = 0x04;
+
+// Standard icons are names the presentation knows; any other icon text is a file.
+inline constexpr const char* ICON_None = "";
+inline constexpr const char* ICON_Application = "ICON:Application";
+inline constexpr const char* ICON_Hand = "ICON:Hand";
+inline constexpr const char* ICON_Question = "ICON:Question";
+inline constexpr const char* ICON_Exclamation = "ICON:Exclamation";
+inline constexpr const char* ICON_Asterisk = "ICON:Asterisk";
+
+// ---- standard dialogs ----
+inline constexpr long FILE_Save = 0x01;
+inline constexpr long FILE_KeepDir = 0x02;
+inline constexpr long FILE_NoError = 0x04;
+inline constexpr long FILE_Multi = 0x08;
+inline constexpr long FILE_LongName = 0x10;
+inline constexpr long FILE_Directory = 0x20;
+
+// ---- colours: blue in the high byte, red in the low byte ----
+inline constexpr long COLOR_None = -1;
+inline constexpr long COLOR_Black = 0x000000;
+inline constexpr long COLOR_Red = 0x0000FF;
+inline constexpr long COLOR_Green = 0x008000;
+inline constexpr long COLOR_Blue = 0xFF0000;
+inline constexpr long COLOR_Yellow = 0x00FFFF;
+inline constexpr long COLOR_Gray = 0x808080;
+inline constexpr long COLOR_White = 0xFFFFFF;
+
+// ---- fonts ----
+inline constexpr long FONT_regular = 400;
+inline constexpr long FONT_bold = 700;
+inline constexpr long FONT_italic = 0x1000;
+inline constexpr long FONT_underline = 0x2000;
+inline constexpr long FONT_strikeout = 0x4000;
+inline constexpr long CHARSET_ANSI = 0;
+inline constexpr long CHARSET_DEFAULT = 1;
+
+}  // namespace rt

@@ -1,0 +1,304 @@
+#include "platform/rt/message.h"
+
+#include <map>
+#include <variant>
+
+#include "platform/rt/locale.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/window.h"
+
+namespace rt {
+
+// ---------------------------------------------------------------- buttons
+
+bool ButtonSet::isMask() const { return NUMERIC(text); }
+long ButtonSet::mask() const { return isMask() ? static_cast<long>(toNumber(text)) : 0; }
+
+std::vector<std::string> ButtonSet::texts() const {
+  std::vector<std::string> r;
+  if (isMask()) {
+    const std::pair<long, StdButton> order[] = {
+        {BUTTON_OK, StdButton::Ok},         {BUTTON_YES, StdButton::Yes},       {BUTTON_NO, StdButton::No},
+        {BUTTON_ABORT, StdButton::Abort},   {BUTTON_RETRY, StdButton::Retry},   {BUTTON_IGNORE, StdButton::Ignore},
+        {BUTTON_CANCEL, StdButton::Cancel}, {BUTTON_HELP, StdButton::Help}};
+    for (auto& [bit, b] : order)
+      if (mask() & bit) r.push_back(buttonText(b));
+    return r;
+  }
+  std::string cur;
+  for (char c : text) {
+    if (c == '|') {
+      r.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  r.push_back(cur);
+  return r;
+}
+
+long ButtonSet::first() const {
+  if (!isMask()) return 1;
+  long m = mask();
+  for (long bit = 1; bit <= BUTTON_HELP; bit <<= 1)
+    if (m & bit) return bit;
+  return BUTTON_OK;
+}
+
+// ---------------------------------------------------------------- hooks
+
+namespace {
+
+using AnyHook = std::variant<MessageHookProc, StopHookProc, HaltHookProc, FileDialogHookProc, ColorDialogHookProc,
+                             FontDialogHookProc, PrinterDialogHookProc>;
+
+struct Hooks {
+  std::mutex mu;
+  std::map<long, AnyHook> byAddress;
+  long next = 0x00410000;
+};
+Hooks& hooks() {
+  static Hooks* h = new Hooks;
+  return *h;
+}
+
+long addHook(AnyHook h) {
+  auto& hs = hooks();
+  std::lock_guard lock(hs.mu);
+  hs.next += 0x10;
+  hs.byAddress.emplace(hs.next, std::move(h));
+  return hs.next;
+}
+
+// The hook procedure installed in the property, when it is of the kind asked for.
+template <class P>
+std::optional<P> installed(long prop) {
+  long a = SYSTEM.getLong(prop);
+  if (!a) return std::nullopt;
+  auto& hs = hooks();
+  std::lock_guard lock(hs.mu);
+  auto it = hs.byAddress.find(a);
+  if (it == hs.byAddress.end()) return std::nullopt;
+  if (auto* p = std::get_if<P>(&it->second)) return *p;
+  return std::nullopt;
+}
+
+std::optional<std::string> opt(std::optional<std::string_view> v) {
+  return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
+}
+
+DialogAnswer ask(DialogRequest r) {
+  r.thread = THREAD();
+  return responder()->answer(r);
+}
+
+}  // namespace
+
+long messageHook(MessageHookProc p) { return addHook(std::move(p)); }
+long stopHook(StopHookProc p) { return addHook(std::move(p)); }
+long haltHook(HaltHookProc p) { return addHook(std::move(p)); }
+long fileDialogHook(FileDialogHookProc p) { return addHook(std::move(p)); }
+long colorDialogHook(ColorDialogHookProc p) { return addHook(std::move(p)); }
+long fontDialogHook(FontDialogHookProc p) { return addHook(std::move(p)); }
+long printerDialogHook(PrinterDialogHookProc p) { return addHook(std::move(p)); }
+
+void releaseHook(long address) {
+  auto& hs = hooks();
+  std::lock_guard lock(hs.mu);
+  hs.byAddress.erase(address);
+}
+
+// ---------------------------------------------------------------- the functions
+
+long MESSAGE(std::string_view text, std::optional<std::string_view> caption, std::optional<std::string_view> icon,
+             std::optional<ButtonSet> buttons, long defaultButton, long style) {
+  if (auto h = installed<MessageHookProc>(PROP_MessageHook))
+    return (*h)(text, caption, icon, buttons, defaultButton, style);
+  DialogRequest r;
+  r.kind = DialogKind::Message;
+  r.text = std::string(text);
+  r.caption = opt(caption);
+  r.icon = opt(icon);
+  r.buttons = buttons.value_or(ButtonSet(BUTTON_OK));
+  r.defaultButton = defaultButton;
+  r.style = style;
+  return ask(std::move(r)).result;
+}
+
+void STOP(std::optional<std::string_view> text) {
+  if (auto h = installed<StopHookProc>(PROP_StopHook)) {
+    (*h)(text);
+    return;
+  }
+  DialogRequest r;
+  r.kind = DialogKind::Stop;
+  r.text = text ? std::string(*text) : std::string();
+  r.buttons = ButtonSet(BUTTON_ABORT | BUTTON_IGNORE);
+  r.defaultButton = BUTTON_IGNORE;
+  if (ask(std::move(r)).result == BUTTON_ABORT) throw Halt{0};
+}
+
+void HALT(long code, std::optional<std::string_view> text) {
+  if (auto h = installed<HaltHookProc>(PROP_HaltHook)) (*h)(code, text);
+  if (text) {
+    DialogRequest r;
+    r.kind = DialogKind::Halt;
+    r.text = std::string(*text);
+    r.code = code;
+    ask(std::move(r));
+  }
+  throw Halt{static_cast<int>(code)};
+}
+
+bool FILEDIALOG(std::optional<std::string_view> title, AnyRef file, std::optional<std::string_view> extensions,
+                long flag) {
+  if (auto h = installed<FileDialogHookProc>(PROP_FileDialogHook)) return (*h)(title, file, extensions, flag);
+  DialogRequest r;
+  r.kind = DialogKind::FileDialog;
+  r.title = opt(title);
+  r.file = CLIP(file.get());
+  r.extensions = opt(extensions);
+  r.flag = flag;
+  DialogAnswer a = ask(std::move(r));
+  if (!a.result) return false;
+  if (a.file) file.set(*a.file);
+  return true;
+}
+
+long COLORDIALOG(std::optional<std::string_view> title, long& color, long flag) {
+  if (auto h = installed<ColorDialogHookProc>(PROP_ColorDialogHook)) return (*h)(title, color, flag);
+  DialogRequest r;
+  r.kind = DialogKind::ColorDialog;
+  r.title = opt(title);
+  r.color = color;
+  r.flag = flag;
+  DialogAnswer a = ask(std::move(r));
+  if (a.result && a.color) color = *a.color;
+  return a.result;
+}
+
+bool FONTDIALOGA(std::optional<std::string_view> title, AnyRef typeface, long* size, long* color, long* style,
+                 long* charset, long flag) {
+  if (auto h = installed<FontDialogHookProc>(PROP_FontDialogHook))
+    return (*h)(title, typeface, size, color, style, charset, flag);
+  DialogRequest r;
+  r.kind = DialogKind::FontDialog;
+  r.title = opt(title);
+  r.font.typeface = CLIP(typeface.get());
+  if (size) r.font.size = *size;
+  if (color) r.font.color = *color;
+  if (style) r.font.style = *style;
+  if (charset) r.font.charset = *charset;
+  r.hasCharset = charset != nullptr;
+  r.flag = flag;
+  DialogAnswer a = ask(std::move(r));
+  if (!a.result) return false;
+  if (a.font) {
+    typeface.set(a.font->typeface);
+    if (size) *size = a.font->size;
+    if (color) *color = a.font->color;
+    if (style) *style = a.font->style;
+    if (charset) *charset = a.font->charset;
+  }
+  return true;
+}
+
+bool FONTDIALOG(std::optional<std::string_view> title, AnyRef typeface, long* size, long* color, long* style,
+                long flag) {
+  return FONTDIALOGA(title, typeface, size, color, style, nullptr, flag);
+}
+
+bool PRINTERDIALOG(std::optional<std::string_view> title, long flag) {
+  if (auto h = installed<PrinterDialogHookProc>(PROP_PrinterDialogHook)) return (*h)(title, flag);
+  DialogRequest r;
+  r.kind = DialogKind::PrinterDialog;
+  r.title = opt(title);
+  r.flag = flag;
+  return ask(std::move(r)).result != 0;
+}
+
+// ---------------------------------------------------------------- responders
+
+const char* dialogName(DialogKind k) {
+  switch (k) {
+    case DialogKind::Message: return "MESSAGE";
+    case DialogKind::Stop: return "STOP";
+    case DialogKind::Halt: return "HALT";
+    case DialogKind::FileDialog: return "FILEDIALOG";
+    case DialogKind::ColorDialog: return "COLORDIALOG";
+    case DialogKind::FontDialog: return "FONTDIALOG";
+    case DialogKind::PrinterDialog: return "PRINTERDIALOG";
+  }
+  return "";
+}
+
+DialogAnswer defaultAnswer(const DialogRequest& r) {
+  DialogAnswer a;
+  switch (r.kind) {
+    case DialogKind::Message:
+    case DialogKind::Stop:
+    case DialogKind::Halt:
+      a.result = r.defaultButton ? r.defaultButton : r.buttons.first();
+      break;
+    case DialogKind::FileDialog:
+      a.result = r.file.empty() ? 0 : 1;
+      break;
+    default:
+      a.result = 1;
+      break;
+  }
+  return a;
+}
+
+DialogAnswer HeadlessResponder::answer(const DialogRequest& r) {
+  std::lock_guard lock(mu_);
+  calls_.push_back(r);
+  for (auto it = script_.begin(); it != script_.end(); ++it) {
+    if (!it->first || *it->first == r.kind) {
+      DialogAnswer a = it->second;
+      script_.erase(it);
+      return a;
+    }
+  }
+  return defaultAnswer(r);
+}
+
+void HeadlessResponder::script(DialogAnswer a, std::optional<DialogKind> kind) {
+  std::lock_guard lock(mu_);
+  script_.emplace_back(kind, std::move(a));
+}
+
+std::vector<DialogRequest> HeadlessResponder::calls() const {
+  std::lock_guard lock(mu_);
+  return calls_;
+}
+
+std::size_t HeadlessResponder::pending() const {
+  std::lock_guard lock(mu_);
+  return script_.size();
+}
+
+void HeadlessResponder::clear() {
+  std::lock_guard lock(mu_);
+  script_.clear();
+  calls_.clear();
+}
+
+namespace {
+std::mutex gResponderMu;
+std::shared_ptr<Responder> gResponder;
+}  // namespace
+
+void setResponder(std::shared_ptr<Responder> r) {
+  std::lock_guard lock(gResponderMu);
+  gResponder = std::move(r);
+}
+
+std::shared_ptr<Responder> responder() {
+  std::lock_guard lock(gResponderMu);
+  if (!gResponder) gResponder = std::make_shared<HeadlessResponder>();
+  return gResponder;
+}
+
+}  // namespace rt

@@ -1,0 +1,116 @@
+#pragma once
+// Inside the window layer: the state behind a window and the per-thread event
+// queues. Not for the system's code.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/rt/anyref.h"
+#include "platform/rt/listformat.h"
+#include "platform/rt/queue.h"
+
+namespace rt {
+class Window;
+}
+
+namespace rt::detail {
+
+struct PostedEvent {
+  long event = 0, feq = 0, keycode = 0;
+  long notifyCode = 0, notifyThread = 0, notifyParam = 0;
+  std::optional<std::string> typed;  // what the user typed into the control
+  long choose = 0;                   // the row (list), tab (sheet) or radio (option) the user picked
+  bool toggle = false;               // the user clicked the check box
+  std::uint64_t seq = 0;
+  std::uint64_t window = 0;          // 0: whichever window of the thread takes events next
+};
+
+struct ThreadQueue {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<PostedEvent> events;
+  std::set<std::uint64_t> unfinished;  // posted and not yet handled to the end
+  bool abandoned = false;
+};
+
+// The queue of a thread (created on first use; dropped when the thread ends).
+std::shared_ptr<ThreadQueue> threadQueue(long thread);
+// Queues an event and gives its sequence number.
+std::uint64_t post(long thread, PostedEvent e, bool front = false);
+// The event has been handled (or dropped).
+void finish(ThreadQueue& q, std::uint64_t seq);
+// Waits until the event was handled; false on time-out.
+bool waitFinished(long thread, std::uint64_t seq, std::chrono::milliseconds timeout);
+// Every ACCEPT of the thread ends from now on.
+void abandonThread(long thread);
+
+struct CurrentEvent {
+  long event = 0, feq = 0, keycode = 0;
+  long notifyCode = 0, notifyThread = 0, notifyParam = 0;
+};
+
+struct Control {
+  long feq = 0, type = 0, parent = 0;
+  std::map<std::pair<long, long>, std::string> props;  // (property, index) -> value
+  AnyRef use;
+  QueueBase* fromQueue = nullptr;
+  std::string screen;  // what the control shows
+  long choice = 0;
+  std::vector<std::string> items, values;  // a FROM string's items and their #values
+  ListFormat format;
+};
+
+struct WindowState {
+  mutable std::recursive_mutex mu;
+  std::uint64_t id = 0;
+  Control self;  // the window's own properties (feq 0)
+  std::vector<Control> controls;
+  std::string procedure;
+  long thread = 0;
+  bool open = false;
+  bool everOpened = false;
+  long focus = 0;
+  long nextNegative = -1;
+  bool pendingClose = false, broke = false, looping = false;
+  std::int64_t nextTimer = 0;
+  std::uint64_t currentSeq = 0;
+  CurrentEvent saved;  // the thread's event when the window opened
+
+  Control* find(long feq);
+  const Control* find(long feq) const;
+  long indexOf(long feq) const;
+  std::string get(long feq, long prop, long index) const;
+  // Gives false when nothing changed.
+  bool set(long feq, long prop, long index, std::string_view value);
+  void display(Control& c);
+  void update(Control& c);
+  std::string cell(const Control& c, long row, long column) const;
+  long items(const Control& c) const;
+  bool alerted(long feq, long key) const;
+};
+
+struct ThreadUi {
+  std::vector<WindowState*> stack;  // open windows, the last on top
+  std::vector<Window*> owners;
+  CurrentEvent current;
+  WindowState* accepting = nullptr;  // the window whose ACCEPT gave the current event
+  Window* target = nullptr;
+  std::string procedure;
+};
+ThreadUi& ui();
+
+// Waits until done() holds, looking again whenever a window opens or closes; false on time-out.
+bool waitForWindows(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+}  // namespace rt::detail
