@@ -1,0 +1,168 @@
+#include "platform/rt/driver.h"
+
+#include <thread>
+
+#include "platform/rt/thread.h"
+#include "platform/rt/window_detail.h"
+
+namespace rt {
+
+Driver::Driver(std::chrono::milliseconds timeout)
+    : timeout_(timeout),
+      responder_(std::make_shared<HeadlessResponder>()),
+      previous_(responder()),
+      halts_(std::make_shared<Halts>()) {
+  setResponder(responder_);
+}
+
+Driver::~Driver() {
+  std::vector<long> threads;
+  {
+    std::lock_guard lock(mu_);
+    threads = threads_;
+  }
+  for (long t : threads)
+    if (threadRunning(t)) {
+      abandon(t);
+      joinThread(t, timeout_);
+    }
+  setResponder(previous_);
+}
+
+long Driver::start(std::string procedureName, std::function<void()> procedure, long stackSize) {
+  // The thread may outlive the driver: it keeps the halt table alive itself.
+  auto halts = halts_;
+  long t = START(
+      [name = std::move(procedureName), procedure = std::move(procedure), halts](const std::vector<std::string>&) {
+        setProcedureName(name);
+        try {
+          procedure();
+        } catch (const Halt& h) {
+          std::lock_guard lock(halts->mu);
+          halts->codes[THREAD()] = h.code;
+        }
+      },
+      stackSize);
+  std::lock_guard lock(mu_);
+  threads_.push_back(t);
+  return t;
+}
+
+std::optional<int> Driver::haltCode(long thread) const {
+  std::lock_guard lock(halts_->mu);
+  auto it = halts_->codes.find(thread);
+  if (it == halts_->codes.end()) return std::nullopt;
+  return it->second;
+}
+
+WindowRef Driver::waitWindow(std::string_view name) {
+  WindowRef found;
+  detail::waitForWindows(
+      [&] {
+        for (auto& w : openWindows())
+          if (CLIP(w.title()) == CLIP(name) || w.procedure() == name) {
+            found = w;
+            return true;
+          }
+        return false;
+      },
+      timeout_);
+  return found;
+}
+
+bool Driver::waitClosed(const WindowRef& w) {
+  return detail::waitForWindows([&] { return !w.isOpen(); }, timeout_);
+}
+
+bool Driver::waitThreadEnd(long thread) { return joinThread(thread, timeout_); }
+
+bool Driver::waitUntil(const std::function<bool()>& condition) {
+  auto until = std::chrono::steady_clock::now() + timeout_;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool Driver::send(const WindowRef& w, detail::PostedEvent e) {
+  if (!w.isOpen()) return false;
+  long thread = w.thread();
+  e.window = w.state()->id;
+  std::uint64_t seq = detail::post(thread, std::move(e));
+  return detail::waitFinished(thread, seq, timeout_);
+}
+
+bool Driver::post(const WindowRef& w, long event, long feq) {
+  detail::PostedEvent e;
+  e.event = event;
+  e.feq = feq;
+  return send(w, std::move(e));
+}
+
+namespace {
+// A user can reach only controls that are shown and enabled.
+bool reachable(const WindowRef& w, long feq) {
+  return feq == 0 || (w.get(feq, PROP_Type) != "" && w.get(feq, PROP_Visible) == "1" &&
+                      w.get(feq, PROP_Enabled) == "1");
+}
+}  // namespace
+
+bool Driver::press(const WindowRef& w, long feq) {
+  if (!reachable(w, feq)) return false;
+  detail::PostedEvent e;
+  e.event = EVENT_Accepted;
+  e.feq = feq;
+  switch (w.getLong(feq, PROP_Type)) {
+    case CREATE_check:
+      e.toggle = true;
+      break;
+    case CREATE_radio:
+      e.feq = w.getLong(feq, PROP_Parent);
+      e.choose = feq;
+      break;
+    default:
+      break;
+  }
+  return send(w, std::move(e));
+}
+
+bool Driver::type(const WindowRef& w, long feq, std::string_view text) {
+  if (!reachable(w, feq)) return false;
+  detail::PostedEvent e;
+  e.event = EVENT_Accepted;
+  e.feq = feq;
+  e.typed = std::string(text);
+  return send(w, std::move(e));
+}
+
+bool Driver::select(const WindowRef& w, long feq, long row) {
+  if (!reachable(w, feq)) return false;
+  detail::PostedEvent e;
+  e.event = EVENT_NewSelection;
+  e.feq = feq;
+  e.choose = row;
+  return send(w, std::move(e));
+}
+
+bool Driver::key(const WindowRef& w, long feq, long keycode) {
+  if (!reachable(w, feq) || !w) return false;
+  bool alerted;
+  {
+    std::lock_guard lock(w.state()->mu);
+    alerted = w.state()->alerted(feq, keycode);
+  }
+  detail::PostedEvent e;
+  e.feq = feq;
+  e.keycode = keycode;
+  if (alerted) e.event = EVENT_AlertKey;
+  else if (keycode == EnterKey && w.getLong(feq, PROP_Type) == CREATE_button) e.event = EVENT_Accepted;
+  else return false;
+  return send(w, std::move(e));
+}
+
+bool Driver::close(const WindowRef& w) { return post(w, EVENT_CloseWindow) && waitClosed(w); }
+
+void Driver::abandon(long thread) { detail::abandonThread(thread); }
+
+}  // namespace rt

@@ -1,0 +1,99 @@
+#pragma once
+// The test driver: runs a procedure on its own thread and plays the user.
+//
+//   rt::Driver d;                                   // installs a headless responder
+//   d.dialogs().script(rt::BUTTON_YES);             // the next box is answered Yes
+//   long t = d.start("PRO:Example", [] { example(); });
+//   rt::WindowRef w = d.waitWindow("Example");      // by title or procedure name
+//   ASSERT_TRUE(w);
+//   ASSERT_TRUE(d.type(w, NameFeq, "Smith"));
+//   ASSERT_TRUE(d.press(w, OkFeq));
+//   ASSERT_TRUE(d.waitThreadEnd(t));
+//
+// Every action waits until the procedure has handled the event it caused
+// (its ACCEPT came round again or the window closed), so what the test reads
+// next is settled. Every wait has the driver's time-out and gives false when
+// it runs out, so a hung window fails the test instead of hanging it. At the
+// end the driver abandons the event loops of its threads that are still
+// running and waits for them briefly.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rt/message.h"
+#include "platform/rt/window.h"
+
+namespace rt {
+
+namespace detail {
+struct PostedEvent;
+}
+
+class Driver {
+ public:
+  explicit Driver(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  ~Driver();
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  std::chrono::milliseconds timeout() const { return timeout_; }
+  void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
+  // The responder that answers this driver's boxes and dialogs.
+  HeadlessResponder& dialogs() { return *responder_; }
+
+  // Starts the procedure on a new thread (rt::START), its windows registered
+  // under the name. Gives the thread number.
+  long start(std::string procedureName, std::function<void()> procedure, long stackSize = 0);
+  // The HALT code a started thread ended with, if it halted.
+  std::optional<int> haltCode(long thread) const;
+
+  // The first open window whose title or procedure name is `name`; an empty
+  // ref on time-out.
+  WindowRef waitWindow(std::string_view name);
+  bool waitClosed(const WindowRef& w);
+  bool waitThreadEnd(long thread);
+  // Polls the condition until it holds; false on time-out.
+  bool waitUntil(const std::function<bool()>& condition);
+
+  // User actions. Each is false when the window is not open or the event was
+  // not handled in time.
+  bool post(const WindowRef& w, long event, long feq = 0);
+  // A click: a button or menu item is accepted, a check box toggles, a radio
+  // is chosen in its option.
+  bool press(const WindowRef& w, long feq);
+  // Types text into an entry, spin, combo or text control and accepts it.
+  bool type(const WindowRef& w, long feq, std::string_view text);
+  // Highlights a row of a list (or a tab of a sheet).
+  bool select(const WindowRef& w, long feq, long row);
+  // A key pressed on the control: EVENT:AlertKey when alerted there or on the
+  // window; otherwise Enter accepts a button.
+  bool key(const WindowRef& w, long feq, long keycode);
+  // The close box: EVENT:CloseWindow, then waits for the window to close.
+  bool close(const WindowRef& w);
+  std::string prop(const WindowRef& w, long feq, long prop, long index = 0) const { return w.get(feq, prop, index); }
+
+  // Ends the event loops of a thread that will not end by itself.
+  void abandon(long thread);
+
+ private:
+  bool send(const WindowRef& w, detail::PostedEvent e);
+  std::chrono::milliseconds timeout_;
+  std::shared_ptr<HeadlessResponder> responder_;
+  std::shared_ptr<Responder> previous_;
+  mutable std::mutex mu_;
+  std::vector<long> threads_;
+  struct Halts {
+    std::mutex mu;
+    std::map<long, int> codes;
+  };
+  std::shared_ptr<Halts> halts_;
+};
+
+}  // namespace rt
