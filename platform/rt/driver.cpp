@@ -67,6 +67,14 @@ WindowRef Driver::waitWindow(std::string_view name) {
         return false;
       },
       timeout_);
+  if (!found) return found;
+  // Ready once the procedure has handled the window's opening and waits for the user.
+  std::uint64_t seq;
+  {
+    std::lock_guard lock(found.state()->mu);
+    seq = found.state()->openSeq;
+  }
+  if (!detail::waitFinished(found.thread(), seq, timeout_)) return WindowRef();
   return found;
 }
 

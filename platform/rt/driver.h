@@ -54,8 +54,8 @@ class Driver {
   // The HALT code a started thread ended with, if it halted.
   std::optional<int> haltCode(long thread) const;
 
-  // The first open window whose title or procedure name is `name`; an empty
-  // ref on time-out.
+  // The first open window whose title or procedure name is `name`, once its
+  // procedure has handled EVENT:OpenWindow; an empty ref on time-out.
   WindowRef waitWindow(std::string_view name);
   bool waitClosed(const WindowRef& w);
   bool waitThreadEnd(long thread);

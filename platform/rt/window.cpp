@@ -712,16 +712,20 @@ void Window::OPEN() {
   u.stack.push_back(s_.get());
   u.owners.push_back(this);
   u.target = this;
+  detail::PostedEvent e;
+  e.event = EVENT_OpenWindow;
+  e.window = s_->id;
+  std::uint64_t seq = detail::post(s_->thread, std::move(e), true);
+  {
+    std::lock_guard lock(s_->mu);
+    s_->openSeq = seq;
+  }
   {
     auto& r = detail::registry();
     std::lock_guard lock(r.mu);
     r.open.push_back(s_);
     r.cv.notify_all();
   }
-  detail::PostedEvent e;
-  e.event = EVENT_OpenWindow;
-  e.window = s_->id;
-  detail::post(s_->thread, std::move(e), true);
   if (auto b = backend()) b->opened(ref());
 }
 

@@ -85,6 +85,7 @@ struct WindowState {
   bool pendingClose = false, broke = false, looping = false;
   std::int64_t nextTimer = 0;
   std::uint64_t currentSeq = 0;
+  std::uint64_t openSeq = 0;  // the EVENT:OpenWindow of the last OPEN
   CurrentEvent saved;  // the thread's event when the window opened
 
   Control* find(long feq);

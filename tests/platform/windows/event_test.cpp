@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "platform/rt/clock.h"
+#include "platform/rt/driver.h"
+#include "platform/rt/event.h"
+#include "platform/rt/queue.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/window.h"
+
+namespace {
+
+using namespace rt;
+
+// A progress window fed by its timer, as a load in batches runs: each timer
+// event reads a tenth and moves the bar; at 100 % the window closes.
+TEST(Events, TimerDrivenWindowRunsToCompletionOnTheManualClock) {
+  auto clk = std::make_shared<ManualClock>(1000000);
+  setClock(clk);
+  enum { LPROGRESS = 1, STRING1 };
+  long pct = 0;
+  Window w(WINDOW("Loading File").icon("Lion.ico").timer(10).controls({
+      PROGRESS(LPROGRESS).range(0, 100).use(pct),
+      STRING(STRING1, "VX Lingmark"),
+  }));
+  w.OPEN();
+  std::vector<long> events;
+  while (w.ACCEPT()) {
+    events.push_back(EVENT());
+    if (EVENT() != EVENT_Timer) continue;
+    pct += 10;
+    if (pct >= 100) POST(EVENT_CloseWindow);
+  }
+  EXPECT_EQ(w.get(LPROGRESS, PROP_Progress), "100");
+  w.CLOSE();
+  setClock(nullptr);
+  ASSERT_EQ(events.size(), 12u);
+  EXPECT_EQ(events.front(), EVENT_OpenWindow);
+  EXPECT_EQ(events.back(), EVENT_CloseWindow);
+  EXPECT_EQ(clk->nowMs(), 1000000 + 10 * 100);  // ten ticks of a tenth of a second, none of them waited for
+}
+
+TEST(Events, PostAndNotifyAcrossThreads) {
+  Driver d;
+  std::atomic<long> userEvent{0}, userField{0}, code{0}, sender{0}, param{0};
+  long t = d.start("Receiver", [&] {
+    Window w(WINDOW("Receiver"));
+    w.OPEN();
+    while (w.ACCEPT()) {
+      long c, s, p;
+      if (EVENT() >= EVENT_User) {
+        userField = FIELD();
+        userEvent = EVENT();
+      } else if (NOTIFICATION(c, &s, &p)) {
+        sender = s;
+        param = p;
+        code = c;
+      }
+    }
+    w.CLOSE();
+  });
+  ASSERT_TRUE(d.waitWindow("Receiver"));
+  POST(EVENT_User + 1, 5, t);
+  ASSERT_TRUE(d.waitUntil([&] { return userEvent == EVENT_User + 1; }));
+  EXPECT_EQ(userField, 5);
+  NOTIFY(7, t, 99);
+  ASSERT_TRUE(d.waitUntil([&] { return code == 7; }));
+  EXPECT_EQ(sender, THREAD());
+  EXPECT_EQ(param, 99);
+  POST(EVENT_CloseWindow, 0, t);
+  EXPECT_TRUE(d.waitThreadEnd(t));
+}
+
+// The language chooser's window: a list of languages with icons, a check box
+// and OK; Enter on the list (an alert key) or OK picks the highlighted row.
+TEST(Events, ModalListWindowDrivenLikeAUser) {
+  struct Lang {
+    String<120> LANGUAGE;
+    long ICONNO = 0;
+  };
+  enum { LIST = 1, DEFAULTCK, SELECT };
+  Driver d;
+  std::string picked;
+  long defaultCk = 0;
+  std::vector<long> seen;
+  long t = d.start("LMInit", [&] {
+    Queue<Lang> q(&Lang::LANGUAGE, &Lang::ICONNO);
+    for (auto n : {"English", "Deutsch", "Fran\xe7" "ais"}) {
+      q.LANGUAGE = n;
+      q.ICONNO = q.RECORDS() + 1;
+      q.ADD();
+    }
+    Window w(WINDOW().controls({
+        rt::LIST(LIST).at(4, 4, 120, 60).from(q).format("20L(2)|_MJ").alrt(EnterKey),
+        CHECK(DEFAULTCK, "Save Selection As Default").use(defaultCk),
+        BUTTON(SELECT, "OK"),
+    }));
+    w.OPEN();
+    for (long i = 1; i <= q.RECORDS(); ++i) w.set(LIST, PROP_IconList, "lang" + std::to_string(i) + ".ico", i);
+    w.SELECT(LIST, 1);
+    while (w.ACCEPT()) {
+      seen.push_back(EVENT());
+      if ((FIELD() == LIST && EVENT() == EVENT_AlertKey) || (FIELD() == SELECT && EVENT() == EVENT_Accepted)) {
+        q.GET(w.CHOICE(LIST));
+        picked = q.LANGUAGE.clip();
+        POST(EVENT_CloseWindow);
+      }
+    }
+    w.CLOSE();
+  });
+  WindowRef w = d.waitWindow("LMInit");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w.get(LIST, PROP_IconList, 2), "lang2.ico");
+  EXPECT_EQ(w.cell(LIST, 3), "Fran\xe7" "ais");
+  ASSERT_TRUE(d.press(w, DEFAULTCK));
+  ASSERT_TRUE(d.select(w, LIST, 2));
+  EXPECT_FALSE(d.key(w, LIST, F1Key));  // not alerted: nothing happens
+  ASSERT_TRUE(d.key(w, LIST, EnterKey));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(picked, "Deutsch");
+  EXPECT_EQ(defaultCk, 1);
+  EXPECT_EQ(seen.front(), EVENT_OpenWindow);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), EVENT_NewSelection), seen.end());
+}
+
+TEST(Events, TypedValuesReachUseVariablesBeforeTheEvent) {
+  enum { Name = 1, Age, Kind, KindA, KindB, Ok };
+  Driver d;
+  String<10> name;
+  long age = 0;
+  String<1> kind = "A";
+  std::string seenName;
+  long t = d.start("Form", [&] {
+    Window w(WINDOW("Form").controls({
+        ENTRY(Name, "@s10").use(name),
+        ENTRY(Age, "@n3").use(age),
+        OPTION(Kind, "Kind", {RADIO(KindA, "A"), RADIO(KindB, "B")}).use(kind),
+        BUTTON(Ok, "OK").disable(),
+    }));
+    w.OPEN();
+    while (w.ACCEPT()) {
+      if (EVENT() == EVENT_Accepted && FIELD() == Name) {
+        seenName = name.clip();
+        w.ENABLE(Ok);
+      }
+      if (EVENT() == EVENT_Accepted && FIELD() == Ok) break;
+    }
+    w.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Form");
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(d.press(w, Ok));  // disabled: the user cannot press it
+  ASSERT_TRUE(d.type(w, Name, "Smith"));
+  EXPECT_EQ(seenName, "Smith");
+  ASSERT_TRUE(d.type(w, Age, "42"));
+  ASSERT_TRUE(d.press(w, KindB));
+  EXPECT_EQ(w.get(Kind, PROP_Selected), "2");
+  ASSERT_TRUE(d.press(w, Ok));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(age, 42);
+  EXPECT_EQ(kind, "B");
+}
+
+TEST(Driver, TimesOutCleanlyOnAWindowThatNeverCloses) {
+  Driver d(std::chrono::milliseconds(200));
+  long t = d.start("Stubborn", [] {
+    Window w(WINDOW("Stubborn"));
+    w.OPEN();
+    while (w.ACCEPT())
+      if (EVENT() == EVENT_CloseWindow) CYCLE();
+    w.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Stubborn");
+  ASSERT_TRUE(w);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(d.close(w));  // the close was refused; the wait gives up
+  EXPECT_FALSE(d.waitWindow("Never Opened"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(w.isOpen());
+  d.abandon(t);
+  EXPECT_TRUE(d.waitThreadEnd(t));
+  EXPECT_FALSE(w.isOpen());
+}
+
+}  // namespace
