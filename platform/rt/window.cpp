@@ -687,7 +687,20 @@ Window::Window(const WindowDecl& decl) : s_(std::make_shared<detail::WindowState
 }
 
 Window::~Window() {
-  if (isOpen() && s_->thread == THREAD()) CLOSE();
+  if (!isOpen()) return;
+  if (s_->thread == THREAD()) {
+    CLOSE();
+    return;
+  }
+  // Destroyed away from its thread: at least it is no longer listed as open.
+  {
+    std::lock_guard lock(s_->mu);
+    s_->open = false;
+  }
+  auto& r = detail::registry();
+  std::lock_guard lock(r.mu);
+  r.open.erase(std::remove(r.open.begin(), r.open.end(), s_), r.open.end());
+  r.cv.notify_all();
 }
 
 void Window::OPEN() {
@@ -919,38 +932,18 @@ std::vector<long> range(const detail::WindowState& w, long first, std::optional<
 }
 }  // namespace
 
-void Window::HIDE(long feq, std::optional<long> last) {
+void Window::setRange(long feq, std::optional<long> last, long prop, long value) {
   std::vector<long> fs;
   {
     std::lock_guard lock(s_->mu);
     fs = range(*s_, feq, last);
   }
-  for (long f : fs) set(f, PROP_Hide, 1L);
+  for (long f : fs) set(f, prop, value);
 }
-void Window::UNHIDE(long feq, std::optional<long> last) {
-  std::vector<long> fs;
-  {
-    std::lock_guard lock(s_->mu);
-    fs = range(*s_, feq, last);
-  }
-  for (long f : fs) set(f, PROP_Hide, 0L);
-}
-void Window::ENABLE(long feq, std::optional<long> last) {
-  std::vector<long> fs;
-  {
-    std::lock_guard lock(s_->mu);
-    fs = range(*s_, feq, last);
-  }
-  for (long f : fs) set(f, PROP_Disable, 0L);
-}
-void Window::DISABLE(long feq, std::optional<long> last) {
-  std::vector<long> fs;
-  {
-    std::lock_guard lock(s_->mu);
-    fs = range(*s_, feq, last);
-  }
-  for (long f : fs) set(f, PROP_Disable, 1L);
-}
+void Window::HIDE(long feq, std::optional<long> last) { setRange(feq, last, PROP_Hide, 1); }
+void Window::UNHIDE(long feq, std::optional<long> last) { setRange(feq, last, PROP_Hide, 0); }
+void Window::ENABLE(long feq, std::optional<long> last) { setRange(feq, last, PROP_Disable, 0); }
+void Window::DISABLE(long feq, std::optional<long> last) { setRange(feq, last, PROP_Disable, 1); }
 
 void Window::DISPLAY(std::optional<long> feq) {
   std::lock_guard lock(s_->mu);

@@ -289,6 +289,9 @@ class Window {
 
  protected:
   std::shared_ptr<detail::WindowState> s_;
+
+ private:
+  void setRange(long feq, std::optional<long> last, long prop, long value);
 };
 
 // ---- the thread's windows ----
