@@ -5,7 +5,7 @@
 // between tildes (with its own alignment), an optional picture between
 // at-signs, an optional #field#. Columns may be grouped in [...] with a
 // header of their own. The parser keeps where each header and picture sits in
-// the string, so a caller can rewrite those pieces and leave the rest alone.
+// the string, so a caller can rewrite them and leave the rest alone.
 
 #include <cstddef>
 #include <string>
@@ -26,7 +26,7 @@ struct ListColumn {
   std::string picture;   // with its leading "@", without the closing one; empty when none
   long field = 0;        // the queue field shown (1-based)
   long group = 0;        // 1-based group the column belongs to, 0 when none
-  // Where the pieces sit in the format: header text between the tildes, picture
+  // Where they sit in the format: header text between the tildes, picture
   // from its "@" up to the closing "@" (npos when absent).
   std::size_t headerPos = std::string::npos, headerLen = 0;
   std::size_t picturePos = std::string::npos, pictureLen = 0;

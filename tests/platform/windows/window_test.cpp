@@ -206,7 +206,7 @@ TEST(ListFormat, ColumnsHeadersPicturesAndFields) {
   EXPECT_EQ(f.groups[0].header, "Grp");
   EXPECT_EQ(f.groups[0].firstColumn, 3);
   EXPECT_EQ(f.groups[0].lastColumn, 4);
-  // Positions let a caller rewrite a piece in place.
+  // Positions let a caller rewrite a header or picture in place.
   EXPECT_EQ(fmt.substr(f.columns[1].headerPos, f.columns[1].headerLen), "Date");
   EXPECT_EQ(fmt.substr(f.columns[1].picturePos, f.columns[1].pictureLen), "@d2");
   EXPECT_TRUE(parseListFormat("").columns.empty());
