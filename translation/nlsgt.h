@@ -24,6 +24,7 @@ class NameSlot {
   std::string_view view() const { return std::string_view(at_, width); }
   operator std::string_view() const { return view(); }  // NOLINT
   std::string clip() const { return std::string(at_, rt::clipLength(view())); }
+  friend bool operator==(const NameSlot& a, std::string_view b) { return rt::compareBlankPadded(a.view(), b) == 0; }
 
  private:
   char* at_;
@@ -74,10 +75,10 @@ struct NLSGT {
   NameSlot MONTHARRAY(int n) { return slot(MONTHSTR.data(), n); }
   NameSlot DAYARRAY(int n) { return slot(DAYSTR.data(), n); }
   NameSlot ABBREVDAYARRAY(int n) { return slot(ABBREVDAYSTR.data(), n); }
-  std::string_view MONARRAY(int n) const { return slot(MONSTR, n); }
-  std::string_view MONTHARRAY(int n) const { return slot(MONTHSTR, n); }
-  std::string_view DAYARRAY(int n) const { return slot(DAYSTR, n); }
-  std::string_view ABBREVDAYARRAY(int n) const { return slot(ABBREVDAYSTR, n); }
+  rt::String<NameSlot::width> MONARRAY(int n) const { return slot(MONSTR, n); }
+  rt::String<NameSlot::width> MONTHARRAY(int n) const { return slot(MONTHSTR, n); }
+  rt::String<NameSlot::width> DAYARRAY(int n) const { return slot(DAYSTR, n); }
+  rt::String<NameSlot::width> ABBREVDAYARRAY(int n) const { return slot(ABBREVDAYSTR, n); }
 
   bool operator==(const NLSGT&) const = default;
 
