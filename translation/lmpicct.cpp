@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/rt/date.h"
+#include "platform/rt/message.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/string.h"
 #include "platform/win/chars.h"
@@ -20,8 +21,6 @@ constexpr std::size_t kResultMax = 64;
 constexpr long kFirstDate = 4;        // 1 January 1801
 constexpr long kLastDate = 2994626;   // 31 December 9999
 constexpr std::uint32_t kSignBits = SignParentheses | LeadingMinus | TrailingMinus;
-
-std::atomic<LMPICCT::MessageHook> gMessageHook{nullptr};
 
 std::string result(std::string_view text, std::size_t max = kResultMax) {
   std::string s = rt::CLIP(text);
@@ -59,8 +58,6 @@ long pictureNumber(std::string_view p, std::uint32_t& flags) {
 }
 
 }  // namespace
-
-void LMPICCT::setMessageHook(MessageHook hook) { gMessageHook = hook; }
 
 std::string LMPICCT::TRANSLATEPICTURE(std::string_view picture, std::optional<ULONG> flags) {
   std::string p = rt::CLIP(picture);
@@ -241,8 +238,8 @@ std::string LMPICCT::GETNUMBERPIC(std::optional<BYTE> size, std::optional<BYTE> 
   else if (fillChar != "0" && fillChar != "_" && fillChar != "*")
     fillChar.clear();
   if (size && *size > 32) {
-    if (MessageHook hook = gMessageHook)
-      hook("Too many places (" + std::to_string(*size) + ") specified.", "Error Message");
+    rt::MESSAGE("Too many places (" + std::to_string(*size) + ") specified.", "Error Message", rt::ICON_Exclamation,
+                rt::BUTTON_OK);
     return {};
   }
   std::string signBefore, signAfter;

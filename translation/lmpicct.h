@@ -112,12 +112,6 @@ class LMPICCT {
   void CREATENLS(std::string_view nlsfile);
   LONG CURRENTLOCALE(std::string& nlsfile, ULONG& lcid);
 
-  // How an over-long number picture is reported: text and caption of a
-  // message box with one OK button and the exclamation icon. Process-wide;
-  // nullptr (the default) shows nothing.
-  using MessageHook = void (*)(std::string_view text, std::string_view caption);
-  static void setMessageHook(MessageHook hook);
-
  private:
   // A load into IG that fails leaves the object uninitialised.
   void loadIG(ULONG lcid);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/rt/date.h"
+#include "platform/rt/message.h"
 #include "platform/win/lasterror.h"
 #include "support/temp_folder.h"
 #include "translation/lmpicct.h"
@@ -14,25 +16,18 @@ namespace {
 
 constexpr std::uint32_t kUnknownLcid = 0xFFFF;
 
-struct Shown {
-  std::string text, caption;
-};
-std::vector<Shown> gShown;
-
 class PictureTest : public TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
     setEnv("LM_USER_LCID", "1033");
-    gShown.clear();
-    LMPICCT::setMessageHook([](std::string_view text, std::string_view caption) {
-      gShown.push_back({std::string(text), std::string(caption)});
-    });
+    rt::setResponder(boxes);
   }
   void TearDown() override {
-    LMPICCT::setMessageHook(nullptr);
+    rt::setResponder(nullptr);
     TempFolderTest::TearDown();
   }
+  std::shared_ptr<rt::HeadlessResponder> boxes = std::make_shared<rt::HeadlessResponder>();
 };
 
 struct PictureCase {
@@ -87,16 +82,19 @@ TEST_F(PictureTest, PicturesFollowTheLocale) {
     EXPECT_EQ(pic.TRANSLATEPICTURE(c.picture), c.expected) << c.lcid << " " << c.picture;
     EXPECT_EQ(pic.LASTERRORCODE, 0);
   }
-  EXPECT_TRUE(gShown.empty());
+  EXPECT_TRUE(boxes->calls().empty());
 }
 
 TEST_F(PictureTest, OverlongNumberPictureIsReportedAndKept) {
   LMPICCT pic;
   pic.INIT(1033, 0, 0);
   EXPECT_EQ(pic.TRANSLATEPICTURE("@N35.2"), "@N35.2");
-  ASSERT_EQ(gShown.size(), 1u);
-  EXPECT_EQ(gShown[0].text, "Too many places (35) specified.");
-  EXPECT_EQ(gShown[0].caption, "Error Message");
+  auto calls = boxes->calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].text, "Too many places (35) specified.");
+  EXPECT_EQ(calls[0].caption, "Error Message");
+  EXPECT_EQ(calls[0].icon, rt::ICON_Exclamation);
+  EXPECT_EQ(calls[0].buttons.mask(), rt::BUTTON_OK);
 }
 
 TEST_F(PictureTest, WithoutALocalePicturesStayAsTheyAre) {
