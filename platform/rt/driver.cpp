@@ -7,7 +7,7 @@
 
 namespace rt {
 
-Driver::Driver(std::chrono::milliseconds timeout)
+TestDriver::TestDriver(std::chrono::milliseconds timeout)
     : timeout_(timeout),
       responder_(std::make_shared<HeadlessResponder>()),
       previous_(responder()),
@@ -15,7 +15,7 @@ Driver::Driver(std::chrono::milliseconds timeout)
   setResponder(responder_);
 }
 
-Driver::~Driver() {
+TestDriver::~TestDriver() {
   std::vector<long> threads;
   {
     std::lock_guard lock(mu_);
@@ -29,7 +29,7 @@ Driver::~Driver() {
   setResponder(previous_);
 }
 
-long Driver::start(std::string procedureName, std::function<void()> procedure, long stackSize) {
+long TestDriver::start(std::string procedureName, std::function<void()> procedure, long stackSize) {
   // The thread may outlive the driver: it keeps the halt table alive itself.
   auto halts = halts_;
   long t = START(
@@ -48,14 +48,14 @@ long Driver::start(std::string procedureName, std::function<void()> procedure, l
   return t;
 }
 
-std::optional<int> Driver::haltCode(long thread) const {
+std::optional<int> TestDriver::haltCode(long thread) const {
   std::lock_guard lock(halts_->mu);
   auto it = halts_->codes.find(thread);
   if (it == halts_->codes.end()) return std::nullopt;
   return it->second;
 }
 
-WindowRef Driver::waitWindow(std::string_view name) {
+WindowRef TestDriver::waitWindow(std::string_view name) {
   WindowRef found;
   detail::waitForWindows(
       [&] {
@@ -78,13 +78,13 @@ WindowRef Driver::waitWindow(std::string_view name) {
   return found;
 }
 
-bool Driver::waitClosed(const WindowRef& w) {
+bool TestDriver::waitClosed(const WindowRef& w) {
   return detail::waitForWindows([&] { return !w.isOpen(); }, timeout_);
 }
 
-bool Driver::waitThreadEnd(long thread) { return joinThread(thread, timeout_); }
+bool TestDriver::waitThreadEnd(long thread) { return joinThread(thread, timeout_); }
 
-bool Driver::waitUntil(const std::function<bool()>& condition) {
+bool TestDriver::waitUntil(const std::function<bool()>& condition) {
   auto until = std::chrono::steady_clock::now() + timeout_;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= until) return false;
@@ -93,7 +93,7 @@ bool Driver::waitUntil(const std::function<bool()>& condition) {
   return true;
 }
 
-bool Driver::send(const WindowRef& w, detail::PostedEvent e) {
+bool TestDriver::send(const WindowRef& w, detail::PostedEvent e) {
   if (!w.isOpen()) return false;
   long thread = w.thread();
   e.window = w.state()->id;
@@ -101,7 +101,7 @@ bool Driver::send(const WindowRef& w, detail::PostedEvent e) {
   return detail::waitFinished(thread, seq, timeout_);
 }
 
-bool Driver::post(const WindowRef& w, long event, long feq) {
+bool TestDriver::post(const WindowRef& w, long event, long feq) {
   detail::PostedEvent e;
   e.event = event;
   e.feq = feq;
@@ -116,7 +116,7 @@ bool reachable(const WindowRef& w, long feq) {
 }
 }  // namespace
 
-bool Driver::press(const WindowRef& w, long feq) {
+bool TestDriver::press(const WindowRef& w, long feq) {
   if (!reachable(w, feq)) return false;
   detail::PostedEvent e;
   e.event = EVENT_Accepted;
@@ -135,7 +135,7 @@ bool Driver::press(const WindowRef& w, long feq) {
   return send(w, std::move(e));
 }
 
-bool Driver::type(const WindowRef& w, long feq, std::string_view text) {
+bool TestDriver::type(const WindowRef& w, long feq, std::string_view text) {
   if (!reachable(w, feq)) return false;
   detail::PostedEvent e;
   e.event = EVENT_Accepted;
@@ -144,7 +144,7 @@ bool Driver::type(const WindowRef& w, long feq, std::string_view text) {
   return send(w, std::move(e));
 }
 
-bool Driver::select(const WindowRef& w, long feq, long row) {
+bool TestDriver::select(const WindowRef& w, long feq, long row) {
   if (!reachable(w, feq)) return false;
   detail::PostedEvent e;
   e.event = EVENT_NewSelection;
@@ -153,7 +153,7 @@ bool Driver::select(const WindowRef& w, long feq, long row) {
   return send(w, std::move(e));
 }
 
-bool Driver::key(const WindowRef& w, long feq, long keycode) {
+bool TestDriver::key(const WindowRef& w, long feq, long keycode) {
   if (!reachable(w, feq) || !w) return false;
   bool alerted;
   {
@@ -169,8 +169,8 @@ bool Driver::key(const WindowRef& w, long feq, long keycode) {
   return send(w, std::move(e));
 }
 
-bool Driver::close(const WindowRef& w) { return post(w, EVENT_CloseWindow) && waitClosed(w); }
+bool TestDriver::close(const WindowRef& w) { return post(w, EVENT_CloseWindow) && waitClosed(w); }
 
-void Driver::abandon(long thread) { detail::abandonThread(thread); }
+void TestDriver::abandon(long thread) { detail::abandonThread(thread); }
 
 }  // namespace rt

@@ -1,7 +1,7 @@
 #pragma once
 // The test driver: runs a procedure on its own thread and plays the user.
 //
-//   rt::Driver d;                                   // installs a headless responder
+//   rt::TestDriver d;                               // installs a headless responder
 //   d.dialogs().script(rt::BUTTON_YES);             // the next box is answered Yes
 //   long t = d.start("PRO:Example", [] { example(); });
 //   rt::WindowRef w = d.waitWindow("Example");      // by title or procedure name
@@ -36,12 +36,12 @@ namespace detail {
 struct PostedEvent;
 }
 
-class Driver {
+class TestDriver {
  public:
-  explicit Driver(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  ~Driver();
-  Driver(const Driver&) = delete;
-  Driver& operator=(const Driver&) = delete;
+  explicit TestDriver(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  ~TestDriver();
+  TestDriver(const TestDriver&) = delete;
+  TestDriver& operator=(const TestDriver&) = delete;
 
   std::chrono::milliseconds timeout() const { return timeout_; }
   void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }

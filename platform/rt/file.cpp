@@ -131,6 +131,12 @@ Key::Key(File& file, std::string label, std::initializer_list<KeyPart> parts, un
 
 FileImpl& impl(File& f) { return *f.impl_; }
 
+long missingFileError(const std::string& disk) {
+  auto slash = disk.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return err::NoFile;
+  return ::access(disk.substr(0, slash).c_str(), F_OK) == 0 ? err::NoFile : err::NoPath;
+}
+
 File::File(std::string label, Driver driver, const Layout& layout, void* record, unsigned attrs)
     : label_(std::move(label)), driver_(driver), layout_(layout), record_(static_cast<char*>(record)),
       attrs_(attrs) {
@@ -870,6 +876,14 @@ bool DELETE(View& v) {
 long RECORDS(View& v) {
   File& f = v.file_;
   if (!v.open_ || usable(f, false)) return 0;
+  // Without a range or a filter the view gives what its order's key (or the file) holds: count that.
+  if (!v.filter_ && !v.rangeCount_ && f.driver() == Driver::TopSpeed) {
+    long n = impl(f).records(v.orderKey_);
+    if (n >= 0) {
+      clearError();
+      return n;
+    }
+  }
   std::string saved(f.image());
   long long savedCurrent = impl(f).current;
   Seq s = ViewOps::freshSeq(v);

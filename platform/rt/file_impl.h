@@ -11,6 +11,9 @@
 
 namespace rt {
 
+// The error of opening a file that is not there: 3 when its folder is missing too, else 2.
+long missingFileError(const std::string& disk);
+
 // One sequence through a file: its order, where it stands, and an optional range.
 struct Seq {
   std::vector<Key::Component> parts;  // empty: file order (by pointer)

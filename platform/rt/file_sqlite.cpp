@@ -540,7 +540,7 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
   close();
   assignCollations();
   if (::access(disk.c_str(), F_OK) != 0) {
-    if (!mayCreate) return err::NoFile;
+    if (!mayCreate) return missingFileError(disk);
     if (long e = create(disk, owner)) return e;
   }
   if (long e = checkHeader(disk)) return e;

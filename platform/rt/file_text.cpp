@@ -26,7 +26,7 @@ class TextFile : public FileImpl {
   long open(const std::string& disk, bool mayCreate, const std::string&) override {
     close();
     if (::access(disk.c_str(), F_OK) != 0) {
-      if (!mayCreate) return err::NoFile;
+      if (!mayCreate) return missingFileError(disk);
       if (long e = create(disk, {})) return e;
     }
     fd_ = ::open(disk.c_str(), O_RDWR | O_CLOEXEC);

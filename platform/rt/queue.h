@@ -86,17 +86,17 @@ class QueueKey {
 };
 
 template <class R, class F>
-struct Descending {
+struct DescendingField {
   F R::*member;
 };
 template <class R, class F>
-Descending<R, F> desc(F R::*m) { return {m}; }
+DescendingField<R, F> desc(F R::*m) { return {m}; }
 
 namespace queue_detail {
 template <class R, class F>
 int field(const R& a, const R& b, F R::*m) { return compare(a.*m, b.*m); }
 template <class R, class F>
-int field(const R& a, const R& b, Descending<R, F> d) { return -compare(a.*(d.member), b.*(d.member)); }
+int field(const R& a, const R& b, DescendingField<R, F> d) { return -compare(a.*(d.member), b.*(d.member)); }
 template <class P>
 std::string memberId(P m, char dir) {
   std::string s(1, dir);
@@ -106,13 +106,13 @@ std::string memberId(P m, char dir) {
 template <class R, class F>
 std::string fieldId(F R::*m) { return memberId(m, '+'); }
 template <class R, class F>
-std::string fieldId(Descending<R, F> d) { return memberId(d.member, '-'); }
+std::string fieldId(DescendingField<R, F> d) { return memberId(d.member, '-'); }
 template <class T>
 struct RecordOf;
 template <class R, class F>
 struct RecordOf<F R::*> { using type = R; };
 template <class R, class F>
-struct RecordOf<Descending<R, F>> { using type = R; };
+struct RecordOf<DescendingField<R, F>> { using type = R; };
 }  // namespace queue_detail
 
 template <class First, class... Rest>

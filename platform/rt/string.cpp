@@ -14,11 +14,14 @@ std::size_t clipLength(std::string_view s) {
 }
 
 int compareBlankPadded(std::string_view a, std::string_view b) {
-  std::size_t n = std::max(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
-    auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
-    if (ca != cb) return ca < cb ? -1 : 1;
+  std::size_t common = std::min(a.size(), b.size());
+  if (int c = common ? std::memcmp(a.data(), b.data(), common) : 0) return c < 0 ? -1 : 1;
+  // The longer text goes on against blanks.
+  std::string_view rest = a.size() > common ? a.substr(common) : b.substr(common);
+  int sign = a.size() > common ? 1 : -1;
+  for (char ch : rest) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c != ' ') return c < ' ' ? -sign : sign;
   }
   return 0;
 }

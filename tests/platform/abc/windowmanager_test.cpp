@@ -39,7 +39,7 @@ struct AskName : abc::WindowManager {
 };
 
 TEST(WindowManager, RunAskTakeEventAndKill) {
-  Driver d;
+  TestDriver d;
   long response = 0;
   AskName* seen = nullptr;
   long t = d.start("AskName", [&] {

@@ -43,7 +43,7 @@ TEST(Events, TimerDrivenWindowRunsToCompletionOnTheManualClock) {
 }
 
 TEST(Events, PostAndNotifyAcrossThreads) {
-  Driver d;
+  TestDriver d;
   std::atomic<long> userEvent{0}, userField{0}, code{0}, sender{0}, param{0};
   long t = d.start("Receiver", [&] {
     Window w(WINDOW("Receiver"));
@@ -81,7 +81,7 @@ TEST(Events, ModalListWindowDrivenLikeAUser) {
     long ICONNO = 0;
   };
   enum { LIST = 1, DEFAULTCK, SELECT };
-  Driver d;
+  TestDriver d;
   std::string picked;
   long defaultCk = 0;
   std::vector<long> seen;
@@ -127,7 +127,7 @@ TEST(Events, ModalListWindowDrivenLikeAUser) {
 
 TEST(Events, TypedValuesReachUseVariablesBeforeTheEvent) {
   enum { Name = 1, Age, Kind, KindA, KindB, Ok };
-  Driver d;
+  TestDriver d;
   String<10> name;
   long age = 0;
   String<1> kind = "A";
@@ -163,8 +163,8 @@ TEST(Events, TypedValuesReachUseVariablesBeforeTheEvent) {
   EXPECT_EQ(kind, "B");
 }
 
-TEST(Driver, TimesOutCleanlyOnAWindowThatNeverCloses) {
-  Driver d(std::chrono::milliseconds(200));
+TEST(TestDriver, TimesOutCleanlyOnAWindowThatNeverCloses) {
+  TestDriver d(std::chrono::milliseconds(200));
   long t = d.start("Stubborn", [] {
     Window w(WINDOW("Stubborn"));
     w.OPEN();

@@ -11,7 +11,7 @@ namespace {
 using namespace rt;
 
 TEST(Message, ModalBoxAnsweredByTheScript) {
-  Driver d;
+  TestDriver d;
   d.dialogs().script(BUTTON_YES, DialogKind::Message);
   enum { Delete = 1 };
   std::vector<long> answers;
@@ -45,7 +45,7 @@ TEST(Message, ModalBoxAnsweredByTheScript) {
 }
 
 TEST(Message, DefaultAnswersWithoutAScript) {
-  Driver d;
+  TestDriver d;
   EXPECT_EQ(MESSAGE("Plain"), BUTTON_OK);
   EXPECT_EQ(MESSAGE("Which?", "Q", ICON_None, "&Save|&Discard|Cancel"), 1);
   EXPECT_EQ(MESSAGE("Which?", "Q", ICON_None, "&Save|&Discard|Cancel", 3), 3);
@@ -69,7 +69,7 @@ TEST(Message, DefaultAnswersWithoutAScript) {
 }
 
 TEST(Message, ScriptedDialogAnswersFillTheirArguments) {
-  Driver d;
+  TestDriver d;
   DialogAnswer file;
   file.result = 1;
   file.file = "C:\\Data\\app.ltf";
@@ -95,7 +95,7 @@ TEST(Message, ScriptedDialogAnswersFillTheirArguments) {
 }
 
 TEST(Message, SystemHookReceivesMessageAndCanLiftItself) {
-  Driver d;
+  TestDriver d;
   struct Seen {
     std::string text;
     std::optional<std::string> caption;
@@ -133,7 +133,7 @@ TEST(Message, SystemHookReceivesMessageAndCanLiftItself) {
 }
 
 TEST(Message, HaltThrowsAfterItsHookAndText) {
-  Driver d;
+  TestDriver d;
   long calledWith = -1;
   long h = haltHook([&](long code, std::optional<std::string_view>) { calledWith = code; });
   SYSTEM.set(PROP_HaltHook, h);

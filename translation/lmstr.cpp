@@ -1,0 +1,47 @@
+#include "translation/lmstr.h"
+
+namespace lm::LMStr {
+
+File::File() : FileOf("LMSTR", rt::Driver::TopSpeed, rt::Thread | rt::Owner) {
+  bindName(FILENAME);
+  bindOwner(OWNER);
+}
+
+rt::String<260> FILENAME;
+rt::String<40> OWNER;
+
+namespace {
+rt::Threaded<Instance>& instances() {
+  static rt::Threaded<Instance> all;
+  return all;
+}
+}  // namespace
+
+Instance& thread() { return *instances(); }
+
+Bound<rt::View> VIEW() {
+  return Bound<rt::View>([]() -> rt::View& { return thread().VIEW; });
+}
+Bound<rt::File> FILE() {
+  return Bound<rt::File>([]() -> rt::File& { return thread().FILE; });
+}
+Bound<rt::String<255>> SOURCE() {
+  return Bound<rt::String<255>>([]() -> rt::String<255>& { return thread().FILE.rec.SOURCE; });
+}
+Bound<rt::String<255>> REPLACEMENT() {
+  return Bound<rt::String<255>>([]() -> rt::String<255>& { return thread().FILE.rec.REPLACEMENT; });
+}
+
+rt::WindowDecl P20_WINDOW::decl(long& percent) {
+  return rt::WINDOW("Loading File")
+      .at(0, 0, 160, 44)
+      .center()
+      .icon("Lion.ico")
+      .timer(10)
+      .controls({
+          rt::PROGRESS(LPROGRESS).at(8, 8, 144, 10).range(0, 100).use(percent),
+          rt::STRING(STRING1, "VX Lingmark").at(8, 26),
+      });
+}
+
+}  // namespace lm::LMStr

@@ -1,0 +1,97 @@
+// The string translator's window, list, hook, font, merge and rebuild
+// operations. Until each is written, texts pass through unchanged and the
+// operation changes nothing, so a program that calls them keeps working.
+
+#include <cstdint>
+
+#include "translation/lmstrct.h"
+
+namespace lm {
+
+// Pass-through: the window keeps its texts.
+void LMSTRCT::TRANSLATE(rt::Window*) {}
+// Pass-through: the title as the window holds it.
+std::string LMSTRCT::TRANSLATETITLE(rt::Window* w) {
+  rt::Window* target = w ? w : rt::TARGET();
+  return target ? rt::CLIP(target->get(0, rt::PROP_Text)) : std::string();
+}
+// This engine knows no pictures: an unfound picture is an unfound text.
+BYTE LMSTRCT::ISPICTURE(std::string_view) { return 0; }
+// A picture is looked up as a plain text.
+std::string LMSTRCT::TRANSLATEPICTURE(std::string_view pic) { return TRANSLATESTRING(pic); }
+// Pass-through: the control keeps its texts.
+void LMSTRCT::TRANSLATECONTROL(rt::Window*, long) {}
+// Pass-through: the controls keep their texts.
+void LMSTRCT::TRANSLATECONTROLS(rt::Window*, long, long) {}
+// Pass-through: the format clipped.
+std::string LMSTRCT::TRANSLATEFORMAT(std::string_view fmt) { return rt::CLIP(fmt); }
+// Pass-through: the list unchanged.
+std::string LMSTRCT::TRANSLATEFROM(std::string_view from) { return std::string(from); }
+// A list header is looked up as a plain text.
+std::string LMSTRCT::TRANSLATEHEADER(std::string_view header) { return TRANSLATESTRING(header); }
+// A list picture is looked up as a plain text.
+std::string LMSTRCT::TRANSLATEFMTPICTURE(std::string_view pic) { return TRANSLATESTRING(pic); }
+// Pass-through: the property keeps its value.
+void LMSTRCT::TRANSLATEPROPERTY(rt::Window*, long, long) {}
+// Pass-through: the control keeps its texts.
+void LMSTRCT::TRANSLATEPROPERTIES(rt::Window*, long) {}
+// Pass-through: the text clipped, placeholders left in.
+std::string LMSTRCT::MERGE(std::string_view text, std::optional<std::string>, std::optional<std::string>,
+                           std::optional<std::string>, std::optional<std::string>) {
+  return rt::CLIP(text);
+}
+// Pass-through: the mask clipped.
+std::string LMSTRCT::TRANSLATEMASK(std::string_view mask) { return rt::CLIP(mask); }
+// Pass-through: the control keeps its font.
+void LMSTRCT::ASSIGNFONT(rt::Window*, long) {}
+// Pass-through: the replacement fonts stay as they are.
+void LMSTRCT::SETFONTS(const VXFONTGT&, BYTE) {}
+// Pass-through: nothing is written.
+void LMSTRCT::PUTFONTS(std::string_view, BYTE) {}
+// Pass-through: nothing is read.
+void LMSTRCT::GETFONTS(std::string_view, BYTE) {}
+// Pass-through: nothing changes.
+void LMSTRCT::SETDEFAULTFONTS(std::string_view, BYTE, BYTE) {}
+// Pass-through: the keys stay as they are.
+void LMSTRCT::BUILD() {}
+// Pass-through: the list of carried properties stays as it is.
+void LMSTRCT::LOADTEXTPROPQ(std::string_view) {}
+// Pass-through: no control type is translated yet.
+void LMSTRCT::LOADCONTROLSQ(std::string_view) {}
+// Pass-through: no hook is recorded.
+void LMSTRCT::INITHOOKS(long, long, long, long, long, long, long) {}
+// Pass-through: no hook is installed.
+void LMSTRCT::SETHOOKS(BYTE) {}
+// Pass-through: no hook is removed.
+void LMSTRCT::UNSETHOOKS(BYTE) {}
+// Pass-through: the entry stays an entry.
+void LMSTRCT::CREATETEXT(long, rt::AnyRef, BYTE) {}
+// Pass-through: the control is not marked.
+void LMSTRCT::BUTTONCREATETEXT(long) {}
+// Pass-through: nothing is chosen.
+BYTE LMSTRCT::SELECTFONT(std::string_view, BYTE) { return 0; }
+
+// The built-in control/property table: 45 rows of (control type, property).
+std::string_view LMSTRCT::CONTROLTABLE() {
+  static const std::string table = [] {
+    constexpr long Text = rt::PROP_Text, Msg = rt::PROP_Msg, Tip = rt::PROP_Tip, Format = rt::PROP_Format;
+    const long rows[][2] = {
+        {9, Text},  {9, Msg},   {9, Tip},    {12, Text}, {12, Msg}, {12, Tip},    {34, Format}, {34, Text},
+        {15, Text}, {15, Format}, {15, Msg}, {15, Tip},  {8, Msg},  {8, Text},    {8, Tip},     {13, Text},
+        {13, Msg},  {13, Tip},  {14, Msg},   {14, Tip},  {14, Format}, {11, Text}, {11, Msg},   {11, Tip},
+        {10, Text}, {21, Text}, {21, Msg},   {21, Tip},  {16, Text}, {16, Msg},   {16, Tip},    {2, Text},
+        {1, Text},  {38, Text}, {38, Msg},   {38, Tip},  {17, Msg}, {17, Tip},    {19, Text},   {19, Msg},
+        {19, Tip},  {20, Text}, {20, Msg},   {20, Tip},  {4, Tip},
+    };
+    std::string out;
+    for (const auto& r : rows)
+      for (long v : r) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>((v >> 8) & 0xFF));
+      }
+    return out;
+  }();
+  return table;
+}
+
+}  // namespace lm
