@@ -1,0 +1,157 @@
+// A window brought up in French by the string translator.
+//
+// The program works in its own folder. On its first run it builds the
+// String-layout translation file "translate_window.STR" there from the text
+// list shipped beside this source. It then initialises the translator on that
+// file (load, and collect what is not found), opens a small window, translates
+// its title, prompts, buttons, list headers and date picture, and prints each
+// text before and after. At the end KILL writes the texts that had no
+// translation back into the file, and the program lists the file's entries
+// that still wait for a translator. It needs no display and ends by itself.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/rt/error.h"
+#include "platform/rt/event.h"
+#include "platform/rt/file.h"
+#include "platform/rt/path.h"
+#include "platform/rt/queue.h"
+#include "platform/rt/string.h"
+#include "platform/rt/window.h"
+#include "translation/lmstr.h"
+#include "translation/lmstrct.h"
+
+namespace {
+
+const char* kFile = "translate_window.STR";
+
+// The translation file from the text list: "source<TAB>replacement" lines.
+bool buildFile(const std::string& list) {
+  std::ifstream in(list);
+  if (!in) {
+    std::printf("Cannot read the text list %s\n", list.c_str());
+    return false;
+  }
+  lm::LMStr::File f;
+  f.setName(kFile);
+  if (!rt::CREATE(f) || !rt::OPEN(f)) {
+    std::printf("Cannot create %s: %s\n", kFile, rt::ERROR().c_str());
+    return false;
+  }
+  rt::STREAM(f);
+  long n = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto tab = line.find('\t');
+    if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+    rt::CLEAR(f);
+    f.rec.SOURCE = line.substr(0, tab);
+    f.rec.REPLACEMENT = line.substr(tab + 1);
+    if (rt::ADD(f)) ++n;
+  }
+  rt::FLUSH(f);
+  rt::CLOSE(f);
+  std::printf("Created %s with %ld entries from %s\n", kFile, n, list.c_str());
+  return true;
+}
+
+struct OrderRec {
+  rt::String<20> Number;
+  long Placed = 0;
+  rt::String<12> Amount;
+};
+
+enum : long { NamePrompt = 1, NameEntry, BornPrompt, BornEntry, OrderList, OkButton, CancelButton };
+
+// One translatable text of the window: a control's property (index for a list column).
+struct Item {
+  const char* what;
+  long feq, prop, index;
+};
+
+void translateWindow(lm::LMSTRCT& trn, rt::Window& w) {
+  const Item items[] = {
+      {"title", 0, rt::PROP_Text, 0},
+      {"prompt", NamePrompt, rt::PROP_Text, 0},
+      {"prompt", BornPrompt, rt::PROP_Text, 0},
+      {"date picture", BornEntry, rt::PROP_Text, 0},
+      {"list header", OrderList, rt::PROPLIST_Header, 1},
+      {"list header", OrderList, rt::PROPLIST_Header, 2},
+      {"list header", OrderList, rt::PROPLIST_Header, 3},
+      {"button", OkButton, rt::PROP_Text, 0},
+      {"button", CancelButton, rt::PROP_Text, 0},
+  };
+  for (const auto& it : items) {
+    std::string before = w.get(it.feq, it.prop, it.index);
+    // An entry gives its picture without the "@"; the translation file holds it with one.
+    if (it.feq == BornEntry && (before.empty() || before[0] != '@')) before = "@" + before;
+    std::string after = trn.TRANSLATESTRING(before);
+    w.set(it.feq, it.prop, after, it.index);
+    std::printf("  %-13s %-22s -> %s\n", it.what, ("\"" + before + "\"").c_str(), ("\"" + after + "\"").c_str());
+  }
+}
+
+void listUnfound() {
+  lm::LMStr::File f;
+  f.setName(kFile);
+  if (!rt::OPEN(f, rt::access::ReadOnly | rt::access::DenyNone)) {
+    std::printf("Cannot read %s: %s\n", kFile, rt::ERROR().c_str());
+    return;
+  }
+  std::printf("Entries of %s still to translate:\n", kFile);
+  rt::SET(f.KSOURCE);
+  while (rt::NEXT(f))
+    if (f.rec.REPLACEMENT.blank()) std::printf("  \"%s\"\n", f.rec.SOURCE.clip().c_str());
+  rt::CLOSE(f);
+}
+
+}  // namespace
+
+int main() {
+  // Work beside the program, so that its files stay out of the caller's folder.
+  std::error_code ec;
+  auto home = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  if (!ec) rt::SETPATH(home.string());
+  if (!rt::EXISTS(kFile) && !buildFile(LM_EXAMPLE_LIST)) return 1;
+
+  lm::LMSTRCT trn;
+  trn.INIT(kFile, std::nullopt, lm::flag::Load | lm::flag::Export);
+  std::printf("Loaded %ld translations from %s\n", trn.REPLACEMENTQ ? trn.REPLACEMENTQ->RECORDS() : 0L, kFile);
+
+  rt::String<30> name;
+  long born = 0;
+  rt::Queue<OrderRec> orders(&OrderRec::Number, &OrderRec::Placed, &OrderRec::Amount);
+  orders.Number = "A-1001";
+  orders.Placed = 81000;
+  orders.Amount = "120.00";
+  orders.ADD();
+  rt::Window w(rt::WINDOW("Customer Details").at(0, 0, 240, 150).center().controls({
+      rt::PROMPT(NamePrompt, "&Name:").at(8, 8),
+      rt::ENTRY(NameEntry, "@s30").at(80, 8, 120).use(name),
+      rt::PROMPT(BornPrompt, "Date of &birth:").at(8, 24),
+      rt::ENTRY(BornEntry, "@D2").at(80, 24, 60).use(born),
+      rt::LIST(OrderList).at(8, 42, 224, 80).from(orders).format("60L(2)|M~Order~@s20@50R(2)|M~Date~@d2@48R(2)|M~Amount~@s12@"),
+      rt::BUTTON(OkButton, "&OK").at(140, 130, 44, 14),
+      rt::BUTTON(CancelButton, "Cancel").at(188, 130, 44, 14),
+  }));
+  w.OPEN();
+  while (w.ACCEPT()) {
+    if (rt::EVENT() == rt::EVENT_OpenWindow) {
+      std::printf("Window texts before and after translation:\n");
+      translateWindow(trn, w);
+      // Nobody is there to press a button: the window closes itself.
+      rt::POST(rt::EVENT_CloseWindow);
+    }
+  }
+  w.CLOSE();
+
+  trn.KILL();  // writes the texts that were not found into the file
+  listUnfound();
+  return 0;
+}
