@@ -211,6 +211,7 @@ void LMSTRCT::LOAD() {
   if (total > 0) {
     long percent = 0;
     long count = 0;
+    if (REPLACEMENTQ) REPLACEMENTQ->reserve(static_cast<std::size_t>(REPLACEMENTQ->RECORDS() + total));
     rt::Window window(LMStr::P20_WINDOW::decl(percent));
     window.OPEN();
     loadPace_.reading = true;
@@ -274,8 +275,8 @@ BYTE LMSTRCT::ADDTRANSLATION(std::string_view source, std::string_view replaceme
   return ADDREPLACEMENTQ();
 }
 
+// Called under the lock by ADDTRANSLATION.
 BYTE LMSTRCT::ADDREPLACEMENTQ() {
-  rt::CriticalGuard lock(*CRITSECT);
   if (!REPLACEMENTQ) return 1;
   try {
     REPLACEMENTQ->add(loadPace_.reading);
@@ -299,7 +300,7 @@ std::string LMSTRCT::TRANSLATESTRING(std::string_view text) {
   std::string_view key = lookupKey(text);
   if (long row = REPLACEMENTQ->find(key)) {
     const auto& e = REPLACEMENTQ->entry(row);
-    if (!e.REPLACEMENT.empty()) return e.REPLACEMENT;
+    if (!e.REPLACEMENT().empty()) return std::string(e.REPLACEMENT());
   }
   if (ISPICTURE(text)) return TRANSLATEPICTURE(text);
   if (EXPORTFLAG && NOTFOUNDQ) NOTFOUNDQ->add(key);

@@ -3,9 +3,12 @@
 //
 // ReplacementQueue (REPLACEMENTQ): source texts and their replacements, kept
 // in ascending order of the source (case-sensitive, trailing blanks ignored)
-// and searched by bisection. Each entry owns its replacement at exactly its
-// clipped length. A bulk load appends and sorts once at the end; a sort keeps
-// the last of equal sources, so a later addition replaces an earlier one.
+// and searched by bisection. Each entry holds its replacement at exactly its
+// clipped length, cut from the table's own text store. A bulk load appends
+// and sorts once at the end; a sort keeps the last of equal sources, so a
+// later addition replaces an earlier one. Beside the entries the table keeps each source's first 24 characters as
+// numbers that order as the text does, so that a search or a sort compares
+// whole texts only when those characters are the same.
 //
 // NotFoundQueue (NOTFOUNDQ): texts that were asked for and not found, in
 // ascending order without duplicates. It is a queue as the export reads it:
@@ -14,10 +17,14 @@
 // Neither locks: the engine holds its lock around every use.
 
 #include <algorithm>
-#include <iterator>
-#include <set>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/rt/queue.h"
@@ -25,75 +32,241 @@
 
 namespace lm {
 
-// Orders texts as the runtime compares strings: trailing blanks do not count.
-struct PaddedLess {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return rt::compareBlankPadded(a, b) < 0; }
-};
-
 // The lookup key of a text: its first 255 characters without trailing blanks.
 inline std::string_view lookupKey(std::string_view text) {
   text = text.substr(0, 255);
   return text.substr(0, rt::clipLength(text));
 }
 
+// The first 24 characters of a text, blank-padded, as three big-endian
+// numbers: they compare as the runtime compares the texts' beginnings.
+struct Prefix {
+  static constexpr std::size_t kLength = 24;
+  std::uint64_t w[3] = {0, 0, 0};
+  static Prefix of(std::string_view s) {
+    char b[kLength];
+    std::memset(b, ' ', sizeof b);
+    std::memcpy(b, s.data(), std::min(s.size(), sizeof b));
+    Prefix p;
+    for (int i = 0; i < 3; ++i) {
+      std::memcpy(&p.w[i], b + 8 * i, 8);
+      if constexpr (std::endian::native == std::endian::little) p.w[i] = __builtin_bswap64(p.w[i]);
+    }
+    return p;
+  }
+  friend int compare(const Prefix& a, const Prefix& b) {
+    for (int i = 0; i < 3; ++i)
+      if (a.w[i] != b.w[i]) return a.w[i] < b.w[i] ? -1 : 1;
+    return 0;
+  }
+};
+
 class ReplacementQueue {
  public:
-  struct Entry {
+  // The queue's buffer, filled before add().
+  struct Buffer {
     std::string SOURCE;       // the key: at most 255 characters, clipped
     std::string REPLACEMENT;  // clipped
+  } buffer;
+  // An entry: its source and replacement, side by side in the table's text store.
+  class Entry {
+   public:
+    std::string_view SOURCE() const { return {text_, sourceLength_}; }
+    std::string_view REPLACEMENT() const { return {text_ + sourceLength_, length_ - sourceLength_}; }
+
+   private:
+    friend class ReplacementQueue;
+    const char* text_ = nullptr;
+    std::uint32_t sourceLength_ = 0, length_ = 0;
   };
-  // The queue's buffer, filled before add().
-  Entry buffer;
 
   long RECORDS() const { return static_cast<long>(rows_.size()); }
   // Entry `row` (1-based).
   const Entry& entry(long row) const { return rows_[static_cast<std::size_t>(row - 1)]; }
+  void reserve(std::size_t n) {
+    rows_.reserve(n);
+    keys_.reserve(n);
+  }
 
   // The row of the entry whose source equals `key`, 0 when none.
   long find(std::string_view key) {
     if (unsorted_) sort();
-    auto it = std::lower_bound(rows_.begin(), rows_.end(), key,
-                               [](const Entry& e, std::string_view k) { return PaddedLess()(e.SOURCE, k); });
-    if (it == rows_.end() || rt::compareBlankPadded(it->SOURCE, key) != 0) return 0;
-    return static_cast<long>(it - rows_.begin()) + 1;
+    Prefix p = Prefix::of(key);
+    std::size_t at = lowerBound(p, key);
+    if (at == rows_.size() || compareAt(at, p, key) != 0) return 0;
+    return static_cast<long>(at) + 1;
   }
   // The buffer at its sorted place (after equal sources); appended while `bulk`.
   void add(bool bulk) {
-    bool inOrder = rows_.empty() || !PaddedLess()(buffer.SOURCE, rows_.back().SOURCE);
-    if (inOrder || bulk) {
-      if (!inOrder) unsorted_ = true;
-      rows_.push_back(buffer);
+    Prefix p = Prefix::of(buffer.SOURCE);
+    bool last = rows_.empty() || compareAt(rows_.size() - 1, p, buffer.SOURCE) < 0;
+    if (last || bulk) {
+      if (!last) unsorted_ = true;  // out of order, or a source to replace: the sort sees to it
+      rows_.push_back(store(buffer.SOURCE, buffer.REPLACEMENT));
+      keys_.push_back(p);
       return;
     }
-    auto it = std::upper_bound(rows_.begin(), rows_.end(), buffer,
-                               [](const Entry& a, const Entry& b) { return PaddedLess()(a.SOURCE, b.SOURCE); });
-    rows_.insert(it, buffer);
+    std::size_t at = upperBound(p, buffer.SOURCE);
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), store(buffer.SOURCE, buffer.REPLACEMENT));
+    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), p);
   }
-  void remove(long row) { rows_.erase(rows_.begin() + (row - 1)); }
+  void remove(long row) {
+    dead_ += rows_[static_cast<std::size_t>(row - 1)].length_;
+    rows_.erase(rows_.begin() + (row - 1));
+    keys_.erase(keys_.begin() + (row - 1));
+    if (dead_ > kBlock && dead_ > stored_ - dead_) compact();
+  }
   // Ascending order of the source; of equal sources the last added stays.
   void sort() {
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [](const Entry& a, const Entry& b) { return PaddedLess()(a.SOURCE, b.SOURCE); });
-    std::vector<Entry> kept;
-    kept.reserve(rows_.size());
-    for (auto& e : rows_) {
-      if (!kept.empty() && rt::compareBlankPadded(kept.back().SOURCE, e.SOURCE) == 0)
-        kept.back() = std::move(e);
-      else
-        kept.push_back(std::move(e));
+    if (!unsorted_) return;
+    std::size_t n = rows_.size();
+    order_.resize(n);
+    scratch_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order_[i] = {keys_[i], static_cast<std::uint32_t>(i)};
+    radixSort(order_.data(), scratch_.data(), n, 0);
+    spareRows_.clear();
+    spareKeys_.clear();
+    spareRows_.reserve(rows_.capacity());
+    spareKeys_.reserve(keys_.capacity());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + 1 < n && compareItems(order_[i], order_[i + 1]) == 0) {  // a later one follows
+        dead_ += rows_[order_[i].row].length_;
+        continue;
+      }
+      spareRows_.push_back(rows_[order_[i].row]);
+      spareKeys_.push_back(order_[i].p);
     }
-    rows_ = std::move(kept);
+    rows_.swap(spareRows_);
+    keys_.swap(spareKeys_);
     unsorted_ = false;
+    if (dead_ > kBlock && dead_ > stored_ - dead_) compact();
   }
+  // Empties the table. Its storage stays for the next load (FREE and LOAD
+  // another file); it goes with the table.
   void free() {
     rows_.clear();
-    rows_.shrink_to_fit();
+    keys_.clear();
+    current_ = 0;
+    next_ = blocks_.empty() ? nullptr : blocks_[0].data.get();
+    left_ = blocks_.empty() ? 0 : blocks_[0].size;
+    stored_ = dead_ = 0;
     unsorted_ = false;
   }
 
  private:
+  int compareAt(std::size_t row, const Prefix& p, std::string_view key) const {
+    int c = compare(keys_[row], p);
+    return c ? c : rt::compareBlankPadded(rows_[row].SOURCE(), key);
+  }
+  // The first row not before the key, and the first row after it.
+  std::size_t lowerBound(const Prefix& p, std::string_view key) const { return bound(p, key, false); }
+  std::size_t upperBound(const Prefix& p, std::string_view key) const { return bound(p, key, true); }
+  std::size_t bound(const Prefix& p, std::string_view key, bool after) const {
+    std::size_t lo = 0, hi = rows_.size();
+    while (lo < hi) {
+      std::size_t mid = lo + (hi - lo) / 2;
+      int c = compareAt(mid, p, key);
+      if (c < 0 || (after && c == 0))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  }
+
+  // A row to sort: its prefix and where it stands now.
+  struct Item {
+    Prefix p;
+    std::uint32_t row;
+  };
+  int compareItems(const Item& a, const Item& b) const {
+    int c = compare(a.p, b.p);
+    return c ? c : rt::compareBlankPadded(rows_[a.row].SOURCE(), rows_[b.row].SOURCE());
+  }
+  // Sorts n items whose prefixes agree before character `from`, by source
+  // and then by row (so the last of equal sources ends last). A load sorts
+  // tens of thousands of rows at once: distributing them by the prefix's
+  // characters spares most of the text comparisons.
+  void radixSort(Item* a, Item* scratch, std::size_t n, std::size_t from) const {
+    auto byText = [this](const Item& x, const Item& y) {
+      int c = compareItems(x, y);
+      return c ? c < 0 : x.row < y.row;
+    };
+    while (n > 32) {
+      // The first character where the prefixes differ.
+      std::size_t at = Prefix::kLength;
+      for (std::size_t w = from / 8; w < 3 && at == Prefix::kLength; ++w) {
+        std::uint64_t diff = 0;
+        for (std::size_t i = 1; i < n; ++i) diff |= a[i].p.w[w] ^ a[0].p.w[w];
+        if (w == from / 8 && from % 8) diff &= ~std::uint64_t(0) >> (8 * (from % 8));
+        if (diff) at = 8 * w + static_cast<std::size_t>(std::countl_zero(diff)) / 8;
+      }
+      if (at == Prefix::kLength) break;
+      auto byteAt = [at](const Item& x) { return static_cast<unsigned>(x.p.w[at / 8] >> (56 - 8 * (at % 8))) & 0xFF; };
+      std::size_t start[257] = {};
+      for (std::size_t i = 0; i < n; ++i) ++start[byteAt(a[i]) + 1];
+      for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+      std::size_t next[256];
+      std::copy(start, start + 256, next);
+      for (std::size_t i = 0; i < n; ++i) scratch[next[byteAt(a[i])]++] = a[i];
+      std::copy(scratch, scratch + n, a);
+      for (int b = 0; b < 256; ++b)
+        if (start[b + 1] - start[b] > 1) radixSort(a + start[b], scratch, start[b + 1] - start[b], at + 1);
+      return;
+    }
+    std::sort(a, a + n, byText);
+  }
+
+  // The text store: entries' texts are cut from large blocks, so that a load
+  // of many entries costs few allocations. The text of a removed entry stays
+  // until the dead text outweighs the live, when the store is rebuilt.
+  static constexpr std::size_t kBlock = 64 * 1024;
+  Entry store(std::string_view source, std::string_view replacement) {
+    std::size_t n = source.size() + replacement.size();
+    while (n > left_) {
+      if (current_ + 1 < blocks_.size() && next_) {
+        ++current_;
+      } else {
+        blocks_.push_back({std::unique_ptr<char[]>(new char[std::max(kBlock, n)]), std::max(kBlock, n)});
+        current_ = blocks_.size() - 1;
+      }
+      next_ = blocks_[current_].data.get();
+      left_ = blocks_[current_].size;
+    }
+    Entry e;
+    std::memcpy(next_, source.data(), source.size());
+    std::memcpy(next_ + source.size(), replacement.data(), replacement.size());
+    e.text_ = next_;
+    e.sourceLength_ = static_cast<std::uint32_t>(source.size());
+    e.length_ = static_cast<std::uint32_t>(n);
+    next_ += n;
+    left_ -= n;
+    stored_ += n;
+    return e;
+  }
+  void compact() {
+    auto old = std::move(blocks_);
+    blocks_.clear();
+    current_ = 0;
+    next_ = nullptr;
+    left_ = stored_ = dead_ = 0;
+    for (auto& e : rows_) e = store(e.SOURCE(), e.REPLACEMENT());
+  }
+
   std::vector<Entry> rows_;
+  std::vector<Prefix> keys_;  // each row's prefix, beside it
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t size;
+  };
+  std::vector<Block> blocks_;
+  std::size_t current_ = 0;  // the block being filled
+  char* next_ = nullptr;
+  std::size_t left_ = 0, stored_ = 0, dead_ = 0;
+  // The sort's working space, kept for the next sort.
+  std::vector<Item> order_, scratch_;
+  std::vector<Entry> spareRows_;
+  std::vector<Prefix> spareKeys_;
   bool unsorted_ = false;
 };
 
@@ -102,17 +275,20 @@ class NotFoundQueue : public rt::QueueBase {
   // The buffer: the entry GET loaded.
   rt::String<255> SOURCE;
 
-  // Adds the key unless it is there; true when added.
+  // Adds the key (a clipped text) unless it is there; true when added.
   bool add(std::string_view key) {
     if (set_.find(key) != set_.end()) return false;
     set_.emplace(key);
-    invalidate();
+    ordered_ = false;
+    changed();
     return true;
   }
   bool contains(std::string_view key) const { return set_.find(key) != set_.end(); }
   void free() {
     set_.clear();
-    invalidate();
+    sorted_.clear();
+    ordered_ = true;
+    changed();
   }
 
   long RECORDS() const override { return static_cast<long>(set_.size()); }
@@ -120,31 +296,38 @@ class NotFoundQueue : public rt::QueueBase {
   long fieldCount() const override { return 1; }
   std::string fieldText(long row, long field) const override {
     if (field != 1 || row < 1 || row > RECORDS()) return {};
-    return *std::next(set_.begin(), row - 1);
+    return *inOrder()[static_cast<std::size_t>(row - 1)];
   }
-  // Walking the rows in order costs one step each.
   void GET(long row) override {
     if (row < 1 || row > RECORDS()) {
       rt::setError(rt::err::NoEntry);
       return;
     }
-    if (pointer_ == 0 || row < pointer_) {
-      at_ = set_.begin();
-      pointer_ = 1;
-    }
-    at_ = std::next(at_, row - pointer_);
     pointer_ = row;
-    SOURCE = *at_;
+    SOURCE = *inOrder()[static_cast<std::size_t>(row - 1)];
     rt::clearError();
   }
 
  private:
-  void invalidate() {
-    pointer_ = 0;
-    changed();
+  // The texts in ascending order, sorted when first asked for after a change.
+  const std::vector<const std::string*>& inOrder() const {
+    if (!ordered_) {
+      sorted_.clear();
+      for (const auto& s : set_) sorted_.push_back(&s);
+      std::sort(sorted_.begin(), sorted_.end(),
+                [](const std::string* a, const std::string* b) { return rt::compareBlankPadded(*a, *b) < 0; });
+      ordered_ = true;
+    }
+    return sorted_;
   }
-  std::set<std::string, PaddedLess> set_;
-  std::set<std::string, PaddedLess>::const_iterator at_;
+
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> set_;  // keys are clipped: equal texts are equal strings
+  mutable std::vector<const std::string*> sorted_;
+  mutable bool ordered_ = true;
   long pointer_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/rt/string.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/rt/locale.h"
@@ -8,7 +9,21 @@
 namespace rt {
 
 std::size_t clipLength(std::string_view s) {
+  // Fixed fields are mostly padding: skip it 32 blanks at a time.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
   std::size_t n = s.size();
+  while (n >= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, s.data() + n - 32, 32);
+    if ((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) break;
+    n -= 32;
+  }
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + n - 8, 8);
+    if (w != kBlanks) break;
+    n -= 8;
+  }
   while (n > 0 && s[n - 1] == ' ') --n;
   return n;
 }

@@ -49,7 +49,7 @@ class String {
   std::string str() const { return std::string(buf_, N); }
   // Without trailing blanks.
   std::string clip() const { return std::string(buf_, clipLength(view())); }
-  bool blank() const { return clipLength(view()) == 0; }
+  bool blank() const { return view().find_first_not_of(' ') == std::string_view::npos; }
 
   char* data() { return buf_; }
   const char* data() const { return buf_; }
@@ -95,7 +95,7 @@ class CString {
   operator std::string_view() const { return view(); }  // NOLINT
   std::string str() const { return std::string(view()); }
   std::string clip() const { auto v = view(); return std::string(v.substr(0, clipLength(v))); }
-  bool blank() const { return clipLength(view()) == 0; }
+  bool blank() const { return view().find_first_not_of(' ') == std::string_view::npos; }
   char* data() { return buf_; }
   const char* data() const { return buf_; }
   const char* c_str() const { return buf_; }

@@ -285,8 +285,13 @@ TEST_F(Strct, AdditionsReplaceEarlierEntriesAndLaterLoadsWin) {
   e.LOAD();  // on top of the French table
   std::vector<std::string> got;
   for (long r = 1; r <= e.REPLACEMENTQ->RECORDS(); ++r)
-    got.push_back(e.REPLACEMENTQ->entry(r).SOURCE + "=" + e.REPLACEMENTQ->entry(r).REPLACEMENT);
+    got.push_back(std::string(e.REPLACEMENTQ->entry(r).SOURCE()) + "=" + std::string(e.REPLACEMENTQ->entry(r).REPLACEMENT()));
   EXPECT_EQ(got, (std::vector<std::string>{"a=A!", "b=fr-b", "c=de-c", "d=de-d"}));
+  // Replacing one entry over and over leaves the others as they were.
+  for (int i = 0; i < 3000; ++i) e.ADDTRANSLATION("b", "fr-b " + std::string(100, 'x') + std::to_string(i));
+  EXPECT_EQ(e.TRANSLATESTRING("b"), "fr-b " + std::string(100, 'x') + "2999");
+  EXPECT_EQ(e.TRANSLATESTRING("c"), "de-c");
+  EXPECT_EQ(e.REPLACEMENTQ->RECORDS(), 4);
   e.FREE();
   e.LOAD();
   EXPECT_EQ(e.REPLACEMENTQ->RECORDS(), 2);
