@@ -1,5 +1,7 @@
 #include "translation/lmstr.h"
 
+#include "platform/rt/path.h"
+
 namespace lm::LMStr {
 
 File::File() : FileOf("LMSTR", rt::Driver::TopSpeed, rt::Thread | rt::Owner) {
@@ -10,14 +12,10 @@ File::File() : FileOf("LMSTR", rt::Driver::TopSpeed, rt::Thread | rt::Owner) {
 rt::String<260> FILENAME;
 rt::String<40> OWNER;
 
-namespace {
-rt::Threaded<Instance>& instances() {
+Instance& thread() {
   static rt::Threaded<Instance> all;
-  return all;
+  return *all;
 }
-}  // namespace
-
-Instance& thread() { return *instances(); }
 
 Bound<rt::View> VIEW() {
   return Bound<rt::View>([]() -> rt::View& { return thread().VIEW; });
@@ -31,6 +29,20 @@ Bound<rt::String<255>> SOURCE() {
 Bound<rt::String<255>> REPLACEMENT() {
   return Bound<rt::String<255>>([]() -> rt::String<255>& { return thread().FILE.rec.REPLACEMENT; });
 }
+
+}  // namespace lm::LMStr
+
+namespace lm {
+
+std::string defaultPath(std::string_view fileName) {
+  std::string folder = rt::SHORTPATH();
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder + "\\" + std::string(fileName);
+}
+
+}  // namespace lm
+
+namespace lm::LMStr {
 
 rt::WindowDecl P20_WINDOW::decl(long& percent) {
   return rt::WINDOW("Loading File")

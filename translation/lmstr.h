@@ -10,10 +10,19 @@
 // manager's STRINGS, the editor's and VXCL's) reads and writes the same files.
 
 #include <string>
+#include <string_view>
 
 #include "platform/rt/file.h"
 #include "platform/rt/window.h"
 #include "translation/bound.h"
+
+namespace lm {
+
+// The default name of a translation file: the file in the current folder
+// (its short form), as "C:\DATA\VXLM_.STR".
+std::string defaultPath(std::string_view fileName);
+
+}  // namespace lm
 
 namespace lm::LMStr {
 

@@ -4,7 +4,6 @@
 #include "platform/rt/error.h"
 #include "platform/rt/event.h"
 #include "platform/rt/ini.h"
-#include "platform/rt/path.h"
 #include "platform/rt/trace.h"
 #include "translation/lmstr.h"
 
@@ -130,9 +129,7 @@ void LMSTRCT::SETEXPORTFILE_FILE(Bound<rt::File> file, Bound<rt::String<255>> so
 
 void LMSTRCT::SETDEFAULTPATH() {
   rt::CriticalGuard lock(*CRITSECT);
-  std::string folder = rt::SHORTPATH();
-  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  LMStr::FILENAME = folder + "\\VXLM_.STR";
+  LMStr::FILENAME = defaultPath("VXLM_.STR");
   FULLPATH.bind(LMStr::FILENAME);
 }
 

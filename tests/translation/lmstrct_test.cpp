@@ -20,6 +20,7 @@
 #include "platform/rt/windowbackend.h"
 #include "support/temp_folder.h"
 #include "translation/lmstr.h"
+#include "translation/lmtyp.h"
 
 namespace {
 
@@ -120,6 +121,29 @@ TEST_F(Strct, LayoutKeyIsCaseSensitiveAndLeavesBlankSourcesOut) {
   rt::CLOSE(f);
 }
 
+TEST_F(Strct, TypeLayoutKeyTakesEachTextOncePerEntryType) {
+  lm::LMTyp::File f;
+  f.setName("fr.typ");
+  ASSERT_TRUE(rt::CREATE(f));
+  ASSERT_TRUE(rt::OPEN(f));
+  struct Case {
+    const char *source, *type;
+    bool added;
+  } cases[] = {
+      {"File", "Menu", true}, {"File", "String", true}, {"file", "Menu", true},
+      {"File", "Menu", false}, {"", "String", true},   {"", "String", false},
+  };
+  for (const auto& c : cases) {
+    rt::CLEAR(f);
+    f.rec.SOURCE = c.source;
+    f.rec.TYPE = c.type;
+    EXPECT_EQ(rt::ADD(f), c.added) << "[" << c.source << "] " << c.type;
+  }
+  EXPECT_EQ(rt::RECORDS(f.KSOURCE), 4) << "a blank source is a key value too";
+  rt::CLOSE(f);
+  EXPECT_EQ(lm::defaultPath("VXLM_.typ"), rt::PATH() + "\\VXLM_.typ");
+}
+
 TEST_F(Strct, UnfoundTextsAreExportedOnceWithBlankReplacements) {
   manualClock();
   writeStr("fr.STR", {{"Open", "Ouvrir"}, {"Not yet", ""}, {"Zebra", "Zebre"}});
@@ -194,24 +218,6 @@ TEST_F(Strct, DefaultFileIsCreatedInTheCurrentFolder) {
   ASSERT_TRUE(rt::SETPATH(dir));
 }
 
-// The other layout (typed files), at a name the string engine is pointed at.
-struct TypeRec {
-  rt::String<255> Lookup;
-  rt::String<1> LuHotKey;
-  rt::String<255> Replacement;
-  rt::String<1> RepHotKey;
-  rt::String<8> EntryType;
-  template <class D>
-  void describe(D& d) {
-    d("Lookup", Lookup)("LuHotKey", LuHotKey)("Replacement", Replacement)("RepHotKey", RepHotKey)("EntryType",
-                                                                                                  EntryType);
-  }
-};
-struct TypeFile : rt::FileOf<TypeRec> {
-  TypeFile() : FileOf("TYP", rt::Driver::TopSpeed) {}
-  rt::Key KSOURCE{*this, "LookupKey", {rec.Lookup, rec.EntryType}};
-};
-
 // Files that are not String-layout translation files are reported in the open
 // log; the engine goes on with an empty table and leaves them as they were.
 TEST_F(Strct, BadFilesAreLoggedAndLeftUntouched) {
@@ -224,7 +230,7 @@ TEST_F(Strct, BadFilesAreLoggedAndLeftUntouched) {
   }());
   writeFile("cut.STR", readFile("whole.STR").substr(0, readFile("whole.STR").size() / 2));
   {
-    TypeFile typ;
+    lm::LMTyp::File typ;
     typ.setName("typed.STR");
     ASSERT_TRUE(rt::CREATE(typ));
   }
