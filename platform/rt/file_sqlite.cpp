@@ -17,6 +17,7 @@
 
 #include <sodium.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -428,17 +429,19 @@ bool SqlFile::keyBlank(int key, const char* image) const {
 
 // A database this driver can open: the header is SQLite's and the file holds every page it claims.
 long checkHeader(const std::string& disk) {
-  std::ifstream in(disk, std::ios::binary);
-  if (!in) return err::NoAccess;
+  // Plain system calls: this runs on every open, and a stream object costs more than the read.
+  int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return err::NoAccess;
   unsigned char h[100];
-  in.read(reinterpret_cast<char*>(h), sizeof h);
-  if (in.gcount() != static_cast<std::streamsize>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0)
-    return err::BadFile;
+  ssize_t got = ::pread(fd, h, sizeof h, 0);
+  struct stat st {};
+  bool statted = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0) return err::BadFile;
+  if (!statted) return err::NoAccess;
   unsigned long pageSize = (h[16] << 8) | h[17];
   if (pageSize == 1) pageSize = 65536;
   unsigned long pages = (static_cast<unsigned long>(h[28]) << 24) | (h[29] << 16) | (h[30] << 8) | h[31];
-  struct stat st {};
-  if (stat(disk.c_str(), &st) != 0) return err::NoAccess;
   if (pages && static_cast<unsigned long long>(st.st_size) < static_cast<unsigned long long>(pages) * pageSize)
     return err::BadFile;
   return 0;
