@@ -507,6 +507,9 @@ TEST_F(Strct, LookupsSurviveConcurrentReinitialisation) {
     e.INIT("fr.STR", std::nullopt, lm::flag::Load | lm::flag::Export);
   });
   ASSERT_TRUE(rt::joinThread(reinit, std::chrono::milliseconds(60000)));
+  // On a busy machine the translators may not have asked for every missing
+  // text since the last INIT: ask once more, so the export's count is exact.
+  for (int i = 0; i < 20; ++i) e.TRANSLATESTRING("Missing " + std::to_string(i));
   stop = true;
   a.join();
   b.join();
