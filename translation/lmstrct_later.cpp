@@ -8,40 +8,6 @@
 
 namespace lm {
 
-// Pass-through: the window keeps its texts.
-void LMSTRCT::TRANSLATE(rt::Window*) {}
-// Pass-through: the title as the window holds it.
-std::string LMSTRCT::TRANSLATETITLE(rt::Window* w) {
-  rt::Window* target = w ? w : rt::TARGET();
-  return target ? rt::CLIP(target->get(0, rt::PROP_Text)) : std::string();
-}
-// This engine knows no pictures: an unfound picture is an unfound text.
-BYTE LMSTRCT::ISPICTURE(std::string_view) { return 0; }
-// A picture is looked up as a plain text.
-std::string LMSTRCT::TRANSLATEPICTURE(std::string_view pic) { return TRANSLATESTRING(pic); }
-// Pass-through: the control keeps its texts.
-void LMSTRCT::TRANSLATECONTROL(rt::Window*, long) {}
-// Pass-through: the controls keep their texts.
-void LMSTRCT::TRANSLATECONTROLS(rt::Window*, long, long) {}
-// Pass-through: the format clipped.
-std::string LMSTRCT::TRANSLATEFORMAT(std::string_view fmt) { return rt::CLIP(fmt); }
-// Pass-through: the list unchanged.
-std::string LMSTRCT::TRANSLATEFROM(std::string_view from) { return std::string(from); }
-// A list header is looked up as a plain text.
-std::string LMSTRCT::TRANSLATEHEADER(std::string_view header) { return TRANSLATESTRING(header); }
-// A list picture is looked up as a plain text.
-std::string LMSTRCT::TRANSLATEFMTPICTURE(std::string_view pic) { return TRANSLATESTRING(pic); }
-// Pass-through: the property keeps its value.
-void LMSTRCT::TRANSLATEPROPERTY(rt::Window*, long, long) {}
-// Pass-through: the control keeps its texts.
-void LMSTRCT::TRANSLATEPROPERTIES(rt::Window*, long) {}
-// Pass-through: the text clipped, placeholders left in.
-std::string LMSTRCT::MERGE(std::string_view text, std::optional<std::string>, std::optional<std::string>,
-                           std::optional<std::string>, std::optional<std::string>) {
-  return rt::CLIP(text);
-}
-// Pass-through: the mask clipped.
-std::string LMSTRCT::TRANSLATEMASK(std::string_view mask) { return rt::CLIP(mask); }
 // Pass-through: the control keeps its font.
 void LMSTRCT::ASSIGNFONT(rt::Window*, long) {}
 // Pass-through: the replacement fonts stay as they are.
@@ -52,22 +18,12 @@ void LMSTRCT::PUTFONTS(std::string_view, BYTE) {}
 void LMSTRCT::GETFONTS(std::string_view, BYTE) {}
 // Pass-through: nothing changes.
 void LMSTRCT::SETDEFAULTFONTS(std::string_view, BYTE, BYTE) {}
-// Pass-through: the keys stay as they are.
-void LMSTRCT::BUILD() {}
-// Pass-through: the list of carried properties stays as it is.
-void LMSTRCT::LOADTEXTPROPQ(std::string_view) {}
-// Pass-through: no control type is translated yet.
-void LMSTRCT::LOADCONTROLSQ(std::string_view) {}
 // Pass-through: no hook is recorded.
 void LMSTRCT::INITHOOKS(long, long, long, long, long, long, long) {}
 // Pass-through: no hook is installed.
 void LMSTRCT::SETHOOKS(BYTE) {}
 // Pass-through: no hook is removed.
 void LMSTRCT::UNSETHOOKS(BYTE) {}
-// Pass-through: the entry stays an entry.
-void LMSTRCT::CREATETEXT(long, rt::AnyRef, BYTE) {}
-// Pass-through: the control is not marked.
-void LMSTRCT::BUTTONCREATETEXT(long) {}
 // Pass-through: nothing is chosen.
 BYTE LMSTRCT::SELECTFONT(std::string_view, BYTE) { return 0; }
 
