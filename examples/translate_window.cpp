@@ -87,14 +87,17 @@ void translateWindow(lm::LMSTRCT& trn, rt::Window& w) {
       {"button", OkButton, rt::PROP_Text, 0},
       {"button", CancelButton, rt::PROP_Text, 0},
   };
-  for (const auto& it : items) {
-    std::string before = w.get(it.feq, it.prop, it.index);
-    // An entry gives its picture without the "@"; the translation file holds it with one.
-    if (it.feq == BornEntry && (before.empty() || before[0] != '@')) before = "@" + before;
-    std::string after = trn.TRANSLATESTRING(before);
-    w.set(it.feq, it.prop, after, it.index);
-    std::printf("  %-13s %-22s -> %s\n", it.what, ("\"" + before + "\"").c_str(), ("\"" + after + "\"").c_str());
-  }
+  // An entry gives its picture without the "@"; it is shown here with one.
+  auto text = [&w](const Item& it) {
+    std::string t = w.get(it.feq, it.prop, it.index);
+    return it.feq == BornEntry && (t.empty() || t[0] != '@') ? "@" + t : t;
+  };
+  std::vector<std::string> before;
+  for (const auto& it : items) before.push_back(text(it));
+  trn.TRANSLATE(&w);
+  for (std::size_t i = 0; i < std::size(items); ++i)
+    std::printf("  %-13s %-22s -> %s\n", items[i].what, ("\"" + before[i] + "\"").c_str(),
+                ("\"" + text(items[i]) + "\"").c_str());
 }
 
 void listUnfound() {
