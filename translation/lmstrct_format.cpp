@@ -1,5 +1,5 @@
 // Structured texts: list formats, FROM lists, file-dialog masks and pictures.
-// Each is taken apart, its text pieces go through the lookup, and the string
+// Each is taken apart, its texts go through the lookup, and the string
 // is put back together with every structural character where it was.
 
 #include <cstddef>
@@ -37,7 +37,7 @@ std::string LMSTRCT::TRANSLATEFMTPICTURE(std::string_view pic) { return TRANSLAT
 
 // Pictures (between at-signs) first, then headers (between tildes). Each pass
 // pairs its delimiters from the left, so an unpaired last one is left alone.
-// The pieces are found by their delimiters only, not by the column syntax:
+// The parts are found by their delimiters only, not by the column syntax:
 // whatever sits between a pair is handed over, as the typed engine expects.
 std::string LMSTRCT::TRANSLATEFORMAT(std::string_view fmt) {
   if (!INITIALIZED || OFFFLAG || rt::clipLength(fmt) == 0) return rt::CLIP(fmt);

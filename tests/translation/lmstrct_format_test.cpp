@@ -52,7 +52,7 @@ TEST_F(Structured, FormatHeadersAndPicturesAreLookedUpPicturesFirst) {
        {"@d2", "Name", "Date"}},
       {"20L~~@d2@  ", "20L~~@d6@", {"@d2", ""}},                      // an empty header stays empty
       {"20L@s20@30L@S5@", "20L@s20@30L@S5@", {}},                     // string pictures are never looked up
-      {"20L~Name~30L~Open", "20L~Nom~30L~Open", {"Name"}},            // the unpaired last piece stays
+      {"20L~Name~30L~Open", "20L~Nom~30L~Open", {"Name"}},            // the unpaired last part stays
       {"20L@d2@30L@d2", "20L@d6@30L@d2", {"@d2"}},
       {longFormat, std::string(2000, '1'), {}},                       // cut at 2000 before anything is done
       {"   ", "", {}},
