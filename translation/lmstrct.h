@@ -36,6 +36,7 @@
 
 #include "platform/rt/anyref.h"
 #include "platform/rt/file.h"
+#include "platform/rt/message.h"
 #include "platform/rt/queue.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
@@ -179,6 +180,34 @@ class LMSTRCT {
   void CREATETEXT(long feq, rt::AnyRef use, BYTE boxed);
   void BUTTONCREATETEXT(long feq);
   BYTE SELECTFONT(std::string_view inifile, BYTE which);
+
+  // ---- message boxes and standard dialogs ----
+  // The T-operations translate their texts and the twins below pass them
+  // clipped; both lift their own hook for the runtime call and put it back
+  // afterwards, so that a hook procedure forwarding to them is not called
+  // again. An omitted dialog title is the default title ("Select A File", ...).
+  long TMESSAGE(std::string_view text, std::optional<std::string_view> caption = std::nullopt,
+                std::optional<std::string_view> icon = std::nullopt,
+                std::optional<rt::ButtonSet> buttons = std::nullopt, long defaultButton = 0, long style = 0);
+  void TSTOP(std::optional<std::string_view> text = std::nullopt);
+  [[noreturn]] void THALT(long code, std::optional<std::string_view> text = std::nullopt);
+  long TCOLORDIALOG(std::optional<std::string_view> title, long& color, long flag = 0);
+  BYTE TFILEDIALOG(std::optional<std::string_view> title, rt::AnyRef file,
+                   std::optional<std::string_view> extensions = std::nullopt, long flag = 0);
+  BYTE TFONTDIALOG(std::optional<std::string_view> title, rt::AnyRef typeface, long* size = nullptr,
+                   long* color = nullptr, long* style = nullptr, long* charset = nullptr, long flag = 0);
+  BYTE TPRINTERDIALOG(std::optional<std::string_view> title = std::nullopt, long flag = 0);
+  long MESSAGE(std::string_view text, std::optional<std::string_view> caption = std::nullopt,
+               std::optional<std::string_view> icon = std::nullopt,
+               std::optional<rt::ButtonSet> buttons = std::nullopt, long defaultButton = 0, long style = 0);
+  void STOP(std::optional<std::string_view> text = std::nullopt);
+  [[noreturn]] void HALT(long code, std::optional<std::string_view> text = std::nullopt);
+  long COLORDIALOG(std::optional<std::string_view> title, long& color, long flag = 0);
+  BYTE FILEDIALOG(std::optional<std::string_view> title, rt::AnyRef file,
+                  std::optional<std::string_view> extensions = std::nullopt, long flag = 0);
+  BYTE FONTDIALOG(std::optional<std::string_view> title, rt::AnyRef typeface, long* size = nullptr,
+                  long* color = nullptr, long* style = nullptr, long* charset = nullptr, long flag = 0);
+  BYTE PRINTERDIALOG(std::optional<std::string_view> title = std::nullopt, long flag = 0);
 
   // The built-in control/property table: rows of (USHORT type, USHORT property), little-endian.
   static std::string_view CONTROLTABLE();

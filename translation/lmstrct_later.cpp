@@ -1,31 +1,11 @@
-// The string translator's window, list, hook, font, merge and rebuild
-// operations. Until each is written, texts pass through unchanged and the
-// operation changes nothing, so a program that calls them keeps working.
+// The string translator's built-in control/property table, which INIT loads
+// into CONTROLSQ.
 
 #include <cstdint>
 
 #include "translation/lmstrct.h"
 
 namespace lm {
-
-// Pass-through: the control keeps its font.
-void LMSTRCT::ASSIGNFONT(rt::Window*, long) {}
-// Pass-through: the replacement fonts stay as they are.
-void LMSTRCT::SETFONTS(const VXFONTGT&, BYTE) {}
-// Pass-through: nothing is written.
-void LMSTRCT::PUTFONTS(std::string_view, BYTE) {}
-// Pass-through: nothing is read.
-void LMSTRCT::GETFONTS(std::string_view, BYTE) {}
-// Pass-through: nothing changes.
-void LMSTRCT::SETDEFAULTFONTS(std::string_view, BYTE, BYTE) {}
-// Pass-through: no hook is recorded.
-void LMSTRCT::INITHOOKS(long, long, long, long, long, long, long) {}
-// Pass-through: no hook is installed.
-void LMSTRCT::SETHOOKS(BYTE) {}
-// Pass-through: no hook is removed.
-void LMSTRCT::UNSETHOOKS(BYTE) {}
-// Pass-through: nothing is chosen.
-BYTE LMSTRCT::SELECTFONT(std::string_view, BYTE) { return 0; }
 
 // The built-in control/property table: 45 rows of (control type, property).
 std::string_view LMSTRCT::CONTROLTABLE() {
