@@ -8,18 +8,26 @@
 // text before and after. At the end KILL writes the texts that had no
 // translation back into the file, and the program lists the file's entries
 // that still wait for a translator. It needs no display and ends by itself.
+//
+// When the window closes it asks through a message box whether to save and
+// offers a file dialog. Both reach the runtime through the translator's
+// hooks, and the program prints each text it passed beside the text the box
+// showed.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/rt/error.h"
 #include "platform/rt/event.h"
 #include "platform/rt/file.h"
+#include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/queue.h"
 #include "platform/rt/string.h"
@@ -114,6 +122,57 @@ void listUnfound() {
   rt::CLOSE(f);
 }
 
+// The hook procedures a program hands its translator: each forwards to the
+// translator's translating operation of its kind, omitted arguments omitted.
+struct ProgramHooks {
+  long message, fileDialog;
+  explicit ProgramHooks(lm::LMSTRCT& trn)
+      : message(rt::messageHook([&trn](std::string_view text, std::optional<std::string_view> caption,
+                                       std::optional<std::string_view> icon, std::optional<rt::ButtonSet> buttons,
+                                       long deflt, long style) {
+          return trn.TMESSAGE(text, caption, icon, buttons, deflt, style);
+        })),
+        fileDialog(rt::fileDialogHook([&trn](std::optional<std::string_view> title, rt::AnyRef file,
+                                             std::optional<std::string_view> extensions, long flag) {
+          return trn.TFILEDIALOG(title, file, extensions, flag) != 0;
+        })) {}
+  ~ProgramHooks() {
+    rt::releaseHook(message);
+    rt::releaseHook(fileDialog);
+  }
+};
+
+std::string inQuotes(const std::optional<std::string>& t) { return t ? "\"" + *t + "\"" : "(omitted)"; }
+
+// Asked when the window closes, through the runtime's own MESSAGE and
+// FILEDIALOG: the hooks translate them. The headless responder answers (Yes,
+// and the file name offered) and records what each box showed.
+void askBeforeClosing(rt::HeadlessResponder& box) {
+  const std::string question = "Save the changes?", caption = "Customer Details";
+  const std::string mask = "Text Files|*.TXT|All Files|*.*";
+  std::string file = "customers.txt";
+  std::printf("Boxes shown through the hooks, texts as passed and as shown:\n");
+  if (rt::MESSAGE(question, caption, rt::ICON_Question, rt::BUTTON_YES | rt::BUTTON_NO, rt::BUTTON_YES) ==
+      rt::BUTTON_YES) {
+    rt::FILEDIALOG(std::nullopt, file, mask, rt::FILE_Save);
+  }
+  auto shown = box.calls();
+  const rt::DialogRequest* msg = shown.size() > 0 ? &shown[0] : nullptr;
+  const rt::DialogRequest* dlg = shown.size() > 1 ? &shown[1] : nullptr;
+  auto row = [](const char* what, const std::string& before, const std::string& after) {
+    std::printf("  %-13s %-34s -> %s\n", what, before.c_str(), after.c_str());
+  };
+  if (msg) {
+    row("message", inQuotes(question), inQuotes(msg->text));
+    row("caption", inQuotes(caption), inQuotes(msg->caption));
+  }
+  if (dlg) {
+    row("dialog title", inQuotes(std::nullopt), inQuotes(dlg->title));
+    row("file types", inQuotes(mask), inQuotes(dlg->extensions));
+    std::printf("  chosen file   \"%s\"\n", file.c_str());
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -126,6 +185,12 @@ int main() {
   lm::LMSTRCT trn;
   trn.INIT(kFile, std::nullopt, lm::flag::Load | lm::flag::Export);
   std::printf("Loaded %ld translations from %s\n", trn.REPLACEMENTQ ? trn.REPLACEMENTQ->RECORDS() : 0L, kFile);
+  // Message boxes and file dialogs of the whole program come up translated.
+  ProgramHooks hooks(trn);
+  trn.INITHOOKS(hooks.message, 0, 0, 0, hooks.fileDialog, 0, 0);
+  trn.SETHOOKS(0);
+  auto box = std::make_shared<rt::HeadlessResponder>();
+  rt::setResponder(box);
 
   rt::String<30> name;
   long born = 0;
@@ -150,11 +215,13 @@ int main() {
       translateWindow(trn, w);
       // Nobody is there to press a button: the window closes itself.
       rt::POST(rt::EVENT_CloseWindow);
+    } else if (rt::EVENT() == rt::EVENT_CloseWindow) {
+      askBeforeClosing(*box);
     }
   }
   w.CLOSE();
 
-  trn.KILL();  // writes the texts that were not found into the file
+  trn.KILL();  // takes the hooks out and writes the texts that were not found into the file
   listUnfound();
   return 0;
 }
