@@ -1,5 +1,5 @@
 #pragma once
-// The string translator's two tables.
+// The translation engines' two tables.
 //
 // ReplacementQueue (REPLACEMENTQ): source texts and their replacements, kept
 // in ascending order of the source (case-sensitive, trailing blanks ignored)
@@ -13,6 +13,14 @@
 // NotFoundQueue (NOTFOUNDQ): texts that were asked for and not found, in
 // ascending order without duplicates. It is a queue as the export reads it:
 // GET(row) loads entry `row` into the buffer SOURCE.
+//
+// Both are templates over a Detail: what an entry carries beside its texts.
+// The string engine's entries carry nothing. The typed engine's carry an
+// entry type, which orders entries of equal source and makes part of the
+// key, and accelerator letters, which are plain data. A Detail provides
+//   static int compare(const Detail&, const Detail&)   // its key part
+//   static std::size_t hash(const Detail&)             // of the key part
+//   static constexpr long kFields; std::string field(long i) const  // for display
 //
 // Neither locks: the engine holds its lock around every use.
 
@@ -38,6 +46,14 @@ inline std::string_view lookupKey(std::string_view text) {
   return text.substr(0, rt::clipLength(text));
 }
 
+// The string engine's Detail: nothing beside the texts.
+struct NoDetail {
+  static int compare(const NoDetail&, const NoDetail&) { return 0; }
+  static std::size_t hash(const NoDetail&) { return 0; }
+  static constexpr long kFields = 0;
+  std::string field(long) const { return {}; }
+};
+
 // The first 24 characters of a text, blank-padded, as three big-endian
 // numbers: they compare as the runtime compares the texts' beginnings.
 struct Prefix {
@@ -61,21 +77,23 @@ struct Prefix {
   }
 };
 
-class ReplacementQueue {
+template <class Detail>
+class BasicReplacementQueue {
  public:
-  // The queue's buffer, filled before add().
-  struct Buffer {
+  // The queue's buffer, filled before add(): the texts and the Detail's fields.
+  struct Buffer : Detail {
     std::string SOURCE;       // the key: at most 255 characters, clipped
     std::string REPLACEMENT;  // clipped
   } buffer;
-  // An entry: its source and replacement, side by side in the table's text store.
-  class Entry {
+  // An entry: its Detail, and its source and replacement side by side in the
+  // table's text store.
+  class Entry : public Detail {
    public:
     std::string_view SOURCE() const { return {text_, sourceLength_}; }
     std::string_view REPLACEMENT() const { return {text_ + sourceLength_, length_ - sourceLength_}; }
 
    private:
-    friend class ReplacementQueue;
+    friend class BasicReplacementQueue;
     const char* text_ = nullptr;
     std::uint32_t sourceLength_ = 0, length_ = 0;
   };
@@ -88,26 +106,25 @@ class ReplacementQueue {
     keys_.reserve(n);
   }
 
-  // The row of the entry whose source equals `key`, 0 when none.
-  long find(std::string_view key) {
+  // The row of the entry whose source equals `key` (and whose Detail's key
+  // part equals `detail`'s), 0 when none.
+  long find(std::string_view key, const Detail& detail = Detail{}) {
     if (unsorted_) sort();
     Prefix p = Prefix::of(key);
-    std::size_t at = lowerBound(p, key);
-    if (at == rows_.size() || compareAt(at, p, key) != 0) return 0;
+    std::size_t at = lowerBound(p, key, detail);
+    if (at == rows_.size() || compareAt(at, p, key, detail) != 0) return 0;
     return static_cast<long>(at) + 1;
   }
-  // The buffer at its sorted place (after equal sources); appended while `bulk`.
+  // The buffer at its sorted place (after equal keys); appended while `bulk`.
   void add(bool bulk) {
+    const Detail& detail = buffer;
     Prefix p = Prefix::of(buffer.SOURCE);
-    bool last = rows_.empty() || compareAt(rows_.size() - 1, p, buffer.SOURCE) < 0;
-    if (last || bulk) {
-      if (!last) unsorted_ = true;  // out of order, or a source to replace: the sort sees to it
-      rows_.push_back(store(buffer.SOURCE, buffer.REPLACEMENT));
-      keys_.push_back(p);
-      return;
-    }
-    std::size_t at = upperBound(p, buffer.SOURCE);
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), store(buffer.SOURCE, buffer.REPLACEMENT));
+    bool last = rows_.empty() || compareAt(rows_.size() - 1, p, buffer.SOURCE, detail) < 0;
+    std::size_t at = last || bulk ? rows_.size() : upperBound(p, buffer.SOURCE, detail);
+    if (!last && bulk) unsorted_ = true;  // out of order, or a key to replace: the sort sees to it
+    Entry e = store(buffer.SOURCE, buffer.REPLACEMENT);
+    static_cast<Detail&>(e) = detail;
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), e);
     keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), p);
   }
   void remove(long row) {
@@ -116,7 +133,7 @@ class ReplacementQueue {
     keys_.erase(keys_.begin() + (row - 1));
     if (dead_ > kBlock && dead_ > stored_ - dead_) compact();
   }
-  // Ascending order of the source; of equal sources the last added stays.
+  // Ascending order of the key; of equal keys the last added stays.
   void sort() {
     if (!unsorted_) return;
     std::size_t n = rows_.size();
@@ -154,18 +171,19 @@ class ReplacementQueue {
   }
 
  private:
-  int compareAt(std::size_t row, const Prefix& p, std::string_view key) const {
+  int compareAt(std::size_t row, const Prefix& p, std::string_view key, const Detail& detail) const {
     int c = compare(keys_[row], p);
-    return c ? c : rt::compareBlankPadded(rows_[row].SOURCE(), key);
+    if (!c) c = rt::compareBlankPadded(rows_[row].SOURCE(), key);
+    return c ? c : Detail::compare(rows_[row], detail);
   }
   // The first row not before the key, and the first row after it.
-  std::size_t lowerBound(const Prefix& p, std::string_view key) const { return bound(p, key, false); }
-  std::size_t upperBound(const Prefix& p, std::string_view key) const { return bound(p, key, true); }
-  std::size_t bound(const Prefix& p, std::string_view key, bool after) const {
+  std::size_t lowerBound(const Prefix& p, std::string_view key, const Detail& d) const { return bound(p, key, d, false); }
+  std::size_t upperBound(const Prefix& p, std::string_view key, const Detail& d) const { return bound(p, key, d, true); }
+  std::size_t bound(const Prefix& p, std::string_view key, const Detail& detail, bool after) const {
     std::size_t lo = 0, hi = rows_.size();
     while (lo < hi) {
       std::size_t mid = lo + (hi - lo) / 2;
-      int c = compareAt(mid, p, key);
+      int c = compareAt(mid, p, key, detail);
       if (c < 0 || (after && c == 0))
         lo = mid + 1;
       else
@@ -181,7 +199,8 @@ class ReplacementQueue {
   };
   int compareItems(const Item& a, const Item& b) const {
     int c = compare(a.p, b.p);
-    return c ? c : rt::compareBlankPadded(rows_[a.row].SOURCE(), rows_[b.row].SOURCE());
+    if (!c) c = rt::compareBlankPadded(rows_[a.row].SOURCE(), rows_[b.row].SOURCE());
+    return c ? c : Detail::compare(rows_[a.row], rows_[b.row]);
   }
   // Sorts n items whose prefixes agree before character `from`, by source
   // and then by row (so the last of equal sources ends last). A load sorts
@@ -250,7 +269,11 @@ class ReplacementQueue {
     current_ = 0;
     next_ = nullptr;
     left_ = stored_ = dead_ = 0;
-    for (auto& e : rows_) e = store(e.SOURCE(), e.REPLACEMENT());
+    for (auto& e : rows_) {
+      Entry moved = store(e.SOURCE(), e.REPLACEMENT());
+      static_cast<Detail&>(moved) = e;
+      e = moved;
+    }
   }
 
   std::vector<Entry> rows_;
@@ -270,20 +293,31 @@ class ReplacementQueue {
   bool unsorted_ = false;
 };
 
-class NotFoundQueue : public rt::QueueBase {
+using ReplacementQueue = BasicReplacementQueue<NoDetail>;
+
+// The not-found queue. Its buffer is SOURCE and the Detail's fields, which
+// the queue inherits.
+template <class Detail>
+class BasicNotFoundQueue : public rt::QueueBase, public Detail {
  public:
   // The buffer: the entry GET loaded.
   rt::String<255> SOURCE;
 
-  // Adds the key (a clipped text) unless it is there; true when added.
-  bool add(std::string_view key) {
-    if (set_.find(key) != set_.end()) return false;
-    set_.emplace(key);
+  // Adds the key (a clipped text) with its Detail unless the pair is there;
+  // true when added. A pair that is there keeps the Detail it came with.
+  bool add(std::string_view key, const Detail& detail = Detail{}) {
+    if (contains(key, detail)) return false;
+    Item item;
+    static_cast<Detail&>(item) = detail;
+    item.source = key;
+    set_.insert(std::move(item));
     ordered_ = false;
     changed();
     return true;
   }
-  bool contains(std::string_view key) const { return set_.find(key) != set_.end(); }
+  bool contains(std::string_view key, const Detail& detail = Detail{}) const {
+    return set_.find(Probe{key, detail}) != set_.end();
+  }
   void free() {
     set_.clear();
     sorted_.clear();
@@ -293,10 +327,11 @@ class NotFoundQueue : public rt::QueueBase {
 
   long RECORDS() const override { return static_cast<long>(set_.size()); }
   long POINTER() const override { return pointer_; }
-  long fieldCount() const override { return 1; }
+  long fieldCount() const override { return 1 + Detail::kFields; }
   std::string fieldText(long row, long field) const override {
-    if (field != 1 || row < 1 || row > RECORDS()) return {};
-    return *inOrder()[static_cast<std::size_t>(row - 1)];
+    if (field < 1 || field > fieldCount() || row < 1 || row > RECORDS()) return {};
+    const Item& item = *inOrder()[static_cast<std::size_t>(row - 1)];
+    return field == 1 ? item.source : item.field(field - 1);
   }
   void GET(long row) override {
     if (row < 1 || row > RECORDS()) {
@@ -304,31 +339,60 @@ class NotFoundQueue : public rt::QueueBase {
       return;
     }
     pointer_ = row;
-    SOURCE = *inOrder()[static_cast<std::size_t>(row - 1)];
+    const Item& item = *inOrder()[static_cast<std::size_t>(row - 1)];
+    SOURCE = item.source;
+    static_cast<Detail&>(*this) = item;
     rt::clearError();
   }
 
  private:
-  // The texts in ascending order, sorted when first asked for after a change.
-  const std::vector<const std::string*>& inOrder() const {
+  struct Item : Detail {
+    std::string source;  // clipped: equal texts are equal strings
+  };
+  // What a lookup looks for, without building an Item.
+  struct Probe {
+    std::string_view source;
+    const Detail& detail;
+  };
+  static std::string_view sourceOf(const Item& i) { return i.source; }
+  static std::string_view sourceOf(const Probe& p) { return p.source; }
+  static const Detail& detailOf(const Item& i) { return i; }
+  static const Detail& detailOf(const Probe& p) { return p.detail; }
+  struct Hash {
+    using is_transparent = void;
+    template <class K>
+    std::size_t operator()(const K& k) const {
+      return std::hash<std::string_view>()(sourceOf(k)) ^ Detail::hash(detailOf(k));
+    }
+  };
+  struct Equal {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return sourceOf(a) == sourceOf(b) && Detail::compare(detailOf(a), detailOf(b)) == 0;
+    }
+  };
+
+  // The entries in ascending order, sorted when first asked for after a change.
+  const std::vector<const Item*>& inOrder() const {
     if (!ordered_) {
       sorted_.clear();
-      for (const auto& s : set_) sorted_.push_back(&s);
-      std::sort(sorted_.begin(), sorted_.end(),
-                [](const std::string* a, const std::string* b) { return rt::compareBlankPadded(*a, *b) < 0; });
+      for (const auto& i : set_) sorted_.push_back(&i);
+      std::sort(sorted_.begin(), sorted_.end(), [](const Item* a, const Item* b) {
+        int c = rt::compareBlankPadded(a->source, b->source);
+        return c ? c < 0 : Detail::compare(*a, *b) < 0;
+      });
       ordered_ = true;
     }
     return sorted_;
   }
 
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
-  std::unordered_set<std::string, Hash, std::equal_to<>> set_;  // keys are clipped: equal texts are equal strings
-  mutable std::vector<const std::string*> sorted_;
+  std::unordered_set<Item, Hash, Equal> set_;
+  mutable std::vector<const Item*> sorted_;
   mutable bool ordered_ = true;
   long pointer_ = 0;
 };
+
+using NotFoundQueue = BasicNotFoundQueue<NoDetail>;
 
 }  // namespace lm

@@ -1,0 +1,421 @@
+#include "translation/lmtypct.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/rt/error.h"
+#include "translation/lmstr.h"
+#include "translation/lmtyp.h"
+
+namespace lm {
+
+namespace {
+
+rt::Window* targetOf(rt::Window* w) { return w ? w : rt::TARGET(); }
+
+// Controls whose PROP:Text is the picture they show their variable through.
+bool textIsPicture(long type) {
+  return type == rt::CREATE_entry || type == rt::CREATE_sstring || type == rt::CREATE_spin ||
+         type == rt::CREATE_combo;
+}
+
+// Rows of (USHORT, BYTE), little-endian, appended to a table of T and sorted
+// by the first field.
+template <class T, class Fill>
+void loadRows(std::vector<T>& q, std::string_view table, Fill fill) {
+  for (std::size_t at = 0; at + 3 <= table.size(); at += 3) {
+    auto number = static_cast<std::uint16_t>(static_cast<unsigned char>(table[at]) |
+                                             static_cast<unsigned char>(table[at + 1]) << 8);
+    q.push_back(fill(number, static_cast<std::uint8_t>(table[at + 2])));
+  }
+}
+
+}  // namespace
+
+void StringRef::assign(std::string_view s) const {
+  std::size_t n = std::min(size_, s.size());
+  std::memmove(data_, s.data(), n);
+  std::memset(data_ + n, ' ', size_ - n);
+}
+
+// ---- set-up ----
+
+void LMTYPCT::INIT() {
+  rt::CriticalGuard lock(*CRITSECT);
+  REPLQ = std::make_unique<TypedReplacementQueue>();
+  NFQ = std::make_unique<TypedNotFoundQueue>();
+  CONTROLSQ = std::make_unique<ControlsQueue>();
+  LOADCONTROLSQ(CONTROLTABLE());  // the same control/property table as the string translator's
+  PROPTYPEQ = std::make_unique<std::vector<PropTypeEntry>>();
+  LOADPROPTYPEQ(PROPTYPETABLE());
+  TYPEQ = std::make_unique<std::vector<TypeEntry>>();
+  LOADTYPEQ(TYPETABLE());
+  TEXTTYPEQ = std::make_unique<std::vector<TextTypeEntry>>();
+  LOADTEXTTYPEQ(TEXTTYPETABLE());
+  INITIALIZED = 1;
+}
+
+void LMTYPCT::INIT(std::optional<std::string> path, std::optional<std::string> owner, BYTE flags) {
+  // The whole re-initialisation is one step for the other threads' lookups.
+  rt::CriticalGuard lock(*CRITSECT);
+  INITHOOKS(0, 0, 0, 0, 0, 0, 0);
+  if (REPLQ) KILL();
+  SETFLAGS_BYTE(flags);
+  if (LOADFLAG || EXPORTFLAG)
+    INIT_VIEW(LMTyp::VIEW(), LMTyp::FILE(), LMTyp::SOURCE(), LMTyp::LUHOTKEY(), LMTyp::REPLACEMENT(),
+              LMTyp::REPHOTKEY(), LMTyp::TYPE(), flags, std::move(path), std::move(owner));
+  else
+    INIT();
+}
+
+void LMTYPCT::INIT_VIEW(Bound<rt::View> view, Bound<rt::File> file, Bound<rt::String<255>> source,
+                        Bound<rt::String<1>> luhotkey, Bound<rt::String<255>> replacement,
+                        Bound<rt::String<1>> rephotkey, Bound<rt::String<8>> entrytype, BYTE flags,
+                        std::optional<std::string> path, std::optional<std::string> owner) {
+  rt::CriticalGuard lock(*CRITSECT);
+  // An earlier initialisation ends here, its unfound texts exported. The
+  // string translator's own check looks at its table, which this engine
+  // never builds.
+  if (REPLQ) KILL();
+  LUHOTKEY = luhotkey;
+  REPHOTKEY = rephotkey;
+  ENTRYTYPE = entrytype;
+  LMSTRCT::INIT_VIEW(view, file, source, replacement, flags, std::move(path), std::move(owner));
+  // The base set the other flags; the accelerator bit is this engine's.
+  USEHOTKEY = (flags & flag::HotKey) ? 1 : 0;
+  SETEXPORTFILE_FILE(file, source, luhotkey, entrytype);
+}
+
+void LMTYPCT::SETFLAGS_BYTE(BYTE flags) {
+  LMSTRCT::SETFLAGS(flags);
+  USEHOTKEY = (flags & flag::HotKey) ? 1 : 0;
+}
+
+void LMTYPCT::SETFILE_VIEW(Bound<rt::View> view, Bound<rt::File> file, Bound<rt::String<255>> source,
+                           Bound<rt::String<1>> luhotkey, Bound<rt::String<255>> replacement,
+                           Bound<rt::String<1>> rephotkey, Bound<rt::String<8>> entrytype,
+                           std::optional<std::string> name, std::optional<std::string> owner) {
+  rt::CriticalGuard lock(*CRITSECT);
+  LMSTRCT::SETFILE_VIEW(std::move(view), std::move(file), std::move(source), std::move(replacement), std::move(name),
+                        std::move(owner));
+  LUHOTKEY = std::move(luhotkey);
+  REPHOTKEY = std::move(rephotkey);
+  ENTRYTYPE = std::move(entrytype);
+}
+
+void LMTYPCT::SETEXPORTFILE_FILE(Bound<rt::File> file, Bound<rt::String<255>> source, Bound<rt::String<1>> hotkey,
+                                 Bound<rt::String<8>> entrytype) {
+  rt::CriticalGuard lock(*CRITSECT);
+  LMSTRCT::SETEXPORTFILE_FILE(std::move(file), std::move(source));
+  EXPORTHOTKEY = std::move(hotkey);
+  EXPORTENTRYTYPE = std::move(entrytype);
+}
+
+void LMTYPCT::SETDEFAULTPATH() {
+  rt::CriticalGuard lock(*CRITSECT);
+  LMTyp::FILENAME = defaultPath("VXLM_.typ");
+  FULLPATH.bind(LMTyp::FILENAME);
+}
+
+void LMTYPCT::INITVIEW() {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (FULLPATH) LMTyp::FILENAME = FULLPATH.get();
+  if (OWNER) LMTyp::OWNER = OWNER.get();
+}
+
+void LMTYPCT::FREE() {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (REPLQ) REPLQ->free();  // the unfound texts stay for the export
+}
+
+void LMTYPCT::KILL() {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (!INITIALIZED) return;
+  LMSTRCT::KILL();  // hooks, control table, and the export while the type tables still stand
+  TYPEQ.reset();
+  TEXTTYPEQ.reset();
+  PROPTYPEQ.reset();
+  REPLQ.reset();
+  NFQ.reset();
+}
+
+void LMTYPCT::ASSERTS() {}
+
+// ---- tables ----
+
+void LMTYPCT::LOADTYPEQ(std::string_view table) {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (!TYPEQ) return;
+  for (std::size_t at = 0; at + 10 <= table.size(); at += 10) {
+    TypeEntry e;
+    e.ENTRYTYPE = table.substr(at, 8);
+    e.TYPE = static_cast<std::uint8_t>(table[at + 8]);
+    e.HOTKEY = static_cast<std::uint8_t>(table[at + 9]);
+    TYPEQ->push_back(e);
+  }
+  // Kept in number order: a name is found by a scan of its few rows.
+  std::stable_sort(TYPEQ->begin(), TYPEQ->end(), [](const TypeEntry& a, const TypeEntry& b) { return a.TYPE < b.TYPE; });
+  BYSTRING = 0;
+}
+
+void LMTYPCT::LOADTEXTTYPEQ(std::string_view table) {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (!TEXTTYPEQ) return;
+  loadRows(*TEXTTYPEQ, table, [](std::uint16_t n, std::uint8_t t) { return TextTypeEntry{n, t}; });
+  std::stable_sort(TEXTTYPEQ->begin(), TEXTTYPEQ->end(),
+                   [](const TextTypeEntry& a, const TextTypeEntry& b) { return a.CREATETYPE < b.CREATETYPE; });
+}
+
+void LMTYPCT::LOADPROPTYPEQ(std::string_view table) {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (!PROPTYPEQ) return;
+  loadRows(*PROPTYPEQ, table, [](std::uint16_t n, std::uint8_t t) { return PropTypeEntry{n, t}; });
+  std::stable_sort(PROPTYPEQ->begin(), PROPTYPEQ->end(),
+                   [](const PropTypeEntry& a, const PropTypeEntry& b) { return a.PROPERTY < b.PROPERTY; });
+}
+
+void LMTYPCT::TAKEVIEWRECORD() {
+  ADDTRANSLATION(ENTRYTYPE->view(), SOURCE->view(), LUHOTKEY->view(), REPLACEMENT->view(), REPHOTKEY->view());
+}
+
+void LMTYPCT::ADDTRANSLATION(std::string_view entrytype, std::string_view source, std::string_view luhotkey,
+                             std::string_view replacement, std::string_view rephotkey) {
+  if (rt::clipLength(replacement) == 0) return;
+  rt::CriticalGuard lock(*CRITSECT);
+  addEntry(GETTYPE_STRING(entrytype), source, luhotkey, replacement, rephotkey);
+}
+
+BYTE LMTYPCT::ADDTRANSLATION(std::string_view source, std::string_view replacement) {
+  return addEntry(entrytype::String, source, {}, replacement, {});
+}
+
+BYTE LMTYPCT::addEntry(BYTE type, std::string_view source, std::string_view luhotkey, std::string_view replacement,
+                       std::string_view rephotkey) {
+  std::size_t length = rt::clipLength(replacement);
+  if (length == 0) return 1;
+  rt::CriticalGuard lock(*CRITSECT);
+  if (!REPLQ) return 1;
+  auto& q = *REPLQ;
+  q.buffer.TYPE = type;
+  std::string_view key = lookupKey(source);
+  // A load appends and sorts once at the end, where the later of two equal keys stays.
+  if (!loadPace_.reading)
+    if (long row = q.find(key, q.buffer)) q.remove(row);
+  q.buffer.SOURCE.assign(key);
+  q.buffer.LUHOTKEY = luhotkey;
+  q.buffer.REPLACEMENT.assign(replacement.substr(0, length));
+  q.buffer.REPHOTKEY = rephotkey;
+  return ADDREPLQ();
+}
+
+BYTE LMTYPCT::ADDREPLQ() {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (!REPLQ) return 1;
+  try {
+    REPLQ->add(loadPace_.reading);
+  } catch (const std::bad_alloc&) {
+    rt::setError(rt::err::NoMem);
+    return 1;
+  }
+  INITIALIZED = 1;
+  return 0;
+}
+
+void LMTYPCT::SORTREPLQ() {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (REPLQ) REPLQ->sort();
+}
+
+// ---- entry types ----
+
+bool LMTYPCT::hotKeyType(BYTE type) const {
+  if (!TYPEQ) return false;
+  for (const auto& e : *TYPEQ)
+    if (e.TYPE == type) return e.HOTKEY != 0;
+  return false;
+}
+
+std::string LMTYPCT::GETTYPE_BYTE(BYTE type) {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (TYPEQ)
+    for (const auto& e : *TYPEQ)
+      if (e.TYPE == type) return e.ENTRYTYPE.str();
+  return "String  ";
+}
+
+BYTE LMTYPCT::GETTYPE_STRING(std::string_view name) {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (TYPEQ)
+    for (const auto& e : *TYPEQ)
+      if (rt::compareBlankPadded(e.ENTRYTYPE.view(), name) == 0) return e.TYPE;
+  return entrytype::String;
+}
+
+BYTE LMTYPCT::GETTYPE_WINDOW(rt::Window* w, long feq, long property) {
+  rt::CriticalGuard lock(*CRITSECT);
+  rt::Window* target = targetOf(w);
+  if (property == rt::PROP_Text && target && TEXTTYPEQ) {
+    long type = target->getLong(feq, rt::PROP_Type);
+    auto row = std::lower_bound(TEXTTYPEQ->begin(), TEXTTYPEQ->end(), type,
+                                [](const TextTypeEntry& e, long t) { return e.CREATETYPE < t; });
+    if (row != TEXTTYPEQ->end() && row->CREATETYPE == type) return row->TYPE;
+  }
+  if (PROPTYPEQ) {
+    auto row = std::lower_bound(PROPTYPEQ->begin(), PROPTYPEQ->end(), property,
+                                [](const PropTypeEntry& e, long p) { return e.PROPERTY < p; });
+    if (row != PROPTYPEQ->end() && row->PROPERTY == property) return row->TYPE;
+  }
+  return entrytype::String;
+}
+
+// ---- accelerators ----
+
+BYTE LMTYPCT::GETHOTKEY(StringRef text, StringRef hotkey) {
+  std::string_view t = text.view();
+  std::size_t n = rt::clipLength(t);
+  std::size_t p = t.substr(0, n).find('&');
+  if (p == std::string_view::npos || p + 1 == n || t[p + 1] == ' ') {
+    hotkey.assign({});
+    return 0;
+  }
+  hotkey.assign(t.substr(p + 1, 1));
+  std::memmove(text.data() + p, text.data() + p + 1, text.size() - p - 1);
+  text.data()[text.size() - 1] = ' ';
+  return 1;
+}
+
+BYTE LMTYPCT::ADDHOTKEY(StringRef text, StringRef hotkey) {
+  std::string_view letter = hotkey.view().substr(0, rt::clipLength(hotkey.view()));
+  if (letter.empty()) return 1;
+  std::string_view t = text.view();
+  std::size_t n = rt::clipLength(t);
+  auto same = [](char a, char b) {
+    return rt::upperChar(static_cast<unsigned char>(a)) == rt::upperChar(static_cast<unsigned char>(b));
+  };
+  auto at = std::search(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n), letter.begin(), letter.end(), same);
+  if (at == t.begin() + static_cast<std::ptrdiff_t>(n) || n >= text.size()) return 1;
+  std::size_t p = static_cast<std::size_t>(at - t.begin());
+  std::memmove(text.data() + p + 1, text.data() + p, n - p);
+  text.data()[p] = '&';
+  return 0;
+}
+
+// ---- lookup ----
+
+std::string LMTYPCT::TRANSLATESTRING(std::string_view text) {
+  if (OFFFLAG) return std::string(text);
+  return TRANSLATESTRING(text, entrytype::String);
+}
+
+std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
+  std::string_view clipped = text.substr(0, rt::clipLength(text));
+  if (clipped.empty() || OFFFLAG) return std::string(clipped);
+  // The table is looked at only under the lock: another thread may be
+  // re-initialising or shutting down this engine.
+  rt::CriticalGuard lock(*CRITSECT);
+  if (!REPLQ) return std::string(clipped);
+  bool hot = USEHOTKEY && hotKeyType(type);
+  NotFoundDetail wanted;
+  wanted.TYPE = type;
+  std::string_view key = lookupKey(text);
+  rt::String<255> unmarked;
+  if (hot) {
+    // "&Save" is looked up as "Save".
+    unmarked = key;
+    GETHOTKEY(unmarked, wanted.HOTKEY);
+    key = lookupKey(unmarked.view());
+  }
+  TypedDetail detail;
+  detail.TYPE = type;
+  if (long row = REPLQ->find(key, detail)) {
+    const auto& e = REPLQ->entry(row);
+    if (!e.REPLACEMENT().empty()) {
+      std::string replacement(e.REPLACEMENT());
+      if (hot && !e.REPHOTKEY.blank()) {
+        // The stored replacement stays unmarked, so every lookup marks the
+        // same letter once, whatever came before.
+        replacement.push_back(' ');
+        rt::String<1> letter = e.REPHOTKEY;
+        ADDHOTKEY(StringRef(replacement.data(), replacement.size()), letter);
+        replacement.resize(rt::clipLength(replacement));
+      }
+      return replacement;
+    }
+  }
+  if (ISPICTURE(text)) return TRANSLATEPICTURE(text);
+  if (EXPORTFLAG && NFQ) NFQ->add(key, wanted);
+  return std::string(clipped);
+}
+
+BYTE LMTYPCT::ISPICTURE(std::string_view) { return 0; }
+
+std::string LMTYPCT::TRANSLATEPICTURE(std::string_view pic) {
+  if (OFFFLAG) return std::string(pic);
+  return TRANSLATESTRING(pic);
+}
+
+std::string LMTYPCT::TRANSLATEHEADER(std::string_view header) {
+  if (OFFFLAG) return std::string(header);
+  return TRANSLATESTRING(header, entrytype::LBoxFmt);
+}
+
+std::string LMTYPCT::TRANSLATEFMTPICTURE(std::string_view pic) {
+  if (OFFFLAG) return std::string(pic);
+  return TRANSLATESTRING(pic, entrytype::Picture);
+}
+
+// ---- windows ----
+
+std::string LMTYPCT::TRANSLATETITLE(rt::Window* w) {
+  rt::Window* target = targetOf(w);
+  return target ? TRANSLATESTRING(target->get(0, rt::PROP_Text), GETTYPE_WINDOW(target, 0, rt::PROP_Text))
+                : std::string();
+}
+
+// Unlike the string translator's, every control is translated, toolbar
+// buttons and controls created at run time included.
+void LMTYPCT::TRANSLATEPROPERTY(rt::Window* w, long feq, long property) {
+  if (OFFFLAG) return;
+  rt::Window* target = targetOf(w);
+  if (!target) return;
+  std::string value = target->get(feq, property);
+  if (property == rt::PROP_Format) {
+    target->set(feq, property, TRANSLATEFORMAT(value));
+  } else if (property == rt::PROP_From) {
+    if (value.find('|') != std::string::npos) target->set(feq, property, TRANSLATEFROM(value));
+  } else if (property == rt::PROP_Text && textIsPicture(target->getLong(feq, rt::PROP_Type))) {
+    // A picture, which the runtime may give without its "@"; its letters
+    // keep their case, and string pictures are not translated.
+    std::string pic = value.substr(0, 40);
+    if (pic.empty() || pic[0] != '@') pic = ("@" + pic).substr(0, 40);
+    if (rt::UPPER(pic.substr(0, 2)) == "@S") return;
+    target->set(feq, property, TRANSLATESTRING(pic, GETTYPE_WINDOW(target, feq, rt::PROP_Text)));
+  } else {
+    target->set(feq, property, TRANSLATESTRING(value, GETTYPE_WINDOW(target, feq, property)));
+  }
+}
+
+// ---- export ----
+
+void LMTYPCT::EXPORTTOFILE() {
+  rt::CriticalGuard lock(*CRITSECT);
+  if (OFFFLAG || !NFQ) return;
+  // The export goes where the engine was pointed: its export file, or else
+  // its translation file. The Type file has no owner to apply.
+  if (EXPORTFULLPATH && !EXPORTFULLPATH.blank())
+    LMTyp::FILENAME = EXPORTFULLPATH.get();
+  else if (FULLPATH && !FULLPATH.blank())
+    LMTyp::FILENAME = FULLPATH.get();
+  if (EXPORTOWNER) LMTyp::OWNER = EXPORTOWNER.get();
+  EXPORTTOFILE_QUEUE(*NFQ);
+}
+
+void LMTYPCT::ASSIGNEXPORTRECORD() {
+  if (!NFQ) return;
+  if (EXPORTSOURCE) *EXPORTSOURCE = NFQ->SOURCE;
+  if (EXPORTENTRYTYPE) *EXPORTENTRYTYPE = GETTYPE_BYTE(NFQ->TYPE);
+  if (EXPORTHOTKEY) *EXPORTHOTKEY = NFQ->HOTKEY;
+}
+
+}  // namespace lm
