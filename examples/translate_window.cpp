@@ -1,4 +1,4 @@
-// A window brought up in French by the string translator.
+// A window brought up in French by the string translator, or by the typed one.
 //
 // The program works in its own folder. On its first run it builds the
 // String-layout translation file "translate_window.STR" there from the text
@@ -13,15 +13,24 @@
 // offers a file dialog. Both reach the runtime through the translator's
 // hooks, and the program prints each text it passed beside the text the box
 // showed.
+//
+// "translate_window --typed" does the same with the typed translator and the
+// typed language file "translate_window.ltf", built from its own text list:
+// each text is looked up by its entry type (the title as WinTitle, prompts and
+// buttons as Text, list headers as LBoxFmt, pictures as Picture, the boxes'
+// texts as String), and accelerators are stored apart from their texts. The
+// texts it did not find go into the file with their types.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rt/error.h"
@@ -34,39 +43,73 @@
 #include "platform/rt/window.h"
 #include "translation/lmstr.h"
 #include "translation/lmstrct.h"
+#include "translation/lmtyp.h"
+#include "translation/lmtypct.h"
 
 namespace {
 
 const char* kFile = "translate_window.STR";
+const char* kTypedFile = "translate_window.ltf";
 
-// The translation file from the text list: "source<TAB>replacement" lines.
-bool buildFile(const std::string& list) {
+// A translation file of layout F from a text list of tab-separated lines;
+// fill sets a record from a line's fields and says whether it is one.
+template <class F, class Fill>
+bool buildFile(const std::string& list, const char* name, Fill fill) {
   std::ifstream in(list);
   if (!in) {
     std::printf("Cannot read the text list %s\n", list.c_str());
     return false;
   }
-  lm::LMStr::File f;
-  f.setName(kFile);
+  F f;
+  f.setName(name);
   if (!rt::CREATE(f) || !rt::OPEN(f)) {
-    std::printf("Cannot create %s: %s\n", kFile, rt::ERROR().c_str());
+    std::printf("Cannot create %s: %s\n", name, rt::ERROR().c_str());
     return false;
   }
   rt::STREAM(f);
   long n = 0;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    auto tab = line.find('\t');
-    if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, tab; at <= line.size(); at = tab + 1) {
+      tab = std::min(line.find('\t', at), line.size());
+      fields.push_back(line.substr(at, tab - at));
+    }
     rt::CLEAR(f);
-    f.rec.SOURCE = line.substr(0, tab);
-    f.rec.REPLACEMENT = line.substr(tab + 1);
-    if (rt::ADD(f)) ++n;
+    if (fill(f.rec, fields) && rt::ADD(f)) ++n;
   }
   rt::FLUSH(f);
   rt::CLOSE(f);
-  std::printf("Created %s with %ld entries from %s\n", kFile, n, list.c_str());
+  std::printf("Created %s with %ld entries from %s\n", name, n, list.c_str());
   return true;
+}
+
+// The String layout from "source<TAB>replacement" lines.
+bool buildFile(const std::string& list) {
+  return buildFile<lm::LMStr::File>(list, kFile, [](lm::LMStr::Record& r, const std::vector<std::string>& fields) {
+    if (fields.size() < 2) return false;
+    r.SOURCE = fields[0];
+    r.REPLACEMENT = fields[1];
+    return true;
+  });
+}
+
+// The Type layout from "type<TAB>source<TAB>replacement" lines. Texts of the
+// types that carry an accelerator are stored without their "&", the letter
+// apart, as the string manager stores them.
+bool buildTypedFile(const std::string& list, lm::LMTYPCT& trn) {
+  return buildFile<lm::LMTyp::File>(list, kTypedFile, [&trn](lm::LMTyp::Record& r, const std::vector<std::string>& fields) {
+    if (fields.size() < 3) return false;
+    r.TYPE = fields[0];
+    r.SOURCE = fields[1];
+    r.REPLACEMENT = fields[2];
+    if (r.TYPE == "Text" || r.TYPE == "Menu" || r.TYPE == "MenuItem") {
+      trn.GETHOTKEY(r.SOURCE, r.LUHOTKEY);
+      trn.GETHOTKEY(r.REPLACEMENT, r.REPHOTKEY);
+    }
+    return true;
+  });
 }
 
 struct OrderRec {
@@ -108,19 +151,25 @@ void translateWindow(lm::LMSTRCT& trn, rt::Window& w) {
                 ("\"" + text(items[i]) + "\"").c_str());
 }
 
-void listUnfound() {
-  lm::LMStr::File f;
-  f.setName(kFile);
+// The entries of a translation file of layout F that still wait for a
+// translator, each as describe shows it.
+template <class F, class Describe>
+void listUnfound(const char* name, Describe describe) {
+  F f;
+  f.setName(name);
   if (!rt::OPEN(f, rt::access::ReadOnly | rt::access::DenyNone)) {
-    std::printf("Cannot read %s: %s\n", kFile, rt::ERROR().c_str());
+    std::printf("Cannot read %s: %s\n", name, rt::ERROR().c_str());
     return;
   }
-  std::printf("Entries of %s still to translate:\n", kFile);
+  std::printf("Entries of %s still to translate:\n", name);
   rt::SET(f.KSOURCE);
   while (rt::NEXT(f))
-    if (f.rec.REPLACEMENT.blank()) std::printf("  \"%s\"\n", f.rec.SOURCE.clip().c_str());
+    if (f.rec.REPLACEMENT.blank()) std::printf("  %s\n", describe(f.rec).c_str());
   rt::CLOSE(f);
 }
+
+long entries(const lm::LMSTRCT& trn) { return trn.REPLACEMENTQ ? trn.REPLACEMENTQ->RECORDS() : 0L; }
+long entries(const lm::LMTYPCT& trn) { return trn.REPLQ ? trn.REPLQ->RECORDS() : 0L; }
 
 // The hook procedures a program hands its translator: each forwards to the
 // translator's translating operation of its kind, omitted arguments omitted.
@@ -173,18 +222,11 @@ void askBeforeClosing(rt::HeadlessResponder& box) {
   }
 }
 
-}  // namespace
-
-int main() {
-  // Work beside the program, so that its files stay out of the caller's folder.
-  std::error_code ec;
-  auto home = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  if (!ec) rt::SETPATH(home.string());
-  if (!rt::EXISTS(kFile) && !buildFile(LM_EXAMPLE_LIST)) return 1;
-
-  lm::LMSTRCT trn;
-  trn.INIT(kFile, std::nullopt, lm::flag::Load | lm::flag::Export);
-  std::printf("Loaded %ld translations from %s\n", trn.REPLACEMENTQ ? trn.REPLACEMENTQ->RECORDS() : 0L, kFile);
+// The window, translated by the engine trn from its translation file.
+template <class Engine>
+void run(Engine& trn, const char* file, lm::ULONG flags) {
+  trn.INIT(file, std::nullopt, flags);
+  std::printf("Loaded %ld translations from %s\n", entries(trn), file);
   // Message boxes and file dialogs of the whole program come up translated.
   ProgramHooks hooks(trn);
   trn.INITHOOKS(hooks.message, 0, 0, 0, hooks.fileDialog, 0, 0);
@@ -222,6 +264,31 @@ int main() {
   w.CLOSE();
 
   trn.KILL();  // takes the hooks out and writes the texts that were not found into the file
-  listUnfound();
+}
+
+}  // namespace
+
+// With "--typed" the window is translated by the typed engine from a typed
+// language file, each text looked up by its entry type.
+int main(int argc, char** argv) {
+  bool typed = argc > 1 && std::string_view(argv[1]) == "--typed";
+  // Work beside the program, so that its files stay out of the caller's folder.
+  std::error_code ec;
+  auto home = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  if (!ec) rt::SETPATH(home.string());
+  if (typed) {
+    lm::LMTYPCT trn;
+    if (!rt::EXISTS(kTypedFile) && !buildTypedFile(LM_EXAMPLE_TYPED_LIST, trn)) return 1;
+    run(trn, kTypedFile, lm::flag::Load | lm::flag::Export | lm::flag::HotKey);
+    listUnfound<lm::LMTyp::File>(kTypedFile, [](const lm::LMTyp::Record& r) {
+      std::string letter = r.LUHOTKEY.blank() ? "" : ", letter " + r.LUHOTKEY.clip();
+      return "\"" + r.SOURCE.clip() + "\" (" + r.TYPE.clip() + letter + ")";
+    });
+  } else {
+    if (!rt::EXISTS(kFile) && !buildFile(LM_EXAMPLE_LIST)) return 1;
+    lm::LMSTRCT trn;
+    run(trn, kFile, lm::flag::Load | lm::flag::Export);
+    listUnfound<lm::LMStr::File>(kFile, [](const lm::LMStr::Record& r) { return "\"" + r.SOURCE.clip() + "\""; });
+  }
   return 0;
 }

@@ -293,15 +293,17 @@ TEST_F(Typct, CheckAndOptionTextsAreFoundAsImported) {
   EXPECT_EQ(readTyp("de.ltf").size(), 2u) << "nothing exported a second time under another type";
 }
 
-TEST_F(Typct, WindowPropertiesAreLookedUpByEntryType) {
+// The window walk of the string translator, each text looked up by its entry type.
+TEST_F(Typct, WindowIsTranslatedThroughEntryTypes) {
   writeTyp("de.ltf", {
                          {"Customer", "", "Kunde", "", "WinTitle"},
+                         {"Customer", "", "Wrong", "", "String"},
                          {"Name:", "N", "Name:", "a", "Text"},
                          {"Your name", "", "Ihr Name", "", "Message"},
                          {"Your name", "", "Wrong", "", "String"},
                          {"Name tip", "", "Namenshilfe", "", "ToolTip"},
                          {"@d2", "", "@d6", "", "Picture"},
-                         {"@D2", "", "@D6", "", "Picture"},
+                         {"@D2", "", "Wrong", "", "Picture"},
                          {"Code", "", "Kennung", "", "LBoxFmt"},
                          {"Code", "", "Wrong", "", "String"},
                          {"Tool", "", "Werkzeug", "", "Text"},
@@ -319,20 +321,20 @@ TEST_F(Typct, WindowPropertiesAreLookedUpByEntryType) {
       rt::LIST(List).format("40L(2)|M~Code~@d2@"),
       rt::COMBO(Combo, "@s5").use(name).from("Mr.|#1|Mrs."),
   }));
-  EXPECT_EQ(e.TRANSLATETITLE(&w), "Kunde");
-  e.TRANSLATEPROPERTY(&w, 0, rt::PROP_Text);
+  e.TRANSLATE(&w);
+  e.TRANSLATEPROPERTY(&w, Combo, rt::PROP_From);  // lists are translated when asked for
   const std::tuple<long, long, std::string> expected[] = {
       {0, rt::PROP_Text, "Kunde"},
       {Prompt, rt::PROP_Text, "N&ame:"},
       {Entry, rt::PROP_Msg, "Ihr Name"},
       {Entry, rt::PROP_Tip, "Namenshilfe"},
       // An entry gives its picture without the "@".
-      {Entry, rt::PROP_Text, "s20"},        // string pictures are not looked up
-      {Pic, rt::PROP_Text, "d6"},           // looked up as "@d2": the letters keep their case
-      {Tool, rt::PROP_Text, "Werkzeug"},    // toolbar buttons are translated too
+      {Entry, rt::PROP_Text, "s20"},  // string pictures are not looked up
+      {Pic, rt::PROP_Text, "d6"},     // looked up as "@d2": the letters keep their case
+      {List, rt::PROP_Format, "40L(2)|M~Kennung~@d6@"},
+      {Combo, rt::PROP_From, "Herr|#1|Mrs."},
+      {Tool, rt::PROP_Text, "Werkzeug"},  // toolbar buttons are translated too
   };
-  for (const auto& [feq, prop, value] : expected)
-    if (feq) e.TRANSLATEPROPERTY(&w, feq, prop);
   for (const auto& [feq, prop, value] : expected)
     EXPECT_EQ(w.get(feq, prop), value) << "feq " << feq << " property " << std::hex << prop;
 }
