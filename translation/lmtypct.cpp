@@ -183,19 +183,18 @@ void LMTYPCT::ADDTRANSLATION(std::string_view entrytype, std::string_view source
                              std::string_view replacement, std::string_view rephotkey) {
   if (rt::clipLength(replacement) == 0) return;
   rt::CriticalGuard lock(*CRITSECT);
-  addEntry(GETTYPE_STRING(entrytype), source, luhotkey, replacement, rephotkey);
+  addEntry(typeNumber(entrytype), source, luhotkey, replacement, rephotkey);
 }
 
 BYTE LMTYPCT::ADDTRANSLATION(std::string_view source, std::string_view replacement) {
+  rt::CriticalGuard lock(*CRITSECT);
   return addEntry(entrytype::String, source, {}, replacement, {});
 }
 
 BYTE LMTYPCT::addEntry(BYTE type, std::string_view source, std::string_view luhotkey, std::string_view replacement,
                        std::string_view rephotkey) {
   std::size_t length = rt::clipLength(replacement);
-  if (length == 0) return 1;
-  rt::CriticalGuard lock(*CRITSECT);
-  if (!REPLQ) return 1;
+  if (length == 0 || !REPLQ) return 1;
   auto& q = *REPLQ;
   q.buffer.TYPE = type;
   std::string_view key = lookupKey(source);
@@ -209,8 +208,8 @@ BYTE LMTYPCT::addEntry(BYTE type, std::string_view source, std::string_view luho
   return ADDREPLQ();
 }
 
+// Called under the lock by ADDTRANSLATION.
 BYTE LMTYPCT::ADDREPLQ() {
-  rt::CriticalGuard lock(*CRITSECT);
   if (!REPLQ) return 1;
   try {
     REPLQ->add(loadPace_.reading);
@@ -246,6 +245,10 @@ std::string LMTYPCT::GETTYPE_BYTE(BYTE type) {
 
 BYTE LMTYPCT::GETTYPE_STRING(std::string_view name) {
   rt::CriticalGuard lock(*CRITSECT);
+  return typeNumber(name);
+}
+
+BYTE LMTYPCT::typeNumber(std::string_view name) const {
   if (TYPEQ)
     for (const auto& e : *TYPEQ)
       if (rt::compareBlankPadded(e.ENTRYTYPE.view(), name) == 0) return e.TYPE;
@@ -319,27 +322,28 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
   NotFoundDetail wanted;
   wanted.TYPE = type;
   std::string_view key = lookupKey(text);
-  rt::String<255> unmarked;
+  char unmarked[255];
   if (hot) {
     // "&Save" is looked up as "Save".
-    unmarked = key;
-    GETHOTKEY(unmarked, wanted.HOTKEY);
-    key = lookupKey(unmarked.view());
+    std::memcpy(unmarked, key.data(), key.size());
+    StringRef ref(unmarked, key.size());
+    GETHOTKEY(ref, wanted.HOTKEY);
+    key = lookupKey(ref.view());
   }
   TypedDetail detail;
   detail.TYPE = type;
   if (long row = REPLQ->find(key, detail)) {
     const auto& e = REPLQ->entry(row);
     if (!e.REPLACEMENT().empty()) {
-      std::string replacement(e.REPLACEMENT());
-      if (hot && !e.REPHOTKEY.blank()) {
-        // The stored replacement stays unmarked, so every lookup marks the
-        // same letter once, whatever came before.
-        replacement.push_back(' ');
-        rt::String<1> letter = e.REPHOTKEY;
-        ADDHOTKEY(StringRef(replacement.data(), replacement.size()), letter);
-        replacement.resize(rt::clipLength(replacement));
-      }
+      if (!hot || e.REPHOTKEY.blank()) return std::string(e.REPLACEMENT());
+      // The stored replacement stays unmarked, so every lookup marks the
+      // same letter once, whatever came before.
+      std::string replacement;
+      replacement.reserve(e.REPLACEMENT().size() + 1);
+      replacement.append(e.REPLACEMENT()).push_back(' ');
+      rt::String<1> letter = e.REPHOTKEY;
+      ADDHOTKEY(StringRef(replacement.data(), replacement.size()), letter);
+      replacement.resize(rt::clipLength(replacement));
       return replacement;
     }
   }

@@ -147,6 +147,7 @@ class LMTYPCT : public LMSTRCT {
   void ADDTRANSLATION(std::string_view entrytype, std::string_view source, std::string_view luhotkey,
                       std::string_view replacement, std::string_view rephotkey);
   // Inserts REPLQ's buffer at its sorted place: 0, or 1 on a queue error.
+  // Called under the lock.
   BYTE ADDREPLQ();
 
   // ---- entry types ----
@@ -168,9 +169,12 @@ class LMTYPCT : public LMSTRCT {
   static std::string_view TEXTTYPETABLE();  // 15 rows of (control type USHORT, type BYTE)
 
  private:
-  // Whether texts of the type carry an accelerator. Under the lock.
+  // Under the lock: whether texts of the type carry an accelerator, and the
+  // number of a type name.
   bool hotKeyType(BYTE type) const;
-  // Both ADDTRANSLATIONs: 1 when nothing was added, else ADDREPLQ's result.
+  BYTE typeNumber(std::string_view name) const;
+  // Both ADDTRANSLATIONs, under the lock: 1 when nothing was added, else
+  // ADDREPLQ's result.
   BYTE addEntry(BYTE type, std::string_view source, std::string_view luhotkey, std::string_view replacement,
                 std::string_view rephotkey);
 };
