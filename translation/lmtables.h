@@ -19,8 +19,9 @@
 // entry type, which orders entries of equal source and makes part of the
 // key, and accelerator letters, which are plain data. A Detail provides
 //   static int compare(const Detail&, const Detail&)   // its key part
+// and, for the not-found queue,
 //   static std::size_t hash(const Detail&)             // of the key part
-//   static constexpr long kFields; std::string field(long i) const  // for display
+//   static constexpr long kFields; std::string field(long i) const  // its fields, for display
 //
 // Neither locks: the engine holds its lock around every use.
 
