@@ -16,25 +16,13 @@
 #include <vector>
 
 #include "platform/rt/file.h"
+#include "translation/lmtyp.h"
 
 namespace {
 
-struct TypeRec {
-  rt::String<255> Lookup;
-  rt::String<1> LuHotKey;
-  rt::String<255> Replacement;
-  rt::String<1> RepHotKey;
-  rt::String<8> EntryType;
-  template <class D>
-  void describe(D& d) {
-    d("Lookup", Lookup)("LuHotKey", LuHotKey)("Replacement", Replacement)("RepHotKey", RepHotKey)("EntryType",
-                                                                                                  EntryType);
-  }
-};
-struct TypeFile : rt::FileOf<TypeRec> {
-  TypeFile() : FileOf("LANGFILE", rt::Driver::TopSpeed, rt::Create) {}
-  rt::Key LOOKUPKEY{*this, "LTF:LOOKUPKEY", {rec.Lookup, rec.EntryType}};
-};
+// The Type layout of a translation file, as the typed translator declares it.
+using TypeRec = lm::LMTyp::Record;
+using TypeFile = lm::LMTyp::File;
 
 constexpr int kCount = 100000;
 const char* kTypes[] = {"STRING", "WINDOW", "PROMPT", "BUTTON", "MENU"};
@@ -65,14 +53,14 @@ void ours(const std::string& path, const std::vector<Entry>& entries, const std:
   std::filesystem::remove(path);
   TypeFile f;
   f.setName(path);
-  if (!rt::OPEN(f, 0x12)) std::abort();
+  if (!rt::CREATE(f) || !rt::OPEN(f, 0x12)) std::abort();
   auto t0 = Clock::now();
   rt::STREAM(f);
   for (const auto& e : entries) {
     rt::CLEAR(f);
-    f.rec.Lookup = e.lookup;
-    f.rec.Replacement = e.replacement;
-    f.rec.EntryType = e.type;
+    f.rec.SOURCE = e.lookup;
+    f.rec.REPLACEMENT = e.replacement;
+    f.rec.TYPE = e.type;
     if (!rt::ADD(f)) std::abort();
   }
   rt::FLUSH(f);
@@ -80,16 +68,16 @@ void ours(const std::string& path, const std::vector<Entry>& entries, const std:
 
   t0 = Clock::now();
   long n = 0;
-  rt::SET(f.LOOKUPKEY);
-  while (rt::NEXT(f)) n += f.rec.Lookup[1];
+  rt::SET(f.KSOURCE);
+  while (rt::NEXT(f)) n += f.rec.SOURCE[1];
   t.walk = std::min(t.walk, since(t0));
   if (n == 0) std::abort();
 
   t0 = Clock::now();
   for (int i : probes) {
-    f.rec.Lookup = entries[i].lookup;
-    f.rec.EntryType = entries[i].type;
-    if (!rt::GET(f, f.LOOKUPKEY)) std::abort();
+    f.rec.SOURCE = entries[i].lookup;
+    f.rec.TYPE = entries[i].type;
+    if (!rt::GET(f, f.KSOURCE)) std::abort();
   }
   t.get = std::min(t.get, since(t0));
   rt::CLOSE(f);
@@ -140,11 +128,11 @@ void raw(const std::string& path, const std::vector<Entry>& entries, const std::
   t.add = std::min(t.add, since(t0));
 
   auto readRow = [&](sqlite3_stmt* st) {
-    copyText(st, 1, rec.Lookup.data(), 255);
-    copyText(st, 2, rec.LuHotKey.data(), 1);
-    copyText(st, 3, rec.Replacement.data(), 255);
-    copyText(st, 4, rec.RepHotKey.data(), 1);
-    copyText(st, 5, rec.EntryType.data(), 8);
+    copyText(st, 1, rec.SOURCE.data(), 255);
+    copyText(st, 2, rec.LUHOTKEY.data(), 1);
+    copyText(st, 3, rec.REPLACEMENT.data(), 255);
+    copyText(st, 4, rec.REPHOTKEY.data(), 1);
+    copyText(st, 5, rec.TYPE.data(), 8);
   };
   t0 = Clock::now();
   sqlite3_stmt* walk = nullptr;
@@ -154,7 +142,7 @@ void raw(const std::string& path, const std::vector<Entry>& entries, const std::
   long n = 0;
   while (sqlite3_step(walk) == SQLITE_ROW) {
     readRow(walk);
-    n += rec.Lookup[1];
+    n += rec.SOURCE[1];
   }
   sqlite3_finalize(walk);
   t.walk = std::min(t.walk, since(t0));
