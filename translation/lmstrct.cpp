@@ -299,7 +299,8 @@ std::string LMSTRCT::TRANSLATESTRING(std::string_view text) {
     const auto& e = REPLACEMENTQ->entry(row);
     if (!e.REPLACEMENT().empty()) return std::string(e.REPLACEMENT());
   }
-  if (ISPICTURE(text)) return TRANSLATEPICTURE(text);
+  // The picture test sees the text as it was searched for.
+  if (ISPICTURE(key)) return TRANSLATEPICTURE(text);
   if (EXPORTFLAG && NOTFOUNDQ) NOTFOUNDQ->add(key);
   return std::string(text.substr(0, length));
 }

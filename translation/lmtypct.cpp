@@ -347,7 +347,8 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
       return replacement;
     }
   }
-  if (ISPICTURE(text)) return TRANSLATEPICTURE(text);
+  // The picture test sees the text as it was searched for, without its marker.
+  if (ISPICTURE(key)) return TRANSLATEPICTURE(text);
   if (EXPORTFLAG && NFQ) NFQ->add(key, wanted);
   return std::string(clipped);
 }
