@@ -14,6 +14,7 @@
 #include "platform/rt/window.h"
 #include "support/temp_folder.h"
 #include "translation/lmtyp.h"
+#include "translation/typct_fixture.h"
 
 namespace {
 
@@ -26,61 +27,6 @@ using lm::entrytype::String;
 using lm::entrytype::Text;
 using lm::entrytype::ToolTip;
 using lm::entrytype::WinTitle;
-
-// A record of the Type layout: source, its letter, replacement, its letter, type name.
-struct Rec {
-  std::string source, luhotkey, replacement, rephotkey, type;
-  friend bool operator==(const Rec&, const Rec&) = default;
-  friend std::ostream& operator<<(std::ostream& o, const Rec& r) {
-    return o << "{" << r.source << "|" << r.luhotkey << "|" << r.replacement << "|" << r.rephotkey << "|" << r.type
-             << "}";
-  }
-};
-using Recs = std::vector<Rec>;
-
-class Typct : public TempFolderTest {
- protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    lm::LMTyp::FILENAME.clear();
-    // A load reads on its window's timer: a manual clock lets it run at once.
-    rt::setClock(std::make_shared<rt::ManualClock>(36000000));
-  }
-  void TearDown() override {
-    rt::setClock(nullptr);
-    TempFolderTest::TearDown();
-  }
-
-  static void writeTyp(const std::string& name, const Recs& records) {
-    lm::LMTyp::File f;
-    f.setName(name);
-    ASSERT_TRUE(rt::CREATE(f)) << rt::ERROR();
-    ASSERT_TRUE(rt::OPEN(f)) << rt::ERROR();
-    for (const auto& r : records) {
-      rt::CLEAR(f);
-      f.rec.SOURCE = r.source;
-      f.rec.LUHOTKEY = r.luhotkey;
-      f.rec.REPLACEMENT = r.replacement;
-      f.rec.REPHOTKEY = r.rephotkey;
-      f.rec.TYPE = r.type;
-      ASSERT_TRUE(rt::ADD(f)) << rt::ERROR() << " adding " << r;
-    }
-    rt::CLOSE(f);
-  }
-  // The file's records in key order, clipped.
-  static Recs readTyp(const std::string& name) {
-    lm::LMTyp::File f;
-    f.setName(name);
-    Recs out;
-    if (!rt::OPEN(f, 0x40)) return out;
-    rt::SET(f.KSOURCE);
-    while (rt::NEXT(f))
-      out.push_back({f.rec.SOURCE.clip(), f.rec.LUHOTKEY.clip(), f.rec.REPLACEMENT.clip(), f.rec.REPHOTKEY.clip(),
-                     f.rec.TYPE.clip()});
-    rt::CLOSE(f);
-    return out;
-  }
-};
 
 // The long INIT on a file of the Type layout, as programs with their own
 // declaration of the layout call it.

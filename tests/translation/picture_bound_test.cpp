@@ -4,18 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "platform/rt/clock.h"
-#include "platform/rt/error.h"
-#include "platform/rt/file.h"
 #include "platform/rt/window.h"
-#include "support/temp_folder.h"
 #include "translation/lmstrpicct.h"
-#include "translation/lmtyp.h"
 #include "translation/lmtyppicct.h"
+#include "translation/typct_fixture.h"
 
 namespace {
 
@@ -146,33 +141,10 @@ TYPED_TEST(BothEngines, WindowPicturesAreTranslated) {
 // The typed engine on a language file: the file's Picture entry wins over
 // the locale, and only texts that are neither found nor pictures are
 // written back into the file.
-class TypedPictureFile : public TempFolderTest {
- protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    lm::LMTyp::FILENAME.clear();
-    // A load reads on its window's timer: a manual clock lets it run at once.
-    rt::setClock(std::make_shared<rt::ManualClock>(36000000));
-  }
-  void TearDown() override {
-    rt::setClock(nullptr);
-    TempFolderTest::TearDown();
-  }
-};
+using TypedPictureFile = Typct;
 
 TEST_F(TypedPictureFile, FileEntryWinsAndLocalePicturesAreNotExported) {
-  {
-    lm::LMTyp::File f;
-    f.setName("de.ltf");
-    ASSERT_TRUE(rt::CREATE(f)) << rt::ERROR();
-    ASSERT_TRUE(rt::OPEN(f)) << rt::ERROR();
-    rt::CLEAR(f);
-    f.rec.SOURCE = "@d2";
-    f.rec.REPLACEMENT = "@d6";
-    f.rec.TYPE = "Picture";
-    ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
-    rt::CLOSE(f);
-  }
+  writeTyp("de.ltf", {{"@d2", "", "@d6", "", "Picture"}});
   LMPICCT german;
   ASSERT_EQ(german.INIT(1031, 0, 0), 1);
   lm::LMTYPPICCT e;
@@ -185,15 +157,7 @@ TEST_F(TypedPictureFile, FileEntryWinsAndLocalePicturesAreNotExported) {
   EXPECT_EQ(e.TRANSLATESTRING("@n10.2", Message), "@N10.`2");
   EXPECT_EQ(e.TRANSLATESTRING("Born", String), "Born");
   e.KILL();
-
-  lm::LMTyp::File f;
-  f.setName("de.ltf");
-  ASSERT_TRUE(rt::OPEN(f, 0x40)) << rt::ERROR();
-  std::vector<std::string> sources;
-  rt::SET(f.KSOURCE);
-  while (rt::NEXT(f)) sources.push_back(f.rec.SOURCE.clip() + "|" + f.rec.TYPE.clip());
-  rt::CLOSE(f);
-  EXPECT_EQ(sources, (std::vector<std::string>{"@d2|Picture", "Born|String"}));
+  EXPECT_EQ(readTyp("de.ltf"), (Recs{{"@d2", "", "@d6", "", "Picture"}, {"Born", "", "", "", "String"}}));
 }
 
 }  // namespace

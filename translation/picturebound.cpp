@@ -1,4 +1,4 @@
-#include "translation/lmstrpicct.h"
+#include "translation/picturebound.h"
 
 #include "platform/rt/string.h"
 
@@ -12,15 +12,5 @@ BYTE isLocalePicture(std::string_view text) {
     pair[i] = static_cast<char>(rt::upperChar(static_cast<unsigned char>(text[i])));
   return std::string_view("@D@T@N").find(pair) != std::string_view::npos;
 }
-
-BYTE LMSTRPICCT::ISPICTURE(std::string_view text) { return PC.load() && isLocalePicture(text); }
-
-std::string LMSTRPICCT::TRANSLATEPICTURE(std::string_view pic) {
-  if (OFFFLAG) return std::string(pic);
-  LMPICCT* pc = PC.load();
-  return pc ? pc->TRANSLATEPICTURE(pic) : LMSTRCT::TRANSLATEPICTURE(pic);
-}
-
-void LMSTRPICCT::SETPICTURECLASS(LMPICCT& pc) { PC = &pc; }
 
 }  // namespace lm
