@@ -12,7 +12,11 @@
 //
 // NotFoundQueue (NOTFOUNDQ): texts that were asked for and not found, in
 // ascending order without duplicates. It is a queue as the export reads it:
-// GET(row) loads entry `row` into the buffer SOURCE.
+// GET(row) loads entry `row` into the buffer SOURCE. Its entries and texts
+// are cut from a few large blocks, released together when it is emptied: a
+// program may collect tens of thousands of texts, and as many small heap
+// blocks freed at once would leave the allocator to merge them on the next
+// large request (the file open of the load that follows a FREE).
 //
 // Both are templates over a Detail: what an entry carries beside its texts.
 // The string engine's entries carry nothing. The typed engine's carry an
@@ -31,6 +35,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -310,29 +316,35 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
     if (contains(key, detail)) return false;
     Item item;
     static_cast<Detail&>(item) = detail;
-    item.source = key;
-    set_.insert(std::move(item));
+    if (!key.empty()) {
+      auto* text = static_cast<char*>(store_.allocate(key.size(), 1));
+      std::memcpy(text, key.data(), key.size());
+      item.source = {text, key.size()};
+    }
+    set_->insert(item);
     ordered_ = false;
     changed();
     return true;
   }
   bool contains(std::string_view key, const Detail& detail = Detail{}) const {
-    return set_.find(Probe{key, detail}) != set_.end();
+    return set_->find(Probe{key, detail}) != set_->end();
   }
   void free() {
-    set_.clear();
     sorted_.clear();
+    set_.reset();
+    store_.release();
+    set_.emplace(0, Hash{}, Equal{}, &store_);
     ordered_ = true;
     changed();
   }
 
-  long RECORDS() const override { return static_cast<long>(set_.size()); }
+  long RECORDS() const override { return static_cast<long>(set_->size()); }
   long POINTER() const override { return pointer_; }
   long fieldCount() const override { return 1 + Detail::kFields; }
   std::string fieldText(long row, long field) const override {
     if (field < 1 || field > fieldCount() || row < 1 || row > RECORDS()) return {};
     const Item& item = *inOrder()[static_cast<std::size_t>(row - 1)];
-    return field == 1 ? item.source : item.field(field - 1);
+    return field == 1 ? std::string(item.source) : item.field(field - 1);
   }
   void GET(long row) override {
     if (row < 1 || row > RECORDS()) {
@@ -348,7 +360,7 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
 
  private:
   struct Item : Detail {
-    std::string source;  // clipped: equal texts are equal strings
+    std::string_view source;  // clipped, in the store: equal texts are equal strings
   };
   // What a lookup looks for, without building an Item.
   struct Probe {
@@ -378,7 +390,7 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   const std::vector<const Item*>& inOrder() const {
     if (!ordered_) {
       sorted_.clear();
-      for (const auto& i : set_) sorted_.push_back(&i);
+      for (const auto& i : *set_) sorted_.push_back(&i);
       std::sort(sorted_.begin(), sorted_.end(), [](const Item* a, const Item* b) {
         int c = rt::compareBlankPadded(a->source, b->source);
         return c ? c < 0 : Detail::compare(*a, *b) < 0;
@@ -388,7 +400,9 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
     return sorted_;
   }
 
-  std::unordered_set<Item, Hash, Equal> set_;
+  using Set = std::pmr::unordered_set<Item, Hash, Equal>;
+  std::pmr::monotonic_buffer_resource store_;  // the entries and their texts; before the set, which uses it
+  std::optional<Set> set_{std::in_place, 0, Hash{}, Equal{}, &store_};
   mutable std::vector<const Item*> sorted_;
   mutable bool ordered_ = true;
   long pointer_ = 0;
