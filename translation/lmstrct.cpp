@@ -201,7 +201,9 @@ void LMSTRCT::LOAD() {
   if (!FILE || !VIEW || !SOURCE || !REPLACEMENT) return;
   if (OPEN(*FILE) != 0) return;
   loadPace_ = LoadPace{};
+  // Resolved once, as the view is: the load reads on this thread's instance throughout.
   rt::View& view = *VIEW;
+  const rt::String<255>& replacement = *REPLACEMENT;
   rt::OPEN(view);
   rt::SET(view);
   long total = rt::RECORDS(view);
@@ -227,7 +229,7 @@ void LMSTRCT::LOAD() {
             end = true;
             break;
           }
-          if (!REPLACEMENT->blank()) TAKEVIEWRECORD();
+          if (!replacement.blank()) TAKEVIEWRECORD();
           ++count;
           percent = count * 100 / total;
         }
