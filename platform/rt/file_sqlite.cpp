@@ -555,6 +555,9 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
   addCollations(disk_);
   sqlite3_busy_timeout(disk_, 10000);
   exec(disk_, "PRAGMA synchronous=NORMAL");
+  // Room for a whole file of some thousands of records: a count of the
+  // records followed by a read of all of them then reads each page from disk once.
+  exec(disk_, "PRAGMA cache_size=-16384");
   std::map<std::string, std::string> meta;
   {
     sqlite3_stmt* st = nullptr;
