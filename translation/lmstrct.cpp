@@ -204,6 +204,8 @@ void LMSTRCT::LOAD() {
   // Resolved once, as the view is: the load reads on this thread's instance throughout.
   rt::View& view = *VIEW;
   const rt::String<255>& replacement = *REPLACEMENT;
+  loadPace_.source = &*SOURCE;
+  loadPace_.replacement = &replacement;
   rt::OPEN(view);
   rt::SET(view);
   long total = rt::RECORDS(view);
@@ -252,7 +254,12 @@ void LMSTRCT::LOAD() {
   rt::CLOSE(*FILE);
 }
 
-void LMSTRCT::TAKEVIEWRECORD() { ADDTRANSLATION(SOURCE->view(), REPLACEMENT->view()); }
+void LMSTRCT::TAKEVIEWRECORD() {
+  if (loadPace_.reading)
+    ADDTRANSLATION(loadPace_.source->view(), loadPace_.replacement->view());
+  else
+    ADDTRANSLATION(SOURCE->view(), REPLACEMENT->view());
+}
 
 void LMSTRCT::SORTREPLQ() {
   rt::CriticalGuard lock(*CRITSECT);
