@@ -200,7 +200,7 @@ void LMSTRCT::LOAD() {
   std::unique_lock<rt::CriticalSection> lock(*CRITSECT);
   if (!FILE || !VIEW || !SOURCE || !REPLACEMENT) return;
   if (OPEN(*FILE) != 0) return;
-  loadPace_ = LoadPace{};
+  loadPace_ = LoadPace{.load = loadPace_.load + 1};
   // Resolved once, as the view is: the load reads on this thread's instance throughout.
   rt::View& view = *VIEW;
   const rt::String<255>& replacement = *REPLACEMENT;

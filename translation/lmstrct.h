@@ -216,13 +216,15 @@ class LMSTRCT {
   // How a load paces itself: records per timer event (always a power of two),
   // the target time of an event in hundredths, the timer events so far, and
   // whether records are being read (additions then append; the table is
-  // sorted once at the end). While reading, the record's fields as this
-  // thread sees them, resolved once for the load.
+  // sorted once at the end), and which load it is, counted over the
+  // engine's life. While reading, the record's fields as this thread sees
+  // them, resolved once for the load.
   struct LoadPace {
     long batch = 1;
     long target = 100;
     long events = 0;
     bool reading = false;
+    long load = 0;
     const rt::String<255>* source = nullptr;
     const rt::String<255>* replacement = nullptr;
   };

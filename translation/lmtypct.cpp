@@ -176,7 +176,15 @@ void LMTYPCT::LOADPROPTYPEQ(std::string_view table) {
 }
 
 void LMTYPCT::TAKEVIEWRECORD() {
-  ADDTRANSLATION(ENTRYTYPE->view(), SOURCE->view(), LUHOTKEY->view(), REPLACEMENT->view(), REPHOTKEY->view());
+  if (!loadPace_.reading) {
+    ADDTRANSLATION(ENTRYTYPE->view(), SOURCE->view(), LUHOTKEY->view(), REPLACEMENT->view(), REPHOTKEY->view());
+    return;
+  }
+  // Resolved at the load's first record, as the base resolves its own.
+  if (fields_.load != loadPace_.load)
+    fields_ = {loadPace_.load, &*ENTRYTYPE, &*LUHOTKEY, &*REPHOTKEY};
+  ADDTRANSLATION(fields_.entrytype->view(), loadPace_.source->view(), fields_.luhotkey->view(),
+                 loadPace_.replacement->view(), fields_.rephotkey->view());
 }
 
 void LMTYPCT::ADDTRANSLATION(std::string_view entrytype, std::string_view source, std::string_view luhotkey,

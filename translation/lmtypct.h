@@ -169,6 +169,14 @@ class LMTYPCT : public LMSTRCT {
   static std::string_view TEXTTYPETABLE();  // 15 rows of (control type USHORT, type BYTE)
 
  private:
+  // The load's own fields as the loading thread sees them, and the load
+  // they were resolved for.
+  struct LoadFields {
+    long load = 0;
+    const rt::String<8>* entrytype = nullptr;
+    const rt::String<1>* luhotkey = nullptr;
+    const rt::String<1>* rephotkey = nullptr;
+  } fields_;
   // Under the lock: whether texts of the type carry an accelerator, and the
   // number of a type name.
   bool hotKeyType(BYTE type) const;
