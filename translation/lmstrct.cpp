@@ -233,8 +233,9 @@ void LMSTRCT::LOAD() {
           }
           if (!replacement.blank()) TAKEVIEWRECORD();
           ++count;
-          percent = count * 100 / total;
         }
+        // The window shows it between events only.
+        percent = count * 100 / total;
         if (end) break;
         elapsed = since(t0);
         if (5 * elapsed < 4 * loadPace_.target) loadPace_.batch *= 2;
