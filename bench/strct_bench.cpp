@@ -37,47 +37,14 @@
 #include "platform/rt/path.h"
 #include "translation/lmstr.h"
 #include "translation/lmstrct.h"
+#include "bench/translation_bench.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int kEntries = 50000;
-constexpr int kProbes = 200000;
-constexpr int kRounds = 3;
+using namespace bench;
 
-struct Pair {
-  std::string source, replacement;
-};
-
-std::vector<Pair> makePairs() {
-  std::mt19937 rng(42);
-  std::vector<Pair> out;
-  for (int i = 0; i < kEntries; ++i) {
-    std::string text = "Text number " + std::to_string(i * 7919 % 1000003) + std::string(rng() % 30, 'x');
-    out.push_back({text, "Traduction de " + text});
-  }
-  std::shuffle(out.begin(), out.end(), rng);
-  return out;
-}
-
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-void writeStr(const std::string& name, const std::vector<Pair>& pairs) {
-  lm::LMStr::File f;
-  f.setName(name);
-  if (!rt::CREATE(f) || !rt::OPEN(f)) std::abort();
-  rt::STREAM(f);
-  for (const auto& p : pairs) {
-    rt::CLEAR(f);
-    f.rec.SOURCE = p.source;
-    f.rec.REPLACEMENT = p.replacement;
-    if (!rt::ADD(f)) std::abort();
-  }
-  rt::FLUSH(f);
-  rt::CLOSE(f);
-}
 
 // A catalog for `domain` in language "fr" under folder, compiled by msgfmt.
 bool writeCatalog(const std::filesystem::path& folder, const char* domain, const std::vector<Pair>& pairs) {
@@ -99,9 +66,6 @@ bool writeCatalog(const std::filesystem::path& folder, const char* domain, const
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-struct Times {
-  double hit = 1e9, miss = 1e9, load = 1e9;
-};
 
 void ours(const std::string& name, const std::vector<std::string>& hits, const std::vector<std::string>& misses,
           Times& t) {
@@ -167,7 +131,10 @@ int main() {
   rt::setClock(std::make_shared<rt::ManualClock>(36000000));
 
   auto pairs = makePairs();
-  writeStr("bench.STR", pairs);
+  writeFile<lm::LMStr::File>("bench.STR", pairs, [](lm::LMStr::Record& r, const Pair& p) {
+    r.SOURCE = p.source;
+    r.REPLACEMENT = p.replacement;
+  });
   const char* domain = "strct_bench";
   if (!writeCatalog(dir, domain, pairs)) {
     std::fprintf(stderr, "msgfmt (package gettext) is needed to build the reference catalog\n");
@@ -197,12 +164,6 @@ int main() {
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::filesystem::remove_all(dir);
 
-  std::printf("%-12s %10s %10s   (%d entries, %d lookups each)\n", "phase", "ours s", "ref s", kEntries, kProbes);
-  std::printf("%-12s %10.4f %10.4f   gettext dgettext\n", "lookup-hit", a.hit, b.hit);
-  std::printf("%-12s %10.4f %10.4f   gettext dgettext\n", "lookup-miss", a.miss, b.miss);
-  std::printf("%-12s %10.4f %10.4f   raw SQLite scan\n", "load", a.load, b.load);
-  std::printf("ratio lookup-hit: %.2f\n", a.hit / b.hit);
-  std::printf("ratio lookup-miss: %.2f\n", a.miss / b.miss);
-  std::printf("ratio load: %.2f\n", a.load / b.load);
+  report("ours s", "ref s", a, b, "gettext dgettext", "raw SQLite scan");
   return 0;
 }

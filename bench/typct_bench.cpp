@@ -28,49 +28,11 @@
 #include "translation/lmstrct.h"
 #include "translation/lmtyp.h"
 #include "translation/lmtypct.h"
+#include "bench/translation_bench.h"
 
 namespace {
 
-constexpr int kEntries = 50000;
-constexpr int kProbes = 200000;
-constexpr int kRounds = 3;
-
-struct Pair {
-  std::string source, replacement;  // without the marker; the letter is the first character
-};
-
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-std::vector<Pair> makePairs() {
-  std::mt19937 rng(42);
-  std::vector<Pair> out;
-  for (int i = 0; i < kEntries; ++i) {
-    std::string text = "Text number " + std::to_string(i * 7919 % 1000003) + std::string(rng() % 30, 'x');
-    out.push_back({text, "Traduction de " + text});
-  }
-  std::shuffle(out.begin(), out.end(), rng);
-  return out;
-}
-
-template <class F, class Fill>
-void write(const std::string& name, const std::vector<Pair>& pairs, Fill fill) {
-  F f;
-  f.setName(name);
-  if (!rt::CREATE(f) || !rt::OPEN(f)) std::abort();
-  rt::STREAM(f);
-  for (const auto& p : pairs) {
-    rt::CLEAR(f);
-    fill(f.rec, p);
-    if (!rt::ADD(f)) std::abort();
-  }
-  rt::FLUSH(f);
-  rt::CLOSE(f);
-}
-
-struct Times {
-  double hit = 1e9, miss = 1e9, load = 1e9;
-};
+using namespace bench;
 
 // One round on an engine; lookup(e, text) asks for one text.
 template <class Engine, class Lookup>
@@ -102,11 +64,11 @@ int main() {
   rt::setClock(std::make_shared<rt::ManualClock>(36000000));
 
   auto pairs = makePairs();
-  write<lm::LMStr::File>("bench.STR", pairs, [](lm::LMStr::Record& r, const Pair& p) {
+  writeFile<lm::LMStr::File>("bench.STR", pairs, [](lm::LMStr::Record& r, const Pair& p) {
     r.SOURCE = "&" + p.source;
     r.REPLACEMENT = "&" + p.replacement;
   });
-  write<lm::LMTyp::File>("bench.typ", pairs, [](lm::LMTyp::Record& r, const Pair& p) {
+  writeFile<lm::LMTyp::File>("bench.typ", pairs, [](lm::LMTyp::Record& r, const Pair& p) {
     r.SOURCE = p.source;
     r.LUHOTKEY = p.source.substr(0, 1);
     r.REPLACEMENT = p.replacement;
@@ -141,12 +103,6 @@ int main() {
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::filesystem::remove_all(dir);
 
-  std::printf("%-12s %10s %10s   (%d entries, %d lookups each)\n", "phase", "typed s", "string s", kEntries, kProbes);
-  std::printf("%-12s %10.4f %10.4f\n", "lookup-hit", typed.hit, plain.hit);
-  std::printf("%-12s %10.4f %10.4f\n", "lookup-miss", typed.miss, plain.miss);
-  std::printf("%-12s %10.4f %10.4f\n", "load", typed.load, plain.load);
-  std::printf("ratio lookup-hit: %.2f\n", typed.hit / plain.hit);
-  std::printf("ratio lookup-miss: %.2f\n", typed.miss / plain.miss);
-  std::printf("ratio load: %.2f\n", typed.load / plain.load);
+  report("typed s", "string s", typed, plain);
   return 0;
 }
