@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <functional>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -43,16 +45,45 @@ void setHaltHandler(std::function<void(int)> handler);
 void haltProgram(int code);
 
 // A recursive critical section with the runtime's Wait/Release and C++ locking.
+// Taking it again on the thread that holds it only counts: engines re-enter
+// their lock once per record or text inside a held load or walk.
 class CriticalSection {
  public:
-  void Wait() { mu_.lock(); }
-  void Release() { mu_.unlock(); }
-  void lock() { mu_.lock(); }
-  void unlock() { mu_.unlock(); }
-  bool try_lock() { return mu_.try_lock(); }
+  void Wait() { lock(); }
+  void Release() { unlock(); }
+  void lock() {
+    auto self = std::this_thread::get_id();
+    // Only this thread ever stores its own id, so a match cannot be stale.
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++depth_;
+      return;
+    }
+    mu_.lock();
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+  }
+  void unlock() {
+    if (--depth_ == 0) {
+      owner_.store(std::thread::id(), std::memory_order_relaxed);
+      mu_.unlock();
+    }
+  }
+  bool try_lock() {
+    auto self = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++depth_;
+      return true;
+    }
+    if (!mu_.try_lock()) return false;
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+    return true;
+  }
 
  private:
-  std::recursive_mutex mu_;
+  std::mutex mu_;
+  std::atomic<std::thread::id> owner_{};
+  unsigned depth_ = 0;  // touched only by the holder
 };
 using CriticalGuard = std::lock_guard<CriticalSection>;
 
