@@ -25,19 +25,12 @@ std::string_view withoutPrefix(std::string_view label) {
   auto c = label.rfind(':');
   return c == std::string_view::npos ? label : label.substr(c + 1);
 }
-bool sameLabel(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (win::cp1252Upper(static_cast<unsigned char>(a[i])) != win::cp1252Upper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 }  // namespace
 
 int Layout::find(std::string_view label) const {
   label = withoutPrefix(label);
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (sameLabel(fields[i].label, label)) return static_cast<int>(i);
+    if (win::cp1252EqualNoCase(fields[i].label, label)) return static_cast<int>(i);
   return -1;
 }
 

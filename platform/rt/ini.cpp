@@ -14,6 +14,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/path.h"
+#include "platform/win/charset.h"
 
 namespace fs = std::filesystem;
 
@@ -220,7 +221,7 @@ struct IniText {
   bool find(std::string_view section, std::size_t& header, std::size_t& end) const {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       Parsed p = parse(lines[i].text);
-      if (p.kind != Kind::Section || !sameName(p.name, section)) continue;
+      if (p.kind != Kind::Section || !win::cp1252EqualNoCase(p.name, section)) continue;
       header = i;
       end = i + 1;
       while (end < lines.size() && parse(lines[end].text).kind != Kind::Section) ++end;
@@ -257,7 +258,7 @@ void forEachEntry(std::string_view data, std::string_view section, F f) {
     Parsed p = parse(text);
     if (p.kind == Kind::Section) {
       if (inSection) return false;
-      inSection = sameName(p.name, section);
+      inSection = win::cp1252EqualNoCase(p.name, section);
       return true;
     }
     if (inSection && p.kind == Kind::Entry) return f(p);
@@ -277,7 +278,7 @@ std::string GETINI(std::string_view section, std::string_view entry, std::option
   std::string data;
   if (section.empty() || entry.empty() || readFile(iniPath(file), data) != 0) return result;
   forEachEntry(data, section, [&](const Parsed& p) {
-    if (!sameName(p.name, entry)) return true;
+    if (!win::cp1252EqualNoCase(p.name, entry)) return true;
     result = unquote(p.value);
     return false;
   });
@@ -309,7 +310,7 @@ bool PUTINI(std::string_view section, std::string_view entry, std::optional<std:
     std::size_t last = header;  // the section's last line that is not blank or a comment
     for (std::size_t i = header + 1; i < end;) {
       Parsed p = parse(ini.lines[i].text);
-      if (p.kind == Kind::Entry && sameName(p.name, key)) {
+      if (p.kind == Kind::Entry && win::cp1252EqualNoCase(p.name, key)) {
         if (!val) {
           ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(i));
           --end;
@@ -346,7 +347,7 @@ std::vector<std::string> iniSections(std::string_view file) {
     Parsed p = parse(text);
     if (p.kind != Kind::Section) return true;
     for (const auto& n : names)
-      if (sameName(n, p.name)) return true;
+      if (win::cp1252EqualNoCase(n, p.name)) return true;
     names.emplace_back(p.name);
     return true;
   });
@@ -359,7 +360,7 @@ std::vector<IniEntry> iniEntries(std::string_view section, std::string_view file
   if (readFile(iniPath(file), data) != 0) return entries;
   forEachEntry(data, trim(section), [&](const Parsed& p) {
     for (const auto& e : entries)
-      if (sameName(e.name, p.name)) return true;
+      if (win::cp1252EqualNoCase(e.name, p.name)) return true;
     entries.push_back({std::string(p.name), unquote(p.value)});
     return true;
   });

@@ -29,7 +29,7 @@ std::string findNoCase(const std::string& folder, std::string_view name) {
   if (!d) return {};
   std::string found;
   while (dirent* e = ::readdir(d)) {
-    if (sameName(e->d_name, name)) {
+    if (win::cp1252EqualNoCase(e->d_name, name)) {
       found = e->d_name;
       break;
     }
@@ -51,14 +51,6 @@ std::string userFolder() {
   std::error_code ec;
   fs::create_directories(dir, ec);
   return dir;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (win::cp1252Upper(static_cast<unsigned char>(a[i])) != win::cp1252Upper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 std::string winIniPath() { return userFolder() + "/WIN.INI"; }

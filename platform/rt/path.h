@@ -58,10 +58,6 @@ inline constexpr unsigned Archive = 0x20;
 // listed only when ff::Directory is asked for; "." and ".." are left out.
 std::vector<DirEntry> DIRECTORY(std::string_view pattern, unsigned attributes = ff::Normal);
 
-// Compares two names as the system's files and INI files do: without regard
-// to case, through the Windows-1252 case table.
-bool sameName(std::string_view a, std::string_view b);
-
 // Matches a name against a DOS wildcard pattern, case-insensitively.
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 

@@ -43,4 +43,11 @@ bool cp1252IsUpper(unsigned char c) { return tables().cls[c] & 1; }
 bool cp1252IsLower(unsigned char c) { return tables().cls[c] & 2; }
 bool cp1252IsAlphaNumeric(unsigned char c) { return cp1252IsAlpha(c) || (c >= '0' && c <= '9'); }
 
+bool cp1252EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (cp1252Upper(static_cast<unsigned char>(a[i])) != cp1252Upper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 }  // namespace win
