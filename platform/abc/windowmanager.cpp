@@ -24,9 +24,9 @@ long WindowManager::Init() {
 void WindowManager::Open(rt::Window& w) {
   window = &w;
   WindowTranslated = false;
+  translateAtAsk_ = Translator != nullptr;
   w.OPEN();
   Opened = true;
-  TranslateWindow();
 }
 
 void WindowManager::TranslateWindow() {
@@ -47,6 +47,7 @@ void WindowManager::SetAlerts() {
 
 void WindowManager::Ask() {
   if (Dead || killed_ || !window || !window->isOpen()) return;
+  if (translateAtAsk_) TranslateWindow();
   if (!alertsSet_) SetAlerts();
   while (window->ACCEPT()) {
     long r = TakeEvent();

@@ -5,7 +5,7 @@
 //
 //   Run:  Init -> Ask (only when Init gave Level_Benign and the manager is not
 //         dead) -> Kill; gives Response (RequestCancelled when none was set)
-//   Ask:  SetAlerts when not yet done, then while ACCEPT: TakeEvent;
+//   Ask:  the window's translation and SetAlerts when not yet done, then while ACCEPT: TakeEvent;
 //         Level_Fatal ends the loop, Level_Notify stops the event (a close is refused)
 //   TakeEvent: each component's TakeEvent first (non-zero stops there), then
 //         TakeWindowEvent or TakeFieldEvent (TakeAccepted, TakeNewSelection,
@@ -66,7 +66,10 @@ class WindowManager {
   // The default runs nothing and answers RequestCancelled.
   virtual long Run(long number, long request);
   virtual long Init();
-  // Opens the window on this thread and translates it through Translator.
+  // Opens the window on this thread. When a translator is registered, the
+  // window is translated once: at the procedure's own TranslateWindow call or,
+  // failing that, when Ask starts, so that the texts the procedure sets after
+  // Open are translated too and nothing is translated twice.
   virtual void Open(rt::Window& w);
   virtual void Ask();
   virtual long Kill();
@@ -112,6 +115,7 @@ class WindowManager {
 
  private:
   bool alertsSet_ = false;
+  bool translateAtAsk_ = false;
   bool killed_ = false;
 };
 

@@ -117,18 +117,30 @@ TEST(WindowManager, InitLevelsAndTheSecondKill) {
   }
 }
 
-// The translator registered with the manager translates the window at Open;
-// the procedure's own call afterwards must not translate the result again.
+// The window of a manager with a translator is translated once, texts set
+// after Open included, whether the procedure asks for it or Ask does.
 TEST(WindowManager, WindowIsTranslatedOnce) {
   abc::TranslatorClass t;
   t.AddTranslation({{"A", "B"}, {"B", "C"}});
-  abc::WindowManager m;
-  m.AddItem(t);
-  Window w(WINDOW("A"));
-  m.Open(w);
-  m.TranslateWindow();
-  EXPECT_EQ(w.get(0, PROP_Text), "B");
-  m.Kill();
+  TestDriver d;
+  std::string titles;
+  long th = d.start("Translated", [&] {
+    for (bool own : {true, false}) {
+      abc::WindowManager m;
+      m.AddItem(t);
+      Window w(WINDOW("A").controls({BUTTON(Ok, "x")}));
+      m.Open(w);
+      w.set(Ok, PROP_Text, "A");
+      if (own) m.TranslateWindow();
+      m.AddItem(Ok, abc::RequestCompleted);
+      POST(EVENT_Accepted, Ok);
+      m.Ask();
+      titles += w.get(0, PROP_Text) + w.get(Ok, PROP_Text) + " ";
+      m.Kill();
+    }
+  });
+  ASSERT_TRUE(d.waitThreadEnd(th));
+  EXPECT_EQ(titles, "BB BB ");
 }
 
 }  // namespace
