@@ -127,6 +127,7 @@ void PARSERCT::SETSTRING(std::string_view text) {
   const long last = static_cast<long>(TEXT->size());
   long start = 0;
   for (long i = 1; i <= last - 1; ++i) {
+    walkPosition = i;
     switch (ISDELIMITER(std::string_view(*TEXT).substr(static_cast<std::size_t>(i - 1), 2))) {
       case 1:
         if (start != 0) ADDTOKEN(start, i - 1);
@@ -139,6 +140,7 @@ void PARSERCT::SETSTRING(std::string_view text) {
         if (start == 0) start = i;
     }
   }
+  walkPosition = 0;
   ADDTOKEN(start, last - 1);
 }
 

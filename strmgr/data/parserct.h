@@ -84,6 +84,9 @@ class PARSERCT {
   virtual void ADDTOKEN(long& start, long end);
 
  protected:
+  // The position SETSTRING is classifying (the first of the two characters
+  // given to ISDELIMITER); 0 outside a walk.
+  long walkPosition = 0;
   // Row n of TOKENQ, false when there is none.
   bool tokenAt(long n, TOKENROW& row) const;
   // Positions from..to of TEXT (1-based, inclusive).
