@@ -14,68 +14,14 @@
 #include "platform/rt/file_impl.h"
 #include "platform/rt/path.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/view.h"
 #include "platform/win/charset.h"
 
 namespace rt {
 
-// ---- layouts ----
-
-namespace {
-std::string_view withoutPrefix(std::string_view label) {
-  auto c = label.rfind(':');
-  return c == std::string_view::npos ? label : label.substr(c + 1);
-}
-}  // namespace
-
-int Layout::find(std::string_view label) const {
-  label = withoutPrefix(label);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (win::cp1252EqualNoCase(fields[i].label, label)) return static_cast<int>(i);
-  return -1;
-}
-
-int Layout::leafAt(std::size_t offset) const {
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].type != FieldType::Group && fields[i].offset == offset) return static_cast<int>(i);
-  return -1;
-}
-
-Describer& Describer::add(const char* label, const void* at, FieldType t, std::size_t size, std::size_t dim,
-                          const char* name) {
-  Field f{std::string(withoutPrefix(label)), t, static_cast<std::size_t>(static_cast<const char*>(at) - base_),
-          size, dim, name ? name : "", current_};
-  out_.fields.push_back(std::move(f));
-  return *this;
-}
-
-bool isNumeric(FieldType t) {
-  return t == FieldType::Byte || t == FieldType::Short || t == FieldType::UShort || t == FieldType::Long ||
-         t == FieldType::ULong;
-}
-
-long readNumber(const Field& f, const char* at) {
-  switch (f.type) {
-    case FieldType::Byte: return static_cast<unsigned char>(*at);
-    case FieldType::Short: { std::int16_t v; std::memcpy(&v, at, 2); return v; }
-    case FieldType::UShort: { std::uint16_t v; std::memcpy(&v, at, 2); return v; }
-    case FieldType::Long: { std::int32_t v; std::memcpy(&v, at, 4); return v; }
-    case FieldType::ULong: { std::uint32_t v; std::memcpy(&v, at, 4); return static_cast<long>(v); }
-    default: return 0;
-  }
-}
-
-void writeNumber(const Field& f, char* at, long long v) {
-  switch (f.type) {
-    case FieldType::Byte: *at = static_cast<char>(static_cast<unsigned char>(v)); break;
-    case FieldType::Short: case FieldType::UShort: { auto t = static_cast<std::uint16_t>(v); std::memcpy(at, &t, 2); break; }
-    case FieldType::Long: case FieldType::ULong: { auto t = static_cast<std::uint32_t>(v); std::memcpy(at, &t, 4); break; }
-    default: break;
-  }
-}
-
 namespace {
 std::string_view textOf(const Field& f, const char* at) {
-  if (f.type == FieldType::CString) return {at, strnlen(at, f.size)};
+  if (f.type == FieldType::CText) return {at, strnlen(at, f.size)};
   return {at, f.size};
 }
 int compareNoCase(std::string_view a, std::string_view b) {
@@ -111,8 +57,8 @@ int compareParts(const Layout& l, const std::vector<Key::Component>& parts, bool
 
 // ---- keys and files ----
 
-Key::Key(File& file, std::string label, std::initializer_list<KeyPart> parts, unsigned attrs)
-    : file_(file), label_(std::move(label)), attrs_(attrs), index_(static_cast<int>(file.keys_.size())) {
+Key::Key(File& file, std::string label, std::initializer_list<KeyPart> parts, unsigned attrs, std::string name)
+    : file_(file), label_(std::move(label)), name_(std::move(name)), attrs_(attrs), index_(static_cast<int>(file.keys_.size())) {
   for (const auto& p : parts) {
     auto off = static_cast<std::size_t>(static_cast<const char*>(p.at) - file.record_);
     int leaf = file.layout_.leafAt(off);
@@ -410,7 +356,7 @@ bool decodePosition(const Layout& l, const std::vector<Key::Component>& parts, s
     } else {
       std::string v = unescape(items[n + 2]);
       v.resize(std::min(v.size(), fd.size));
-      std::memset(at, fd.type == FieldType::CString ? 0 : ' ', fd.size);
+      std::memset(at, fd.type == FieldType::CText ? 0 : ' ', fd.size);
       std::memcpy(at, v.data(), v.size());
     }
   }
@@ -644,16 +590,16 @@ namespace {
 void clearField(const Field& fd, char* at, int how) {
   for (std::size_t e = 0; e < fd.dim; ++e, at += fd.size) {
     switch (fd.type) {
-      case FieldType::String: std::memset(at, how < 0 ? 0 : how > 0 ? 0xFF : ' ', fd.size); break;
-      case FieldType::CString:
+      case FieldType::Text: std::memset(at, how < 0 ? 0 : how > 0 ? 0xFF : ' ', fd.size); break;
+      case FieldType::CText:
         std::memset(at, how > 0 ? 0xFF : 0, fd.size);
         at[fd.size - 1] = 0;
         break;
-      case FieldType::Byte: writeNumber(fd, at, how > 0 ? 255 : 0); break;
-      case FieldType::Short: writeNumber(fd, at, how < 0 ? SHRT_MIN : how > 0 ? SHRT_MAX : 0); break;
-      case FieldType::UShort: writeNumber(fd, at, how > 0 ? USHRT_MAX : 0); break;
-      case FieldType::Long: writeNumber(fd, at, how < 0 ? INT_MIN : how > 0 ? INT_MAX : 0); break;
-      case FieldType::ULong: writeNumber(fd, at, how > 0 ? UINT_MAX : 0); break;
+      case FieldType::U8: writeNumber(fd, at, how > 0 ? 255 : 0); break;
+      case FieldType::I16: writeNumber(fd, at, how < 0 ? SHRT_MIN : how > 0 ? SHRT_MAX : 0); break;
+      case FieldType::U16: writeNumber(fd, at, how > 0 ? USHRT_MAX : 0); break;
+      case FieldType::I32: writeNumber(fd, at, how < 0 ? INT_MIN : how > 0 ? INT_MAX : 0); break;
+      case FieldType::U32: writeNumber(fd, at, how > 0 ? UINT_MAX : 0); break;
       case FieldType::Group: break;
     }
   }
@@ -978,76 +924,5 @@ void ShareLock::unlock() {
 }
 
 bool ShareLock::lockedByOther() const { return fd_ >= 0 && !locked_ && heldByOther(fd_, kLock); }
-
-// ---- THREAD instances ----
-
-struct ThreadInstances {
-  std::vector<std::pair<ThreadedBase*, void*>> items;
-  void clear() {
-    while (!items.empty()) {
-      auto [owner, p] = items.back();
-      items.pop_back();
-      owner->destroy_(p);
-    }
-  }
-  ~ThreadInstances() { clear(); }
-};
-
-namespace {
-thread_local ThreadInstances tInstances;
-
-struct ThreadedRegistry {
-  std::mutex mu;
-  std::vector<ThreadedBase*> all;
-};
-ThreadedRegistry& threadedRegistry() {
-  static auto* r = new ThreadedRegistry;
-  return *r;
-}
-std::once_flag hooksOnce;
-}  // namespace
-
-ThreadedBase::ThreadedBase(void* (*make)(), void (*destroy)(void*)) : make_(make), destroy_(destroy) {
-  {
-    std::lock_guard lock(threadedRegistry().mu);
-    threadedRegistry().all.push_back(this);
-  }
-  std::call_once(hooksOnce, [] {
-    registerThreadHooks(
-        "rt.files",
-        [] {
-          std::vector<ThreadedBase*> all;
-          {
-            std::lock_guard lock(threadedRegistry().mu);
-            all = threadedRegistry().all;
-          }
-          for (auto* t : all) t->instance();
-        },
-        [] { tInstances.clear(); });
-  });
-}
-
-ThreadedBase::~ThreadedBase() {
-  auto& items = tInstances.items;
-  for (auto it = items.begin(); it != items.end();) {
-    if (it->first == this) {
-      destroy_(it->second);
-      it = items.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  std::lock_guard lock(threadedRegistry().mu);
-  auto& all = threadedRegistry().all;
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
-
-void* ThreadedBase::instance() {
-  for (auto& [owner, p] : tInstances.items)
-    if (owner == this) return p;
-  void* p = make_();
-  tInstances.items.emplace_back(this, p);
-  return p;
-}
 
 }  // namespace rt

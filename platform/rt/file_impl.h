@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rt/file.h"
+#include "platform/rt/view.h"
 
 namespace rt {
 
@@ -102,8 +103,5 @@ int compareComponent(const Layout& l, const Key::Component& c, bool nocase, cons
 // Compares the first n parts of two images; 0 when equal.
 int compareParts(const Layout& l, const std::vector<Key::Component>& parts, bool nocase, int n, const char* a,
                  const char* b);
-long readNumber(const Field& f, const char* at);
-void writeNumber(const Field& f, char* at, long long v);
-bool isNumeric(FieldType t);
 
 }  // namespace rt

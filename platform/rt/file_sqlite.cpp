@@ -170,13 +170,13 @@ std::vector<Column> leafColumns(const Layout& l) {
 
 char typeLetter(FieldType t) {
   switch (t) {
-    case FieldType::Byte: return 'B';
-    case FieldType::Short: return 'S';
-    case FieldType::UShort: return 'U';
-    case FieldType::Long: return 'L';
-    case FieldType::ULong: return 'G';
-    case FieldType::String: return 'T';
-    case FieldType::CString: return 'C';
+    case FieldType::U8: return 'B';
+    case FieldType::I16: return 'S';
+    case FieldType::U16: return 'U';
+    case FieldType::I32: return 'L';
+    case FieldType::U32: return 'G';
+    case FieldType::Text: return 'T';
+    case FieldType::CText: return 'C';
     case FieldType::Group: return 'R';
   }
   return '?';
@@ -315,7 +315,7 @@ void SqlFile::bindField(sqlite3_stmt* st, int idx, const Column& c, const char* 
     sqlite3_bind_int64(st, idx, readNumber(f, at));
     return;
   }
-  std::size_t n = f.type == FieldType::CString ? strnlen(at, f.size) : clipLength({at, f.size});
+  std::size_t n = f.type == FieldType::CText ? strnlen(at, f.size) : clipLength({at, f.size});
   sqlite3_bind_text(st, idx, at, static_cast<int>(n), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
 }
 
@@ -335,10 +335,10 @@ void SqlFile::decode(sqlite3_stmt* st, int first, char* image) {
     }
     auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
     std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(st, col));
-    std::size_t room = f.type == FieldType::CString ? f.size - 1 : f.size;
+    std::size_t room = f.type == FieldType::CText ? f.size - 1 : f.size;
     if (n > room) n = room;
     if (n) std::memcpy(at, p, n);
-    std::memset(at + n, f.type == FieldType::CString ? 0 : ' ', f.size - n);
+    std::memset(at + n, f.type == FieldType::CText ? 0 : ' ', f.size - n);
   }
 }
 
@@ -392,7 +392,7 @@ std::string SqlFile::optPredicate(int key) const {
     s += first ? "" : " OR ";
     first = false;
     if (isNumeric(f.type)) s += col + "<>0";
-    else if (f.type == FieldType::CString) s += "rtrim(" + col + ")<>''";
+    else if (f.type == FieldType::CText) s += "rtrim(" + col + ")<>''";
     else s += col + "<>''";
   }
   return s + ")";
@@ -418,7 +418,7 @@ bool SqlFile::keyBlank(int key, const char* image) const {
     const Field& f = file_.layout().fields[c.field];
     const char* at = image + f.offset;
     if (isNumeric(f.type) ? readNumber(f, at) != 0
-                          : clipLength(f.type == FieldType::CString ? std::string_view(at, strnlen(at, f.size))
+                          : clipLength(f.type == FieldType::CText ? std::string_view(at, strnlen(at, f.size))
                                                                     : std::string_view(at, f.size)) != 0)
       return false;
   }
@@ -459,7 +459,7 @@ long SqlFile::schema(sqlite3* db, bool encryptedDisk) {
   if (long e = exec(db, sql.c_str())) return e;
   for (const Key* k : file_.keys()) {
     std::string idx = std::string("CREATE ") + ((k->attrs() & Dup) ? "" : "UNIQUE ") + "INDEX " +
-                      quoted("key_" + columnName(Field{k->label(), FieldType::Group, 0, 0, 1, "", -1}) + "_" +
+                      quoted("key_" + columnName(Field{k->label(), FieldType::Group, 0, 0, 1, k->name(), -1}) + "_" +
                              std::to_string(k->index() + 1)) +
                       " ON records(";
     bool first = true;

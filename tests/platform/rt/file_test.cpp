@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file.h"
+#include "platform/rt/threaded.h"
+#include "platform/rt/view.h"
 #include "platform/rt/thread.h"
 
 namespace fs = std::filesystem;
@@ -166,6 +169,61 @@ TEST_F(Files, LayoutsHaveTheRuntimeWidthsAndOffsets) {
   int yes = env.find("YesButton");
   EXPECT_EQ(env.fields[yes].offset, 13 + 156 + 20u);
   EXPECT_EQ(env.fields[env.fields[yes].group].label, "ButtonGroup");
+}
+
+// Layouts whose description misses or repeats bytes of the record.
+struct MissingLast {
+  rt::Long ID;
+  rt::String<10> NAME;
+  template <class D>
+  void describe(D& d) { d("ID", ID); }
+};
+struct MissingMiddle {
+  rt::Long ID;
+  rt::Byte FLAG;
+  rt::String<10> NAME;
+  template <class D>
+  void describe(D& d) { d("ID", ID)("NAME", NAME); }
+};
+struct Repeated {
+  rt::Long ID;
+  rt::Long OTHER;
+  template <class D>
+  void describe(D& d) { d("ID", ID)("OTHER", ID)("OTHER", OTHER); }
+};
+struct MissingInGroup {
+  rt::Long ID;
+  struct {
+    rt::String<4> A;
+    rt::String<4> B;
+  } G;
+  template <class D>
+  void describe(D& d) {
+    d("ID", ID);
+    d.group("G", G, [&] { d("A", G.A); });
+  }
+};
+template <class Rec>
+struct Declared : rt::FileOf<Rec> {
+  Declared() : rt::FileOf<Rec>("BAD", rt::Driver::TopSpeed, rt::Create) {}
+};
+
+TEST_F(Files, ALayoutMustDescribeEveryByteOnceAndIsRefusedAtFirstUseOtherwise) {
+  auto refusal = [](auto make) -> std::string {
+    try {
+      make();
+    } catch (const std::logic_error& e) {
+      return e.what();
+    }
+    return "";
+  };
+  EXPECT_NE(refusal([] { Declared<MissingLast> f; }).find("bytes 4 to 13 are not described"), std::string::npos);
+  EXPECT_NE(refusal([] { Declared<MissingMiddle> f; }).find("bytes 4 to 4 are not described"), std::string::npos);
+  EXPECT_NE(refusal([] { Declared<Repeated> f; }).find("overlaps"), std::string::npos);
+  EXPECT_NE(refusal([] { Declared<MissingInGroup> f; }).find("bytes 8 to 11"), std::string::npos);
+  // Refused again on the next use, not accepted once the first refusal has passed.
+  EXPECT_THROW(rt::layoutOf<MissingLast>(), std::logic_error);
+  EXPECT_NO_THROW(rt::layoutOf<EnvRec>());
 }
 
 TEST_F(Files, KeyOrderIsBlankPaddedByteOrderAndUniqueKeysRefuseDuplicates) {
