@@ -223,6 +223,15 @@ class Stmt {
   sqlite3_stmt* s_ = nullptr;
 };
 
+Stmt prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    st = nullptr;
+  }
+  return Stmt(st);
+}
+
 class SqlFile : public FileImpl {
  public:
   explicit SqlFile(File& f) : FileImpl(f), cols_(leafColumns(f.layout())) {}
@@ -262,7 +271,9 @@ class SqlFile : public FileImpl {
   long doAdd(long long);
   long doPut(long long rid);
   long doRemove(long long rid);
-  long mirror(long long rid, bool deleted);
+  enum class Change { Added, Changed, Deleted };
+  long mirror(long long rid, Change change);
+  long long dataVersion();
   std::string componentExpr(int key, const Key::Component& c) const;
   std::string optPredicate(int key) const;
   std::string keyEquals(int key, int upto) const;
@@ -427,7 +438,10 @@ bool SqlFile::keyBlank(int key, const char* image) const {
 
 // ---- opening and creating ----
 
-// A database this driver can open: the header is SQLite's and the file holds every page it claims.
+// A database this driver can open: the header is SQLite's and the file holds
+// every page it claims. While a write-ahead log is beside it, pages may still
+// live only in the log (a checkpoint cut short copies page 1 before the
+// others), so the size is then SQLite's to judge.
 long checkHeader(const std::string& disk) {
   // Plain system calls: this runs on every open, and a stream object costs more than the read.
   int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
@@ -439,6 +453,8 @@ long checkHeader(const std::string& disk) {
   ::close(fd);
   if (got != static_cast<ssize_t>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0) return err::BadFile;
   if (!statted) return err::NoAccess;
+  struct stat wal {};
+  if (::stat((disk + "-wal").c_str(), &wal) == 0 && wal.st_size >= 32) return 0;
   unsigned long pageSize = (h[16] << 8) | h[17];
   if (pageSize == 1) pageSize = 65536;
   unsigned long pages = (static_cast<unsigned long>(h[28]) << 24) | (h[29] << 16) | (h[30] << 8) | h[31];
@@ -568,9 +584,14 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
     }
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      // A damaged table may hold a row without a name: the file is then not one of ours.
+      auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      if (!k) {
+        rc = SQLITE_CORRUPT;
+        break;
+      }
       auto* v = static_cast<const char*>(sqlite3_column_blob(st, 1));
-      meta[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
-          std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+      meta[k] = std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE || meta["format"] != kFormat) {
@@ -640,73 +661,82 @@ void SqlFile::close() {
 
 // ---- the decrypted copy ----
 
+long long SqlFile::dataVersion() {
+  Stmt st = prepare(disk_, "PRAGMA data_version");
+  return st.get() && sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -2;
+}
+
 long SqlFile::sync() {
   if (!enc_) return 0;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(disk_, "PRAGMA data_version", -1, &st, nullptr);
-  long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -2;
-  sqlite3_finalize(st);
-  if (v == dataVersion_) return 0;
+  if (dataVersion() == dataVersion_) return 0;
   return reload();
 }
 
+// Rebuilds the decrypted copy. The records and the change counter are read in
+// one read transaction, so the counter marked as seen is that of the records
+// loaded: a commit landing in between is loaded by the next catch-up instead
+// of being skipped for good.
 long SqlFile::reload() {
   invalidate();
+  bool ownRead = sqlite3_get_autocommit(disk_);
+  if (ownRead)
+    if (long e = exec(disk_, "BEGIN")) return e;
   bool own = sqlite3_get_autocommit(work_);
   if (own) exec(work_, "BEGIN");
   exec(work_, "DELETE FROM records");
-  sqlite3_stmt* in = nullptr;
-  sqlite3_stmt* out = nullptr;
-  sqlite3_prepare_v2(disk_, "SELECT rid, data FROM records", -1, &in, nullptr);
+  Stmt in = prepare(disk_, "SELECT rid, data FROM records");
   std::string sql = "INSERT INTO records(" + selectList() + ") VALUES(?" + std::to_string(cols_.size() + 1);
   for (std::size_t i = 0; i < cols_.size(); ++i) sql += ",?" + std::to_string(i + 1);
   sql += ")";
-  sqlite3_prepare_v2(work_, sql.c_str(), -1, &out, nullptr);
+  Stmt out = prepare(work_, sql);
   long e = 0;
+  if (!in.get() || !out.get()) e = dbError(in.get() ? work_ : disk_);
   std::string plain;
-  int rc;
-  while ((rc = sqlite3_step(in)) == SQLITE_ROW) {
-    long long rid = sqlite3_column_int64(in, 0);
-    if (!unseal(key_, sqlite3_column_blob(in, 1), static_cast<std::size_t>(sqlite3_column_bytes(in, 1)), rid,
-                  plain) ||
+  int rc = SQLITE_DONE;
+  while (!e && (rc = sqlite3_step(in.get())) == SQLITE_ROW) {
+    long long rid = sqlite3_column_int64(in.get(), 0);
+    if (!unseal(key_, sqlite3_column_blob(in.get(), 1), static_cast<std::size_t>(sqlite3_column_bytes(in.get(), 1)),
+                rid, plain) ||
         plain.size() != file_.layout().length) {
       setDriverError("decrypt", "a record does not decrypt", name);
       e = err::FileSystem;
       break;
     }
-    bindAll(out, plain.data());
-    sqlite3_bind_int64(out, static_cast<int>(cols_.size()) + 1, rid);
-    sqlite3_step(out);
-    sqlite3_reset(out);
+    bindAll(out.get(), plain.data());
+    sqlite3_bind_int64(out.get(), static_cast<int>(cols_.size()) + 1, rid);
+    int w = sqlite3_step(out.get());
+    sqlite3_reset(out.get());
+    if (w != SQLITE_DONE) e = dbError(work_);
   }
   if (!e && rc != SQLITE_DONE) e = dbError(disk_);
-  sqlite3_finalize(in);
-  sqlite3_finalize(out);
+  long long version = e ? -1 : dataVersion();
+  in = Stmt();
+  if (ownRead) exec(disk_, "COMMIT");
   if (own) exec(work_, e ? "ROLLBACK" : "COMMIT");
-  if (!e) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(disk_, "PRAGMA data_version", -1, &st, nullptr);
-    if (sqlite3_step(st) == SQLITE_ROW) dataVersion_ = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
+  dataVersion_ = version;
   return e;
 }
 
-long SqlFile::mirror(long long rid, bool deleted) {
+// Writes a change of the decrypted copy through to the file, sealed. An added
+// record takes a row id that must be free on disk: finding it taken means the
+// copy missed another holder's record, which must fail rather than replace it.
+long SqlFile::mirror(long long rid, Change change) {
   if (!enc_) return 0;
-  sqlite3_stmt* st = nullptr;
-  if (deleted) {
-    sqlite3_prepare_v2(disk_, "DELETE FROM records WHERE rid=?1", -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, rid);
-  } else {
-    sqlite3_prepare_v2(disk_, "INSERT OR REPLACE INTO records(rid, data) VALUES(?1,?2)", -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, rid);
+  static const char* const sql[] = {"INSERT INTO records(rid, data) VALUES(?1,?2)",
+                                    "UPDATE records SET data=?2 WHERE rid=?1", "DELETE FROM records WHERE rid=?1"};
+  Stmt st = prepare(disk_, sql[static_cast<int>(change)]);
+  if (!st.get()) return dbError(disk_);
+  sqlite3_bind_int64(st.get(), 1, rid);
+  if (change != Change::Deleted) {
     std::string sealed = seal(key_, file_.image(), rid);
-    sqlite3_bind_blob(st, 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st.get(), 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
   }
-  int rc = sqlite3_step(st);
-  sqlite3_finalize(st);
-  return rc == SQLITE_DONE ? 0 : dbError(disk_);
+  if (sqlite3_step(st.get()) != SQLITE_DONE) return dbError(disk_);
+  if (sqlite3_changes(disk_) != 1) {
+    setDriverError("sync", "the record changed on disk under the decrypted copy", name);
+    return err::FileSystem;
+  }
+  return 0;
 }
 
 // ---- transactions ----
@@ -773,7 +803,7 @@ long SqlFile::doAdd(long long) {
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return dbError(work_);
   long long rid = sqlite3_last_insert_rowid(work_);
-  if (long e = mirror(rid, false)) return e;
+  if (long e = mirror(rid, Change::Added)) return e;
   current = rid;
   return 0;
 }
@@ -791,7 +821,7 @@ long SqlFile::doPut(long long rid) {
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return dbError(work_);
   if (sqlite3_changes(work_) == 0) return err::BadRec;
-  return mirror(rid, false);
+  return mirror(rid, Change::Changed);
 }
 
 long SqlFile::doRemove(long long rid) {
@@ -802,7 +832,7 @@ long SqlFile::doRemove(long long rid) {
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return dbError(work_);
   if (sqlite3_changes(work_) == 0) return err::BadRec;
-  return mirror(rid, true);
+  return mirror(rid, Change::Deleted);
 }
 
 long SqlFile::add() { return writeOp(&SqlFile::doAdd, 0); }

@@ -11,6 +11,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/file.h"
+#include "platform/rt/record_layouts.h"
 #include "platform/rt/threaded.h"
 #include "platform/rt/view.h"
 #include "platform/rt/thread.h"
@@ -21,18 +22,6 @@ namespace {
 
 // ---- layouts used by the system ----
 
-struct TypeRec {
-  rt::String<255> Lookup;
-  rt::String<1> LuHotKey;
-  rt::String<255> Replacement;
-  rt::String<1> RepHotKey;
-  rt::String<8> EntryType;
-  template <class D>
-  void describe(D& d) {
-    d("LTF:Lookup", Lookup, "Lookup")("LuHotKey", LuHotKey)("Replacement", Replacement)("RepHotKey", RepHotKey)(
-        "EntryType", EntryType, "EntryType");
-  }
-};
 struct TypeFile : rt::FileOf<TypeRec> {
   TypeFile() : FileOf("LANGFILE", rt::Driver::TopSpeed, rt::Create | rt::Reclaim | rt::Thread) {}
   rt::Key LOOKUPKEY{*this, "LTF:LOOKUPKEY", {rec.Lookup, rec.EntryType}};
@@ -80,19 +69,6 @@ struct CodesFile : rt::FileOf<CodesRec> {
   rt::Key KCODE{*this, "COD:KCODE", {rec.COD}, rt::Opt | rt::NoCase};
 };
 
-struct DictRec {
-  rt::String<3> LANGUAGE;
-  rt::String<255> LOOKUP;
-  rt::String<1> LUHOTKEY;
-  rt::String<255> REPLACEMENT;
-  rt::String<1> REPHOTKEY;
-  rt::Long ADDED;
-  template <class D>
-  void describe(D& d) {
-    d("LANGUAGE", LANGUAGE)("LOOKUP", LOOKUP)("LUHOTKEY", LUHOTKEY)("REPLACEMENT", REPLACEMENT)(
-        "REPHOTKEY", REPHOTKEY)("ADDED", ADDED);
-  }
-};
 struct DictFile : rt::FileOf<DictRec> {
   DictFile() : FileOf("DICTFILE", rt::Driver::TopSpeed, rt::Owner | rt::Encrypt | rt::Create | rt::Reclaim) {}
   rt::Key LOOKUPKEY{*this, "DCT:LOOKUPKEY", {rec.LANGUAGE, rec.LOOKUP}, rt::Opt};
