@@ -510,6 +510,7 @@ bool LOGOUT(long seconds, std::initializer_list<File*> files) {
       return fail(*f, e);
     }
     ++i.depth;
+    if (files.size() > 1) i.journal(true);
     tLogout.push_back(f);
   }
   clearError();
@@ -526,17 +527,23 @@ bool endLogout(bool commit) {
   tLogout.clear();
   long first = 0;
   File* bad = nullptr;
+  std::vector<FileImpl*> ending;
   for (File* f : files) {
     auto& i = impl(*f);
     if (i.depth == 0) continue;
     long e = 0;
     if (commit) {
-      if (--i.depth == 0) e = i.commit();
+      if (--i.depth == 0) ending.push_back(&i);
     } else {
       i.depth = 0;
       e = i.rollback();
+      i.journal(false);
     }
     if (e && !first) first = e, bad = f;
+  }
+  if (!ending.empty()) {
+    if (long e = commitTogether(ending); e && !first) first = e, bad = &ending.front()->file();
+    for (FileImpl* i : ending) i->journal(false);
   }
   if (first) {
     if (first != err::FileSystem) setError(first, impl(*bad).name);
@@ -840,7 +847,7 @@ long RECORDS(View& v) {
 // holders in one process exclude each other as holders in two processes do.
 
 namespace {
-enum : off_t { kGuard = 0, kReads = 1, kWrites = 2, kDenyRead = 3, kDenyWrite = 4, kLock = 5 };
+enum : off_t { kGuard = 0, kReads = 1, kWrites = 2, kDenyRead = 3, kDenyWrite = 4, kLock = 5, kTxn = 6 };
 
 bool lockByte(int fd, off_t at, short type, bool wait) {
   struct flock fl {};
@@ -862,6 +869,8 @@ bool heldByOther(int fd, off_t at) {
   return fl.l_type != F_UNLCK;
 }
 }  // namespace
+
+bool lockTxnByte(int fd, bool wait) { return lockByte(fd, kTxn, F_WRLCK, wait); }
 
 long ShareLock::acquire(const std::string& lockPath, int accessMode) {
   release();

@@ -2,6 +2,7 @@
 // The driver side of record files: what every driver implements, and the
 // state of a walk (a file's sequence or a view's).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,18 @@ class FileImpl {
   virtual long long maxValue(int key, int component) = 0;
   virtual long bytes() = 0;
 
+  // Transactions over several files (file_commit.cpp). journal(true) starts
+  // recording the changes of the running transaction; journalPath() is the
+  // file's absolute path while it records (blank: it takes no part);
+  // noteCommit() writes the transaction's id into the file inside its
+  // transaction; recover() finishes a transaction cut short, when the file's
+  // marker says there is one.
+  virtual void journal(bool on) { (void)on; }
+  virtual std::string journalPath() const { return {}; }
+  virtual std::string takeRedo() { return {}; }
+  virtual long noteCommit(const std::string& id) { (void)id; return 0; }
+  virtual long recover() { return 0; }
+
   File& file() { return file_; }
   long long current = 0;  // pointer of the record last read or written; 0 none
   Seq seq;                // the file's own sequence
@@ -94,6 +107,32 @@ class FileImpl {
  protected:
   File& file_;
 };
+
+// ---- transactions over several files ----
+struct TxnMarker {
+  std::string journal, id;  // blank id: no marker
+};
+std::string txnMarkerPath(const std::string& disk);
+TxnMarker readTxnMarker(const std::string& disk);
+// A file's part of a journal's changes; nullopt when the journal is not there.
+std::optional<std::string> journalPart(const std::string& journal, const std::string& id, const std::string& disk);
+// Removes the file's marker, and the journal once no marker names it.
+void finishTxnMarker(const std::string& disk, const TxnMarker& m);
+// The transaction byte of a file's lock file.
+bool lockTxnByte(int fd, bool wait);
+// Holds the transaction byte of a lock file while it lives.
+class TxnLock {
+ public:
+  explicit TxnLock(const std::string& lockPath);
+  ~TxnLock();
+  TxnLock(const TxnLock&) = delete;
+  TxnLock& operator=(const TxnLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+// COMMIT of the files whose transactions end now, together.
+long commitTogether(const std::vector<FileImpl*>& files);
 
 std::unique_ptr<FileImpl> makeSqlFile(File& f);
 std::unique_ptr<FileImpl> makeTextFile(File& f);

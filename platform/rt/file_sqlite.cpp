@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -256,6 +258,14 @@ class SqlFile : public FileImpl {
   bool duplicate(int key, long long exceptRid) override;
   long long maxValue(int key, int component) override;
   long bytes() override { return static_cast<long>(file_.layout().length); }
+  void journal(bool on) override {
+    journaled_ = on;
+    redo_.clear();
+  }
+  std::string journalPath() const override { return journaled_ ? abs_ : std::string(); }
+  std::string takeRedo() override { return std::move(redo_); }
+  long noteCommit(const std::string& id) override { return setMeta("txn", id); }
+  long recover() override;
 
  private:
   long dbError(sqlite3* db);
@@ -271,6 +281,11 @@ class SqlFile : public FileImpl {
   long doAdd(long long);
   long doPut(long long rid);
   long doRemove(long long rid);
+  void note(char op, long long rid, std::string_view bytes);
+  long replay(std::string_view ops);
+  long setMeta(const char* key, const std::string& value);
+  std::string readMeta(const char* key);
+  std::string insertSql(bool replace) const;
   enum class Change { Added, Changed, Deleted };
   long mirror(long long rid, Change change);
   long long dataVersion();
@@ -294,6 +309,9 @@ class SqlFile : public FileImpl {
   std::set<sqlite3_stmt*> busy_;
   std::vector<Seq*> live_;
   std::string scratch_;
+  std::string abs_;        // the file's absolute path, as journals name it
+  bool journaled_ = false;
+  std::string redo_;       // the running transaction's changes, while journaled
 };
 
 long SqlFile::dbError(sqlite3* db) {
@@ -548,6 +566,7 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
   // A write-ahead log left from an earlier file of this name must not be replayed into this one.
   std::remove((disk + "-wal").c_str());
   std::remove((disk + "-shm").c_str());
+  std::remove(txnMarkerPath(disk).c_str());
   if (std::rename(tmp.c_str(), disk.c_str()) != 0) {
     std::remove(tmp.c_str());
     return err::NoAccess;
@@ -618,6 +637,12 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
     }
   }
   enc_ = meta["encrypted"] == "1";
+  char resolved[PATH_MAX];
+  abs_ = ::realpath(disk.c_str(), resolved) ? resolved : disk;
+  if (long e = recover()) {
+    close();
+    return e;
+  }
   if (enc_) {
     sqlite3_open_v2(":memory:", &work_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     addCollations(work_);
@@ -727,15 +752,127 @@ long SqlFile::mirror(long long rid, Change change) {
   Stmt st = prepare(disk_, sql[static_cast<int>(change)]);
   if (!st.get()) return dbError(disk_);
   sqlite3_bind_int64(st.get(), 1, rid);
+  std::string sealed;
   if (change != Change::Deleted) {
-    std::string sealed = seal(key_, file_.image(), rid);
-    sqlite3_bind_blob(st.get(), 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
+    sealed = seal(key_, file_.image(), rid);
+    sqlite3_bind_blob(st.get(), 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_STATIC);
   }
   if (sqlite3_step(st.get()) != SQLITE_DONE) return dbError(disk_);
   if (sqlite3_changes(disk_) != 1) {
     setDriverError("sync", "the record changed on disk under the decrypted copy", name);
     return err::FileSystem;
   }
+  note(change == Change::Deleted ? 'D' : 'S', rid, sealed);
+  return 0;
+}
+
+// ---- transactions over several files ----
+// A change is recorded as its kind ('S' a record's image set at a row id, 'D'
+// a row id deleted, 'E' every record deleted), the row id, the length of the
+// bytes and the bytes: the record image, or on an encrypted file the sealed
+// image as the file holds it.
+
+void SqlFile::note(char op, long long rid, std::string_view bytes) {
+  if (!journaled_) return;
+  auto len = static_cast<std::uint32_t>(bytes.size());
+  redo_ += op;
+  redo_.append(reinterpret_cast<const char*>(&rid), sizeof rid);
+  redo_.append(reinterpret_cast<const char*>(&len), sizeof len);
+  redo_.append(bytes);
+}
+
+std::string SqlFile::insertSql(bool replace) const {
+  std::string sql = std::string(replace ? "INSERT OR REPLACE" : "INSERT") + " INTO records(" + selectList() +
+                    ") VALUES(?" + std::to_string(cols_.size() + 1);
+  for (std::size_t i = 0; i < cols_.size(); ++i) sql += ",?" + std::to_string(i + 1);
+  return sql + ")";
+}
+
+long SqlFile::replay(std::string_view ops) {
+  Stmt set = prepare(disk_, enc_ ? "INSERT OR REPLACE INTO records(rid, data) VALUES(?1,?2)" : insertSql(true));
+  Stmt del = prepare(disk_, "DELETE FROM records WHERE rid=?1");
+  if (!set.get() || !del.get()) return dbError(disk_);
+  std::size_t at = 0;
+  constexpr std::size_t head = 1 + sizeof(long long) + sizeof(std::uint32_t);
+  std::string image;
+  while (at + head <= ops.size()) {
+    char op = ops[at];
+    long long rid;
+    std::uint32_t len;
+    std::memcpy(&rid, ops.data() + at + 1, sizeof rid);
+    std::memcpy(&len, ops.data() + at + 1 + sizeof rid, sizeof len);
+    at += head;
+    if (at + len > ops.size()) break;
+    std::string_view bytes = ops.substr(at, len);
+    at += len;
+    sqlite3_stmt* st = nullptr;
+    if (op == 'E') {
+      if (long e = exec(disk_, "DELETE FROM records")) return e;
+      continue;
+    }
+    if (op == 'D') {
+      st = del.get();
+      sqlite3_bind_int64(st, 1, rid);
+    } else if (enc_) {
+      st = set.get();
+      sqlite3_bind_int64(st, 1, rid);
+      sqlite3_bind_blob(st, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    } else {
+      if (bytes.size() != file_.layout().length) break;
+      image.assign(bytes);
+      st = set.get();
+      bindAll(st, image.data());
+      sqlite3_bind_int64(st, static_cast<int>(cols_.size()) + 1, rid);
+    }
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) return dbError(disk_);
+  }
+  if (at != ops.size()) {
+    setDriverError("journal", "a transaction journal is damaged", name);
+    return err::FileSystem;
+  }
+  return 0;
+}
+
+long SqlFile::setMeta(const char* key, const std::string& value) {
+  Stmt st = prepare(disk_, "INSERT OR REPLACE INTO rt_meta VALUES(?1,?2)");
+  if (!st.get()) return dbError(disk_);
+  sqlite3_bind_text(st.get(), 1, key, -1, SQLITE_STATIC);
+  sqlite3_bind_blob(st.get(), 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  return sqlite3_step(st.get()) == SQLITE_DONE ? 0 : dbError(disk_);
+}
+
+std::string SqlFile::readMeta(const char* key) {
+  Stmt st = prepare(disk_, "SELECT value FROM rt_meta WHERE name=?1");
+  if (!st.get()) return {};
+  sqlite3_bind_text(st.get(), 1, key, -1, SQLITE_STATIC);
+  if (sqlite3_step(st.get()) != SQLITE_ROW) return {};
+  auto* v = static_cast<const char*>(sqlite3_column_blob(st.get(), 0));
+  return std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 0)));
+}
+
+long SqlFile::recover() {
+  if (abs_.empty() || ::access(txnMarkerPath(abs_).c_str(), F_OK) != 0) return 0;
+  TxnLock lock(abs_ + "-lock");
+  TxnMarker m = readTxnMarker(abs_);
+  if (m.id.empty()) return 0;  // finished meanwhile
+  if (long e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+  long e = 0;
+  if (readMeta("txn") != m.id) {
+    // Not committed here: the journal decides whether the transaction counts.
+    if (auto part = journalPart(m.journal, m.id, abs_)) {
+      e = replay(*part);
+      if (!e) e = setMeta("txn", m.id);
+    }
+  }
+  if (e) {
+    exec(disk_, "ROLLBACK");
+    return e;
+  }
+  if (long c = exec(disk_, "COMMIT")) return c;
+  finishTxnMarker(abs_, m);
+  dataVersion_ = -1;  // an encrypted copy reloads on its next read
   return 0;
 }
 
@@ -743,7 +880,15 @@ long SqlFile::mirror(long long rid, Change change) {
 
 long SqlFile::begin() {
   invalidate();
+  if (long e = recover()) return e;
   if (long e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+  // A transaction over several files may have been cut short while this one
+  // waited for the file: finish it first.
+  if (::access(txnMarkerPath(abs_).c_str(), F_OK) == 0) {
+    exec(disk_, "ROLLBACK");
+    if (long e = recover()) return e;
+    if (long e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+  }
   if (enc_) {
     if (long e = sync()) {
       exec(disk_, "ROLLBACK");
@@ -781,8 +926,11 @@ long SqlFile::rollback() {
 long SqlFile::writeOp(long (SqlFile::*op)(long long), long long rid) {
   invalidate();
   bool own = enc_ && depth == 0;
-  if (own)
+  if (own) {
     if (long e = begin()) return e;
+  } else if (depth == 0) {
+    if (long e = recover()) return e;
+  }
   long e = (this->*op)(rid);
   if (own) {
     if (e) rollback();
@@ -803,6 +951,7 @@ long SqlFile::doAdd(long long) {
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return dbError(work_);
   long long rid = sqlite3_last_insert_rowid(work_);
+  if (!enc_) note('S', rid, file_.image());
   if (long e = mirror(rid, Change::Added)) return e;
   current = rid;
   return 0;
@@ -821,6 +970,7 @@ long SqlFile::doPut(long long rid) {
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return dbError(work_);
   if (sqlite3_changes(work_) == 0) return err::BadRec;
+  if (!enc_) note('S', rid, file_.image());
   return mirror(rid, Change::Changed);
 }
 
@@ -832,6 +982,7 @@ long SqlFile::doRemove(long long rid) {
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return dbError(work_);
   if (sqlite3_changes(work_) == 0) return err::BadRec;
+  if (!enc_) note('D', rid, {});
   return mirror(rid, Change::Deleted);
 }
 
@@ -846,6 +997,7 @@ long SqlFile::empty() {
     if (long e = begin()) return e;
   long e = exec(work_, "DELETE FROM records");
   if (!e && enc_) e = exec(disk_, "DELETE FROM records");
+  if (!e) note('E', 0, {});
   if (own) {
     if (e) rollback();
     else e = commit();

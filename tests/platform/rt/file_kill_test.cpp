@@ -221,7 +221,7 @@ TEST_F(KilledWriters, EncryptedAddsAndStreamsKeepEveryReportedRecord) {
 
 // A LOGOUT over two files: each step adds a few records to one file and many
 // to the other, so that a kill often falls between the two files' commits.
-TEST_F(KilledWriters, DISABLED_LogoutsOverTwoFilesAreWholeInBothOrInNeither) {
+TEST_F(KilledWriters, LogoutsOverTwoFilesAreWholeInBothOrInNeither) {
   std::string pa = path("a.ltf"), pb = path("b.ltf");
   long next = 0;
   loop(3000ms, 30, 200ms, [&](std::mt19937&, std::chrono::microseconds delay) {
