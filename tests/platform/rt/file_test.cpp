@@ -516,6 +516,38 @@ TEST_F(Files, EncryptedFilesKeepNoTextInClearAndNeedTheirOwner) {
   EXPECT_EQ(rt::RECORDS(a), 4);
 }
 
+// What a save that must not overwrite another holder's change relies on:
+// inside a LOGOUT, the record read again by its pointer is the file's current
+// one, plain or encrypted.
+TEST_F(Files, ARecordReadAgainByPointerInsideALogoutIsTheCurrentOne) {
+  auto check = [](auto& a, auto& b, auto text) {
+    rt::CLEAR(a);
+    text(a) = "first";
+    ASSERT_TRUE(rt::ADD(a)) << rt::ERROR();
+    long ptr = rt::POINTER(a);
+    ASSERT_TRUE(rt::GET(b, ptr));
+    text(b) = "changed by b";
+    ASSERT_TRUE(rt::PUT(b));
+    ASSERT_TRUE(rt::LOGOUT(1, {&a}));
+    ASSERT_TRUE(rt::GET(a, ptr));
+    EXPECT_EQ(text(a).clip(), "changed by b");
+    ASSERT_TRUE(rt::COMMIT());
+  };
+  TypeFile a, b;
+  a.setName(path("reread.ltf"));
+  b.setName(path("reread.ltf"));
+  ASSERT_TRUE(rt::OPEN(a, 0x42));
+  ASSERT_TRUE(rt::OPEN(b, 0x42));
+  check(a, b, [](TypeFile& f) -> rt::String<255>& { return f.rec.Lookup; });
+  DictFile c, d;
+  for (DictFile* f : {&c, &d}) {
+    f->setName(path("reread.ldf"));
+    f->setOwner("QZR5839K");
+    ASSERT_TRUE(rt::OPEN(*f, 0x42));
+  }
+  check(c, d, [](DictFile& f) -> rt::String<255>& { return f.rec.LOOKUP; });
+}
+
 TEST_F(Files, AsciiLinesAreReadWithCrlfOrLfCutAndWrittenWithCrlf) {
   std::string p = path("source.clw");
   std::ofstream(p, std::ios::binary) << "abc\r\ndef\nthis line is too long\n\xe9t\xe9\r\nlast";
