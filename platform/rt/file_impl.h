@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rt/file.h"
+#include "platform/rt/error.h"
 #include "platform/rt/view.h"
 
 namespace rt {
@@ -137,10 +138,42 @@ long commitTogether(const std::vector<FileImpl*>& files);
 std::unique_ptr<FileImpl> makeSqlFile(File& f);
 std::unique_ptr<FileImpl> makeTextFile(File& f);
 
-// Compares one key component of two record images as the key does.
-int compareComponent(const Layout& l, const Key::Component& c, bool nocase, const char* a, const char* b);
-// Compares the first n parts of two images; 0 when equal.
-int compareParts(const Layout& l, const std::vector<Key::Component>& parts, bool nocase, int n, const char* a,
-                 const char* b);
+
+// ---- what the verbs share (file.cpp) ----
+FileImpl& impl(File& f);
+// Ends a verb: clears the error state, or sets it to the driver's outcome; true when it went well.
+bool done(File& f, long e);
+// Sets the error and gives false.
+bool fail(File& f, long e);
+// 0 when the file is open with the access an operation needs, else its error.
+long usable(File& f, bool write);
+// A sequence restarting at a position in an order; ok is false when it is not a position.
+Seq positionSeq(File& f, std::vector<Key::Component> parts, int key, std::string_view pos, bool& ok);
+
+// Runs a driver operation between the file's callbacks.
+template <class Fn>
+long withCallbacks(File& f, long op, long long pointer, long view, Fn fn) {
+  auto& i = impl(f);
+  if (i.callbacks.empty()) return fn();
+  CallbackParams p{&f, static_cast<long>(f.layout().length), static_cast<long>(pointer), view};
+  auto cbs = i.callbacks;
+  for (auto* cb : cbs) {
+    std::string code, msg;
+    if (!cb->FUNCTIONCALLED(op, p, code, msg)) {
+      setDriverError(code, msg, i.name);
+      return err::FileSystem;
+    }
+  }
+  long e = fn();
+  p.pointer = static_cast<long>(i.current);
+  for (auto* cb : cbs) {
+    std::string code, msg;
+    if (!cb->FUNCTIONDONE(op, p, code, msg) && e == 0) {
+      setDriverError(code, msg, i.name);
+      e = err::FileSystem;
+    }
+  }
+  return e;
+}
 
 }  // namespace rt

@@ -31,212 +31,21 @@
 #include <set>
 
 #include "platform/rt/error.h"
+#include "platform/rt/file_codec.h"
+#include "platform/rt/file_crypto.h"
 #include "platform/rt/file_impl.h"
+#include "platform/rt/file_sql.h"
 #include "platform/win/charset.h"
 
 namespace rt {
 namespace {
 
-// ---- collations ----
-
-int padCompare(void*, int na, const void* pa, int nb, const void* pb) {
-  auto a = static_cast<const unsigned char*>(pa);
-  auto b = static_cast<const unsigned char*>(pb);
-  int n = na < nb ? na : nb;
-  if (int r = std::memcmp(a, b, static_cast<std::size_t>(n))) return r;
-  // The longer value is compared with blanks.
-  for (int i = n; i < na; ++i)
-    if (a[i] != ' ') return a[i] < ' ' ? -1 : 1;
-  for (int i = n; i < nb; ++i)
-    if (b[i] != ' ') return b[i] < ' ' ? 1 : -1;
-  return 0;
-}
-
-const std::array<unsigned char, 256>& upperTable() {
-  static const auto t = [] {
-    std::array<unsigned char, 256> u{};
-    for (int c = 0; c < 256; ++c) u[c] = win::cp1252Upper(static_cast<unsigned char>(c));
-    return u;
-  }();
-  return t;
-}
-
-int nocaseCompare(void*, int na, const void* pa, int nb, const void* pb) {
-  const auto& u = upperTable();
-  auto a = static_cast<const unsigned char*>(pa);
-  auto b = static_cast<const unsigned char*>(pb);
-  int n = na > nb ? na : nb;
-  for (int i = 0; i < n; ++i) {
-    unsigned char ca = u[i < na ? a[i] : ' '], cb = u[i < nb ? b[i] : ' '];
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return 0;
-}
-
-void addCollations(sqlite3* db) {
-  sqlite3_create_collation(db, "RTPAD", SQLITE_UTF8, nullptr, padCompare);
-  sqlite3_create_collation(db, "RTNOCASE", SQLITE_UTF8, nullptr, nocaseCompare);
-}
-
-// ---- owner keys ----
-
 constexpr const char* kFormat = "lingmark record file 1";
 constexpr const char* kCheckText = "owner check";
 
-using SecretKey = std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES>;
-
-// Derivation is slow on purpose; each (salt, password) pair is derived once per process.
-bool deriveKey(const std::string& owner, const std::string& salt, SecretKey& out) {
-  static std::mutex mu;
-  static std::map<std::string, SecretKey> cache;
-  std::string id = salt + '\0' + owner;
-  std::lock_guard lock(mu);
-  if (auto it = cache.find(id); it != cache.end()) {
-    out = it->second;
-    return true;
-  }
-  if (sodium_init() < 0) return false;
-  if (salt.size() != crypto_pwhash_SALTBYTES) return false;
-  if (crypto_pwhash(out.data(), out.size(), owner.data(), owner.size(),
-                    reinterpret_cast<const unsigned char*>(salt.data()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                    crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
-    return false;
-  cache[id] = out;
-  return true;
-}
-
-std::string seal(const SecretKey& key, std::string_view plain, long long ad) {
-  std::string out(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + plain.size() +
-                      crypto_aead_xchacha20poly1305_ietf_ABYTES,
-                  '\0');
-  auto* nonce = reinterpret_cast<unsigned char*>(out.data());
-  randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
-  unsigned long long n = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, &n,
-                                             reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                                             reinterpret_cast<const unsigned char*>(&ad), sizeof ad, nullptr,
-                                             nonce, key.data());
-  return out;
-}
-
-bool unseal(const SecretKey& key, const void* data, std::size_t size, long long ad, std::string& plain) {
-  constexpr std::size_t np = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-  constexpr std::size_t na = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-  if (size < np + na) return false;
-  auto* p = static_cast<const unsigned char*>(data);
-  plain.resize(size - np - na);
-  unsigned long long n = 0;
-  return crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &n, nullptr,
-                                                    p + np, size - np,
-                                                    reinterpret_cast<const unsigned char*>(&ad), sizeof ad, p,
-                                                    key.data()) == 0;
-}
-
-// ---- schema ----
-
-struct Column {
-  const Field* field;
-  std::size_t offset;
-  std::string name;
-  const char* coll = "";  // the column's own collation: that of the first key using it
-};
-
-std::string quoted(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-
-std::string columnName(const Field& f) {
-  std::string n;
-  for (char c : f.name.empty() ? f.label : f.name)
-    n += (std::isalnum(static_cast<unsigned char>(c)) || c == '_') ? c : '_';
-  return n.empty() ? std::string("field") : n;
-}
-
-std::vector<Column> leafColumns(const Layout& l) {
-  std::vector<Column> cols;
-  std::set<std::string> used;
-  for (const auto& f : l.fields) {
-    if (f.type == FieldType::Group) continue;
-    for (std::size_t e = 0; e < f.dim; ++e) {
-      std::string base = columnName(f) + (f.dim > 1 ? "_" + std::to_string(e + 1) : "");
-      std::string name = base;
-      for (int n = 2; used.count(UPPER(name)) || UPPER(name) == "RID"; ++n) name = base + "_" + std::to_string(n);
-      used.insert(UPPER(name));
-      cols.push_back({&f, f.offset + e * f.size, name});
-    }
-  }
-  return cols;
-}
-
-char typeLetter(FieldType t) {
-  switch (t) {
-    case FieldType::U8: return 'B';
-    case FieldType::I16: return 'S';
-    case FieldType::U16: return 'U';
-    case FieldType::I32: return 'L';
-    case FieldType::U32: return 'G';
-    case FieldType::Text: return 'T';
-    case FieldType::CText: return 'C';
-    case FieldType::Group: return 'R';
-  }
-  return '?';
-}
-
-// What every declaration of one file must agree on.
-std::string layoutSignature(const Layout& l) {
-  std::string s;
-  for (const auto& f : l.fields)
-    if (f.type != FieldType::Group) s += typeLetter(f.type) + std::to_string(f.size) + "x" + std::to_string(f.dim) + ";";
-  return s;
-}
-
-std::string keySignature(File& f) {
-  std::string s;
-  for (const Key* k : f.keys()) {
-    s += (k->attrs() & Dup) ? 'D' : 'U';
-    if (k->attrs() & Opt) s += 'O';
-    if (k->attrs() & NoCase) s += 'N';
-    s += '(';
-    for (const auto& c : k->components()) {
-      int leafNo = 0;
-      for (int i = 0; i < c.field; ++i)
-        if (f.layout().fields[i].type != FieldType::Group) ++leafNo;
-      s += std::to_string(leafNo) + (c.descending ? "d" : "") + ",";
-    }
-    s += ");";
-  }
-  return s;
-}
-
-// ---- statements ----
-
-class Stmt {
- public:
-  Stmt() = default;
-  explicit Stmt(sqlite3_stmt* s) : s_(s) {}
-  Stmt(Stmt&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
-  Stmt& operator=(Stmt&& o) noexcept { std::swap(s_, o.s_); return *this; }
-  ~Stmt() { sqlite3_finalize(s_); }
-  sqlite3_stmt* get() const { return s_; }
-
- private:
-  sqlite3_stmt* s_ = nullptr;
-};
-
-Stmt prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    st = nullptr;
-  }
-  return Stmt(st);
-}
-
 class SqlFile : public FileImpl {
  public:
-  explicit SqlFile(File& f) : FileImpl(f), cols_(leafColumns(f.layout())) {}
+  explicit SqlFile(File& f) : FileImpl(f), sql_(f) {}
   ~SqlFile() override { close(); }
 
   long open(const std::string& disk, bool mayCreate, const std::string& owner) override;
@@ -285,21 +94,14 @@ class SqlFile : public FileImpl {
   long replay(std::string_view ops);
   long setMeta(const char* key, const std::string& value);
   std::string readMeta(const char* key);
-  std::string insertSql(bool replace) const;
   enum class Change { Added, Changed, Deleted };
   long mirror(long long rid, Change change);
   long long dataVersion();
-  std::string componentExpr(int key, const Key::Component& c) const;
-  std::string optPredicate(int key) const;
-  std::string keyEquals(int key, int upto) const;
   void bindKey(sqlite3_stmt* st, int key, int upto, const char* image);
-  bool keyBlank(int key, const char* image) const;
-  std::string selectList() const;
-  void assignCollations();
-  const Column& columnOf(int field) const;
   long schema(sqlite3* db, bool encryptedDisk);
 
-  std::vector<Column> cols_;
+  SqlSchema sql_;
+  const std::vector<Column>& cols() const { return sql_.columns(); }
   sqlite3* disk_ = nullptr;
   sqlite3* work_ = nullptr;
   bool enc_ = false;
@@ -349,12 +151,12 @@ void SqlFile::bindField(sqlite3_stmt* st, int idx, const Column& c, const char* 
 }
 
 void SqlFile::bindAll(sqlite3_stmt* st, const char* image) {
-  for (std::size_t i = 0; i < cols_.size(); ++i) bindField(st, static_cast<int>(i) + 1, cols_[i], image, false);
+  for (std::size_t i = 0; i < cols().size(); ++i) bindField(st, static_cast<int>(i) + 1, cols()[i], image, false);
 }
 
 void SqlFile::decode(sqlite3_stmt* st, int first, char* image) {
-  for (std::size_t i = 0; i < cols_.size(); ++i) {
-    const Column& c = cols_[i];
+  for (std::size_t i = 0; i < cols().size(); ++i) {
+    const Column& c = cols()[i];
     const Field& f = *c.field;
     char* at = image + c.offset;
     int col = first + static_cast<int>(i);
@@ -371,87 +173,15 @@ void SqlFile::decode(sqlite3_stmt* st, int first, char* image) {
   }
 }
 
-// Each text column compares as the first key on it does, so that statements on
-// that key need no COLLATE of their own (which lets SQLite seek on vectors).
-void SqlFile::assignCollations() {
-  for (auto& c : cols_) {
-    if (isNumeric(c.field->type)) continue;
-    c.coll = "RTPAD";
-    bool found = false;
-    for (const Key* k : file_.keys()) {
-      for (const auto& kc : k->components())
-        if (&file_.layout().fields[kc.field] == c.field) {
-          c.coll = (k->attrs() & NoCase) ? "RTNOCASE" : "RTPAD";
-          found = true;
-          break;
-        }
-      if (found) break;
-    }
-  }
-}
-
-const Column& SqlFile::columnOf(int field) const {
-  const Field* f = &file_.layout().fields[field];
-  for (const auto& c : cols_)
-    if (c.field == f) return c;
-  return cols_.front();
-}
-
-std::string SqlFile::selectList() const {
-  std::string s = "rid";
-  for (const auto& c : cols_) s += "," + quoted(c.name);
-  return s;
-}
-
-std::string SqlFile::componentExpr(int key, const Key::Component& c) const {
-  const Column& col = columnOf(c.field);
-  if (!*col.coll) return quoted(col.name);
-  bool nocase = key >= 0 && (file_.keys()[key]->attrs() & NoCase);
-  const char* want = nocase ? "RTNOCASE" : "RTPAD";
-  return quoted(col.name) + (std::strcmp(want, col.coll) == 0 ? "" : std::string(" COLLATE ") + want);
-}
-
-std::string SqlFile::optPredicate(int key) const {
-  if (key < 0 || !(file_.keys()[key]->attrs() & Opt)) return {};
-  std::string s = "(";
-  bool first = true;
-  for (const auto& c : file_.keys()[key]->components()) {
-    const Field& f = file_.layout().fields[c.field];
-    std::string col = quoted(columnOf(c.field).name);
-    s += first ? "" : " OR ";
-    first = false;
-    if (isNumeric(f.type)) s += col + "<>0";
-    else if (f.type == FieldType::CText) s += "rtrim(" + col + ")<>''";
-    else s += col + "<>''";
-  }
-  return s + ")";
-}
-
-std::string SqlFile::keyEquals(int key, int upto) const {
-  std::string s;
-  const auto& parts = file_.keys()[key]->components();
-  for (int n = 0; n < upto; ++n)
-    s += (n ? " AND " : "") + componentExpr(key, parts[n]) + "=?" + std::to_string(n + 1);
-  std::string opt = optPredicate(key);
-  if (!opt.empty()) s += (s.empty() ? "" : " AND ") + opt;
-  return s;
+long SqlFile::schema(sqlite3* db, bool encryptedDisk) {
+  for (const auto& sql : sql_.create(encryptedDisk))
+    if (long e = exec(db, sql.c_str())) return e;
+  return 0;
 }
 
 void SqlFile::bindKey(sqlite3_stmt* st, int key, int upto, const char* image) {
   const auto& parts = file_.keys()[key]->components();
-  for (int n = 0; n < upto; ++n) bindField(st, n + 1, columnOf(parts[n].field), image, true);
-}
-
-bool SqlFile::keyBlank(int key, const char* image) const {
-  for (const auto& c : file_.keys()[key]->components()) {
-    const Field& f = file_.layout().fields[c.field];
-    const char* at = image + f.offset;
-    if (isNumeric(f.type) ? readNumber(f, at) != 0
-                          : clipLength(f.type == FieldType::CText ? std::string_view(at, strnlen(at, f.size))
-                                                                    : std::string_view(at, f.size)) != 0)
-      return false;
-  }
-  return true;
+  for (int n = 0; n < upto; ++n) bindField(st, n + 1, sql_.columnOf(parts[n].field), image, true);
 }
 
 // ---- opening and creating ----
@@ -481,37 +211,9 @@ long checkHeader(const std::string& disk) {
   return 0;
 }
 
-long SqlFile::schema(sqlite3* db, bool encryptedDisk) {
-  std::string sql = "CREATE TABLE records(rid INTEGER PRIMARY KEY";
-  if (encryptedDisk) {
-    sql += ",data BLOB)";
-    return exec(db, sql.c_str());
-  }
-  for (const auto& c : cols_)
-    sql += "," + quoted(c.name) + (isNumeric(c.field->type) ? " INTEGER" : std::string(" TEXT COLLATE ") + c.coll);
-  sql += ")";
-  if (long e = exec(db, sql.c_str())) return e;
-  for (const Key* k : file_.keys()) {
-    std::string idx = std::string("CREATE ") + ((k->attrs() & Dup) ? "" : "UNIQUE ") + "INDEX " +
-                      quoted("key_" + columnName(Field{k->label(), FieldType::Group, 0, 0, 1, k->name(), -1}) + "_" +
-                             std::to_string(k->index() + 1)) +
-                      " ON records(";
-    bool first = true;
-    for (const auto& c : k->components()) {
-      idx += (first ? "" : ",") + componentExpr(k->index(), c) + (c.descending ? " DESC" : "");
-      first = false;
-    }
-    idx += ")";
-    std::string opt = optPredicate(k->index());
-    if (!opt.empty()) idx += " WHERE " + opt;
-    if (long e = exec(db, idx.c_str())) return e;
-  }
-  return 0;
-}
-
 long SqlFile::create(const std::string& disk, const std::string& owner) {
   close();
-  assignCollations();
+  sql_.assignCollations();
   std::string tmp = disk + ".new";
   std::remove(tmp.c_str());
   sqlite3* db = nullptr;
@@ -523,9 +225,7 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
   bool encrypt = !owner.empty() && (file_.attrs() & Encrypt);
   std::string salt, check;
   if (!owner.empty()) {
-    salt.resize(crypto_pwhash_SALTBYTES);
-    if (sodium_init() < 0) return err::FileSystem;
-    randombytes_buf(salt.data(), salt.size());
+    salt = newSalt();
     SecretKey k;
     if (!deriveKey(owner, salt, k)) {
       sqlite3_close_v2(db);
@@ -548,8 +248,8 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
       sqlite3_reset(st);
     };
     put("format", kFormat);
-    put("layout", layoutSignature(file_.layout()));
-    put("keys", keySignature(file_));
+    put("layout", sql_.layoutSignature());
+    put("keys", sql_.keySignature());
     put("encrypted", encrypt ? "1" : "0");
     if (!owner.empty()) {
       put("salt", salt);
@@ -576,7 +276,7 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
 
 long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
   close();
-  assignCollations();
+  sql_.assignCollations();
   if (::access(disk.c_str(), F_OK) != 0) {
     if (!mayCreate) return missingFileError(disk);
     if (long e = create(disk, owner)) return e;
@@ -618,7 +318,7 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
       return err::BadFile;
     }
   }
-  if (meta["layout"] != layoutSignature(file_.layout()) || meta["keys"] != keySignature(file_)) {
+  if (meta["layout"] != sql_.layoutSignature() || meta["keys"] != sql_.keySignature()) {
     close();
     return err::InvalidFile;
   }
@@ -659,10 +359,10 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(disk_, "SELECT name FROM pragma_table_info('records') WHERE name<>'rid'", -1, &st, nullptr);
     std::size_t n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW && n < cols_.size())
-      cols_[n++].name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    while (sqlite3_step(st) == SQLITE_ROW && n < cols().size())
+      sql_.columns()[n++].name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
-    if (n != cols_.size()) {
+    if (n != cols().size()) {
       close();
       return err::InvalidFile;
     }
@@ -710,8 +410,8 @@ long SqlFile::reload() {
   if (own) exec(work_, "BEGIN");
   exec(work_, "DELETE FROM records");
   Stmt in = prepare(disk_, "SELECT rid, data FROM records");
-  std::string sql = "INSERT INTO records(" + selectList() + ") VALUES(?" + std::to_string(cols_.size() + 1);
-  for (std::size_t i = 0; i < cols_.size(); ++i) sql += ",?" + std::to_string(i + 1);
+  std::string sql = "INSERT INTO records(" + sql_.selectList() + ") VALUES(?" + std::to_string(cols().size() + 1);
+  for (std::size_t i = 0; i < cols().size(); ++i) sql += ",?" + std::to_string(i + 1);
   sql += ")";
   Stmt out = prepare(work_, sql);
   long e = 0;
@@ -728,7 +428,7 @@ long SqlFile::reload() {
       break;
     }
     bindAll(out.get(), plain.data());
-    sqlite3_bind_int64(out.get(), static_cast<int>(cols_.size()) + 1, rid);
+    sqlite3_bind_int64(out.get(), static_cast<int>(cols().size()) + 1, rid);
     int w = sqlite3_step(out.get());
     sqlite3_reset(out.get());
     if (w != SQLITE_DONE) e = dbError(work_);
@@ -781,15 +481,8 @@ void SqlFile::note(char op, long long rid, std::string_view bytes) {
   redo_.append(bytes);
 }
 
-std::string SqlFile::insertSql(bool replace) const {
-  std::string sql = std::string(replace ? "INSERT OR REPLACE" : "INSERT") + " INTO records(" + selectList() +
-                    ") VALUES(?" + std::to_string(cols_.size() + 1);
-  for (std::size_t i = 0; i < cols_.size(); ++i) sql += ",?" + std::to_string(i + 1);
-  return sql + ")";
-}
-
 long SqlFile::replay(std::string_view ops) {
-  Stmt set = prepare(disk_, enc_ ? "INSERT OR REPLACE INTO records(rid, data) VALUES(?1,?2)" : insertSql(true));
+  Stmt set = prepare(disk_, enc_ ? "INSERT OR REPLACE INTO records(rid, data) VALUES(?1,?2)" : sql_.insert(true));
   Stmt del = prepare(disk_, "DELETE FROM records WHERE rid=?1");
   if (!set.get() || !del.get()) return dbError(disk_);
   std::size_t at = 0;
@@ -822,7 +515,7 @@ long SqlFile::replay(std::string_view ops) {
       image.assign(bytes);
       st = set.get();
       bindAll(st, image.data());
-      sqlite3_bind_int64(st, static_cast<int>(cols_.size()) + 1, rid);
+      sqlite3_bind_int64(st, static_cast<int>(cols().size()) + 1, rid);
     }
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
@@ -940,9 +633,9 @@ long SqlFile::writeOp(long (SqlFile::*op)(long long), long long rid) {
 }
 
 long SqlFile::doAdd(long long) {
-  sqlite3_stmt* st = cached("INSERT INTO records(" + selectList().substr(4) + ") VALUES(?1" + [&] {
+  sqlite3_stmt* st = cached("INSERT INTO records(" + sql_.selectList().substr(4) + ") VALUES(?1" + [&] {
     std::string s;
-    for (std::size_t i = 1; i < cols_.size(); ++i) s += ",?" + std::to_string(i + 1);
+    for (std::size_t i = 1; i < cols().size(); ++i) s += ",?" + std::to_string(i + 1);
     return s;
   }() + ")");
   if (!st) return dbError(work_);
@@ -959,13 +652,13 @@ long SqlFile::doAdd(long long) {
 
 long SqlFile::doPut(long long rid) {
   std::string sql = "UPDATE records SET ";
-  for (std::size_t i = 0; i < cols_.size(); ++i)
-    sql += (i ? "," : "") + quoted(cols_[i].name) + "=?" + std::to_string(i + 1);
-  sql += " WHERE rid=?" + std::to_string(cols_.size() + 1);
+  for (std::size_t i = 0; i < cols().size(); ++i)
+    sql += (i ? "," : "") + quoted(cols()[i].name) + "=?" + std::to_string(i + 1);
+  sql += " WHERE rid=?" + std::to_string(cols().size() + 1);
   sqlite3_stmt* st = cached(sql);
   if (!st) return dbError(work_);
   bindAll(st, file_.record());
-  sqlite3_bind_int64(st, static_cast<int>(cols_.size()) + 1, rid);
+  sqlite3_bind_int64(st, static_cast<int>(cols().size()) + 1, rid);
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return dbError(work_);
@@ -1037,58 +730,8 @@ long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
   if (long e = sync()) return e;
   if (s.live && (s.liveDir != dir || s.liveOwner != this)) release(s);
   if (!s.live) {
-    // Order terms: the parts, then the pointer; the seek compares the anchor's values with them.
-    std::vector<std::pair<std::string, bool>> terms;  // expression, ascending in this walk
-    for (const auto& c : s.parts) terms.push_back({componentExpr(s.key, c), c.descending == (dir < 0)});
-    bool withRid = s.parts.empty() || s.anchor == Seq::Record;
-    std::string order;
-    for (const auto& [e, asc] : terms) order += (order.empty() ? "" : ",") + e + (asc ? "" : " DESC");
-    order += std::string(order.empty() ? "" : ",") + "rid" + (dir > 0 ? "" : " DESC");
-    std::string where = optPredicate(s.key);
-    if (s.anchor != Seq::Fresh) {
-      auto seekTerms = terms;
-      if (withRid) seekTerms.push_back({"rid", dir > 0});
-      if (s.anchor == Seq::Value && s.valueParts > 0 && s.valueParts < static_cast<int>(seekTerms.size()))
-        seekTerms.resize(static_cast<std::size_t>(s.valueParts));
-      if (s.anchor == Seq::Value && s.parts.empty()) seekTerms.clear();
-      bool inclusive = s.anchor == Seq::Value || s.inclusive;
-      bool same = true;
-      for (const auto& t : seekTerms) same = same && t.second == seekTerms[0].second;
-      std::string seek;
-      if (seekTerms.empty()) {
-      } else if (same) {
-        std::string l, r;
-        for (std::size_t i = 0; i < seekTerms.size(); ++i) {
-          l += (i ? "," : "") + seekTerms[i].first;
-          r += (i ? ",?" : "?") + std::to_string(i + 1);
-        }
-        seek = "(" + l + ")" + (seekTerms[0].second ? ">" : "<") + (inclusive ? "=" : "") + "(" + r + ")";
-      } else {
-        // Mixed directions: spelt out term by term.
-        for (std::size_t k = 0; k < seekTerms.size(); ++k) {
-          std::string t;
-          for (std::size_t j = 0; j < k; ++j) t += seekTerms[j].first + "=?" + std::to_string(j + 1) + " AND ";
-          t += seekTerms[k].first + (seekTerms[k].second ? ">?" : "<?") + std::to_string(k + 1);
-          seek += (seek.empty() ? "(" : " OR (") + t + ")";
-        }
-        if (inclusive) {
-          std::string t;
-          for (std::size_t j = 0; j < seekTerms.size(); ++j)
-            t += (j ? " AND " : "") + seekTerms[j].first + "=?" + std::to_string(j + 1);
-          seek += " OR (" + t + ")";
-        }
-        seek = "(" + seek + ")";
-      }
-      // SQLite seeks on a vector of plain columns only; with a COLLATE in it, a
-      // scalar bound on the first term gives the seek.
-      bool collated = !same;
-      for (const auto& t : seekTerms) collated = collated || t.first.find(" COLLATE ") != std::string::npos;
-      if (!seekTerms.empty() && collated)
-        seek = seekTerms[0].first + (seekTerms[0].second ? ">=?1" : "<=?1") + " AND " + seek;
-      if (!seek.empty()) where += (where.empty() ? "" : " AND ") + seek;
-    }
-    std::string sql = "SELECT " + selectList() + " FROM records" + (where.empty() ? "" : " WHERE " + where) +
-                      " ORDER BY " + order;
+    SqlSchema::Walk w = sql_.walk(s, dir);
+    const std::string& sql = w.sql;
     sqlite3_stmt* st = cached(sql);
     if (!st) return dbError(work_);
     if (busy_.count(st)) {
@@ -1097,17 +740,9 @@ long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
       st = cached(tagged);
       if (!st || busy_.count(st)) return dbError(work_);
     }
-    if (s.anchor != Seq::Fresh) {
-      int n = 0;
-      int bindParts = s.anchor == Seq::Value && s.valueParts > 0 ? s.valueParts : static_cast<int>(s.parts.size());
-      if (!(s.anchor == Seq::Value && s.parts.empty()))
-        for (const auto& c : s.parts) {
-          if (n >= bindParts) break;
-          ++n;
-          bindField(st, n, columnOf(c.field), s.image.data(), true);
-        }
-      if (withRid && !(s.anchor == Seq::Value && s.parts.empty())) sqlite3_bind_int64(st, ++n, s.rid);
-    }
+    int n = 0;
+    for (; n < w.parts; ++n) bindField(st, n + 1, sql_.columnOf(s.parts[n].field), s.image.data(), true);
+    if (w.rid) sqlite3_bind_int64(st, ++n, s.rid);
     busy_.insert(st);
     live_.push_back(&s);
     s.live = st;
@@ -1142,8 +777,8 @@ long SqlFile::getKey(int key) {
   const Key& k = *file_.keys()[key];
   int n = static_cast<int>(k.components().size());
   std::string order;
-  for (const auto& c : k.components()) order += componentExpr(key, c) + (c.descending ? " DESC," : ",");
-  sqlite3_stmt* st = cached("SELECT " + selectList() + " FROM records WHERE " + keyEquals(key, n) + " ORDER BY " +
+  for (const auto& c : k.components()) order += sql_.componentExpr(key, c) + (c.descending ? " DESC," : ",");
+  sqlite3_stmt* st = cached("SELECT " + sql_.selectList() + " FROM records WHERE " + sql_.keyEquals(key, n) + " ORDER BY " +
                             order + "rid LIMIT 1");
   if (!st) return dbError(work_);
   bindKey(st, key, n, file_.record());
@@ -1161,7 +796,7 @@ long SqlFile::getKey(int key) {
 
 long SqlFile::getPointer(long long rid) {
   if (long e = sync()) return e;
-  sqlite3_stmt* st = cached("SELECT " + selectList() + " FROM records WHERE rid=?1");
+  sqlite3_stmt* st = cached("SELECT " + sql_.selectList() + " FROM records WHERE rid=?1");
   if (!st) return dbError(work_);
   sqlite3_bind_int64(st, 1, rid);
   int rc = sqlite3_step(st);
@@ -1175,7 +810,7 @@ long SqlFile::getPointer(long long rid) {
 
 long SqlFile::records(int key) {
   if (long e = sync()) return setError(e, name), -1;
-  std::string opt = optPredicate(key);
+  std::string opt = sql_.optPredicate(key);
   sqlite3_stmt* st = cached("SELECT count(*) FROM records" + (opt.empty() ? "" : " WHERE " + opt));
   if (!st) return dbError(work_), -1;
   long n = sqlite3_step(st) == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(st, 0)) : -1;
@@ -1186,9 +821,9 @@ long SqlFile::records(int key) {
 bool SqlFile::duplicate(int key, long long exceptRid) {
   if (sync()) return false;
   const Key& k = *file_.keys()[key];
-  if ((k.attrs() & Opt) && keyBlank(key, file_.record())) return false;
+  if ((k.attrs() & Opt) && keyBlank(file_.layout(), k.components(), file_.record())) return false;
   int n = static_cast<int>(k.components().size());
-  sqlite3_stmt* st = cached("SELECT 1 FROM records WHERE " + keyEquals(key, n) + " AND rid<>?" +
+  sqlite3_stmt* st = cached("SELECT 1 FROM records WHERE " + sql_.keyEquals(key, n) + " AND rid<>?" +
                             std::to_string(n + 1) + " LIMIT 1");
   if (!st) return false;
   bindKey(st, key, n, file_.record());
@@ -1201,10 +836,10 @@ bool SqlFile::duplicate(int key, long long exceptRid) {
 long long SqlFile::maxValue(int key, int component) {
   if (long e = sync()) return setError(e, name), -1;
   const Key& k = *file_.keys()[key];
-  std::string col = quoted(columnOf(k.components()[component].field).name);
+  std::string col = quoted(sql_.columnOf(k.components()[component].field).name);
   std::string where;
   for (int n = 0; n < component; ++n)
-    where += (n ? " AND " : " WHERE ") + componentExpr(key, k.components()[n]) + "=?" + std::to_string(n + 1);
+    where += (n ? " AND " : " WHERE ") + sql_.componentExpr(key, k.components()[n]) + "=?" + std::to_string(n + 1);
   sqlite3_stmt* st = cached("SELECT coalesce(max(" + col + "),0) FROM records" + where);
   if (!st) return dbError(work_), -1;
   bindKey(st, key, component, file_.record());
