@@ -126,7 +126,6 @@ bool OPEN(File& f, int accessMode) {
   i.opened = true;
   i.mode = accessMode;
   i.current = 0;
-  i.release(i.seq);
   i.seq = Seq{};
   return done(f, 0);
 }
@@ -154,7 +153,7 @@ void CLOSE(File& f) {
       i.commit();
     }
     tLogout.erase(std::remove(tLogout.begin(), tLogout.end(), &f), tLogout.end());
-    i.release(i.seq);
+    i.seq = Seq{};
     i.close();
     i.share.release();
     return 0;
@@ -164,11 +163,7 @@ void CLOSE(File& f) {
 }
 
 namespace {
-void setSeq(File& f, Seq s) {
-  auto& i = impl(f);
-  i.release(i.seq);
-  i.seq = std::move(s);
-}
+void setSeq(File& f, Seq s) { impl(f).seq = std::move(s); }
 Seq keySeq(Key& k) {
   Seq s;
   s.parts = k.components();

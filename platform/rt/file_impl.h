@@ -17,6 +17,15 @@ namespace rt {
 // The error of opening a file that is not there: 3 when its folder is missing too, else 2.
 long missingFileError(const std::string& disk);
 
+// A driver's open read through a sequence, kept while the walk goes on in one
+// direction. The sequence owns it: it ends with the sequence, when the
+// sequence is reset, or when the driver drops every open read (a write, a
+// close), after which the driver sees it as dead and starts a new one.
+class Cursor {
+ public:
+  virtual ~Cursor() = default;
+};
+
 // One sequence through a file: its order, where it stands, and an optional range.
 struct Seq {
   std::vector<Key::Component> parts;  // empty: file order (by pointer)
@@ -29,10 +38,7 @@ struct Seq {
   bool inclusive = true;              // Record: the anchor record itself is read again
   int rangeCount = 0;                 // range on the first parts
   std::string lo, hi;                 // its bounds, as record images
-  // The driver's open cursor, read on while the walk goes on in one direction.
-  void* live = nullptr;
-  int liveDir = 0;
-  void* liveOwner = nullptr;
+  std::unique_ptr<Cursor> cursor;
 };
 
 // Process-wide share modes and the whole-file lock, held through byte locks
@@ -67,7 +73,6 @@ class FileImpl {
   // Reads the next record of the sequence in the direction (+1/-1) into the
   // buffer (only the projected fields when given); 33 at the end.
   virtual long step(Seq& s, int dir, const std::vector<int>* project) = 0;
-  virtual void release(Seq& s) = 0;
   virtual long getKey(int key) = 0;
   virtual long getPointer(long long rid) = 0;
   virtual long add() = 0;

@@ -43,6 +43,27 @@ namespace {
 constexpr const char* kFormat = "lingmark record file 1";
 constexpr const char* kCheckText = "owner check";
 
+class SqlFile;
+
+// A walk's statement, stepped on while the walk reads on.
+class SqlCursor : public Cursor {
+ public:
+  SqlCursor(SqlFile& owner, sqlite3_stmt* st, int dir);
+  ~SqlCursor() override;
+  SqlCursor(const SqlCursor&) = delete;
+  SqlCursor& operator=(const SqlCursor&) = delete;
+  // Still reading for this file in this direction.
+  bool serves(const SqlFile* f, int dir) const { return owner_ == f && dir_ == dir; }
+  sqlite3_stmt* statement() const { return st_; }
+  // The statement goes back to its file; the cursor stays dead.
+  void drop();
+
+ private:
+  SqlFile* owner_;
+  sqlite3_stmt* st_;
+  int dir_;
+};
+
 class SqlFile : public FileImpl {
  public:
   explicit SqlFile(File& f) : FileImpl(f), sql_(f) {}
@@ -52,7 +73,6 @@ class SqlFile : public FileImpl {
   long create(const std::string& disk, const std::string& owner) override;
   void close() override;
   long step(Seq& s, int dir, const std::vector<int>* project) override;
-  void release(Seq& s) override;
   long getKey(int key) override;
   long getPointer(long long rid) override;
   long add() override;
@@ -108,8 +128,9 @@ class SqlFile : public FileImpl {
   SecretKey key_{};
   long long dataVersion_ = -1;
   std::map<std::string, Stmt> cache_;
-  std::set<sqlite3_stmt*> busy_;
-  std::vector<Seq*> live_;
+  friend class SqlCursor;
+  std::set<sqlite3_stmt*> busy_;     // statements a cursor is stepping
+  std::vector<SqlCursor*> live_;
   std::string scratch_;
   std::string abs_;        // the file's absolute path, as journals name it
   bool journaled_ = false;
@@ -130,13 +151,9 @@ long SqlFile::exec(sqlite3* db, const char* sql) {
 sqlite3_stmt* SqlFile::cached(const std::string& sql) {
   auto it = cache_.find(sql);
   if (it != cache_.end()) return it->second.get();
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v3(work_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return nullptr;
-  }
-  cache_.emplace(sql, Stmt(st));
-  return st;
+  Stmt st = prepare(work_, sql, SQLITE_PREPARE_PERSISTENT);
+  if (!st) return nullptr;
+  return cache_.emplace(sql, std::move(st)).first->second.get();
 }
 
 void SqlFile::bindField(sqlite3_stmt* st, int idx, const Column& c, const char* image, bool copy) {
@@ -239,13 +256,13 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
   if (!e) e = exec(db, "CREATE TABLE rt_meta(name TEXT PRIMARY KEY, value BLOB)");
   if (!e) e = schema(db, encrypt);
   if (!e) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO rt_meta VALUES(?1,?2)", -1, &st, nullptr);
+    Stmt st = prepare(db, "INSERT INTO rt_meta VALUES(?1,?2)");
     auto put = [&](const char* k, const std::string& v) {
-      sqlite3_bind_text(st, 1, k, -1, SQLITE_STATIC);
-      sqlite3_bind_blob(st, 2, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-      sqlite3_step(st);
-      sqlite3_reset(st);
+      if (e || !st) return void(e = e ? e : dbError(db));
+      sqlite3_bind_text(st.get(), 1, k, -1, SQLITE_STATIC);
+      sqlite3_bind_blob(st.get(), 2, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      if (sqlite3_step(st.get()) != SQLITE_DONE) e = dbError(db);
+      sqlite3_reset(st.get());
     };
     put("format", kFormat);
     put("layout", sql_.layoutSignature());
@@ -255,8 +272,8 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
       put("salt", salt);
       put("check", check);
     }
-    sqlite3_finalize(st);
-    e = exec(db, "COMMIT");
+    st = Stmt();
+    if (!e) e = exec(db, "COMMIT");
   }
   sqlite3_close_v2(db);
   if (e) {
@@ -295,24 +312,19 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
   exec(disk_, "PRAGMA cache_size=-16384");
   std::map<std::string, std::string> meta;
   {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(disk_, "SELECT name, value FROM rt_meta", -1, &st, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(st);
-      close();
-      return err::BadFile;
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Stmt st = prepare(disk_, "SELECT name, value FROM rt_meta");
+    int rc = st ? SQLITE_ROW : SQLITE_ERROR;
+    while (st && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
       // A damaged table may hold a row without a name: the file is then not one of ours.
-      auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
       if (!k) {
         rc = SQLITE_CORRUPT;
         break;
       }
-      auto* v = static_cast<const char*>(sqlite3_column_blob(st, 1));
-      meta[k] = std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+      auto* v = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
+      meta[k] = std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 1)));
     }
-    sqlite3_finalize(st);
+    st = Stmt();
     if (rc != SQLITE_DONE || meta["format"] != kFormat) {
       close();
       return err::BadFile;
@@ -356,13 +368,16 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
     }
   } else {
     // The declaration matched the file, so its columns are the file's, whatever they are called.
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(disk_, "SELECT name FROM pragma_table_info('records') WHERE name<>'rid'", -1, &st, nullptr);
+    Stmt st = prepare(disk_, "SELECT name FROM pragma_table_info('records') WHERE name<>'rid'");
     std::size_t n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW && n < cols().size())
-      sql_.columns()[n++].name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    if (n != cols().size()) {
+    bool named = true;
+    while (st && n < cols().size() && sqlite3_step(st.get()) == SQLITE_ROW) {
+      auto* col = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+      named = named && col;
+      sql_.columns()[n++].name = col ? col : "";
+    }
+    st = Stmt();
+    if (n != cols().size() || !named) {
       close();
       return err::InvalidFile;
     }
@@ -705,31 +720,36 @@ long SqlFile::build() {
 
 // ---- reading ----
 
-void SqlFile::invalidate() {
-  for (Seq* s : live_) {
-    auto* st = static_cast<sqlite3_stmt*>(s->live);
-    sqlite3_reset(st);
-    busy_.erase(st);
-    s->live = nullptr;
-    s->liveOwner = nullptr;
-  }
-  live_.clear();
+SqlCursor::SqlCursor(SqlFile& owner, sqlite3_stmt* st, int dir) : owner_(&owner), st_(st), dir_(dir) {
+  owner.busy_.insert(st);
+  owner.live_.push_back(this);
 }
 
-void SqlFile::release(Seq& s) {
-  if (!s.live || s.liveOwner != this) return;
-  auto* st = static_cast<sqlite3_stmt*>(s.live);
-  sqlite3_reset(st);
-  busy_.erase(st);
-  live_.erase(std::remove(live_.begin(), live_.end(), &s), live_.end());
-  s.live = nullptr;
-  s.liveOwner = nullptr;
+SqlCursor::~SqlCursor() {
+  if (!owner_) return;
+  auto& live = owner_->live_;
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  drop();
+}
+
+void SqlCursor::drop() {
+  if (!owner_) return;
+  sqlite3_reset(st_);
+  owner_->busy_.erase(st_);
+  owner_ = nullptr;
+  st_ = nullptr;
+}
+
+void SqlFile::invalidate() {
+  auto live = std::move(live_);
+  live_.clear();
+  for (SqlCursor* c : live) c->drop();
 }
 
 long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
   if (long e = sync()) return e;
-  if (s.live && (s.liveDir != dir || s.liveOwner != this)) release(s);
-  if (!s.live) {
+  auto* cursor = dynamic_cast<SqlCursor*>(s.cursor.get());
+  if (!cursor || !cursor->serves(this, dir)) {
     SqlSchema::Walk w = sql_.walk(s, dir);
     const std::string& sql = w.sql;
     sqlite3_stmt* st = cached(sql);
@@ -743,16 +763,15 @@ long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
     int n = 0;
     for (; n < w.parts; ++n) bindField(st, n + 1, sql_.columnOf(s.parts[n].field), s.image.data(), true);
     if (w.rid) sqlite3_bind_int64(st, ++n, s.rid);
-    busy_.insert(st);
-    live_.push_back(&s);
-    s.live = st;
-    s.liveDir = dir;
-    s.liveOwner = this;
+    s.cursor.reset();
+    auto fresh = std::make_unique<SqlCursor>(*this, st, dir);
+    cursor = fresh.get();
+    s.cursor = std::move(fresh);
   }
-  auto* st = static_cast<sqlite3_stmt*>(s.live);
+  sqlite3_stmt* st = cursor->statement();
   int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW) {
-    release(s);
+    s.cursor.reset();
     return rc == SQLITE_DONE ? err::BadRec : dbError(work_);
   }
   s.image.resize(file_.layout().length, ' ');

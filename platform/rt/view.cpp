@@ -96,7 +96,7 @@ class ViewOps {
         const std::string& bound = dir > 0 ? s.hi : s.lo;
         int c = compareParts(l, s.parts, nocase(v), s.rangeCount, s.image.data(), bound.data());
         if ((dir > 0 && c > 0) || (dir < 0 && c < 0)) {
-          i.release(s);
+          s.cursor.reset();
           return err::BadRec;
         }
       }
@@ -128,13 +128,13 @@ bool OPEN(View& v) {
 
 void CLOSE(View& v) {
   if (!v.open_) return;
-  impl(v.file_).release(v.walk_->seq);
+  v.walk_->seq.cursor.reset();
   v.open_ = false;
 }
 
 void SET(View& v) {
   if (!v.open_) return;
-  impl(v.file_).release(v.walk_->seq);
+  v.walk_->seq.cursor.reset();
   v.walk_->seq = ViewOps::freshSeq(v);
 }
 
@@ -154,7 +154,7 @@ void RESET(View& v, std::string_view position) {
   s.rangeCount = fresh.rangeCount;
   s.lo = std::move(fresh.lo);
   s.hi = std::move(fresh.hi);
-  impl(v.file_).release(v.walk_->seq);
+  v.walk_->seq.cursor.reset();
   v.walk_->seq = std::move(s);
 }
 
@@ -189,7 +189,6 @@ long RECORDS(View& v) {
   Seq s = ViewOps::freshSeq(v);
   long n = 0;
   while (ViewOps::step(v, s, 1, true) == 0) ++n;
-  impl(f).release(s);
   std::memcpy(f.record(), saved.data(), saved.size());
   impl(f).current = savedCurrent;
   clearError();

@@ -21,11 +21,13 @@ struct Decl : rt::FileOf<Rec> {
   rt::Key MIXED{*this, "W:MIXED", {rec.NAME, rt::Descending(rec.ID)}, rt::Dup};
 };
 
-rt::Seq seqOn(const rt::Key* k, rt::Seq::Anchor anchor, bool inclusive = false) {
+// A sequence in a key's order (or in file order without one); `key` -1 orders
+// by the key's fields as a view's field list does, without the key.
+rt::Seq seqOn(const rt::Key* k, rt::Seq::Anchor anchor, bool inclusive = false, bool byKey = true) {
   rt::Seq s;
   if (k) {
     s.parts = k->components();
-    s.key = k->index();
+    s.key = byKey ? k->index() : -1;
   }
   s.anchor = anchor;
   s.inclusive = inclusive;
@@ -37,8 +39,6 @@ TEST(WalkSql, EachSequenceReadsInItsOrderFromItsAnchor) {
   rt::SqlSchema sql(d);
   sql.assignCollations();
   const std::string select = "SELECT rid,\"ID\",\"NAME\",\"CODE\" FROM records";
-  rt::Seq byCodeNoKey = seqOn(&d.BYCODE, rt::Seq::Value);
-  byCodeNoKey.key = -1;  // a view ordered by the field, not by the key
   struct Case {
     const char* what;
     rt::Seq seq;
@@ -59,7 +59,7 @@ TEST(WalkSql, EachSequenceReadsInItsOrderFromItsAnchor) {
       {"mixed directions", seqOn(&d.MIXED, rt::Seq::Record), 1,
        "\"NAME\">=?1 AND ((\"NAME\">?1) OR (\"NAME\"=?1 AND \"ID\"<?2) OR (\"NAME\"=?1 AND \"ID\"=?2 AND rid>?3))",
        "\"NAME\",\"ID\" DESC,rid", 2, true},
-      {"a field compared other than its column", byCodeNoKey, 1,
+      {"a field compared other than its column", seqOn(&d.BYCODE, rt::Seq::Value, false, false), 1,
        "\"CODE\" COLLATE RTPAD>=?1 AND (\"CODE\" COLLATE RTPAD)>=(?1)", "\"CODE\" COLLATE RTPAD,rid", 1, false},
   };
   for (const auto& c : cases) {

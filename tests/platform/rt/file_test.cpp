@@ -315,6 +315,26 @@ TEST_F(Files, PointersPositionsAndTheCurrentRecord) {
   EXPECT_EQ(f.rec.Lookup.clip(), "b");
 }
 
+// A position may come back from a stored field in any state.
+TEST_F(Files, DamagedPositionsAreRefusedOrReadAsFarAsTheyGo) {
+  TypeFile f;
+  f.setName(path("badpos.ltf"));
+  ASSERT_TRUE(rt::OPEN(f));
+  addType(f, "a%ZZ");
+  struct Case {
+    const char* pos;
+    bool regets;
+  } cases[] = {{"", false}, {"junk", false}, {"P|", false}, {"P|x", false}, {"P|99999999999999999999", false},
+               {"P|1|a%ZZ|%4", true}, {"P|1|%", true}};
+  for (const auto& c : cases) {
+    EXPECT_NO_THROW(rt::RESET(f.LOOKUPKEY, c.pos)) << c.pos;
+    EXPECT_EQ(rt::REGET(f.LOOKUPKEY, c.pos), c.regets) << c.pos;
+  }
+  rt::RESET(f.LOOKUPKEY, "P|1|a%ZZ|STRING");
+  ASSERT_TRUE(rt::NEXT(f));
+  EXPECT_EQ(f.rec.Lookup.clip(), "a%ZZ");
+}
+
 TEST_F(Files, OpenErrors) {
   std::string p = path("data.tps");
   TypeFile f;
