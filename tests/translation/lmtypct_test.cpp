@@ -313,10 +313,14 @@ TEST_F(Typct, SecondLongInitEndsTheFirst) {
   de.FILE.setName("de.ltf");
   fr.FILE.setName("fr.ltf");
   lm::LMTYPCT e;
+  // The long INIT leaves the accelerator bit as SETFLAGS(BYTE) set it.
   initOn(e, de, 7);
+  EXPECT_EQ(e.USEHOTKEY, 0);
+  e.SETFLAGS_BYTE(7);
   EXPECT_EQ(e.TRANSLATESTRING("&File", Menu), "&Datei");
   e.TRANSLATESTRING("&Edit", Menu);
-  initOn(e, fr, 7);
+  initOn(e, fr, 3);
+  EXPECT_EQ(e.USEHOTKEY, 1);
   EXPECT_EQ(readTyp("de.ltf"), (Recs{{"Edit", "E", "", "", "Menu"}, {"File", "F", "Datei", "D", "Menu"}}));
   EXPECT_EQ(e.REPLQ->RECORDS(), 1);
   EXPECT_EQ(e.NFQ->RECORDS(), 0);
