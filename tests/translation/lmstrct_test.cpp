@@ -292,7 +292,7 @@ TEST_F(Strct, BadFilesAreLoggedAndLeftUntouched) {
 TEST_F(Strct, OpenLogNamesAnExistingFile) {
   writeStr("fr.STR", {});
   lm::LMSTRCT e;
-  lm::LMStr::File& f = lm::LMStr::thread().FILE;
+  lm::LMStr::File& f = lm::LMStr::files().thread().FILE;
   lm::LMStr::FILENAME = "fr.STR";
   EXPECT_EQ(e.OPEN(f), 0);
   EXPECT_EQ(openLog(), "None: fr.STR");
