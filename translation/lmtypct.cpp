@@ -84,9 +84,9 @@ void LMTYPCT::INIT_VIEW(Bound<rt::View> view, Bound<rt::File> file, Bound<rt::St
   LUHOTKEY = luhotkey;
   REPHOTKEY = rephotkey;
   ENTRYTYPE = entrytype;
+  // The base sets load, export and off; the accelerator bit is left as
+  // SETFLAGS(BYTE) set it (the short INIT does that first).
   LMSTRCT::INIT_VIEW(view, file, source, replacement, flags, std::move(path), std::move(owner));
-  // The base set the other flags; the accelerator bit is this engine's.
-  USEHOTKEY = (flags & flag::HotKey) ? 1 : 0;
   SETEXPORTFILE_FILE(file, source, luhotkey, entrytype);
 }
 
