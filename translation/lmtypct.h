@@ -32,6 +32,7 @@
 // lock, as the string translator's operations do.
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,6 +64,13 @@ class StringRef {
 };
 
 class LMTYPCT : public LMSTRCT {
+ protected:
+  // What lookups read: the table as REPLQ last published it, or none
+  // (declared before the fields, as the string translator's), and which
+  // entry types carry an accelerator, as TYPEQ says (one bit per number).
+  Published<TypedTable> typedReplacements_;
+  std::atomic<std::uint64_t> hotKeyTypes_[4]{};
+
  public:
   LMTYPCT() = default;
   ~LMTYPCT() override = default;
@@ -178,9 +186,11 @@ class LMTYPCT : public LMSTRCT {
     const rt::String<1>* luhotkey = nullptr;
     const rt::String<1>* rephotkey = nullptr;
   } fields_;
-  // Under the lock: whether texts of the type carry an accelerator, and the
-  // number of a type name.
+  // Whether texts of the type carry an accelerator (no lock needed), and,
+  // under the lock, the number of a type name.
   bool hotKeyType(BYTE type) const;
+  // Under the lock, after TYPEQ changed: the accelerator bits from it.
+  void noteHotKeyTypes();
   BYTE typeNumber(std::string_view name) const;
   // Both ADDTRANSLATIONs, under the lock: 1 when nothing was added, else
   // ADDREPLQ's result.
