@@ -63,9 +63,11 @@ TEST(WindowTranslators, EachFamilyWorksThroughItsOwnEngine) {
   translatesThroughItsEngine(&lm::VXTYPTRANSLATORCLASS::LMTYP, false);
   translatesThroughItsEngine(&lm::VXTYPPICTRANSLATORCLASS::LMTYPPIC, true);
 
+  // The programs bind with flags 7: the binding's INIT brings the accelerator convention on.
   lm::LMTYPPICCT engine;
   lm::VXTYPPICTRANSLATORCLASS t;
-  t.Init(engine, 0);
+  t.Init(engine, lm::flag::HotKey);
+  EXPECT_EQ(engine.USEHOTKEY, 1);
   EXPECT_EQ(t.LMTYP, nullptr) << "the inherited engine field stays empty";
   lm::VXSTRTRANSLATORCLASS never;
   never.Init();
