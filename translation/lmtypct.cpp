@@ -201,6 +201,7 @@ BYTE LMTYPCT::ADDTRANSLATION(std::string_view source, std::string_view replaceme
 
 BYTE LMTYPCT::addEntry(BYTE type, std::string_view source, std::string_view luhotkey, std::string_view replacement,
                        std::string_view rephotkey) {
+  CRITSECT->requireHeld("addEntry");
   std::size_t length = rt::clipLength(replacement);
   if (length == 0 || !REPLQ) return 1;
   auto& q = *REPLQ;
@@ -218,6 +219,7 @@ BYTE LMTYPCT::addEntry(BYTE type, std::string_view source, std::string_view luho
 
 // Called under the lock by ADDTRANSLATION.
 BYTE LMTYPCT::ADDREPLQ() {
+  CRITSECT->requireHeld("ADDREPLQ");
   if (!REPLQ) return 1;
   try {
     REPLQ->add(loadPace_.reading);
@@ -237,6 +239,7 @@ void LMTYPCT::SORTREPLQ() {
 // ---- entry types ----
 
 bool LMTYPCT::hotKeyType(BYTE type) const {
+  CRITSECT->requireHeld("hotKeyType");
   if (!TYPEQ) return false;
   for (const auto& e : *TYPEQ)
     if (e.TYPE == type) return e.HOTKEY != 0;
@@ -257,6 +260,7 @@ BYTE LMTYPCT::GETTYPE_STRING(std::string_view name) {
 }
 
 BYTE LMTYPCT::typeNumber(std::string_view name) const {
+  CRITSECT->requireHeld("typeNumber");
   if (TYPEQ)
     for (const auto& e : *TYPEQ)
       if (rt::compareBlankPadded(e.ENTRYTYPE.view(), name) == 0) return e.TYPE;

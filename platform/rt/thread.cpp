@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace rt {
 namespace {
@@ -207,6 +208,10 @@ void runThreadEndHooks() {
   }
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
     if (it->onEnd) it->onEnd();
+}
+
+void CriticalSection::requireHeld(const char* what) const {
+  if (!heldByCurrentThread()) throw std::logic_error(std::string(what) + " needs the lock held");
 }
 
 void setHaltHandler(std::function<void(int)> handler) {

@@ -89,6 +89,11 @@ class CriticalSection {
     depth_ = 1;
     return true;
   }
+  // Whether the calling thread holds the section: code that must run under
+  // the lock checks it with requireHeld.
+  bool heldByCurrentThread() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+  // Throws std::logic_error naming `what` when the calling thread does not hold it.
+  void requireHeld(const char* what) const;
 
  private:
   std::mutex mu_;

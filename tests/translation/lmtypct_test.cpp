@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/rt/path.h"
 #include "platform/rt/window.h"
 #include "support/temp_folder.h"
+#include "translation/lmstrct.h"
 #include "translation/lmtyp.h"
 #include "translation/typct_fixture.h"
 
@@ -87,6 +89,16 @@ TEST(TypctHotKeys, AcceleratorsComeOutAndGoBackIn) {
     EXPECT_EQ(e.ADDHOTKEY(text, letter), c.result) << c.text;
     EXPECT_EQ(text.clip(), c.marked) << c.text;
   }
+}
+
+// Both engines insert into their table only under their lock.
+TEST(EngineLock, TableInsertionOutsideTheLockIsRefused) {
+  lm::LMSTRCT str;
+  lm::LMTYPCT typed;
+  EXPECT_THROW(str.ADDREPLACEMENTQ(), std::logic_error);
+  EXPECT_THROW(typed.ADDREPLQ(), std::logic_error);
+  rt::CriticalGuard lock(*typed.CRITSECT);
+  EXPECT_NO_THROW(typed.ADDREPLQ());
 }
 
 TEST(TypctTypes, TypeNamesAndControlTypes) {

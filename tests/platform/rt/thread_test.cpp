@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -65,11 +67,20 @@ TEST(Threads, HaltEndsTheThreadAndReachesTheHandler) {
   rt::setHaltHandler(nullptr);
 }
 
-TEST(Threads, CriticalSectionIsRecursive) {
+TEST(Threads, CriticalSectionIsRecursiveAndKnowsItsHolder) {
   rt::CriticalSection cs;
-  rt::CriticalGuard g1(cs);
-  rt::CriticalGuard g2(cs);
-  SUCCEED();
+  EXPECT_FALSE(cs.heldByCurrentThread());
+  EXPECT_THROW(cs.requireHeld("step"), std::logic_error);
+  cs.lock();
+  cs.lock();
+  cs.unlock();
+  EXPECT_TRUE(cs.heldByCurrentThread());  // still held once
+  EXPECT_NO_THROW(cs.requireHeld("step"));
+  bool elsewhere = true;
+  std::thread([&] { elsewhere = cs.heldByCurrentThread(); }).join();
+  EXPECT_FALSE(elsewhere);
+  cs.unlock();
+  EXPECT_FALSE(cs.heldByCurrentThread());
 }
 
 TEST(Clock, ManualClockDrivesTodayAndClock) {
