@@ -72,7 +72,6 @@ class TextFile : public FileImpl {
     return 0;
   }
 
-  void release(Seq&) override {}
   long getKey(int) override { return err::NoDriveSupport; }
 
   long getPointer(long long rid) override {
