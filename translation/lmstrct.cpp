@@ -66,7 +66,8 @@ void LMSTRCT::INIT(std::optional<std::string> path, std::optional<std::string> o
   if (REPLACEMENTQ) KILL();
   SETFLAGS(flags);
   if (LOADFLAG || EXPORTFLAG)
-    INIT_VIEW(LMStr::VIEW(), LMStr::FILE(), LMStr::SOURCE(), LMStr::REPLACEMENT(), flags, std::move(path),
+    INIT_VIEW(LMStr::files().VIEW(), LMStr::files().FILE(), LMStr::files().field(&LMStr::Record::SOURCE),
+              LMStr::files().field(&LMStr::Record::REPLACEMENT), flags, std::move(path),
               std::move(owner));
   else
     INIT();

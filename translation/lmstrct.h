@@ -37,7 +37,8 @@
 #include <vector>
 
 #include "platform/rt/anyref.h"
-#include "platform/rt/file.h"
+#include "platform/rt/types.h"
+#include "platform/rt/view.h"
 #include "platform/rt/message.h"
 #include "platform/rt/queue.h"
 #include "platform/rt/thread.h"
@@ -47,8 +48,8 @@
 
 namespace lm {
 
-using BYTE = rt::Byte;
-using ULONG = unsigned long;
+using rt::BYTE;
+using rt::ULONG;
 
 namespace flag {
 inline constexpr ULONG Load = 0x01;

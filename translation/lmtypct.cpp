@@ -63,11 +63,14 @@ void LMTYPCT::INIT(std::optional<std::string> path, std::optional<std::string> o
   INITHOOKS(0, 0, 0, 0, 0, 0, 0);
   if (REPLQ) KILL();
   SETFLAGS_BYTE(flags);
-  if (LOADFLAG || EXPORTFLAG)
-    INIT_VIEW(LMTyp::VIEW(), LMTyp::FILE(), LMTyp::SOURCE(), LMTyp::LUHOTKEY(), LMTyp::REPLACEMENT(),
-              LMTyp::REPHOTKEY(), LMTyp::TYPE(), flags, std::move(path), std::move(owner));
-  else
+  if (LOADFLAG || EXPORTFLAG) {
+    auto& m = LMTyp::files();
+    INIT_VIEW(m.VIEW(), m.FILE(), m.field(&LMTyp::Record::SOURCE), m.field(&LMTyp::Record::LUHOTKEY),
+              m.field(&LMTyp::Record::REPLACEMENT), m.field(&LMTyp::Record::REPHOTKEY), m.field(&LMTyp::Record::TYPE),
+              flags, std::move(path), std::move(owner));
+  } else {
     INIT();
+  }
 }
 
 void LMTYPCT::INIT_VIEW(Bound<rt::View> view, Bound<rt::File> file, Bound<rt::String<255>> source,
@@ -82,9 +85,9 @@ void LMTYPCT::INIT_VIEW(Bound<rt::View> view, Bound<rt::File> file, Bound<rt::St
   LUHOTKEY = luhotkey;
   REPHOTKEY = rephotkey;
   ENTRYTYPE = entrytype;
+  // The base sets load, export and off; the accelerator bit is left as
+  // SETFLAGS(BYTE) set it (the short INIT does that first).
   LMSTRCT::INIT_VIEW(view, file, source, replacement, flags, std::move(path), std::move(owner));
-  // The base set the other flags; the accelerator bit is this engine's.
-  USEHOTKEY = (flags & flag::HotKey) ? 1 : 0;
   SETEXPORTFILE_FILE(file, source, luhotkey, entrytype);
 }
 

@@ -19,8 +19,9 @@
 // accelerator convention: with it, texts of types that carry an accelerator
 // are looked up without their marker and get the replacement's letter marked.
 // SETFLAGS_BYTE(flags) sets it with the others; LMSTRCT's SETFLAGS(flags)
-// leaves it as it is. The set-up forms INIT(path, owner, flags) and
-// INIT_VIEW(...) set it from their flags.
+// leaves it as it is. The short INIT(path, owner, flags) sets it from its
+// flags; the long INIT_VIEW(...) leaves it as it is, so a program that binds
+// its own file with it calls SETFLAGS_BYTE first.
 //
 // Where the runtime's operations share a name that C++ would mix up, the
 // form carries its argument kind as a suffix, as in LMSTRCT:

@@ -317,10 +317,14 @@ TEST_F(Typct, SecondLongInitEndsTheFirst) {
   de.FILE.setName("de.ltf");
   fr.FILE.setName("fr.ltf");
   lm::LMTYPCT e;
+  // The long INIT leaves the accelerator bit as SETFLAGS(BYTE) set it.
   initOn(e, de, 7);
+  EXPECT_EQ(e.USEHOTKEY, 0);
+  e.SETFLAGS_BYTE(7);
   EXPECT_EQ(e.TRANSLATESTRING("&File", Menu), "&Datei");
   e.TRANSLATESTRING("&Edit", Menu);
-  initOn(e, fr, 7);
+  initOn(e, fr, 3);
+  EXPECT_EQ(e.USEHOTKEY, 1);
   EXPECT_EQ(readTyp("de.ltf"), (Recs{{"Edit", "E", "", "", "Menu"}, {"File", "F", "Datei", "D", "Menu"}}));
   EXPECT_EQ(e.REPLQ->RECORDS(), 1);
   EXPECT_EQ(e.NFQ->RECORDS(), 0);
@@ -331,6 +335,27 @@ TEST_F(Typct, SecondLongInitEndsTheFirst) {
   EXPECT_EQ(e.USEHOTKEY, 0);
   EXPECT_EQ(e.TRANSLATESTRING("&File", Menu), "&File");
   EXPECT_EQ(e.TRANSLATESTRING("File", Menu), "Datei");
+}
+
+// A switch of language (SETFILE, FREE, LOAD) replaces the table; the texts
+// not found so far stay, and go into the file the engine points at last.
+TEST_F(Typct, LanguageSwitchKeepsWhatWasNotFound) {
+  writeTyp("de.ltf", {{"File", "F", "Datei", "D", "Menu"}});
+  writeTyp("fr.ltf", {{"File", "F", "Fichier", "F", "Menu"}});
+  lm::LMTYPCT e;
+  e.INIT("de.ltf", std::nullopt, 7);
+  e.TRANSLATESTRING("&Edit", Menu);
+  e.SETFILE("fr.ltf");
+  e.FREE();
+  e.LOAD();
+  EXPECT_EQ(e.REPLQ->RECORDS(), 1);
+  EXPECT_EQ(e.TRANSLATESTRING("&File", Menu), "&Fichier");
+  EXPECT_EQ(e.NFQ->RECORDS(), 1);
+  e.TRANSLATESTRING("&View", Menu);
+  e.KILL();
+  EXPECT_EQ(readTyp("fr.ltf"),
+            (Recs{{"Edit", "E", "", "", "Menu"}, {"File", "F", "Fichier", "F", "Menu"}, {"View", "V", "", "", "Menu"}}));
+  EXPECT_EQ(readTyp("de.ltf"), (Recs{{"File", "F", "Datei", "D", "Menu"}}));
 }
 
 TEST_F(Typct, DefaultFileIsTheTypedOne) {
