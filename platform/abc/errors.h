@@ -21,6 +21,7 @@
 #include "platform/abc/equates.h"
 #include "platform/rt/equates.h"
 #include "platform/rt/file.h"
+#include "platform/rt/threaded.h"
 
 namespace abc {
 

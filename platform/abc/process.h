@@ -36,6 +36,7 @@
 #include "platform/abc/windowmanager.h"
 #include "platform/rt/evaluate.h"
 #include "platform/rt/file.h"
+#include "platform/rt/view.h"
 
 namespace abc {
 

@@ -142,21 +142,21 @@ TxnLock::~TxnLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-long commitTogether(const std::vector<FileImpl*>& files) {
+Status commitTogether(const std::vector<FileImpl*>& files) {
   std::vector<FileImpl*> joined;
   for (FileImpl* f : files)
     if (!f->journalPath().empty()) joined.push_back(f);
   if (joined.size() < 2) {
-    long first = 0;
+    Status first;
     for (FileImpl* f : files)
-      if (long e = f->commit(); e && !first) first = e;
+      if (Status e = f->commit(); e && !first) first = e;
     return first;
   }
   std::string id = newId();
   std::vector<std::unique_ptr<TxnLock>> locks;
   std::string journal = joined.front()->journalPath() + "-" + id + ".mtx";
   std::string body = std::string(kJournalHead) + id + "\n" + std::to_string(joined.size()) + "\n";
-  long e = 0;
+  Status e;
   for (FileImpl* f : joined) {
     locks.push_back(std::make_unique<TxnLock>(f->journalPath() + "-lock"));
     if (!e) e = f->noteCommit(id);
@@ -172,9 +172,9 @@ long commitTogether(const std::vector<FileImpl*>& files) {
     return e;
   }
   // Committed: each file now commits its part, or takes it from the journal.
-  long first = 0;
+  Status first;
   for (FileImpl* f : files) {
-    long r = f->commit();
+    Status r = f->commit();
     if (r && !f->journalPath().empty()) {
       f->rollback();
       r = f->recover();
