@@ -171,6 +171,7 @@ class File {
   void setOwner(std::string owner);
   template <std::size_t N>
   void bindOwner(const String<N>& var) { ownerFn_ = [&var] { return var.clip(); }; }
+  void bindOwner(std::function<std::string()> fn) { ownerFn_ = std::move(fn); }
 
   // The name and owner in force now (read from their variables when bound); a
   // TopSpeed name without an extension gets ".tps".
