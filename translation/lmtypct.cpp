@@ -367,7 +367,7 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
     if (!e || e.REPLACEMENT().empty()) return Missing;
     replacement.reserve(e.REPLACEMENT().size() + 1);
     replacement.assign(e.REPLACEMENT());
-    letter = (*table)[e.row].REPHOTKEY;
+    letter = e.detail().REPHOTKEY;
     return Found;
   });
   if (found == Found) {

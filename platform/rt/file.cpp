@@ -35,13 +35,15 @@ Key::Key(File& file, std::string label, std::initializer_list<KeyPart> parts, un
 
 FileImpl& impl(File& f) { return *f.impl_; }
 
-bool done(File& f, long e) {
-  if (e == 0) {
-    clearError();
-    return true;
-  }
-  if (e != err::FileSystem) setError(e, impl(f).name);
-  return false;
+void Status::report(const std::string& file) const {
+  if (!code_) clearError();
+  else if (code_ == err::FileSystem) setDriverError(driverCode_, driverText_, file);
+  else setError(code_, file);
+}
+
+bool done(File& f, const Status& e) {
+  e.report(impl(f).name);
+  return !e;
 }
 
 bool canRead(FileImpl& i) { return (i.mode & 0x0F) != access::WriteOnly; }
@@ -114,8 +116,8 @@ bool OPEN(File& f, int accessMode) {
   auto& i = impl(f);
   if (i.opened) return fail(f, err::IsOpen);
   Target t = target(f);
-  long e = withCallbacks(f, fileop::Open, 0, 0, [&]() -> long {
-    if (long r = i.open(t.disk, (f.attrs() & Create) != 0, t.owner)) return r;
+  Status e = withCallbacks(f, fileop::Open, 0, 0, [&]() -> Status {
+    if (Status r = i.open(t.disk, (f.attrs() & Create) != 0, t.owner)) return r;
     if (long r = i.share.acquire(t.lock, accessMode)) {
       i.close();
       return r;
@@ -134,7 +136,7 @@ bool CREATE(File& f) {
   auto& i = impl(f);
   if (i.opened) return fail(f, err::IsOpen);
   Target t = target(f);
-  long e = withCallbacks(f, fileop::Create, 0, 0, [&]() -> long {
+  Status e = withCallbacks(f, fileop::Create, 0, 0, [&]() -> Status {
     // A file another holder has open is not replaced under it.
     ShareLock probe;
     if (::access(t.disk.c_str(), F_OK) == 0)
@@ -147,7 +149,7 @@ bool CREATE(File& f) {
 void CLOSE(File& f) {
   auto& i = impl(f);
   if (!i.opened) return;
-  withCallbacks(f, fileop::Close, 0, 0, [&]() -> long {
+  withCallbacks(f, fileop::Close, 0, 0, [&]() -> Status {
     if (i.depth > 0) {
       i.depth = 0;
       i.commit();
@@ -196,7 +198,7 @@ namespace {
 bool stepFile(File& f, int dir) {
   if (long e = usable(f, false)) return fail(f, e);
   auto& i = impl(f);
-  long e = withCallbacks(f, dir > 0 ? fileop::Next : fileop::Previous, 0, 0,
+  Status e = withCallbacks(f, dir > 0 ? fileop::Next : fileop::Previous, 0, 0,
                          [&] { return i.step(i.seq, dir, nullptr); });
   return done(f, e);
 }
@@ -274,8 +276,8 @@ bool DELETE(File& f) {
   if (long e = usable(f, true)) return fail(f, e);
   auto& i = impl(f);
   if (!i.current) return fail(f, err::BadRec);
-  long e = withCallbacks(f, fileop::Delete, i.current, 0, [&] { return i.remove(i.current); });
-  if (e == 0) i.current = 0;
+  Status e = withCallbacks(f, fileop::Delete, i.current, 0, [&] { return i.remove(i.current); });
+  if (!e) i.current = 0;
   return done(f, e);
 }
 
@@ -302,8 +304,8 @@ bool EMPTY(File& f) {
   int share = i.mode & 0xF0;
   if (!i.share.locked() && share != access::DenyAll && share != access::DenyWrite && share != 0)
     return fail(f, err::ExclRec);
-  long e = withCallbacks(f, fileop::Empty, 0, 0, [&] { return i.empty(); });
-  if (e == 0) i.current = 0;
+  Status e = withCallbacks(f, fileop::Empty, 0, 0, [&] { return i.empty(); });
+  if (!e) i.current = 0;
   return done(f, e);
 }
 
@@ -311,9 +313,9 @@ bool STREAM(File& f) {
   auto& i = impl(f);
   if (!i.opened) return fail(f, err::NotOpen);
   if (i.depth == 0 && canWrite(i) && i.share.lockedByOther()) return fail(f, err::IsLocked);
-  long e = withCallbacks(f, fileop::Stream, 0, 0, [&]() -> long {
+  Status e = withCallbacks(f, fileop::Stream, 0, 0, [&]() -> Status {
     if (i.depth == 0)
-      if (long r = i.begin()) return r;
+      if (Status r = i.begin()) return r;
     ++i.depth;
     return 0;
   });
@@ -323,7 +325,7 @@ bool STREAM(File& f) {
 bool FLUSH(File& f) {
   auto& i = impl(f);
   if (!i.opened) return fail(f, err::NotOpen);
-  long e = withCallbacks(f, fileop::Flush, 0, 0, [&]() -> long {
+  Status e = withCallbacks(f, fileop::Flush, 0, 0, [&]() -> Status {
     if (i.depth == 0) return 0;
     if (--i.depth == 0) return i.commit();
     return 0;
@@ -334,7 +336,7 @@ bool FLUSH(File& f) {
 bool LOCK(File& f, std::optional<long> seconds) {
   auto& i = impl(f);
   if (!i.opened) return fail(f, err::NotOpen);
-  long e = withCallbacks(f, fileop::Lock, 0, 0, [&]() -> long {
+  Status e = withCallbacks(f, fileop::Lock, 0, 0, [&]() -> Status {
     return i.share.lock(seconds ? *seconds * 1000 : -1) ? 0 : err::IsLocked;
   });
   return done(f, e);
@@ -343,7 +345,7 @@ bool LOCK(File& f, std::optional<long> seconds) {
 void UNLOCK(File& f) {
   auto& i = impl(f);
   if (!i.opened) return;
-  withCallbacks(f, fileop::Unlock, 0, 0, [&]() -> long { i.share.unlock(); return 0; });
+  withCallbacks(f, fileop::Unlock, 0, 0, [&]() -> Status { i.share.unlock(); return 0; });
   clearError();
 }
 
@@ -355,11 +357,11 @@ bool LOGOUT(long seconds, std::initializer_list<File*> files) {
   }
   for (File* f : files) {
     auto& i = impl(*f);
-    long e = i.opened ? 0 : err::NotOpen;
+    Status e = i.opened ? Status() : Status(err::NotOpen);
     if (!e && i.depth == 0) e = i.begin();
     if (e) {
       ROLLBACK();
-      return fail(*f, e);
+      return done(*f, e);
     }
     ++i.depth;
     if (files.size() > 1) i.journal(true);
@@ -377,13 +379,13 @@ bool endLogout(bool commit) {
   }
   auto files = std::move(tLogout);
   tLogout.clear();
-  long first = 0;
+  Status first;
   File* bad = nullptr;
   std::vector<FileImpl*> ending;
   for (File* f : files) {
     auto& i = impl(*f);
     if (i.depth == 0) continue;
-    long e = 0;
+    Status e;
     if (commit) {
       if (--i.depth == 0) ending.push_back(&i);
     } else {
@@ -394,11 +396,11 @@ bool endLogout(bool commit) {
     if (e && !first) first = e, bad = f;
   }
   if (!ending.empty()) {
-    if (long e = commitTogether(ending); e && !first) first = e, bad = &ending.front()->file();
+    if (Status e = commitTogether(ending); e && !first) first = e, bad = &ending.front()->file();
     for (FileImpl* i : ending) i->journal(false);
   }
   if (first) {
-    if (first != err::FileSystem) setError(first, impl(*bad).name);
+    first.report(impl(*bad).name);
     return false;
   }
   clearError();

@@ -14,6 +14,28 @@
 
 namespace rt {
 
+// The outcome of a driver operation: 0 or the runtime's error code. A driver
+// error (90) carries the driver's own code and text, which the verb reports.
+class Status {
+ public:
+  Status() = default;
+  Status(long code) : code_(code) {}  // NOLINT: a runtime error code is a status
+  static Status driver(std::string code, std::string text) {
+    Status s(err::FileSystem);
+    s.driverCode_ = std::move(code);
+    s.driverText_ = std::move(text);
+    return s;
+  }
+  long code() const { return code_; }
+  explicit operator bool() const { return code_ != 0; }
+  // Sets the thread's error state to this outcome for the file's name.
+  void report(const std::string& file) const;
+
+ private:
+  long code_ = 0;
+  std::string driverCode_, driverText_;
+};
+
 // The error of opening a file that is not there: 3 when its folder is missing too, else 2.
 long missingFileError(const std::string& disk);
 
@@ -67,23 +89,23 @@ class FileImpl {
   virtual ~FileImpl() = default;
 
   // Each returns 0 or a runtime error code (after setting a driver error itself for 90).
-  virtual long open(const std::string& disk, bool mayCreate, const std::string& owner) = 0;
-  virtual long create(const std::string& disk, const std::string& owner) = 0;
+  virtual Status open(const std::string& disk, bool mayCreate, const std::string& owner) = 0;
+  virtual Status create(const std::string& disk, const std::string& owner) = 0;
   virtual void close() = 0;
   // Reads the next record of the sequence in the direction (+1/-1) into the
   // buffer (only the projected fields when given); 33 at the end.
-  virtual long step(Seq& s, int dir, const std::vector<int>* project) = 0;
-  virtual long getKey(int key) = 0;
-  virtual long getPointer(long long rid) = 0;
-  virtual long add() = 0;
-  virtual long put(long long rid) = 0;
-  virtual long remove(long long rid) = 0;
+  virtual Status step(Seq& s, int dir, const std::vector<int>* project) = 0;
+  virtual Status getKey(int key) = 0;
+  virtual Status getPointer(long long rid) = 0;
+  virtual Status add() = 0;
+  virtual Status put(long long rid) = 0;
+  virtual Status remove(long long rid) = 0;
   virtual long records(int key) = 0;
-  virtual long empty() = 0;
-  virtual long begin() = 0;   // STREAM, LOGOUT
-  virtual long commit() = 0;  // FLUSH, COMMIT
-  virtual long rollback() = 0;
-  virtual long build() = 0;
+  virtual Status empty() = 0;
+  virtual Status begin() = 0;   // STREAM, LOGOUT
+  virtual Status commit() = 0;  // FLUSH, COMMIT
+  virtual Status rollback() = 0;
+  virtual Status build() = 0;
   virtual bool duplicate(int key, long long exceptRid) = 0;
   virtual long long maxValue(int key, int component) = 0;
   virtual long bytes() = 0;
@@ -97,8 +119,8 @@ class FileImpl {
   virtual void journal(bool on) { (void)on; }
   virtual std::string journalPath() const { return {}; }
   virtual std::string takeRedo() { return {}; }
-  virtual long noteCommit(const std::string& id) { (void)id; return 0; }
-  virtual long recover() { return 0; }
+  virtual Status noteCommit(const std::string& id) { (void)id; return 0; }
+  virtual Status recover() { return 0; }
 
   File& file() { return file_; }
   long long current = 0;  // pointer of the record last read or written; 0 none
@@ -138,7 +160,7 @@ class TxnLock {
   int fd_ = -1;
 };
 // COMMIT of the files whose transactions end now, together.
-long commitTogether(const std::vector<FileImpl*>& files);
+Status commitTogether(const std::vector<FileImpl*>& files);
 
 std::unique_ptr<FileImpl> makeSqlFile(File& f);
 std::unique_ptr<FileImpl> makeTextFile(File& f);
@@ -147,7 +169,7 @@ std::unique_ptr<FileImpl> makeTextFile(File& f);
 // ---- what the verbs share (file.cpp) ----
 FileImpl& impl(File& f);
 // Ends a verb: clears the error state, or sets it to the driver's outcome; true when it went well.
-bool done(File& f, long e);
+bool done(File& f, const Status& e);
 // Sets the error and gives false.
 bool fail(File& f, long e);
 // 0 when the file is open with the access an operation needs, else its error.
@@ -157,26 +179,20 @@ Seq positionSeq(File& f, std::vector<Key::Component> parts, int key, std::string
 
 // Runs a driver operation between the file's callbacks.
 template <class Fn>
-long withCallbacks(File& f, long op, long long pointer, long view, Fn fn) {
+Status withCallbacks(File& f, long op, long long pointer, long view, Fn fn) {
   auto& i = impl(f);
   if (i.callbacks.empty()) return fn();
   CallbackParams p{&f, static_cast<long>(f.layout().length), static_cast<long>(pointer), view};
   auto cbs = i.callbacks;
   for (auto* cb : cbs) {
     std::string code, msg;
-    if (!cb->FUNCTIONCALLED(op, p, code, msg)) {
-      setDriverError(code, msg, i.name);
-      return err::FileSystem;
-    }
+    if (!cb->FUNCTIONCALLED(op, p, code, msg)) return Status::driver(code, msg);
   }
-  long e = fn();
+  Status e = fn();
   p.pointer = static_cast<long>(i.current);
   for (auto* cb : cbs) {
     std::string code, msg;
-    if (!cb->FUNCTIONDONE(op, p, code, msg) && e == 0) {
-      setDriverError(code, msg, i.name);
-      e = err::FileSystem;
-    }
+    if (!cb->FUNCTIONDONE(op, p, code, msg) && !e) e = Status::driver(code, msg);
   }
   return e;
 }

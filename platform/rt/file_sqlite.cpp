@@ -69,21 +69,21 @@ class SqlFile : public FileImpl {
   explicit SqlFile(File& f) : FileImpl(f), sql_(f) {}
   ~SqlFile() override { close(); }
 
-  long open(const std::string& disk, bool mayCreate, const std::string& owner) override;
-  long create(const std::string& disk, const std::string& owner) override;
+  Status open(const std::string& disk, bool mayCreate, const std::string& owner) override;
+  Status create(const std::string& disk, const std::string& owner) override;
   void close() override;
-  long step(Seq& s, int dir, const std::vector<int>* project) override;
-  long getKey(int key) override;
-  long getPointer(long long rid) override;
-  long add() override;
-  long put(long long rid) override;
-  long remove(long long rid) override;
+  Status step(Seq& s, int dir, const std::vector<int>* project) override;
+  Status getKey(int key) override;
+  Status getPointer(long long rid) override;
+  Status add() override;
+  Status put(long long rid) override;
+  Status remove(long long rid) override;
   long records(int key) override;
-  long empty() override;
-  long begin() override;
-  long commit() override;
-  long rollback() override;
-  long build() override;
+  Status empty() override;
+  Status begin() override;
+  Status commit() override;
+  Status rollback() override;
+  Status build() override;
   bool duplicate(int key, long long exceptRid) override;
   long long maxValue(int key, int component) override;
   long bytes() override { return static_cast<long>(file_.layout().length); }
@@ -93,32 +93,32 @@ class SqlFile : public FileImpl {
   }
   std::string journalPath() const override { return journaled_ ? abs_ : std::string(); }
   std::string takeRedo() override { return std::move(redo_); }
-  long noteCommit(const std::string& id) override { return setMeta("txn", id); }
-  long recover() override;
+  Status noteCommit(const std::string& id) override { return setMeta("txn", id); }
+  Status recover() override;
 
  private:
-  long dbError(sqlite3* db);
-  long exec(sqlite3* db, const char* sql);
+  Status dbError(sqlite3* db);
+  Status exec(sqlite3* db, const char* sql);
   sqlite3_stmt* cached(const std::string& sql);
   void bindField(sqlite3_stmt* st, int idx, const Column& c, const char* image, bool copy);
   void bindAll(sqlite3_stmt* st, const char* image);
   void decode(sqlite3_stmt* st, int first, char* image);
   void invalidate();
-  long sync();
-  long reload();
-  long writeOp(long (SqlFile::*op)(long long), long long rid);
-  long doAdd(long long);
-  long doPut(long long rid);
-  long doRemove(long long rid);
+  Status sync();
+  Status reload();
+  Status writeOp(Status (SqlFile::*op)(long long), long long rid);
+  Status doAdd(long long);
+  Status doPut(long long rid);
+  Status doRemove(long long rid);
   void note(char op, long long rid, std::string_view bytes);
-  long replay(std::string_view ops);
-  long setMeta(const char* key, const std::string& value);
+  Status replay(std::string_view ops);
+  Status setMeta(const char* key, const std::string& value);
   std::string readMeta(const char* key);
   enum class Change { Added, Changed, Deleted };
-  long mirror(long long rid, Change change);
+  Status mirror(long long rid, Change change);
   long long dataVersion();
   void bindKey(sqlite3_stmt* st, int key, int upto, const char* image);
-  long schema(sqlite3* db, bool encryptedDisk);
+  Status schema(sqlite3* db, bool encryptedDisk);
 
   SqlSchema sql_;
   const std::vector<Column>& cols() const { return sql_.columns(); }
@@ -137,14 +137,13 @@ class SqlFile : public FileImpl {
   std::string redo_;       // the running transaction's changes, while journaled
 };
 
-long SqlFile::dbError(sqlite3* db) {
+Status SqlFile::dbError(sqlite3* db) {
   int code = sqlite3_extended_errcode(db);
   if ((code & 0xFF) == SQLITE_CONSTRAINT) return err::DupKey;
-  setDriverError(std::to_string(code), sqlite3_errmsg(db), name);
-  return err::FileSystem;
+  return Status::driver(std::to_string(code), sqlite3_errmsg(db));
 }
 
-long SqlFile::exec(sqlite3* db, const char* sql) {
+Status SqlFile::exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : dbError(db);
 }
 
@@ -190,9 +189,9 @@ void SqlFile::decode(sqlite3_stmt* st, int first, char* image) {
   }
 }
 
-long SqlFile::schema(sqlite3* db, bool encryptedDisk) {
+Status SqlFile::schema(sqlite3* db, bool encryptedDisk) {
   for (const auto& sql : sql_.create(encryptedDisk))
-    if (long e = exec(db, sql.c_str())) return e;
+    if (Status e = exec(db, sql.c_str())) return e;
   return 0;
 }
 
@@ -228,7 +227,7 @@ long checkHeader(const std::string& disk) {
   return 0;
 }
 
-long SqlFile::create(const std::string& disk, const std::string& owner) {
+Status SqlFile::create(const std::string& disk, const std::string& owner) {
   close();
   sql_.assignCollations();
   std::string tmp = disk + ".new";
@@ -246,12 +245,11 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
     SecretKey k;
     if (!deriveKey(owner, salt, k)) {
       sqlite3_close_v2(db);
-      setDriverError("sodium", "key derivation failed", name);
-      return err::FileSystem;
+      return Status::driver("sodium", "key derivation failed");
     }
     check = seal(k, kCheckText, 0);
   }
-  long e = exec(db, "PRAGMA journal_mode=WAL");
+  Status e = exec(db, "PRAGMA journal_mode=WAL");
   if (!e) e = exec(db, "BEGIN");
   if (!e) e = exec(db, "CREATE TABLE rt_meta(name TEXT PRIMARY KEY, value BLOB)");
   if (!e) e = schema(db, encrypt);
@@ -291,14 +289,14 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
   return 0;
 }
 
-long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
+Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
   close();
   sql_.assignCollations();
   if (::access(disk.c_str(), F_OK) != 0) {
     if (!mayCreate) return missingFileError(disk);
-    if (long e = create(disk, owner)) return e;
+    if (Status e = create(disk, owner)) return e;
   }
-  if (long e = checkHeader(disk)) return e;
+  if (Status e = checkHeader(disk)) return e;
   if (sqlite3_open_v2(disk.c_str(), &disk_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(disk_);
     disk_ = nullptr;
@@ -351,18 +349,18 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
   enc_ = meta["encrypted"] == "1";
   char resolved[PATH_MAX];
   abs_ = ::realpath(disk.c_str(), resolved) ? resolved : disk;
-  if (long e = recover()) {
+  if (Status e = recover()) {
     close();
     return e;
   }
   if (enc_) {
     sqlite3_open_v2(":memory:", &work_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     addCollations(work_);
-    if (long e = schema(work_, false)) {
+    if (Status e = schema(work_, false)) {
       close();
       return e;
     }
-    if (long e = reload()) {
+    if (Status e = reload()) {
       close();
       return e;
     }
@@ -406,7 +404,7 @@ long long SqlFile::dataVersion() {
   return st.get() && sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -2;
 }
 
-long SqlFile::sync() {
+Status SqlFile::sync() {
   if (!enc_) return 0;
   if (dataVersion() == dataVersion_) return 0;
   return reload();
@@ -416,11 +414,11 @@ long SqlFile::sync() {
 // one read transaction, so the counter marked as seen is that of the records
 // loaded: a commit landing in between is loaded by the next catch-up instead
 // of being skipped for good.
-long SqlFile::reload() {
+Status SqlFile::reload() {
   invalidate();
   bool ownRead = sqlite3_get_autocommit(disk_);
   if (ownRead)
-    if (long e = exec(disk_, "BEGIN")) return e;
+    if (Status e = exec(disk_, "BEGIN")) return e;
   bool own = sqlite3_get_autocommit(work_);
   if (own) exec(work_, "BEGIN");
   exec(work_, "DELETE FROM records");
@@ -429,7 +427,7 @@ long SqlFile::reload() {
   for (std::size_t i = 0; i < cols().size(); ++i) sql += ",?" + std::to_string(i + 1);
   sql += ")";
   Stmt out = prepare(work_, sql);
-  long e = 0;
+  Status e;
   if (!in.get() || !out.get()) e = dbError(in.get() ? work_ : disk_);
   std::string plain;
   int rc = SQLITE_DONE;
@@ -438,8 +436,7 @@ long SqlFile::reload() {
     if (!unseal(key_, sqlite3_column_blob(in.get(), 1), static_cast<std::size_t>(sqlite3_column_bytes(in.get(), 1)),
                 rid, plain) ||
         plain.size() != file_.layout().length) {
-      setDriverError("decrypt", "a record does not decrypt", name);
-      e = err::FileSystem;
+      e = Status::driver("decrypt", "a record does not decrypt");
       break;
     }
     bindAll(out.get(), plain.data());
@@ -460,7 +457,7 @@ long SqlFile::reload() {
 // Writes a change of the decrypted copy through to the file, sealed. An added
 // record takes a row id that must be free on disk: finding it taken means the
 // copy missed another holder's record, which must fail rather than replace it.
-long SqlFile::mirror(long long rid, Change change) {
+Status SqlFile::mirror(long long rid, Change change) {
   if (!enc_) return 0;
   static const char* const sql[] = {"INSERT INTO records(rid, data) VALUES(?1,?2)",
                                     "UPDATE records SET data=?2 WHERE rid=?1", "DELETE FROM records WHERE rid=?1"};
@@ -474,8 +471,7 @@ long SqlFile::mirror(long long rid, Change change) {
   }
   if (sqlite3_step(st.get()) != SQLITE_DONE) return dbError(disk_);
   if (sqlite3_changes(disk_) != 1) {
-    setDriverError("sync", "the record changed on disk under the decrypted copy", name);
-    return err::FileSystem;
+    return Status::driver("sync", "the record changed on disk under the decrypted copy");
   }
   note(change == Change::Deleted ? 'D' : 'S', rid, sealed);
   return 0;
@@ -496,7 +492,7 @@ void SqlFile::note(char op, long long rid, std::string_view bytes) {
   redo_.append(bytes);
 }
 
-long SqlFile::replay(std::string_view ops) {
+Status SqlFile::replay(std::string_view ops) {
   Stmt set = prepare(disk_, enc_ ? "INSERT OR REPLACE INTO records(rid, data) VALUES(?1,?2)" : sql_.insert(true));
   Stmt del = prepare(disk_, "DELETE FROM records WHERE rid=?1");
   if (!set.get() || !del.get()) return dbError(disk_);
@@ -515,7 +511,7 @@ long SqlFile::replay(std::string_view ops) {
     at += len;
     sqlite3_stmt* st = nullptr;
     if (op == 'E') {
-      if (long e = exec(disk_, "DELETE FROM records")) return e;
+      if (Status e = exec(disk_, "DELETE FROM records")) return e;
       continue;
     }
     if (op == 'D') {
@@ -537,13 +533,12 @@ long SqlFile::replay(std::string_view ops) {
     if (rc != SQLITE_DONE) return dbError(disk_);
   }
   if (at != ops.size()) {
-    setDriverError("journal", "a transaction journal is damaged", name);
-    return err::FileSystem;
+    return Status::driver("journal", "a transaction journal is damaged");
   }
   return 0;
 }
 
-long SqlFile::setMeta(const char* key, const std::string& value) {
+Status SqlFile::setMeta(const char* key, const std::string& value) {
   Stmt st = prepare(disk_, "INSERT OR REPLACE INTO rt_meta VALUES(?1,?2)");
   if (!st.get()) return dbError(disk_);
   sqlite3_bind_text(st.get(), 1, key, -1, SQLITE_STATIC);
@@ -560,13 +555,13 @@ std::string SqlFile::readMeta(const char* key) {
   return std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 0)));
 }
 
-long SqlFile::recover() {
+Status SqlFile::recover() {
   if (abs_.empty() || ::access(txnMarkerPath(abs_).c_str(), F_OK) != 0) return 0;
   TxnLock lock(abs_ + "-lock");
   TxnMarker m = readTxnMarker(abs_);
   if (m.id.empty()) return 0;  // finished meanwhile
-  if (long e = exec(disk_, "BEGIN IMMEDIATE")) return e;
-  long e = 0;
+  if (Status e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+  Status e;
   if (readMeta("txn") != m.id) {
     // Not committed here: the journal decides whether the transaction counts.
     if (auto part = journalPart(m.journal, m.id, abs_)) {
@@ -578,7 +573,7 @@ long SqlFile::recover() {
     exec(disk_, "ROLLBACK");
     return e;
   }
-  if (long c = exec(disk_, "COMMIT")) return c;
+  if (Status c = exec(disk_, "COMMIT")) return c;
   finishTxnMarker(abs_, m);
   dataVersion_ = -1;  // an encrypted copy reloads on its next read
   return 0;
@@ -586,19 +581,19 @@ long SqlFile::recover() {
 
 // ---- transactions ----
 
-long SqlFile::begin() {
+Status SqlFile::begin() {
   invalidate();
-  if (long e = recover()) return e;
-  if (long e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+  if (Status e = recover()) return e;
+  if (Status e = exec(disk_, "BEGIN IMMEDIATE")) return e;
   // A transaction over several files may have been cut short while this one
   // waited for the file: finish it first.
   if (::access(txnMarkerPath(abs_).c_str(), F_OK) == 0) {
     exec(disk_, "ROLLBACK");
-    if (long e = recover()) return e;
-    if (long e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+    if (Status e = recover()) return e;
+    if (Status e = exec(disk_, "BEGIN IMMEDIATE")) return e;
   }
   if (enc_) {
-    if (long e = sync()) {
+    if (Status e = sync()) {
       exec(disk_, "ROLLBACK");
       return e;
     }
@@ -607,9 +602,9 @@ long SqlFile::begin() {
   return 0;
 }
 
-long SqlFile::commit() {
+Status SqlFile::commit() {
   invalidate();
-  long e = exec(disk_, "COMMIT");
+  Status e = exec(disk_, "COMMIT");
   if (enc_) {
     if (e) {
       exec(disk_, "ROLLBACK");
@@ -622,24 +617,24 @@ long SqlFile::commit() {
   return e;
 }
 
-long SqlFile::rollback() {
+Status SqlFile::rollback() {
   invalidate();
-  long e = exec(disk_, "ROLLBACK");
+  Status e = exec(disk_, "ROLLBACK");
   if (enc_) exec(work_, "ROLLBACK");
   return e;
 }
 
 // A write outside STREAM and LOGOUT is its own transaction; on an encrypted
 // file the copy is brought up to date inside it first.
-long SqlFile::writeOp(long (SqlFile::*op)(long long), long long rid) {
+Status SqlFile::writeOp(Status (SqlFile::*op)(long long), long long rid) {
   invalidate();
   bool own = enc_ && depth == 0;
   if (own) {
-    if (long e = begin()) return e;
+    if (Status e = begin()) return e;
   } else if (depth == 0) {
-    if (long e = recover()) return e;
+    if (Status e = recover()) return e;
   }
-  long e = (this->*op)(rid);
+  Status e = (this->*op)(rid);
   if (own) {
     if (e) rollback();
     else e = commit();
@@ -647,7 +642,7 @@ long SqlFile::writeOp(long (SqlFile::*op)(long long), long long rid) {
   return e;
 }
 
-long SqlFile::doAdd(long long) {
+Status SqlFile::doAdd(long long) {
   sqlite3_stmt* st = cached("INSERT INTO records(" + sql_.selectList().substr(4) + ") VALUES(?1" + [&] {
     std::string s;
     for (std::size_t i = 1; i < cols().size(); ++i) s += ",?" + std::to_string(i + 1);
@@ -660,12 +655,12 @@ long SqlFile::doAdd(long long) {
   if (rc != SQLITE_DONE) return dbError(work_);
   long long rid = sqlite3_last_insert_rowid(work_);
   if (!enc_) note('S', rid, file_.image());
-  if (long e = mirror(rid, Change::Added)) return e;
+  if (Status e = mirror(rid, Change::Added)) return e;
   current = rid;
   return 0;
 }
 
-long SqlFile::doPut(long long rid) {
+Status SqlFile::doPut(long long rid) {
   std::string sql = "UPDATE records SET ";
   for (std::size_t i = 0; i < cols().size(); ++i)
     sql += (i ? "," : "") + quoted(cols()[i].name) + "=?" + std::to_string(i + 1);
@@ -682,7 +677,7 @@ long SqlFile::doPut(long long rid) {
   return mirror(rid, Change::Changed);
 }
 
-long SqlFile::doRemove(long long rid) {
+Status SqlFile::doRemove(long long rid) {
   sqlite3_stmt* st = cached("DELETE FROM records WHERE rid=?1");
   if (!st) return dbError(work_);
   sqlite3_bind_int64(st, 1, rid);
@@ -694,16 +689,16 @@ long SqlFile::doRemove(long long rid) {
   return mirror(rid, Change::Deleted);
 }
 
-long SqlFile::add() { return writeOp(&SqlFile::doAdd, 0); }
-long SqlFile::put(long long rid) { return writeOp(&SqlFile::doPut, rid); }
-long SqlFile::remove(long long rid) { return writeOp(&SqlFile::doRemove, rid); }
+Status SqlFile::add() { return writeOp(&SqlFile::doAdd, 0); }
+Status SqlFile::put(long long rid) { return writeOp(&SqlFile::doPut, rid); }
+Status SqlFile::remove(long long rid) { return writeOp(&SqlFile::doRemove, rid); }
 
-long SqlFile::empty() {
+Status SqlFile::empty() {
   invalidate();
   bool own = depth == 0;
   if (own)
-    if (long e = begin()) return e;
-  long e = exec(work_, "DELETE FROM records");
+    if (Status e = begin()) return e;
+  Status e = exec(work_, "DELETE FROM records");
   if (!e && enc_) e = exec(disk_, "DELETE FROM records");
   if (!e) note('E', 0, {});
   if (own) {
@@ -713,7 +708,7 @@ long SqlFile::empty() {
   return e;
 }
 
-long SqlFile::build() {
+Status SqlFile::build() {
   invalidate();
   return exec(work_, "REINDEX records");
 }
@@ -746,8 +741,8 @@ void SqlFile::invalidate() {
   for (SqlCursor* c : live) c->drop();
 }
 
-long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
-  if (long e = sync()) return e;
+Status SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
+  if (Status e = sync()) return e;
   auto* cursor = dynamic_cast<SqlCursor*>(s.cursor.get());
   if (!cursor || !cursor->serves(this, dir)) {
     SqlSchema::Walk w = sql_.walk(s, dir);
@@ -791,8 +786,8 @@ long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
   return 0;
 }
 
-long SqlFile::getKey(int key) {
-  if (long e = sync()) return e;
+Status SqlFile::getKey(int key) {
+  if (Status e = sync()) return e;
   const Key& k = *file_.keys()[key];
   int n = static_cast<int>(k.components().size());
   std::string order;
@@ -813,8 +808,8 @@ long SqlFile::getKey(int key) {
   return 0;
 }
 
-long SqlFile::getPointer(long long rid) {
-  if (long e = sync()) return e;
+Status SqlFile::getPointer(long long rid) {
+  if (Status e = sync()) return e;
   sqlite3_stmt* st = cached("SELECT " + sql_.selectList() + " FROM records WHERE rid=?1");
   if (!st) return dbError(work_);
   sqlite3_bind_int64(st, 1, rid);
@@ -828,10 +823,10 @@ long SqlFile::getPointer(long long rid) {
 }
 
 long SqlFile::records(int key) {
-  if (long e = sync()) return setError(e, name), -1;
+  if (Status e = sync()) return e.report(name), -1;
   std::string opt = sql_.optPredicate(key);
   sqlite3_stmt* st = cached("SELECT count(*) FROM records" + (opt.empty() ? "" : " WHERE " + opt));
-  if (!st) return dbError(work_), -1;
+  if (!st) return dbError(work_).report(name), -1;
   long n = sqlite3_step(st) == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(st, 0)) : -1;
   sqlite3_reset(st);
   return n;
@@ -853,14 +848,14 @@ bool SqlFile::duplicate(int key, long long exceptRid) {
 }
 
 long long SqlFile::maxValue(int key, int component) {
-  if (long e = sync()) return setError(e, name), -1;
+  if (Status e = sync()) return e.report(name), -1;
   const Key& k = *file_.keys()[key];
   std::string col = quoted(sql_.columnOf(k.components()[component].field).name);
   std::string where;
   for (int n = 0; n < component; ++n)
     where += (n ? " AND " : " WHERE ") + sql_.componentExpr(key, k.components()[n]) + "=?" + std::to_string(n + 1);
   sqlite3_stmt* st = cached("SELECT coalesce(max(" + col + "),0) FROM records" + where);
-  if (!st) return dbError(work_), -1;
+  if (!st) return dbError(work_).report(name), -1;
   bindKey(st, key, component, file_.record());
   long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
   sqlite3_reset(st);

@@ -80,7 +80,7 @@ class ViewOps {
   }
 
   // Reads on in the view's order until a record passes the filter; 33 past the range's end.
-  static long step(View& v, Seq& s, int dir, bool intoBuffer) {
+  static Status step(View& v, Seq& s, int dir, bool intoBuffer) {
     auto& i = impl(v.file_);
     const Layout& l = v.file_.layout();
     if (s.anchor == Seq::Fresh && s.rangeCount) {
@@ -90,7 +90,7 @@ class ViewOps {
     }
     const std::vector<int>* proj = v.project_.empty() ? nullptr : &v.project_;
     while (true) {
-      long e = i.step(s, dir, intoBuffer ? proj : nullptr);
+      Status e = i.step(s, dir, intoBuffer ? proj : nullptr);
       if (e) return e;
       if (s.rangeCount) {
         const std::string& bound = dir > 0 ? s.hi : s.lo;
@@ -109,7 +109,7 @@ class ViewOps {
     File& f = v.file_;
     if (!v.open_) return fail(f, err::NotOpen);
     if (long e = usable(f, false)) return fail(f, e);
-    long e = withCallbacks(f, dir > 0 ? fileop::Next : fileop::Previous, 0, 1,
+    Status e = withCallbacks(f, dir > 0 ? fileop::Next : fileop::Previous, 0, 1,
                            [&] { return step(v, v.walk_->seq, dir, true); });
     v.walk_->current = e ? 0 : impl(f).current;
     return done(f, e);
@@ -165,8 +165,8 @@ bool DELETE(View& v) {
   auto& i = impl(f);
   long long rid = v.walk_->current;
   if (!rid) return fail(f, err::BadRec);
-  long e = withCallbacks(f, fileop::Delete, rid, 1, [&] { return i.remove(rid); });
-  if (e == 0) {
+  Status e = withCallbacks(f, fileop::Delete, rid, 1, [&] { return i.remove(rid); });
+  if (!e) {
     v.walk_->current = 0;
     if (i.current == rid) i.current = 0;
   }
@@ -188,7 +188,7 @@ long RECORDS(View& v) {
   long long savedCurrent = impl(f).current;
   Seq s = ViewOps::freshSeq(v);
   long n = 0;
-  while (ViewOps::step(v, s, 1, true) == 0) ++n;
+  while (!ViewOps::step(v, s, 1, true)) ++n;
   std::memcpy(f.record(), saved.data(), saved.size());
   impl(f).current = savedCurrent;
   clearError();
