@@ -10,6 +10,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/rt/threaded.h"
+
 namespace rt {
 namespace {
 
@@ -208,6 +210,8 @@ void runThreadEndHooks() {
   }
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
     if (it->onEnd) it->onEnd();
+  // THREAD declarations no library step released die with the thread.
+  releaseThreadInstances();
 }
 
 void CriticalSection::requireHeld(const char* what) const {
