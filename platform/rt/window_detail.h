@@ -2,6 +2,7 @@
 // Inside the window layer: the state behind a window and the per-thread event
 // queues. Not for the system's code.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -110,6 +111,27 @@ struct ThreadUi {
   std::string procedure;
 };
 ThreadUi& ui();
+
+// The windows open now, oldest first, and the ids given to windows.
+struct Registry {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::shared_ptr<WindowState>> open;
+};
+Registry& registry();
+extern std::atomic<std::uint64_t> gWindowIds;
+
+// Kinds of control.
+bool isListLike(long type);
+bool takesFocus(long type);
+// A property as stored, and whether a flag property is on.
+std::string raw(const Control& c, long prop, long index = 0);
+bool flagOn(const Control& c, long prop);
+// The radios of an option (or tabs of a sheet) in order.
+std::vector<const Control*> members(const WindowState& w, long parent, long type);
+// The value a radio gives its option, and the value of a list row.
+std::string radioValue(const Control& r);
+std::string listValue(const Control& c, long row);
 
 // Waits until done() holds, looking again whenever a window opens or closes; false on time-out.
 bool waitForWindows(const std::function<bool()>& done, std::chrono::milliseconds timeout);
