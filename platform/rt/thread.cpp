@@ -57,6 +57,7 @@ struct ThreadSlot {
   bool started = false;  // hooks ran
   bool ended = false;
   bool owned = false;    // number released by the destructor
+  bool foreign = false;  // not a runtime thread: never numbered
   ~ThreadSlot() {
     if (owned && number) releaseNumber(number);
   }
@@ -119,12 +120,24 @@ long START(Procedure proc, long stackSize, std::vector<std::string> args) {
 
 long THREAD() {
   (void)kMainNumber;
+  if (tSlot.foreign) return 0;
   if (tSlot.number == 0) {
     tSlot.number = takeNumber();
     tSlot.owned = true;
   }
   return tSlot.number;
 }
+
+void leaveRuntime() {
+  (void)kMainNumber;
+  if (tSlot.foreign) return;
+  tSlot.foreign = true;
+  if (tSlot.number) releaseNumber(tSlot.number);
+  tSlot.number = 0;
+  tSlot.owned = false;
+}
+
+bool isRuntimeThread() { return !tSlot.foreign; }
 
 bool threadRunning(long number) {
   auto& r = reg();

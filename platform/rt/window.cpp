@@ -113,6 +113,22 @@ void Window::OPEN() {
       }
     for (auto& c : s_->controls) s_->display(c);
   }
+  {
+    // Its owner is the thread's window on top, else the application frame;
+    // an MDI child lives in the frame.
+    std::shared_ptr<detail::WindowState> frame;
+    {
+      auto& r = detail::registry();
+      std::lock_guard lock(r.mu);
+      for (auto it = r.open.rbegin(); it != r.open.rend() && !frame; ++it)
+        if ((*it)->self.type == CREATE_application) frame = *it;
+    }
+    std::shared_ptr<detail::WindowState> owner;
+    if (!u.owners.empty()) owner = u.owners.back()->s_;
+    std::lock_guard lock(s_->mu);
+    s_->owner = owner ? owner : frame;
+    s_->frame = detail::flagOn(s_->self, PROP_MDI) ? frame : nullptr;
+  }
   u.stack.push_back(s_.get());
   u.owners.push_back(this);
   u.target = this;
@@ -131,6 +147,7 @@ void Window::OPEN() {
     r.cv.notify_all();
   }
   if (auto b = backend()) b->opened(ref());
+  detail::publish(s_, false);
 }
 
 void Window::CLOSE() {
@@ -216,6 +233,7 @@ bool Window::ACCEPT() {
     w.looping = true;
     for (auto& c : w.controls) w.display(c);
   }
+  detail::publish(s_, true);
 
   detail::PostedEvent ev;
   for (;;) {

@@ -23,6 +23,7 @@
 
 namespace rt {
 class Window;
+struct WindowSnapshot;
 }
 
 namespace rt::detail {
@@ -70,6 +71,13 @@ struct Control {
   long choice = 0;
   std::vector<std::string> items, values;  // a FROM string's items and their #values
   ListFormat format;
+  // The list rows last handed to the backend and the queue state they came from.
+  struct Rows {
+    const QueueBase* queue = nullptr;
+    std::uint64_t version = 0;
+    std::string format;
+    std::vector<std::vector<std::string>> cells, icons;
+  } shownRows;
 };
 
 struct WindowState {
@@ -88,6 +96,8 @@ struct WindowState {
   std::uint64_t currentSeq = 0;
   std::uint64_t openSeq = 0;  // the EVENT:OpenWindow of the last OPEN
   CurrentEvent saved;  // the thread's event when the window opened
+  std::weak_ptr<WindowState> owner, frame;
+  std::shared_ptr<const WindowSnapshot> lastShown;
 
   Control* find(long feq);
   const Control* find(long feq) const;
@@ -132,6 +142,10 @@ std::vector<const Control*> members(const WindowState& w, long parent, long type
 // The value a radio gives its option, and the value of a list row.
 std::string radioValue(const Control& r);
 std::string listValue(const Control& c, long row);
+
+// Hands the backend a snapshot of what the window shows, unless it shows
+// the same as the last one. Called on the window's thread.
+void publish(const std::shared_ptr<WindowState>& w, bool accepting);
 
 // Waits until done() holds, looking again whenever a window opens or closes; false on time-out.
 bool waitForWindows(const std::function<bool()>& done, std::chrono::milliseconds timeout);

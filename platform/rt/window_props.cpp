@@ -7,16 +7,19 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/window.h"
 #include "platform/rt/window_detail.h"
+#include "platform/rt/windowbackend.h"
 
 namespace rt {
 
 namespace detail {
 namespace {
 
-// Pixels per dialog unit (a quarter of the average character width, an eighth
-// of the character height of the default font).
-constexpr double kPixelsX = 1.5;
-constexpr double kPixelsY = 1.625;
+// Pixels per dialog unit of a position property: a quarter of the average
+// character width, an eighth of the character height of the backend's font.
+double pixelsPerUnit(long prop) {
+  PixelScale s = pixelScale();
+  return (prop == PROP_Xpos || prop == PROP_Width) ? s.x : s.y;
+}
 
 bool isFlag(long prop) {
   switch (prop) {
@@ -257,7 +260,7 @@ std::string WindowState::get(long feq, long prop, long index) const {
       if (v.empty()) return v;
       double d = toNumber(v);
       if (flagOn(self, PROP_Pixels) && self.type != CREATE_report)
-        d *= (prop == PROP_Xpos || prop == PROP_Width) ? kPixelsX : kPixelsY;
+        d *= pixelsPerUnit(prop);
       return numberText(static_cast<double>(std::llround(d)));
     }
     case PROP_Text:
@@ -319,7 +322,7 @@ bool WindowState::set(long feq, long prop, long index, std::string_view value) {
       return true;
     case PROP_Xpos: case PROP_Ypos: case PROP_Width: case PROP_Height:
       if (flagOn(self, PROP_Pixels) && self.type != CREATE_report) {
-        double d = toNumber(v) / ((prop == PROP_Xpos || prop == PROP_Width) ? kPixelsX : kPixelsY);
+        double d = toNumber(v) / pixelsPerUnit(prop);
         v = numberText(d);
       }
       break;
@@ -383,6 +386,13 @@ std::string WindowRef::procedure() const {
 }
 long WindowRef::thread() const {
   return s_ ? locked(s_, [](detail::WindowState& w) { return w.thread; }) : 0;
+}
+std::uint64_t WindowRef::id() const { return s_ ? s_->id : 0; }
+WindowRef WindowRef::owner() const {
+  return s_ ? locked(s_, [](detail::WindowState& w) { return WindowRef(w.owner.lock()); }) : WindowRef();
+}
+WindowRef WindowRef::frame() const {
+  return s_ ? locked(s_, [](detail::WindowState& w) { return WindowRef(w.frame.lock()); }) : WindowRef();
 }
 bool WindowRef::isOpen() const {
   return s_ && locked(s_, [](detail::WindowState& w) { return w.open; });
