@@ -40,7 +40,8 @@ void collectFeqs(const std::vector<ControlDecl>& cs, std::set<long>& used) {
   }
 }
 
-void addControls(detail::WindowState& w, const std::vector<ControlDecl>& cs, long parent, std::set<long>& used) {
+void addControls(detail::WindowState& w, const std::vector<ControlDecl>& cs, long parent, std::set<long>& used,
+                 bool toolbar = false) {
   for (auto& d : cs) {
     long feq = d.feq;
     if (!feq) {  // a control without a label still gets a number of its own
@@ -54,10 +55,11 @@ void addControls(detail::WindowState& w, const std::vector<ControlDecl>& cs, lon
     c.parent = parent;
     c.use = d.useRef;
     c.fromQueue = d.fromQueue;
+    c.toolbar = toolbar;
     w.controls.push_back(std::move(c));
     for (auto& [p, i, v] : d.props) w.set(feq, p, i, v);
     if (d.fromQueue) w.find(feq)->fromQueue = d.fromQueue;
-    addControls(w, d.children, feq, used);
+    addControls(w, d.children, feq, used, toolbar);
   }
 }
 
@@ -73,7 +75,7 @@ Window::Window(const WindowDecl& decl) : s_(std::make_shared<detail::WindowState
   collectFeqs(decl.toolControls, used);
   collectFeqs(decl.body, used);
   addControls(w, decl.menuControls, 0, used);
-  addControls(w, decl.toolControls, 0, used);
+  addControls(w, decl.toolControls, 0, used, true);
   addControls(w, decl.body, 0, used);
 }
 
@@ -217,8 +219,8 @@ bool Window::ACCEPT() {
     w.currentSeq = 0;
   }
   auto q = detail::threadQueue(thread);
-  detail::finish(*q, done);
   auto endLoop = [&] {
+    detail::finish(*q, done);
     std::lock_guard lock(w.mu);
     w.looping = false;
     u.current = w.saved;
@@ -233,7 +235,10 @@ bool Window::ACCEPT() {
     w.looping = true;
     for (auto& c : w.controls) w.display(c);
   }
+  // What the event changed is handed over before the event counts as handled,
+  // so that whoever waits for it sees the result.
   detail::publish(s_, true);
+  detail::finish(*q, done);
 
   detail::PostedEvent ev;
   for (;;) {

@@ -69,6 +69,7 @@ struct Control {
   QueueBase* fromQueue = nullptr;
   std::string screen;  // what the control shows
   long choice = 0;
+  bool toolbar = false;  // declared in the window's toolbar
   std::vector<std::string> items, values;  // a FROM string's items and their #values
   ListFormat format;
   // The list rows last handed to the backend and the queue state they came from.

@@ -52,6 +52,7 @@ ControlView view(WindowState& w, Control& c) {
   v.feq = c.feq;
   v.type = c.type;
   v.parent = c.parent;
+  v.toolbar = c.toolbar;
   v.props = c.props;
   v.screen = w.get(c.feq, PROP_ScreenText, 0);
   v.choice = c.choice;

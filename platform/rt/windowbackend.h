@@ -26,6 +26,7 @@ namespace rt {
 // What one control (or the window itself, feq 0) shows.
 struct ControlView {
   long feq = 0, type = 0, parent = 0;
+  bool toolbar = false;  // declared in the window's toolbar
   std::map<std::pair<long, long>, std::string> props;  // (property, index) -> value as stored; positions in dialog units
   std::string screen;  // the text it shows (PROP:ScreenText)
   long choice = 0;     // the highlighted row, chosen radio or tab
