@@ -1,36 +1,21 @@
 #include "platform/rt/date.h"
 
-#include <chrono>
-#include <ctime>
 #include <memory>
 #include <mutex>
 
 #include "platform/rt/clock.h"
+#include "platform/win/localtime.h"
 
 namespace rt {
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-long long daysFromCivil(long long y, long long m, long long d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const long long yoe = y - era * 400;
-  const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+using win::daysFromCivil;
 
 void civilFromDays(long long z, long& y, long& m, long& d) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long yy = yoe + era * 400;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  d = static_cast<long>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<long>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<long>(yy + (m <= 2));
+  const win::CivilDate c = win::civilFromDays(z);
+  y = c.year;
+  m = c.month;
+  d = c.day;
 }
 
 const long long kEpoch = daysFromCivil(1800, 12, 28);  // day number 0
@@ -41,15 +26,7 @@ std::shared_ptr<Clock> gClock;
 
 }  // namespace
 
-std::int64_t SystemClock::nowMs() {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
-  std::tm lt{};
-  localtime_r(&t, &lt);
-  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
-  return ms + static_cast<std::int64_t>(lt.tm_gmtoff) * 1000;
-}
+std::int64_t SystemClock::nowMs() { return win::systemLocalMs(); }
 
 std::int64_t ManualClock::nowMs() { return now_; }
 void ManualClock::advanceMs(std::int64_t ms) { now_ += ms; }
@@ -62,8 +39,12 @@ Clock& clock() {
 }
 
 void setClock(std::shared_ptr<Clock> c) {
-  std::lock_guard lock(gClockMu);
-  gClock = std::move(c);
+  {
+    std::lock_guard lock(gClockMu);
+    gClock = std::move(c);
+  }
+  // The operating-system layer's local time follows this clock from now on.
+  win::setLocalTimeSource([] { return clock().nowMs(); });
 }
 
 std::int64_t msFromDateTime(long date, long time) {
@@ -71,13 +52,9 @@ std::int64_t msFromDateTime(long date, long time) {
   return static_cast<std::int64_t>(days) * 86400000LL + (time > 0 ? (time - 1) * 10LL : 0);
 }
 
-bool isLeapYear(long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(long y) { return win::isLeapYear(y); }
 
-long daysInMonth(long m, long y) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12) return 0;
-  return kDays[m - 1] + (m == 2 && isLeapYear(y) ? 1 : 0);
-}
+long daysInMonth(long m, long y) { return win::daysInMonth(m, y); }
 
 long expandYear(long yy) {
   long thisYear = YEAR(TODAY());

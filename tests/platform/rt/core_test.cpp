@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/rt/clock.h"
 #include "platform/rt/command.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/locale.h"
 #include "platform/rt/string.h"
+#include "platform/win/localtime.h"
+#include "platform/win/nls.h"
 
 namespace {
 
@@ -87,6 +92,14 @@ TEST(Dates, DayNumbers) {
   EXPECT_EQ(rt::DATE(3, 0, 2024), rt::DATE(2, 29, 2024));  // so do days
   EXPECT_EQ(rt::DATE(12, 31, 1800), 0);
   EXPECT_EQ(rt::DATE(12, 31, 9999), 2994626);
+}
+
+TEST(Dates, TheOperatingSystemLayerFollowsTheRuntimeClock) {
+  rt::setClock(std::make_shared<rt::ManualClock>(rt::msFromDateTime(rt::DATE(7, 14, 2031), 1)));
+  EXPECT_EQ(win::GetDateFormatA(1033, 0, nullptr, nullptr), "7/14/2031");
+  rt::setClock(nullptr);
+  const win::CivilDate today = win::localToday();
+  EXPECT_EQ(rt::DATE(today.month, today.day, today.year), rt::TODAY());
 }
 
 TEST(CommandLine, ParametersAndSwitches) {
