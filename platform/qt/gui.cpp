@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -39,7 +40,11 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <condition_variable>
 
 #include "platform/rt/listformat.h"
 #include "platform/rt/string.h"
@@ -140,6 +145,27 @@ std::string fromQt(const QString& text, long charset) {
 Gui::Gui() {
   gInstance = this;
   qApp->installEventFilter(this);
+  wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  auto* n = new QSocketNotifier(wake_, QSocketNotifier::Read, this);
+  connect(n, &QSocketNotifier::activated, this, [this] {
+    std::uint64_t count;
+    while (::read(wake_, &count, sizeof count) > 0) {
+    }
+    runQueued();
+  });
+}
+
+void Gui::runQueued() {
+  for (;;) {
+    std::function<void()> f;
+    {
+      std::lock_guard lock(workMu_);
+      if (work_.empty()) return;
+      f = std::move(work_.front());
+      work_.pop_front();
+    }
+    f();
+  }
 }
 
 Gui::~Gui() {
@@ -148,6 +174,7 @@ Gui::~Gui() {
   for (auto& [id, w] : windows_)
     if (w->top) delete w->top;
   gInstance = nullptr;
+  if (wake_ >= 0) ::close(wake_);
 }
 
 Gui* Gui::instance() { return gInstance; }
@@ -165,11 +192,31 @@ void Gui::dropDialogs() {
     if (d) d->deleteLater();
 }
 
-void Gui::later(std::function<void()> f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); }
+void Gui::later(std::function<void()> f) {
+  {
+    std::lock_guard lock(workMu_);
+    work_.push_back(std::move(f));
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
+}
 
 void Gui::now(const std::function<void()>& f) {
-  if (QThread::currentThread() == thread()) f();
-  else QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+  if (QThread::currentThread() == thread()) {
+    f();
+    return;
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  later([&] {
+    f();
+    std::lock_guard lock(m);
+    done = true;
+    cv.notify_all();
+  });
+  std::unique_lock lock(m);
+  cv.wait(lock, [&] { return done; });
 }
 
 void Gui::opened(const rt::WindowRef& w) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -59,7 +60,9 @@ class Gui : public QObject {
   ~Gui() override;
   static Gui* instance();
 
-  // From any thread: queue work for the GUI thread.
+  // From any thread: queue work for the GUI thread. The hand-over goes
+  // through a lock and a wake-up descriptor of our own rather than Qt's
+  // cross-thread events, so that a thread checker sees it.
   void later(std::function<void()> f);
   // From any thread but the GUI thread: run f there and wait for it.
   void now(const std::function<void()>& f);
@@ -95,6 +98,11 @@ class Gui : public QObject {
   void applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
   void wire(ShownWindow& w, long feq, QWidget* widget, long type);
   ShownWindow* windowOf(QObject* o);
+
+  void runQueued();
+  std::mutex workMu_;
+  std::deque<std::function<void()>> work_;
+  int wake_ = -1;  // an eventfd the GUI thread's loop watches
 
   std::mutex mu_;  // guards the mailbox
   std::map<std::uint64_t, std::shared_ptr<const rt::WindowSnapshot>> mailbox_;

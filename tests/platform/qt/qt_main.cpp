@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/qt/desktop.h"
+#include "platform/qt/gui.h"
 #include "platform/rt/command.h"
 #include "platform/rt/thread.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   std::thread tests([&rc] {
     rt::leaveRuntime();  // the robot plays the user: it is no runtime thread
     rc = RUN_ALL_TESTS();
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    qtui::Gui::instance()->later([] { QCoreApplication::exit(0); });
   });
   QApplication::exec();
   tests.join();
