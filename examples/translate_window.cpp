@@ -42,6 +42,7 @@
 #include "platform/rt/file.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
+#include "platform/rt/program.h"
 #include "platform/rt/queue.h"
 #include "platform/rt/string.h"
 #include "platform/rt/window.h"
@@ -331,8 +332,8 @@ int program(int argc, char** argv) {
 
 int main(int argc, char** argv) {
 #ifdef LM_EXAMPLE_DESKTOP
-  return qtui::runProgram(argc, argv, [argc, argv] { return program(argc, argv); });
+  return qtui::runProgram(argc, argv, {}, [argc, argv] { return program(argc, argv); });
 #else
-  return program(argc, argv);
+  return rt::runProgram(argc, argv, {}, [argc, argv] { return program(argc, argv); });
 #endif
 }

@@ -19,28 +19,6 @@ long since(long t0) {
   return e < 0 ? e + kDayHundredths : e;
 }
 
-// Keeps the thread's error state across a step that would change it.
-class ErrorKept {
- public:
-  ErrorKept()
-      : code_(rt::ERRORCODE()), file_(rt::ERRORFILE()), driverCode_(rt::FILEERRORCODE()),
-        driverText_(rt::FILEERROR()) {}
-  ~ErrorKept() {
-    if (code_ == rt::err::FileSystem)
-      rt::setDriverError(driverCode_, driverText_, file_);
-    else if (code_)
-      rt::setError(code_, file_);
-    else
-      rt::clearError();
-  }
-  ErrorKept(const ErrorKept&) = delete;
-  ErrorKept& operator=(const ErrorKept&) = delete;
-
- private:
-  long code_;
-  std::string file_, driverCode_, driverText_;
-};
-
 }  // namespace
 
 LMSTRCT::LMSTRCT() : CRITSECT(std::make_unique<rt::CriticalSection>()) {}
@@ -53,7 +31,8 @@ void LMSTRCT::INIT() {
   rt::CriticalGuard lock(*CRITSECT);
   CONTROLSQ = std::make_unique<ControlsQueue>();
   LOADCONTROLSQ(CONTROLTABLE());
-  REPLACEMENTQ = std::make_unique<ReplacementQueue>();
+  REPLACEMENTQ.reset();  // the old queue withdraws its table before the new one publishes
+  REPLACEMENTQ = std::make_unique<ReplacementQueue>(replacements_);
   NOTFOUNDQ = std::make_unique<NotFoundQueue>();
   INITIALIZED = 1;
 }
@@ -65,7 +44,8 @@ void LMSTRCT::INIT(std::optional<std::string> path, std::optional<std::string> o
   if (REPLACEMENTQ) KILL();
   SETFLAGS(flags);
   if (LOADFLAG || EXPORTFLAG)
-    INIT_VIEW(LMStr::VIEW(), LMStr::FILE(), LMStr::SOURCE(), LMStr::REPLACEMENT(), flags, std::move(path),
+    INIT_VIEW(LMStr::files().VIEW(), LMStr::files().FILE(), LMStr::files().field(&LMStr::Record::SOURCE),
+              LMStr::files().field(&LMStr::Record::REPLACEMENT), flags, std::move(path),
               std::move(owner));
   else
     INIT();
@@ -162,7 +142,7 @@ void LMSTRCT::KILL() {
 
 void LMSTRCT::writeOpenLog(const std::string& text) {
   // The log is a side note: the caller still reads the open's own error.
-  ErrorKept kept;
+  rt::ErrorKept kept;
   rt::PUTINI("File Error", "File Open Error", text, ".\\VXLMErr.LOG");
 }
 
@@ -284,6 +264,7 @@ BYTE LMSTRCT::ADDTRANSLATION(std::string_view source, std::string_view replaceme
 
 // Called under the lock by ADDTRANSLATION.
 BYTE LMSTRCT::ADDREPLACEMENTQ() {
+  CRITSECT->requireHeld("ADDREPLACEMENTQ");
   if (!REPLACEMENTQ) return 1;
   try {
     REPLACEMENTQ->add(loadPace_.reading);
@@ -299,20 +280,28 @@ BYTE LMSTRCT::ADDREPLACEMENTQ() {
 
 std::string LMSTRCT::TRANSLATESTRING(std::string_view text) {
   std::size_t length = rt::clipLength(text);
-  if (length == 0) return {};
-  // The table is looked at only under the lock: another thread may be
-  // re-initialising or shutting down this engine.
-  rt::CriticalGuard lock(*CRITSECT);
-  if (!REPLACEMENTQ || OFFFLAG) return std::string(text.substr(0, length));
+  std::string_view clipped = text.substr(0, length);
+  if (length == 0 || OFFFLAG) return std::string(clipped);
   std::string_view key = lookupKey(text);
-  if (long row = REPLACEMENTQ->find(key)) {
-    const auto& e = REPLACEMENTQ->entry(row);
-    if (!e.REPLACEMENT().empty()) return std::string(e.REPLACEMENT());
-  }
+  std::string out;
+  // No lock while the table is searched: the table read is one that no
+  // thread changes. The replacement is copied before the table is let go.
+  enum { NoTable, Missing, Found };
+  auto found = replacements_.read([&](const StringTable* table) {
+    if (!table) return NoTable;
+    auto e = table->find(key, NoDetail{});
+    if (!e || e.REPLACEMENT().empty()) return Missing;
+    out.assign(e.REPLACEMENT());
+    return Found;
+  });
+  if (found == Found) return out;
+  if (found == NoTable) return std::string(clipped);
+  rt::CriticalGuard lock(*CRITSECT);
+  if (!REPLACEMENTQ) return std::string(clipped);
   // The picture test sees the text as it was searched for.
   if (ISPICTURE(key)) return TRANSLATEPICTURE(text);
   if (EXPORTFLAG && NOTFOUNDQ) NOTFOUNDQ->add(key);
-  return std::string(text.substr(0, length));
+  return std::string(clipped);
 }
 
 // ---- export ----

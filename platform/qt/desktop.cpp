@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,33 +106,29 @@ void uninstall() {
   gInstalled = Installed{};
 }
 
-int runProgram(int argc, char** argv, std::function<int()> program) {
-  if (!desktopChosen()) {
-    try {
-      return program();
-    } catch (const rt::Halt& h) {
-      return h.code;
-    }
-  }
+int runProgram(int argc, char** argv, const std::vector<rt::Library>& libraries, const std::function<int()>& main) {
+  if (!desktopChosen()) return rt::runProgram(argc, argv, libraries, main);
   QApplication app(argc, argv);
   install();
   Gui* gui = Gui::instance();
-  long first = rt::START([gui, &program](const std::vector<std::string>&) {
-    int rc = program();
-    gui->later([rc] { QCoreApplication::exit(rc); });
+  std::atomic<int> halted{-1};
+  // A HALT away from thread 1 ends the loop with its code.
+  rt::setHaltHandler([gui, &halted](int code) {
+    halted = code;
+    gui->later([code] { QCoreApplication::exit(code); });
   });
-  if (!first) {
-    std::fprintf(stderr, "Cannot start the program's thread\n");
-    uninstall();
-    return 1;
-  }
-  int code = QApplication::exec();
-  // Threads still in an ACCEPT loop or a box end it; the widgets go when they are done.
-  for (long t : rt::liveThreads()) rt::detail::abandonThread(t);
-  gui->dropDialogs();
+  rt::ProgramOptions options;
+  options.serve = [gui] {
+    QApplication::exec();
+    // Threads still in an ACCEPT loop or a box end it.
+    for (long t : rt::liveThreads()) rt::detail::abandonThread(t);
+    gui->dropDialogs();
+  };
+  options.stopServing = [gui] { gui->later([] { QCoreApplication::exit(0); }); };
+  int code = rt::runProgram(argc, argv, libraries, main, options);
   for (long t : rt::liveThreads()) rt::joinThread(t, std::chrono::seconds(2));
   uninstall();
-  return code;
+  return halted >= 0 ? halted.load() : code;
 }
 
 }  // namespace qtui

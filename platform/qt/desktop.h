@@ -10,10 +10,13 @@
 // the GUI thread; the asking thread waits for the answer.
 //
 //   int main(int argc, char** argv) {
-//     return qtui::runProgram(argc, argv, [] { return program(); });
+//     return qtui::runProgram(argc, argv, {lm::translationLibrary()}, [] { return program(); });
 //   }
 
 #include <functional>
+#include <vector>
+
+#include "platform/rt/program.h"
 
 namespace qtui {
 
@@ -22,11 +25,13 @@ namespace qtui {
 // headless one otherwise or when LM_BACKEND=headless.
 bool desktopChosen();
 
-// Runs the program with the backend the switch chooses and gives its exit
-// code: the program's result, or the code of a HALT on any thread. With the
-// desktop backend this thread runs Qt's loop and gives up its runtime number,
-// so that the program is thread 1.
-int runProgram(int argc, char** argv, std::function<int()> program);
+// rt::runProgram with the backend the switch chooses; gives the exit code:
+// what main returned, or the code of a HALT on any thread. With the desktop
+// backend this thread runs Qt's loop and is no runtime thread; main runs as
+// thread 1 on a thread of its own, and when the loop ends (main returned or
+// a thread HALTed) the ACCEPT loops still running end and open boxes are
+// cancelled.
+int runProgram(int argc, char** argv, const std::vector<rt::Library>& libraries, const std::function<int()>& main);
 
 // Installs the desktop backend and responder on a running QApplication (this
 // must be its thread): what runProgram does, for tests that own the

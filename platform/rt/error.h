@@ -45,6 +45,8 @@ inline constexpr long NoDriveSupport = 80;
 inline constexpr long RecordChanged = 89;
 inline constexpr long FileSystem = 90;
 inline constexpr long NoLogout = 91;
+inline constexpr long BadExpression = 800;
+inline constexpr long UnknownName = 801;
 }  // namespace err
 
 long ERRORCODE();
@@ -61,6 +63,21 @@ void setError(long code, std::string_view file = {});
 // Sets error 90 with a driver code and text.
 void setDriverError(std::string_view driverCode, std::string_view driverText, std::string_view file = {});
 void clearError();
+
+// Keeps the calling thread's error state (code, texts, driver code, file)
+// across a step that would change it, and puts it back exactly when it goes
+// out of scope.
+class ErrorKept {
+ public:
+  ErrorKept();
+  ~ErrorKept();
+  ErrorKept(const ErrorKept&) = delete;
+  ErrorKept& operator=(const ErrorKept&) = delete;
+
+ private:
+  long code_;
+  std::string text_, driverCode_, driverText_, file_;
+};
 
 // The English text of a runtime error code, as the runtime shows it without an environment file.
 std::string defaultErrorText(long code);

@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
   const long code = argc > 1 ? std::atol(argv[1]) : 0;
-  return qtui::runProgram(argc, argv, [code] {
+  return qtui::runProgram(argc, argv, {}, [code] {
     rt::Window w(rt::WINDOW("Waiting").at(0, 0, 100, 40));
     w.OPEN();
     while (w.ACCEPT())
