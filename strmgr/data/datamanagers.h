@@ -24,8 +24,13 @@ namespace lm {
 extern std::atomic<abc::ErrorClass*> DllErrorsRef;
 
 // The data files in declaration order.
+// The enumerators carry the files' own names; they are scoped, so they hide
+// nothing, but GCC 12 still reports them as shadowing the file globals.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class DataFile { CTL, STRINGS, PROJECTS, FILELIST, LANGFILE, DICTFILE, SOURCEFILE, CODES, LABELS, TAGSET_,
                       TAGFILE_, TAGFILEPOS_ };
+#pragma GCC diagnostic pop
 inline constexpr int DataFileCount = 12;
 
 struct DataFileSpec;
