@@ -107,7 +107,7 @@ void reference(const char* domain, const std::string& disk, const std::vector<st
   long rows = 0;
   auto copy = [&](int col, rt::String<255>& to) {
     auto n = std::min<std::size_t>(static_cast<std::size_t>(sqlite3_column_bytes(st, col)), 255);
-    std::memcpy(to.data(), sqlite3_column_blob(st, col), n);
+    if (n) std::memcpy(to.data(), sqlite3_column_blob(st, col), n);  // an empty value comes back as a null pointer
     std::memset(to.data() + n, ' ', 255 - n);
   };
   while (sqlite3_step(st) == SQLITE_ROW) {

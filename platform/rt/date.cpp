@@ -10,30 +10,35 @@
 namespace rt {
 namespace {
 
+// Any long may reach DATE (a typed year of twenty digits, a day counted far
+// past its month), so the day count runs in 128 bits, where it cannot
+// overflow; only its result is checked against the calendar.
+using Wide = __int128;
+
 // Days since 1970-01-01 of a proleptic Gregorian date.
-long long daysFromCivil(long long y, long long m, long long d) {
+Wide daysFromCivil(Wide y, Wide m, Wide d) {
   y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const long long yoe = y - era * 400;
-  const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const Wide era = (y >= 0 ? y : y - 399) / 400;
+  const Wide yoe = y - era * 400;
+  const Wide doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const Wide doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
 
-void civilFromDays(long long z, long& y, long& m, long& d) {
+void civilFromDays(Wide z, long& y, long& m, long& d) {
   z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long yy = yoe + era * 400;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
+  const Wide era = (z >= 0 ? z : z - 146096) / 146097;
+  const Wide doe = z - era * 146097;
+  const Wide yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  Wide yy = yoe + era * 400;
+  const Wide doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const Wide mp = (5 * doy + 2) / 153;
   d = static_cast<long>(doy - (153 * mp + 2) / 5 + 1);
   m = static_cast<long>(mp < 10 ? mp + 3 : mp - 9);
   y = static_cast<long>(yy + (m <= 2));
 }
 
-const long long kEpoch = daysFromCivil(1800, 12, 28);  // day number 0
+const long long kEpoch = static_cast<long long>(daysFromCivil(1800, 12, 28));  // day number 0
 constexpr long kMaxDate = 2994626;                       // 31 December 9999
 
 std::mutex gClockMu;
@@ -92,10 +97,10 @@ long expandYear(long yy) {
 long DATE(long month, long day, long year) {
   if (year >= 0 && year < 100) year = expandYear(year);
   // Months outside 1..12 carry into the year; days carry through daysFromCivil.
-  long m0 = month - 1;
-  year += m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
+  Wide m0 = Wide{month} - 1;
+  Wide y = Wide{year} + (m0 >= 0 ? m0 / 12 : -((11 - m0) / 12));
   m0 = ((m0 % 12) + 12) % 12;
-  long long n = daysFromCivil(year, m0 + 1, 1) + (day - 1) - kEpoch;
+  Wide n = daysFromCivil(y, m0 + 1, 1) + (Wide{day} - 1) - kEpoch;
   if (n < 4 || n > kMaxDate) return 0;
   return static_cast<long>(n);
 }
@@ -103,21 +108,21 @@ long DATE(long month, long day, long year) {
 long DAY(long date) {
   if (date <= 0) return 0;
   long y, m, d;
-  civilFromDays(date + kEpoch, y, m, d);
+  civilFromDays(Wide{date} + kEpoch, y, m, d);
   return d;
 }
 
 long MONTH(long date) {
   if (date <= 0) return 0;
   long y, m, d;
-  civilFromDays(date + kEpoch, y, m, d);
+  civilFromDays(Wide{date} + kEpoch, y, m, d);
   return m;
 }
 
 long YEAR(long date) {
   if (date <= 0) return 0;
   long y, m, d;
-  civilFromDays(date + kEpoch, y, m, d);
+  civilFromDays(Wide{date} + kEpoch, y, m, d);
   return y;
 }
 

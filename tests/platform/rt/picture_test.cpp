@@ -156,6 +156,8 @@ TEST_F(PictureDate, DeformatTable) {
       {"2/30/2024", "@D2", 0},
       {"May 5", "@D4", 0},
       {"", "@D2", 0},
+      {"1/1/99999999999999999", "@D2", 0},
+      {"99999999999999999999/1/2024", "@D2", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(rt::DEFORMAT(c.text, c.picture), std::to_string(c.date)) << c.picture << " " << c.text;
