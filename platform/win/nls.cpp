@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/rt/date.h"
 #include "platform/win/locale_data.h"
+#include "platform/win/localtime.h"
 
 namespace win {
 
@@ -307,15 +307,15 @@ std::optional<std::string> dateText(LCID locale, DWORD flags, const SYSTEMTIME* 
     year = date->wYear;
     month = date->wMonth;
     day = date->wDay;
-    if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > rt::daysInMonth(month, year)) {
+    if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > daysInMonth(month, year)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return std::nullopt;
     }
   } else {
-    long today = rt::TODAY();
-    year = static_cast<int>(rt::YEAR(today));
-    month = static_cast<int>(rt::MONTH(today));
-    day = static_cast<int>(rt::DAY(today));
+    const CivilDate today = localToday();
+    year = static_cast<int>(today.year);
+    month = static_cast<int>(today.month);
+    day = static_cast<int>(today.day);
   }
   const std::string& picture = format ? std::string(format) : dateKind == DATE_LONGDATE ? d->longDate : d->shortDate;
   return formatDate(*d, year, month, day, picture);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
+#include "platform/rt/clock.h"
 #include "platform/rt/command.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/locale.h"
 #include "platform/rt/string.h"
+#include "platform/win/localtime.h"
+#include "platform/win/nls.h"
 
 namespace {
 
@@ -101,6 +105,14 @@ TEST(Dates, DayNumbers) {
   EXPECT_EQ(rt::DATE(big, big, 2024), 0);
   EXPECT_EQ(rt::DATE(1, 1 + 146097, 1624), rt::DATE(1, 1, 2024));  // 400 years
   EXPECT_GT(rt::YEAR(big), 9999);  // far past the calendar, without overflow
+}
+
+TEST(Dates, TheOperatingSystemLayerFollowsTheRuntimeClock) {
+  rt::setClock(std::make_shared<rt::ManualClock>(rt::msFromDateTime(rt::DATE(7, 14, 2031), 1)));
+  EXPECT_EQ(win::GetDateFormatA(1033, 0, nullptr, nullptr), "7/14/2031");
+  rt::setClock(nullptr);
+  const win::CivilDate today = win::localToday();
+  EXPECT_EQ(rt::DATE(today.month, today.day, today.year), rt::TODAY());
 }
 
 TEST(CommandLine, ParametersAndSwitches) {

@@ -9,9 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/rt/clock.h"
-#include "platform/rt/date.h"
 #include "platform/win/locale_data.h"
+#include "platform/win/localtime.h"
 #include "platform/win/nls.h"
 
 namespace {
@@ -245,10 +244,10 @@ TEST(DateFormat, LengthsErrorsAndToday) {
   EXPECT_EQ(GetDateFormatA(1033, DATE_LONGDATE | DATE_SHORTDATE, &d, nullptr, buf, 64), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
 
-  auto clock = std::make_shared<rt::ManualClock>(rt::msFromDateTime(rt::DATE(7, 14, 2031), 1));
-  rt::setClock(clock);
+  // Without a date, today from the installed local-time source.
+  setLocalTimeSource([] { return static_cast<std::int64_t>(daysFromCivil(2031, 7, 14)) * 86400000 + 3600000; });
   EXPECT_EQ(GetDateFormatA(1033, 0, nullptr, nullptr), "7/14/2031");
-  rt::setClock(nullptr);
+  setLocalTimeSource(nullptr);
 }
 
 TEST(LocaleList, EnumeratesEveryKnownLocaleInOrder) {
