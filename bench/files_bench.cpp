@@ -1,14 +1,18 @@
-// Record files against raw SQLite: 100,000 Type-layout records added in one
-// STREAM, walked in key order, then looked up by 100,000 random keys. The raw
-// side uses prepared statements, one transaction and the same unique index,
-// and copies each row into a record struct as a program would. Each phase is
-// run three times and the best time of each side is kept.
+// Record files against raw SQLite: 100,000 Type-layout records added, walked
+// in key order, then looked up by 100,000 random keys. Both sides run each
+// phase as one transaction (STREAM/FLUSH against BEGIN/COMMIT) with the same
+// page cache (16 MB, as the driver sets it); the raw side uses prepared
+// statements and the same unique index, and copies each row into a record
+// struct as a program would. Each phase runs seven rounds; the median of each
+// side is reported.
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -32,9 +36,9 @@ struct Entry {
 };
 
 std::vector<Entry> makeEntries() {
-  std::mt19937 rng(42);
+  std::mt19937_64 rng(42);
   std::vector<Entry> out;
-  for (int i = 0; i < kCount; ++i) {
+  for (std::uint64_t i = 0; i < kCount; ++i) {
     std::string text = "Text number " + std::to_string(i * 7919 % 1000003) + std::string(rng() % 40, 'x');
     out.push_back({text, "Traduction de " + text, kTypes[i % 5]});
   }
@@ -45,8 +49,18 @@ std::vector<Entry> makeEntries() {
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+struct Samples {
+  std::vector<double> v;
+  void add(double x) { v.push_back(x); }
+  double median() const {
+    auto s = v;
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+  }
+};
+
 struct Times {
-  double add = 1e9, walk = 1e9, get = 1e9;
+  Samples add, walk, get;
 };
 
 void ours(const std::string& path, const std::vector<Entry>& entries, const std::vector<int>& probes, Times& t) {
@@ -64,22 +78,26 @@ void ours(const std::string& path, const std::vector<Entry>& entries, const std:
     if (!rt::ADD(f)) std::abort();
   }
   rt::FLUSH(f);
-  t.add = std::min(t.add, since(t0));
+  t.add.add(since(t0));
 
   t0 = Clock::now();
   long n = 0;
+  rt::STREAM(f);
   rt::SET(f.KSOURCE);
   while (rt::NEXT(f)) n += f.rec.SOURCE[1];
-  t.walk = std::min(t.walk, since(t0));
+  rt::FLUSH(f);
+  t.walk.add(since(t0));
   if (n == 0) std::abort();
 
   t0 = Clock::now();
+  rt::STREAM(f);
   for (int i : probes) {
     f.rec.SOURCE = entries[i].lookup;
     f.rec.TYPE = entries[i].type;
     if (!rt::GET(f, f.KSOURCE)) std::abort();
   }
-  t.get = std::min(t.get, since(t0));
+  rt::FLUSH(f);
+  t.get.add(since(t0));
   rt::CLOSE(f);
 }
 
@@ -102,7 +120,7 @@ void raw(const std::string& path, const std::vector<Entry>& entries, const std::
   std::filesystem::remove(path + "-wal");
   sqlite3* db = nullptr;
   check(sqlite3_open(path.c_str(), &db), db);
-  check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+  check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-16384;"
                          "CREATE TABLE records(rid INTEGER PRIMARY KEY, Lookup TEXT, LuHotKey TEXT,"
                          " Replacement TEXT, RepHotKey TEXT, EntryType TEXT);"
                          "CREATE UNIQUE INDEX k ON records(Lookup, EntryType);",
@@ -126,7 +144,7 @@ void raw(const std::string& path, const std::vector<Entry>& entries, const std::
   }
   check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
   sqlite3_finalize(ins);
-  t.add = std::min(t.add, since(t0));
+  t.add.add(since(t0));
 
   auto readRow = [&](sqlite3_stmt* st) {
     copyText(st, 1, rec.SOURCE.data(), 255);
@@ -136,6 +154,7 @@ void raw(const std::string& path, const std::vector<Entry>& entries, const std::
     copyText(st, 5, rec.TYPE.data(), 8);
   };
   t0 = Clock::now();
+  check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
   sqlite3_stmt* walk = nullptr;
   check(sqlite3_prepare_v2(db, "SELECT rid,Lookup,LuHotKey,Replacement,RepHotKey,EntryType FROM records"
                                " ORDER BY Lookup, EntryType", -1, &walk, nullptr),
@@ -146,10 +165,12 @@ void raw(const std::string& path, const std::vector<Entry>& entries, const std::
     n += rec.SOURCE[1];
   }
   sqlite3_finalize(walk);
-  t.walk = std::min(t.walk, since(t0));
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  t.walk.add(since(t0));
   if (n == 0) std::abort();
 
   t0 = Clock::now();
+  check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
   sqlite3_stmt* get = nullptr;
   check(sqlite3_prepare_v2(db, "SELECT rid,Lookup,LuHotKey,Replacement,RepHotKey,EntryType FROM records"
                                " WHERE Lookup=?1 AND EntryType=?2", -1, &get, nullptr),
@@ -162,7 +183,8 @@ void raw(const std::string& path, const std::vector<Entry>& entries, const std::
     sqlite3_reset(get);
   }
   sqlite3_finalize(get);
-  t.get = std::min(t.get, since(t0));
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  t.get.add(since(t0));
   sqlite3_close(db);
 }
 
@@ -176,17 +198,17 @@ int main() {
   std::vector<int> probes(kCount);
   for (auto& p : probes) p = static_cast<int>(rng() % kCount);
   Times a, b;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 7; ++round) {
     ours((dir / "ours.ltf").string(), entries, probes, a);
     raw((dir / "raw.db").string(), entries, probes, b);
   }
   std::filesystem::remove_all(dir);
-  std::printf("%-6s %10s %10s\n", "phase", "ours s", "sqlite s");
-  std::printf("%-6s %10.3f %10.3f\n", "add", a.add, b.add);
-  std::printf("%-6s %10.3f %10.3f\n", "walk", a.walk, b.walk);
-  std::printf("%-6s %10.3f %10.3f\n", "get", a.get, b.get);
-  std::printf("ratio add: %.2f\n", a.add / b.add);
-  std::printf("ratio walk: %.2f\n", a.walk / b.walk);
-  std::printf("ratio get: %.2f\n", a.get / b.get);
+  std::printf("%-6s %10s %10s   (medians of 7 rounds)\n", "phase", "ours s", "sqlite s");
+  std::printf("%-6s %10.3f %10.3f\n", "add", a.add.median(), b.add.median());
+  std::printf("%-6s %10.3f %10.3f\n", "walk", a.walk.median(), b.walk.median());
+  std::printf("%-6s %10.3f %10.3f\n", "get", a.get.median(), b.get.median());
+  std::printf("ratio add: %.2f\n", a.add.median() / b.add.median());
+  std::printf("ratio walk: %.2f\n", a.walk.median() / b.walk.median());
+  std::printf("ratio get: %.2f\n", a.get.median() / b.get.median());
   return 0;
 }

@@ -1,9 +1,13 @@
 #pragma once
-// What the translator benchmarks share: the 50,000 texts in random order,
-// writing them into a translation file, the best-of timing and the report.
+// What the translator benchmarks share: the texts in random order, probes
+// that hit and probes that miss spread over the whole key space, writing the
+// texts into a translation file, heap figures, and the median of the rounds.
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -14,27 +18,73 @@
 
 namespace bench {
 
-constexpr int kEntries = 50000;
-constexpr int kProbes = 200000;
-constexpr int kRounds = 3;
+constexpr std::size_t kSmall = 50000;
+constexpr std::size_t kLarge = 500000;
+constexpr std::size_t kProbes = 200000;
+constexpr int kRounds = 7;
+// Sources are "Text number K" and some x's, K = i * kStep mod kModulus, a
+// prime: distinct for every i below it.
+constexpr std::uint64_t kStep = 7919;
+constexpr std::uint64_t kModulus = 1000003;
 
 struct Pair {
   std::string source, replacement;
 };
 
-inline std::vector<Pair> makePairs() {
-  std::mt19937 rng(42);
+inline std::string sourceText(std::uint64_t number, std::size_t xs) {
+  return "Text number " + std::to_string(number) + std::string(xs, 'x');
+}
+
+inline std::vector<Pair> makePairs(std::size_t n) {
+  std::mt19937_64 rng(42);
   std::vector<Pair> out;
-  for (int i = 0; i < kEntries; ++i) {
-    std::string text = "Text number " + std::to_string(i * 7919 % 1000003) + std::string(rng() % 30, 'x');
+  out.reserve(n);
+  for (std::uint64_t i = 0; i < n; ++i) {
+    std::string text = sourceText(i * kStep % kModulus, rng() % 30);
     out.push_back({text, "Traduction de " + text});
   }
   std::shuffle(out.begin(), out.end(), rng);
   return out;
 }
 
+// Texts of the file, drawn at random.
+inline std::vector<std::string> makeHits(const std::vector<Pair>& pairs, const std::string& prefix = "") {
+  std::mt19937_64 rng(7);
+  std::vector<std::string> out(kProbes);
+  for (auto& h : out) h = prefix + pairs[rng() % pairs.size()].source;
+  return out;
+}
+
+// Texts that are not in the file but sort among its texts, so that a search
+// for them ends anywhere in the table ("Text number K" and a "y" where the
+// file's texts have x's or nothing).
+inline std::vector<std::string> makeMisses(std::size_t n, const std::string& prefix = "") {
+  std::mt19937_64 rng(11);
+  std::vector<std::string> out(kProbes);
+  for (auto& m : out) m = prefix + sourceText(rng() % n * kStep % kModulus, rng() % 30) + "y";
+  return out;
+}
+
 using Clock = std::chrono::steady_clock;
 inline double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The heap in use: small blocks and the large blocks the allocator maps apart.
+inline std::size_t heapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// The median of a phase's rounds.
+struct Samples {
+  std::vector<double> v;
+  void add(double x) { v.push_back(x); }
+  double median() const {
+    if (v.empty()) return 0;
+    auto s = v;
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+  }
+};
 
 // A translation file of layout F holding the pairs, each record filled by fill(record, pair).
 template <class F, class Fill>
@@ -52,21 +102,9 @@ void writeFile(const std::string& name, const std::vector<Pair>& pairs, Fill fil
   rt::CLOSE(f);
 }
 
-// The best time of each phase over the rounds.
-struct Times {
-  double hit = 1e9, miss = 1e9, load = 1e9;
-};
-
-// The table of both sides' times, then one ratio line per phase (ours / reference).
-inline void report(const char* ours, const char* ref, const Times& a, const Times& b, const char* lookupRef = "",
-                   const char* loadRef = "") {
-  std::printf("%-12s %10s %10s   (%d entries, %d lookups each)\n", "phase", ours, ref, kEntries, kProbes);
-  std::printf("%-12s %10.4f %10.4f   %s\n", "lookup-hit", a.hit, b.hit, lookupRef);
-  std::printf("%-12s %10.4f %10.4f   %s\n", "lookup-miss", a.miss, b.miss, lookupRef);
-  std::printf("%-12s %10.4f %10.4f   %s\n", "load", a.load, b.load, loadRef);
-  std::printf("ratio lookup-hit: %.2f\n", a.hit / b.hit);
-  std::printf("ratio lookup-miss: %.2f\n", a.miss / b.miss);
-  std::printf("ratio load: %.2f\n", a.load / b.load);
+// One line of the table: a phase, both sides' medians in seconds, and what the reference is.
+inline void row(const char* phase, double ours, double ref, const char* what) {
+  std::printf("%-24s %10.4f %10.4f   %s\n", phase, ours, ref, what);
 }
 
 }  // namespace bench

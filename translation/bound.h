@@ -27,7 +27,7 @@ class Bound {
   Bound() = default;
   Bound(T& object) : get_([p = &object]() -> T& { return *p; }) {}  // NOLINT: binding takes any object
   // A reference resolved anew on each use (the calling thread's instance).
-  explicit Bound(std::function<T&()> resolve) : get_(std::move(resolve)) {}
+  Bound(std::function<T&()> resolve) : get_(std::move(resolve)) {}  // NOLINT: a resolver binds as its object
 
   explicit operator bool() const { return static_cast<bool>(get_); }
   T& operator*() const { return get_(); }

@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rt/types.h"
+
 class LMCHRCT {
  public:
-  using BYTE = std::uint8_t;
+  using BYTE = rt::BYTE;
 
   LMCHRCT() = default;
   // Converted to the OEM code page, clipped.

@@ -261,7 +261,8 @@ std::string LMPICCT::GETNUMBERPIC(std::optional<BYTE> size, std::optional<BYTE> 
   const bool currency = f & Currency;
   int decimals = places ? *places : IG.IDIGITS;
   if (currency) {
-    decimals = std::min<int>(IG.ICURRDIGITS, decimals);
+    // The currency's own places, or fewer when the caller asks for fewer.
+    decimals = places ? std::min<int>(IG.ICURRDIGITS, *places) : IG.ICURRDIGITS;
     if (!size) size = 15;
   }
   std::string number = signBefore + fillChar + (size ? std::to_string(*size) : "") + thousands;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/rt/string.h"
+#include "platform/rt/types.h"
 #include "translation/nlsgt.h"
 
 // Picture option bits (ENTRYFLAGS, DISPLAYFLAGS and the flags arguments).
@@ -55,9 +56,9 @@ inline constexpr std::int32_t NoLocale = 22;
 
 class LMPICCT {
  public:
-  using BYTE = std::uint8_t;
-  using LONG = std::int32_t;
-  using ULONG = std::uint32_t;
+  using BYTE = rt::BYTE;
+  using LONG = rt::LONG;
+  using ULONG = rt::ULONG;
 
   NLSGT IG;
   BYTE INITIALIZED = 0;

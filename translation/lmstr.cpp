@@ -12,22 +12,9 @@ File::File() : FileOf("LMSTR", rt::Driver::TopSpeed, rt::Thread | rt::Owner) {
 rt::String<260> FILENAME;
 rt::String<40> OWNER;
 
-Instance& thread() {
-  static rt::Threaded<Instance> all;
-  return *all;
-}
-
-Bound<rt::View> VIEW() {
-  return Bound<rt::View>([]() -> rt::View& { return thread().VIEW; });
-}
-Bound<rt::File> FILE() {
-  return Bound<rt::File>([]() -> rt::File& { return thread().FILE; });
-}
-Bound<rt::String<255>> SOURCE() {
-  return Bound<rt::String<255>>([]() -> rt::String<255>& { return thread().FILE.rec.SOURCE; });
-}
-Bound<rt::String<255>> REPLACEMENT() {
-  return Bound<rt::String<255>>([]() -> rt::String<255>& { return thread().FILE.rec.REPLACEMENT; });
+rt::ThreadedFile<File>& files() {
+  static rt::ThreadedFile<File> all;
+  return all;
 }
 
 }  // namespace lm::LMStr

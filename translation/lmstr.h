@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/rt/file.h"
+#include "platform/rt/file_thread.h"
 #include "platform/rt/window.h"
 #include "translation/bound.h"
 
@@ -46,26 +46,16 @@ class File : public rt::FileOf<Record> {
   rt::Key KSOURCE{*this, "LM_:KSOURCE", {rec.SOURCE}, rt::Opt | rt::Primary};
 };
 
-// One per thread (THREAD): the file and a view of every field in record
-// order, with neither filter nor order.
-struct Instance {
-  File FILE;
-  rt::View VIEW{FILE};
-  Instance() { VIEW.project(FILE.rec.SOURCE, FILE.rec.REPLACEMENT); }
-};
-// The calling thread's instance.
-Instance& thread();
+// The module's THREAD file: each thread's instance is the file and a view of
+// every field in record order, with neither filter nor order; what an engine
+// binds resolves to the calling thread's instance.
+rt::ThreadedFile<File>& files();
+using Instance = rt::ThreadedFile<File>::Instance;
 
 // Shared by all threads; blank when the library loads. Engines write them
 // under their lock.
 extern rt::String<260> FILENAME;
 extern rt::String<40> OWNER;
-
-// What an engine binds: the calling thread's file, view and record fields.
-Bound<rt::View> VIEW();
-Bound<rt::File> FILE();
-Bound<rt::String<255>> SOURCE();
-Bound<rt::String<255>> REPLACEMENT();
 
 // The progress window of a load (P20$WINDOW): a progress bar fed by the
 // percentage read, a timer of a tenth of a second.

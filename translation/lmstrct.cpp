@@ -53,7 +53,8 @@ void LMSTRCT::INIT() {
   rt::CriticalGuard lock(*CRITSECT);
   CONTROLSQ = std::make_unique<ControlsQueue>();
   LOADCONTROLSQ(CONTROLTABLE());
-  REPLACEMENTQ = std::make_unique<ReplacementQueue>();
+  REPLACEMENTQ.reset();  // the old queue withdraws its table before the new one publishes
+  REPLACEMENTQ = std::make_unique<ReplacementQueue>(replacements_);
   NOTFOUNDQ = std::make_unique<NotFoundQueue>();
   INITIALIZED = 1;
 }
@@ -65,7 +66,8 @@ void LMSTRCT::INIT(std::optional<std::string> path, std::optional<std::string> o
   if (REPLACEMENTQ) KILL();
   SETFLAGS(flags);
   if (LOADFLAG || EXPORTFLAG)
-    INIT_VIEW(LMStr::VIEW(), LMStr::FILE(), LMStr::SOURCE(), LMStr::REPLACEMENT(), flags, std::move(path),
+    INIT_VIEW(LMStr::files().VIEW(), LMStr::files().FILE(), LMStr::files().field(&LMStr::Record::SOURCE),
+              LMStr::files().field(&LMStr::Record::REPLACEMENT), flags, std::move(path),
               std::move(owner));
   else
     INIT();
@@ -299,20 +301,28 @@ BYTE LMSTRCT::ADDREPLACEMENTQ() {
 
 std::string LMSTRCT::TRANSLATESTRING(std::string_view text) {
   std::size_t length = rt::clipLength(text);
-  if (length == 0) return {};
-  // The table is looked at only under the lock: another thread may be
-  // re-initialising or shutting down this engine.
-  rt::CriticalGuard lock(*CRITSECT);
-  if (!REPLACEMENTQ || OFFFLAG) return std::string(text.substr(0, length));
+  std::string_view clipped = text.substr(0, length);
+  if (length == 0 || OFFFLAG) return std::string(clipped);
   std::string_view key = lookupKey(text);
-  if (long row = REPLACEMENTQ->find(key)) {
-    const auto& e = REPLACEMENTQ->entry(row);
-    if (!e.REPLACEMENT().empty()) return std::string(e.REPLACEMENT());
-  }
+  std::string out;
+  // No lock while the table is searched: the table read is one that no
+  // thread changes. The replacement is copied before the table is let go.
+  enum { NoTable, Missing, Found };
+  auto found = replacements_.read([&](const StringTable* table) {
+    if (!table) return NoTable;
+    auto e = table->find(key, NoDetail{});
+    if (!e || e.REPLACEMENT().empty()) return Missing;
+    out.assign(e.REPLACEMENT());
+    return Found;
+  });
+  if (found == Found) return out;
+  if (found == NoTable) return std::string(clipped);
+  rt::CriticalGuard lock(*CRITSECT);
+  if (!REPLACEMENTQ) return std::string(clipped);
   // The picture test sees the text as it was searched for.
   if (ISPICTURE(key)) return TRANSLATEPICTURE(text);
   if (EXPORTFLAG && NOTFOUNDQ) NOTFOUNDQ->add(key);
-  return std::string(text.substr(0, length));
+  return std::string(clipped);
 }
 
 // ---- export ----

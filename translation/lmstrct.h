@@ -22,9 +22,11 @@
 // INIT or SETFILE should bring the others in with a using-declaration.
 //
 // Threads: one engine may serve every thread of a program. The lock
-// CRITSECT (recursive) is held by the lookup, the load, the export, the set-up
-// and KILL, so a lookup on one thread never sees a table that another thread
-// is tearing down or rebuilding.
+// CRITSECT (recursive) is held by the load, the export, the set-up, the
+// additions and KILL. A lookup takes no lock while it searches: it reads the
+// translation table as last published (see lmtables.h), which a load, an
+// addition, FREE or KILL replaces as a whole. Only a text that is not found
+// takes the lock, for the picture test and the collection of unfound texts.
 
 #include <atomic>
 #include <cstdint>
@@ -35,7 +37,8 @@
 #include <vector>
 
 #include "platform/rt/anyref.h"
-#include "platform/rt/file.h"
+#include "platform/rt/types.h"
+#include "platform/rt/view.h"
 #include "platform/rt/message.h"
 #include "platform/rt/queue.h"
 #include "platform/rt/thread.h"
@@ -45,8 +48,8 @@
 
 namespace lm {
 
-using BYTE = rt::Byte;
-using ULONG = unsigned long;
+using rt::BYTE;
+using rt::ULONG;
 
 namespace flag {
 inline constexpr ULONG Load = 0x01;
@@ -74,6 +77,12 @@ struct ControlEntry {
 using ControlsQueue = std::vector<ControlEntry>;
 
 class LMSTRCT {
+ protected:
+  // What lookups read: the translation table as REPLACEMENTQ last published
+  // it, or none. Declared before the fields: the queue publishes into it
+  // until it goes.
+  Published<StringTable> replacements_;
+
  public:
   LMSTRCT();
   virtual ~LMSTRCT();

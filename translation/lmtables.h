@@ -1,14 +1,20 @@
 #pragma once
-// The translation engines' two tables.
+// The translation engines' two tables, and how readers share the first.
 //
 // ReplacementQueue (REPLACEMENTQ): source texts and their replacements, kept
-// in ascending order of the source (case-sensitive, trailing blanks ignored)
-// and searched by bisection. Each entry holds its replacement at exactly its
-// clipped length, cut from the table's own text store. A bulk load appends
-// and sorts once at the end; a sort keeps the last of equal sources, so a
-// later addition replaces an earlier one. Beside the entries the table keeps each source's first 24 characters as
-// numbers that order as the text does, so that a search or a sort compares
-// whole texts only when those characters are the same.
+// in ascending order of the source (case-sensitive, trailing blanks ignored).
+// A program asks for a translation of every text it shows, from every
+// thread, so the table is built to be read without a lock: what readers see
+// is an immutable Table, published as a whole through a Published<Table>.
+// Every change (a load, an addition, a removal, emptying it) builds the next
+// Table and publishes it; a reader sees the old one or the new one, never one
+// being changed, and the old one goes once no reader holds it any longer.
+// Beside the sorted rows each Table keeps a hash index over the sources, so
+// that a lookup reads a few cache lines however large the file is. Each
+// entry holds its replacement at exactly its clipped length, cut from a text
+// store that the Tables share (texts are only ever appended to it). A bulk
+// load appends to a private Table and sorts once at the end; a sort keeps
+// the last of equal sources, so a later addition replaces an earlier one.
 //
 // NotFoundQueue (NOTFOUNDQ): texts that were asked for and not found, in
 // ascending order without duplicates. It is a queue as the export reads it:
@@ -23,13 +29,15 @@
 // entry type, which orders entries of equal source and makes part of the
 // key, and accelerator letters, which are plain data. A Detail provides
 //   static int compare(const Detail&, const Detail&)   // its key part
-// and, for the not-found queue,
 //   static std::size_t hash(const Detail&)             // of the key part
+// and, for the not-found queue,
 //   static constexpr long kFields; std::string field(long i) const  // its fields, for display
 //
-// Neither locks: the engine holds its lock around every use.
+// Writers hold the engine's lock around every change and around every use of
+// the not-found queue; only Table readers go without it.
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +47,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -84,119 +93,374 @@ struct Prefix {
   }
 };
 
+// The readers' index into a slot array: each thread takes its own slot, so
+// that readers on different threads write different cache lines.
+inline unsigned readerSlot() {
+  static std::atomic<unsigned> next{0};
+  thread_local unsigned slot = next.fetch_add(1, std::memory_order_relaxed);
+  return slot;
+}
+
+// One object of type T that readers use without a lock while a writer
+// replaces it as a whole. A reader counts itself in its thread's slot, under
+// the parity of the current epoch, for as long as it holds the object. A
+// writer swaps the pointer, moves the epoch on, and waits until no reader is
+// counted under the old parity before it deletes the old object. Readers
+// never wait; a reader must not wait for the writer's lock while it holds an
+// object, or the two would wait for each other. Writers are serialised by
+// their caller.
+template <class T>
+class Published {
+ public:
+  Published() = default;
+  ~Published() { delete current_.load(std::memory_order_relaxed); }
+  Published(const Published&) = delete;
+  Published& operator=(const Published&) = delete;
+
+  // Runs f(const T*) on the current object (null when there is none) and
+  // returns its result; the object stays alive until f returns.
+  template <class F>
+  decltype(auto) read(F&& f) const {
+    Slot& slot = slots_[readerSlot() % kSlots];
+    unsigned parity;
+    for (;;) {
+      parity = epoch_.load() & 1;
+      slot.count[parity].fetch_add(1);
+      // A writer that moved the epoch on meanwhile may not wait for this
+      // count: count again under the new parity.
+      if ((epoch_.load() & 1) == parity) break;
+      slot.count[parity].fetch_sub(1, std::memory_order_release);
+    }
+    struct Leave {
+      std::atomic<long>& count;
+      ~Leave() { count.fetch_sub(1, std::memory_order_release); }
+    } leave{slot.count[parity]};
+    return f(static_cast<const T*>(current_.load()));
+  }
+  // The current object, for the writer.
+  const T* get() const { return current_.load(std::memory_order_acquire); }
+  // Puts next in place of the current object, which goes once no reader holds it.
+  void publish(std::unique_ptr<T> next) {
+    T* old = current_.exchange(next.release());
+    if (!old) return;
+    unsigned parity = epoch_.fetch_add(1) & 1;
+    for (auto& slot : slots_)
+      while (slot.count[parity].load(std::memory_order_acquire) != 0) std::this_thread::yield();
+    delete old;
+  }
+
+ private:
+  static constexpr unsigned kSlots = 64;
+  struct alignas(64) Slot {
+    std::atomic<long> count[2] = {0, 0};
+  };
+  mutable Slot slots_[kSlots];
+  std::atomic<unsigned> epoch_{0};
+  std::atomic<T*> current_{nullptr};
+};
+
+// Where the texts of a table's entries live: large blocks, appended to only,
+// shared by the successive Tables of one engine. Each entry's texts are one
+// record: the source's length (one byte), the replacement's (four), the
+// source and the replacement, so that a lookup finds both behind one pointer.
+class TextStore {
+ public:
+  static constexpr std::size_t kHead = 5;
+  static std::size_t sourceLength(const char* record) { return static_cast<unsigned char>(record[0]); }
+  static std::size_t replacementLength(const char* record) {
+    std::uint32_t n;
+    std::memcpy(&n, record + 1, 4);
+    return n;
+  }
+  static std::size_t size(const char* record) { return kHead + sourceLength(record) + replacementLength(record); }
+  static std::string_view source(const char* record) { return {record + kHead, sourceLength(record)}; }
+  static std::string_view replacement(const char* record) {
+    return {record + kHead + sourceLength(record), replacementLength(record)};
+  }
+
+  // A record of a source (at most 255 characters) and its replacement.
+  const char* store(std::string_view source, std::string_view replacement) {
+    std::size_t n = kHead + source.size() + replacement.size();
+    if (n > left_) {
+      std::size_t size = std::max(kBlock, n);
+      blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+      next_ = blocks_.back().get();
+      left_ = size;
+    }
+    char* at = next_;
+    at[0] = static_cast<char>(source.size());
+    auto length = static_cast<std::uint32_t>(replacement.size());
+    std::memcpy(at + 1, &length, 4);
+    std::memcpy(at + kHead, source.data(), source.size());
+    std::memcpy(at + kHead + source.size(), replacement.data(), replacement.size());
+    next_ += n;
+    left_ -= n;
+    live_ += n;
+    return at;
+  }
+  void release(const char* record) { dead_ += size(record); }
+  // Whether the texts of removed entries outweigh the live ones.
+  bool wasteful() const { return dead_ > kBlock && dead_ > live_ - dead_; }
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  std::size_t left_ = 0, live_ = 0, dead_ = 0;
+};
+
+// One state of the translation table: its entries in ascending order of the
+// key, and a hash index over them.
+template <class Detail>
+class BasicTable {
+ public:
+  // An entry: its Detail, and its texts' record in the text store.
+  class Entry : public Detail {
+   public:
+    std::string_view SOURCE() const { return TextStore::source(text_); }
+    std::string_view REPLACEMENT() const { return TextStore::replacement(text_); }
+
+   private:
+    friend class BasicTable;
+    template <class>
+    friend class BasicReplacementQueue;
+    const char* text_ = nullptr;
+  };
+  // What a search found: the entry's row and its texts.
+  struct Found {
+    const char* text = nullptr;
+    std::uint32_t row = 0;
+    explicit operator bool() const { return text != nullptr; }
+    std::string_view REPLACEMENT() const { return TextStore::replacement(text); }
+  };
+
+  // The hash of a key (a clipped text of at most 255 characters) with its Detail.
+  static std::uint32_t hashOf(std::string_view key, const Detail& detail) {
+    std::uint64_t h = std::hash<std::string_view>()(key) ^ Detail::hash(detail);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
+
+  std::size_t size() const { return rows_.size(); }
+  const Entry& operator[](std::size_t i) const { return rows_[i]; }
+  // The entry whose source is `key` (clipped) and whose Detail's key part is
+  // `detail`'s. The index holds each entry's texts, so that the entry itself
+  // is read only for a Detail.
+  Found find(std::string_view key, const Detail& detail) const {
+    std::uint32_t hash = hashOf(key, detail);
+    if (index_.empty()) return {};
+    std::size_t mask = index_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& s = index_[at];
+      if (!s.text) return {};
+      if (s.hash == hash && TextStore::source(s.text) == key && Detail::compare(rows_[s.row], detail) == 0)
+        return {s.text, s.row};
+    }
+  }
+
+ private:
+  template <class>
+  friend class BasicReplacementQueue;
+  // A slot of the index: the entry's texts (null: empty), its key's hash and its row.
+  struct Slot {
+    const char* text = nullptr;
+    std::uint32_t hash = 0, row = 0;
+  };
+  static std::size_t capacityFor(std::size_t n) {
+    std::size_t capacity = 8;
+    while (capacity < 2 * n) capacity *= 2;
+    return capacity;
+  }
+  // Builds the index over the rows, in one pass.
+  void index() {
+    index_.assign(capacityFor(rows_.size()), Slot{});
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      place({rows_[i].text_, hashOf(rows_[i].SOURCE(), rows_[i]), static_cast<std::uint32_t>(i)});
+  }
+  void place(const Slot& slot) {
+    std::size_t mask = index_.size() - 1;
+    std::size_t at = slot.hash & mask;
+    while (index_[at].text) at = (at + 1) & mask;
+    index_[at] = slot;
+  }
+
+  std::vector<Entry> rows_;
+  std::vector<Slot> index_;
+  std::shared_ptr<TextStore> store_;
+};
+
+// The translation table as its writer sees it: a queue whose buffer is
+// filled and added, and whose rows are read by number. Every change
+// publishes a new Table to the readers. Bound to an engine's Published, the
+// queue publishes "no table" when it goes.
 template <class Detail>
 class BasicReplacementQueue {
  public:
+  using Table = BasicTable<Detail>;
+  using Entry = typename Table::Entry;
+
+  BasicReplacementQueue() : own_(std::make_unique<Published<Table>>()), published_(own_.get()) { free(); }
+  explicit BasicReplacementQueue(Published<Table>& published) : published_(&published) { free(); }
+  ~BasicReplacementQueue() {
+    if (!own_) published_->publish(nullptr);
+  }
+  BasicReplacementQueue(const BasicReplacementQueue&) = delete;
+  BasicReplacementQueue& operator=(const BasicReplacementQueue&) = delete;
+
   // The queue's buffer, filled before add(): the texts and the Detail's fields.
   struct Buffer : Detail {
     std::string SOURCE;       // the key: at most 255 characters, clipped
     std::string REPLACEMENT;  // clipped
   } buffer;
-  // An entry: its Detail, and its source and replacement side by side in the
-  // table's text store.
-  class Entry : public Detail {
-   public:
-    std::string_view SOURCE() const { return {text_, sourceLength_}; }
-    std::string_view REPLACEMENT() const { return {text_ + sourceLength_, length_ - sourceLength_}; }
 
-   private:
-    friend class BasicReplacementQueue;
-    const char* text_ = nullptr;
-    std::uint32_t sourceLength_ = 0, length_ = 0;
-  };
-
-  long RECORDS() const { return static_cast<long>(rows_.size()); }
-  // Entry `row` (1-based).
-  const Entry& entry(long row) const { return rows_[static_cast<std::size_t>(row - 1)]; }
-  void reserve(std::size_t n) {
-    rows_.reserve(n);
-    keys_.reserve(n);
+  long RECORDS() {
+    settle();
+    return static_cast<long>(table().size());
   }
+  // Entry `row` (1-based), valid until the next change.
+  const Entry& entry(long row) {
+    settle();
+    return table()[static_cast<std::size_t>(row - 1)];
+  }
+  // Room for n rows in the load that follows.
+  void reserve(std::size_t n) { pending().rows_.reserve(n); }
 
-  // The row of the entry whose source equals `key` (and whose Detail's key
-  // part equals `detail`'s), 0 when none.
+  // The row of the entry whose source equals `key` (trailing blanks ignored)
+  // and whose Detail's key part equals `detail`'s, 0 when none.
   long find(std::string_view key, const Detail& detail = Detail{}) {
-    if (unsorted_) sort();
-    Prefix p = Prefix::of(key);
-    std::size_t at = lowerBound(p, key, detail);
-    if (at == rows_.size() || compareAt(at, p, key, detail) != 0) return 0;
-    return static_cast<long>(at) + 1;
+    settle();
+    key = key.substr(0, rt::clipLength(key));
+    auto found = table().find(key, detail);
+    return found ? static_cast<long>(found.row) + 1 : 0;
   }
-  // The buffer at its sorted place (after equal keys); appended while `bulk`.
+  // The buffer at its sorted place (after equal keys); appended while
+  // `bulk`, and put in order by the sort that ends the load.
   void add(bool bulk) {
-    const Detail& detail = buffer;
-    Prefix p = Prefix::of(buffer.SOURCE);
-    bool last = rows_.empty() || compareAt(rows_.size() - 1, p, buffer.SOURCE, detail) < 0;
-    std::size_t at = last || bulk ? rows_.size() : upperBound(p, buffer.SOURCE, detail);
-    if (!last && bulk) unsorted_ = true;  // out of order, or a key to replace: the sort sees to it
-    Entry e = store(buffer.SOURCE, buffer.REPLACEMENT);
-    static_cast<Detail&>(e) = detail;
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), e);
-    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), p);
+    Entry e;
+    static_cast<Detail&>(e) = buffer;
+    e.text_ = store().store(std::string_view(buffer.SOURCE).substr(0, 255), buffer.REPLACEMENT);
+    if (bulk) {
+      pending().rows_.push_back(e);
+      return;
+    }
+    settle();
+    const Table& now = table();
+    std::size_t at = upperBound(now, e);
+    auto next = copy(now, now.size() + 1);
+    next->rows_.insert(next->rows_.end(), now.rows_.begin(), now.rows_.begin() + static_cast<std::ptrdiff_t>(at));
+    next->rows_.push_back(e);
+    next->rows_.insert(next->rows_.end(), now.rows_.begin() + static_cast<std::ptrdiff_t>(at), now.rows_.end());
+    reindex(*next, now, [at](std::uint32_t r) { return r >= at ? r + 1 : r; });
+    next->place({e.text_, Table::hashOf(e.SOURCE(), e), static_cast<std::uint32_t>(at)});
+    publish(std::move(next));
   }
   void remove(long row) {
-    dead_ += rows_[static_cast<std::size_t>(row - 1)].length_;
-    rows_.erase(rows_.begin() + (row - 1));
-    keys_.erase(keys_.begin() + (row - 1));
-    if (dead_ > kBlock && dead_ > stored_ - dead_) compact();
+    settle();
+    const Table& now = table();
+    auto gone = static_cast<std::size_t>(row - 1);
+    if (gone >= now.size()) return;
+    auto next = copy(now, now.size() - 1);
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (i != gone) next->rows_.push_back(now.rows_[i]);
+    next->store_->release(now.rows_[gone].text_);
+    reindex(*next, now, [gone](std::uint32_t r) {
+      return r == gone ? UINT32_MAX : r > gone ? r - 1 : r;
+    });
+    publish(std::move(next));
   }
   // Ascending order of the key; of equal keys the last added stays.
-  void sort() {
-    if (!unsorted_) return;
-    std::size_t n = rows_.size();
-    order_.resize(n);
-    scratch_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) order_[i] = {keys_[i], static_cast<std::uint32_t>(i)};
-    radixSort(order_.data(), scratch_.data(), n, 0);
-    spareRows_.clear();
-    spareKeys_.clear();
-    spareRows_.reserve(rows_.capacity());
-    spareKeys_.reserve(keys_.capacity());
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i + 1 < n && compareItems(order_[i], order_[i + 1]) == 0) {  // a later one follows
-        dead_ += rows_[order_[i].row].length_;
-        continue;
-      }
-      spareRows_.push_back(rows_[order_[i].row]);
-      spareKeys_.push_back(order_[i].p);
-    }
-    rows_.swap(spareRows_);
-    keys_.swap(spareKeys_);
-    unsorted_ = false;
-    if (dead_ > kBlock && dead_ > stored_ - dead_) compact();
-  }
-  // Empties the table. Its storage stays for the next load (FREE and LOAD
-  // another file); it goes with the table.
+  void sort() { settle(); }
+  // Empties the table; its texts go with the last reader of the old one.
   void free() {
-    rows_.clear();
-    keys_.clear();
-    current_ = 0;
-    next_ = blocks_.empty() ? nullptr : blocks_[0].data.get();
-    left_ = blocks_.empty() ? 0 : blocks_[0].size;
-    stored_ = dead_ = 0;
-    unsorted_ = false;
+    pending_.reset();
+    auto next = std::make_unique<Table>();
+    next->store_ = std::make_shared<TextStore>();
+    publish(std::move(next));
   }
 
  private:
-  int compareAt(std::size_t row, const Prefix& p, std::string_view key, const Detail& detail) const {
-    int c = compare(keys_[row], p);
-    if (!c) c = rt::compareBlankPadded(rows_[row].SOURCE(), key);
-    return c ? c : Detail::compare(rows_[row], detail);
-  }
-  // The first row not before the key, and the first row after it.
-  std::size_t lowerBound(const Prefix& p, std::string_view key, const Detail& d) const { return bound(p, key, d, false); }
-  std::size_t upperBound(const Prefix& p, std::string_view key, const Detail& d) const { return bound(p, key, d, true); }
-  std::size_t bound(const Prefix& p, std::string_view key, const Detail& detail, bool after) const {
-    std::size_t lo = 0, hi = rows_.size();
-    while (lo < hi) {
-      std::size_t mid = lo + (hi - lo) / 2;
-      int c = compareAt(mid, p, key, detail);
-      if (c < 0 || (after && c == 0))
-        lo = mid + 1;
-      else
-        hi = mid;
+  const Table& table() const { return *published_->get(); }
+  TextStore& store() { return pending_ ? *pending_->store_ : *table().store_; }
+  void publish(std::unique_ptr<Table> next) {
+    if (next->store_->wasteful()) {
+      compact(*next);
+      next->index();
     }
-    return lo;
+    published_->publish(std::move(next));
+  }
+  // A new Table sharing the text store of `now`, with room for n rows.
+  static std::unique_ptr<Table> copy(const Table& now, std::size_t n) {
+    auto next = std::make_unique<Table>();
+    next->store_ = now.store_;
+    next->rows_.reserve(n);
+    return next;
+  }
+  // The index of `now` for the rows of `next`, through a renumbering of rows
+  // (UINT32_MAX drops a row), with room for one more; the hashes are kept,
+  // so no text is read.
+  template <class Renumber>
+  static void reindex(Table& next, const Table& now, Renumber renumber) {
+    next.index_.assign(std::max(Table::capacityFor(next.rows_.size() + 1), now.index_.size()), typename Table::Slot{});
+    for (auto s : now.index_)
+      if (s.text) {
+        s.row = renumber(s.row);
+        if (s.row != UINT32_MAX) next.place(s);
+      }
+  }
+  // The texts of the live entries, copied to a store of their own.
+  static void compact(Table& t) {
+    auto fresh = std::make_shared<TextStore>();
+    for (auto& e : t.rows_) e.text_ = fresh->store(e.SOURCE(), e.REPLACEMENT());
+    t.store_ = std::move(fresh);
+  }
+  static int compareEntries(const Entry& a, const Entry& b) {
+    int c = rt::compareBlankPadded(a.SOURCE(), b.SOURCE());
+    return c ? c : Detail::compare(a, b);
+  }
+  static std::size_t upperBound(const Table& t, const Entry& e) {
+    auto at = std::upper_bound(t.rows_.begin(), t.rows_.end(), e,
+                               [](const Entry& a, const Entry& b) { return compareEntries(a, b) < 0; });
+    return static_cast<std::size_t>(at - t.rows_.begin());
+  }
+
+  // The Table a load is filling: the rows before it, then the rows read.
+  Table& pending() {
+    if (!pending_) {
+      const Table& now = table();
+      pending_ = std::make_unique<Table>();
+      pending_->store_ = now.store_;
+      pending_->rows_ = now.rows_;
+    }
+    return *pending_;
+  }
+  // Ends a load: its rows in order, the last of equal keys kept, indexed and published.
+  void settle() {
+    if (!pending_) return;
+    std::unique_ptr<Table> filled = std::move(pending_);
+    std::vector<Entry>& rows = filled->rows_;
+    std::size_t n = rows.size();
+    auto next = std::make_unique<Table>();
+    next->store_ = filled->store_;
+    {
+      // The sort's working space lives only as long as the sort.
+      std::vector<Item> order(n), scratch(n);
+      for (std::size_t i = 0; i < n; ++i) order[i] = {Prefix::of(rows[i].SOURCE()), static_cast<std::uint32_t>(i)};
+      radixSort(rows, order.data(), scratch.data(), n, 0);
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (i + 1 == n || compareItems(rows, order[i], order[i + 1]) != 0) ++kept;
+      next->rows_.reserve(kept);
+      for (std::size_t i = 0; i < n; ++i) {
+        const Entry& e = rows[order[i].row];
+        if (i + 1 < n && compareItems(rows, order[i], order[i + 1]) == 0) {  // a later one follows
+          next->store_->release(e.text_);
+          continue;
+        }
+        next->rows_.push_back(e);
+      }
+    }
+    filled.reset();
+    next->index();
+    publish(std::move(next));
   }
 
   // A row to sort: its prefix and where it stands now.
@@ -204,18 +468,17 @@ class BasicReplacementQueue {
     Prefix p;
     std::uint32_t row;
   };
-  int compareItems(const Item& a, const Item& b) const {
+  static int compareItems(const std::vector<Entry>& rows, const Item& a, const Item& b) {
     int c = compare(a.p, b.p);
-    if (!c) c = rt::compareBlankPadded(rows_[a.row].SOURCE(), rows_[b.row].SOURCE());
-    return c ? c : Detail::compare(rows_[a.row], rows_[b.row]);
+    return c ? c : compareEntries(rows[a.row], rows[b.row]);
   }
   // Sorts n items whose prefixes agree before character `from`, by source
   // and then by row (so the last of equal sources ends last). A load sorts
   // tens of thousands of rows at once: distributing them by the prefix's
   // characters spares most of the text comparisons.
-  void radixSort(Item* a, Item* scratch, std::size_t n, std::size_t from) const {
-    auto byText = [this](const Item& x, const Item& y) {
-      int c = compareItems(x, y);
+  static void radixSort(const std::vector<Entry>& rows, Item* a, Item* scratch, std::size_t n, std::size_t from) {
+    auto byText = [&rows](const Item& x, const Item& y) {
+      int c = compareItems(rows, x, y);
       return c ? c < 0 : x.row < y.row;
     };
     while (n > 32) {
@@ -237,70 +500,19 @@ class BasicReplacementQueue {
       for (std::size_t i = 0; i < n; ++i) scratch[next[byteAt(a[i])]++] = a[i];
       std::copy(scratch, scratch + n, a);
       for (int b = 0; b < 256; ++b)
-        if (start[b + 1] - start[b] > 1) radixSort(a + start[b], scratch, start[b + 1] - start[b], at + 1);
+        if (start[b + 1] - start[b] > 1) radixSort(rows, a + start[b], scratch, start[b + 1] - start[b], at + 1);
       return;
     }
     std::sort(a, a + n, byText);
   }
 
-  // The text store: entries' texts are cut from large blocks, so that a load
-  // of many entries costs few allocations. The text of a removed entry stays
-  // until the dead text outweighs the live, when the store is rebuilt.
-  static constexpr std::size_t kBlock = 64 * 1024;
-  Entry store(std::string_view source, std::string_view replacement) {
-    std::size_t n = source.size() + replacement.size();
-    while (n > left_) {
-      if (current_ + 1 < blocks_.size() && next_) {
-        ++current_;
-      } else {
-        blocks_.push_back({std::unique_ptr<char[]>(new char[std::max(kBlock, n)]), std::max(kBlock, n)});
-        current_ = blocks_.size() - 1;
-      }
-      next_ = blocks_[current_].data.get();
-      left_ = blocks_[current_].size;
-    }
-    Entry e;
-    std::memcpy(next_, source.data(), source.size());
-    std::memcpy(next_ + source.size(), replacement.data(), replacement.size());
-    e.text_ = next_;
-    e.sourceLength_ = static_cast<std::uint32_t>(source.size());
-    e.length_ = static_cast<std::uint32_t>(n);
-    next_ += n;
-    left_ -= n;
-    stored_ += n;
-    return e;
-  }
-  void compact() {
-    auto old = std::move(blocks_);
-    blocks_.clear();
-    current_ = 0;
-    next_ = nullptr;
-    left_ = stored_ = dead_ = 0;
-    for (auto& e : rows_) {
-      Entry moved = store(e.SOURCE(), e.REPLACEMENT());
-      static_cast<Detail&>(moved) = e;
-      e = moved;
-    }
-  }
-
-  std::vector<Entry> rows_;
-  std::vector<Prefix> keys_;  // each row's prefix, beside it
-  struct Block {
-    std::unique_ptr<char[]> data;
-    std::size_t size;
-  };
-  std::vector<Block> blocks_;
-  std::size_t current_ = 0;  // the block being filled
-  char* next_ = nullptr;
-  std::size_t left_ = 0, stored_ = 0, dead_ = 0;
-  // The sort's working space, kept for the next sort.
-  std::vector<Item> order_, scratch_;
-  std::vector<Entry> spareRows_;
-  std::vector<Prefix> spareKeys_;
-  bool unsorted_ = false;
+  std::unique_ptr<Published<Table>> own_;  // when the queue stands alone
+  Published<Table>* published_;
+  std::unique_ptr<Table> pending_;
 };
 
 using ReplacementQueue = BasicReplacementQueue<NoDetail>;
+using StringTable = ReplacementQueue::Table;
 
 // The not-found queue. Its buffer is SOURCE and the Detail's fields, which
 // the queue inherits.

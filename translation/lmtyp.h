@@ -12,7 +12,7 @@
 // no owner. The string manager's LANGFILE and the editor's Type layout read
 // and write the same files.
 
-#include "platform/rt/file.h"
+#include "platform/rt/file_thread.h"
 #include "translation/bound.h"
 
 namespace lm::LMTyp {
@@ -36,29 +36,17 @@ static_assert(sizeof(Record) == 520);
 class File : public rt::FileOf<Record> {
  public:
   File();
-  rt::Key KSOURCE{*this, "LM_:KSOURCE", {rec.SOURCE, rec.TYPE}};
+  rt::Key KSOURCE{*this, "LM_:KSOURCE", {rec.SOURCE, rec.TYPE}, 0, "LookupKey"};
 };
 
-// One per thread (THREAD): the file and a view of every field in record order.
-struct Instance {
-  File FILE;
-  rt::View VIEW{FILE};
-  Instance() { VIEW.project(FILE.rec.SOURCE, FILE.rec.LUHOTKEY, FILE.rec.REPLACEMENT, FILE.rec.REPHOTKEY, FILE.rec.TYPE); }
-};
-Instance& thread();
+// The module's THREAD file and its view of every field in record order (see
+// the String module).
+rt::ThreadedFile<File>& files();
+using Instance = rt::ThreadedFile<File>::Instance;
 
 // Shared by all threads; blank when the library loads. The owner string is
 // never applied: the Type file has no owner.
 extern rt::String<260> FILENAME;
 extern rt::String<40> OWNER;
-
-// What the typed engine binds: the calling thread's file, view and record fields.
-Bound<rt::View> VIEW();
-Bound<rt::File> FILE();
-Bound<rt::String<255>> SOURCE();
-Bound<rt::String<1>> LUHOTKEY();
-Bound<rt::String<255>> REPLACEMENT();
-Bound<rt::String<1>> REPHOTKEY();
-Bound<rt::String<8>> TYPE();
 
 }  // namespace lm::LMTyp

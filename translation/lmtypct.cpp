@@ -43,7 +43,8 @@ void StringRef::assign(std::string_view s) const {
 
 void LMTYPCT::INIT() {
   rt::CriticalGuard lock(*CRITSECT);
-  REPLQ = std::make_unique<TypedReplacementQueue>();
+  REPLQ.reset();  // the old queue withdraws its table before the new one publishes
+  REPLQ = std::make_unique<TypedReplacementQueue>(typedReplacements_);
   NFQ = std::make_unique<TypedNotFoundQueue>();
   CONTROLSQ = std::make_unique<ControlsQueue>();
   LOADCONTROLSQ(CONTROLTABLE());  // the same control/property table as the string translator's
@@ -62,11 +63,14 @@ void LMTYPCT::INIT(std::optional<std::string> path, std::optional<std::string> o
   INITHOOKS(0, 0, 0, 0, 0, 0, 0);
   if (REPLQ) KILL();
   SETFLAGS_BYTE(flags);
-  if (LOADFLAG || EXPORTFLAG)
-    INIT_VIEW(LMTyp::VIEW(), LMTyp::FILE(), LMTyp::SOURCE(), LMTyp::LUHOTKEY(), LMTyp::REPLACEMENT(),
-              LMTyp::REPHOTKEY(), LMTyp::TYPE(), flags, std::move(path), std::move(owner));
-  else
+  if (LOADFLAG || EXPORTFLAG) {
+    auto& m = LMTyp::files();
+    INIT_VIEW(m.VIEW(), m.FILE(), m.field(&LMTyp::Record::SOURCE), m.field(&LMTyp::Record::LUHOTKEY),
+              m.field(&LMTyp::Record::REPLACEMENT), m.field(&LMTyp::Record::REPHOTKEY), m.field(&LMTyp::Record::TYPE),
+              flags, std::move(path), std::move(owner));
+  } else {
     INIT();
+  }
 }
 
 void LMTYPCT::INIT_VIEW(Bound<rt::View> view, Bound<rt::File> file, Bound<rt::String<255>> source,
@@ -81,9 +85,9 @@ void LMTYPCT::INIT_VIEW(Bound<rt::View> view, Bound<rt::File> file, Bound<rt::St
   LUHOTKEY = luhotkey;
   REPHOTKEY = rephotkey;
   ENTRYTYPE = entrytype;
+  // The base sets load, export and off; the accelerator bit is left as
+  // SETFLAGS(BYTE) set it (the short INIT does that first).
   LMSTRCT::INIT_VIEW(view, file, source, replacement, flags, std::move(path), std::move(owner));
-  // The base set the other flags; the accelerator bit is this engine's.
-  USEHOTKEY = (flags & flag::HotKey) ? 1 : 0;
   SETEXPORTFILE_FILE(file, source, luhotkey, entrytype);
 }
 
@@ -134,6 +138,7 @@ void LMTYPCT::KILL() {
   if (!INITIALIZED) return;
   LMSTRCT::KILL();  // hooks, control table, and the export while the type tables still stand
   TYPEQ.reset();
+  noteHotKeyTypes();
   TEXTTYPEQ.reset();
   PROPTYPEQ.reset();
   REPLQ.reset();
@@ -157,6 +162,7 @@ void LMTYPCT::LOADTYPEQ(std::string_view table) {
   // Kept in number order: a name is found by a scan of its few rows.
   std::stable_sort(TYPEQ->begin(), TYPEQ->end(), [](const TypeEntry& a, const TypeEntry& b) { return a.TYPE < b.TYPE; });
   BYSTRING = 0;
+  noteHotKeyTypes();
 }
 
 void LMTYPCT::LOADTEXTTYPEQ(std::string_view table) {
@@ -237,10 +243,20 @@ void LMTYPCT::SORTREPLQ() {
 // ---- entry types ----
 
 bool LMTYPCT::hotKeyType(BYTE type) const {
-  if (!TYPEQ) return false;
-  for (const auto& e : *TYPEQ)
-    if (e.TYPE == type) return e.HOTKEY != 0;
-  return false;
+  return (hotKeyTypes_[type / 64].load(std::memory_order_relaxed) >> (type % 64)) & 1;
+}
+
+void LMTYPCT::noteHotKeyTypes() {
+  // The first row of a number decides, as a search of TYPEQ would.
+  std::uint64_t bits[4] = {}, seen[4] = {};
+  if (TYPEQ)
+    for (const auto& e : *TYPEQ) {
+      std::uint64_t bit = std::uint64_t(1) << (e.TYPE % 64);
+      if (seen[e.TYPE / 64] & bit) continue;
+      seen[e.TYPE / 64] |= bit;
+      if (e.HOTKEY) bits[e.TYPE / 64] |= bit;
+    }
+  for (int i = 0; i < 4; ++i) hotKeyTypes_[i].store(bits[i], std::memory_order_relaxed);
 }
 
 std::string LMTYPCT::GETTYPE_BYTE(BYTE type) {
@@ -322,10 +338,6 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text) {
 std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
   std::string_view clipped = text.substr(0, rt::clipLength(text));
   if (clipped.empty() || OFFFLAG) return std::string(clipped);
-  // The table is looked at only under the lock: another thread may be
-  // re-initialising or shutting down this engine.
-  rt::CriticalGuard lock(*CRITSECT);
-  if (!REPLQ) return std::string(clipped);
   bool hot = USEHOTKEY && hotKeyType(type);
   NotFoundDetail wanted;
   wanted.TYPE = type;
@@ -340,21 +352,32 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
   }
   TypedDetail detail;
   detail.TYPE = type;
-  if (long row = REPLQ->find(key, detail)) {
-    const auto& e = REPLQ->entry(row);
-    if (!e.REPLACEMENT().empty()) {
-      if (!hot || e.REPHOTKEY.blank()) return std::string(e.REPLACEMENT());
-      // The stored replacement stays unmarked, so every lookup marks the
-      // same letter once, whatever came before.
-      std::string replacement;
-      replacement.reserve(e.REPLACEMENT().size() + 1);
-      replacement.append(e.REPLACEMENT()).push_back(' ');
-      rt::String<1> letter = e.REPHOTKEY;
-      ADDHOTKEY(StringRef(replacement.data(), replacement.size()), letter);
-      replacement.resize(rt::clipLength(replacement));
-      return replacement;
-    }
+  std::string replacement;
+  rt::String<1> letter;
+  // No lock while the table is searched: the table read is one that no
+  // thread changes. What the entry holds is copied before it is let go.
+  enum { NoTable, Missing, Found };
+  auto found = typedReplacements_.read([&](const TypedTable* table) {
+    if (!table) return NoTable;
+    auto e = table->find(key, detail);
+    if (!e || e.REPLACEMENT().empty()) return Missing;
+    replacement.reserve(e.REPLACEMENT().size() + 1);
+    replacement.assign(e.REPLACEMENT());
+    letter = (*table)[e.row].REPHOTKEY;
+    return Found;
+  });
+  if (found == Found) {
+    if (!hot || letter.blank()) return replacement;
+    // The stored replacement stays unmarked, so every lookup marks the
+    // same letter once, whatever came before.
+    replacement.push_back(' ');
+    ADDHOTKEY(StringRef(replacement.data(), replacement.size()), letter);
+    replacement.resize(rt::clipLength(replacement));
+    return replacement;
   }
+  if (found == NoTable) return std::string(clipped);
+  rt::CriticalGuard lock(*CRITSECT);
+  if (!REPLQ) return std::string(clipped);
   // The picture test sees the text as it was searched for, without its marker.
   if (ISPICTURE(key)) return TRANSLATEPICTURE(text);
   if (EXPORTFLAG && NFQ) NFQ->add(key, wanted);

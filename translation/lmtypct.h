@@ -19,8 +19,9 @@
 // accelerator convention: with it, texts of types that carry an accelerator
 // are looked up without their marker and get the replacement's letter marked.
 // SETFLAGS_BYTE(flags) sets it with the others; LMSTRCT's SETFLAGS(flags)
-// leaves it as it is. The set-up forms INIT(path, owner, flags) and
-// INIT_VIEW(...) set it from their flags.
+// leaves it as it is. The short INIT(path, owner, flags) sets it from its
+// flags; the long INIT_VIEW(...) leaves it as it is, so a program that binds
+// its own file with it calls SETFLAGS_BYTE first.
 //
 // Where the runtime's operations share a name that C++ would mix up, the
 // form carries its argument kind as a suffix, as in LMSTRCT:
@@ -31,6 +32,7 @@
 // lock, as the string translator's operations do.
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -62,6 +64,13 @@ class StringRef {
 };
 
 class LMTYPCT : public LMSTRCT {
+ protected:
+  // What lookups read: the table as REPLQ last published it, or none
+  // (declared before the fields, as the string translator's), and which
+  // entry types carry an accelerator, as TYPEQ says (one bit per number).
+  Published<TypedTable> typedReplacements_;
+  std::atomic<std::uint64_t> hotKeyTypes_[4]{};
+
  public:
   LMTYPCT() = default;
   ~LMTYPCT() override = default;
@@ -177,9 +186,11 @@ class LMTYPCT : public LMSTRCT {
     const rt::String<1>* luhotkey = nullptr;
     const rt::String<1>* rephotkey = nullptr;
   } fields_;
-  // Under the lock: whether texts of the type carry an accelerator, and the
-  // number of a type name.
+  // Whether texts of the type carry an accelerator (no lock needed), and,
+  // under the lock, the number of a type name.
   bool hotKeyType(BYTE type) const;
+  // Under the lock, after TYPEQ changed: the accelerator bits from it.
+  void noteHotKeyTypes();
   BYTE typeNumber(std::string_view name) const;
   // Both ADDTRANSLATIONs, under the lock: 1 when nothing was added, else
   // ADDREPLQ's result.

@@ -46,6 +46,7 @@ struct TypedDetail {
   rt::String<1> LUHOTKEY;
   rt::String<1> REPHOTKEY;
   static int compare(const TypedDetail& a, const TypedDetail& b) { return int(a.TYPE) - int(b.TYPE); }
+  static std::size_t hash(const TypedDetail& d) { return d.TYPE * 0x9E3779B97F4A7C15ull; }
 };
 
 // What an entry of the typed not-found table (NFQ) carries: the accelerator
@@ -61,6 +62,7 @@ struct NotFoundDetail {
 };
 
 using TypedReplacementQueue = BasicReplacementQueue<TypedDetail>;
+using TypedTable = TypedReplacementQueue::Table;
 using TypedNotFoundQueue = BasicNotFoundQueue<NotFoundDetail>;
 
 }  // namespace lm

@@ -1,28 +1,54 @@
 #include "platform/abc/windowmanager.h"
 
+#include "platform/abc/translator.h"
 #include "platform/rt/event.h"
 
 namespace abc {
 
 long WindowManager::Run() {
-  if (Init() == Level_Benign) Ask();
+  if (Init() == Level_Benign && !Dead) Ask();
   Kill();
   return Response == 0 ? RequestCancelled : Response;
 }
 
+long WindowManager::Run(long /*number*/, long /*request*/) { return RequestCancelled; }
+
+long WindowManager::Init() {
+  Response = 0;
+  Dead = false;
+  killed_ = false;
+  alertsSet_ = false;
+  return Level_Benign;
+}
+
 void WindowManager::Open(rt::Window& w) {
   window = &w;
+  WindowTranslated = false;
+  translateAtAsk_ = Translator != nullptr;
   w.OPEN();
   Opened = true;
-  SetAlerts();
+}
+
+void WindowManager::TranslateWindow() {
+  if (!Translator || !window || WindowTranslated) return;
+  Translator->TranslateWindow(window);
+  WindowTranslated = true;
+}
+
+void WindowManager::AddItem(WindowComponent& c) {
+  components_.push_back(&c);
+  if (alertsSet_) c.SetAlerts();
 }
 
 void WindowManager::SetAlerts() {
+  alertsSet_ = true;
   for (auto* c : components_) c->SetAlerts();
 }
 
 void WindowManager::Ask() {
-  if (Dead || !window) return;
+  if (Dead || killed_ || !window || !window->isOpen()) return;
+  if (translateAtAsk_) TranslateWindow();
+  if (!alertsSet_) SetAlerts();
   while (window->ACCEPT()) {
     long r = TakeEvent();
     if (r == Level_Fatal) break;
@@ -33,8 +59,13 @@ void WindowManager::Ask() {
 long WindowManager::TakeEvent() {
   for (auto* c : components_)
     if (long r = c->TakeEvent()) return r;
-  if (rt::FIELD()) return TakeFieldEvent();
-  return TakeWindowEvent();
+  long r = rt::FIELD() ? TakeFieldEvent() : TakeWindowEvent();
+  for (auto* c : components_)
+    if (c->ResetRequired()) {
+      Reset();
+      break;
+    }
+  return r;
 }
 
 long WindowManager::TakeWindowEvent() {
@@ -63,6 +94,7 @@ long WindowManager::TakeAccepted() {
       SetResponse(response);
       return Level_Benign;
     }
+  if (OkControl && rt::FIELD() == OkControl) return TakeCompleted();
   return Level_Benign;
 }
 
@@ -76,12 +108,24 @@ void WindowManager::SetResponse(long response) {
   rt::POST(rt::EVENT_CloseWindow);
 }
 
+void WindowManager::Reset(bool force) {
+  force = force || ForcedReset;
+  ForcedReset = false;
+  for (auto* c : components_) c->Reset(force);
+  if (window && window->isOpen()) window->DISPLAY();
+  for (auto* c : components_) c->UpdateWindow();
+}
+
+void WindowManager::Update() {
+  if (window && window->isOpen()) window->UPDATE();
+  for (auto* c : components_) c->Update();
+}
+
 long WindowManager::Kill() {
-  if (Dead) return Level_Notify;
+  if (killed_) return Level_Notify;
+  killed_ = true;
   for (auto* c : components_) c->Kill();
-  if (window && Opened) window->CLOSE();
-  Opened = false;
-  Dead = true;
+  if (window && window->isOpen()) window->CLOSE();
   return Level_Benign;
 }
 

@@ -23,6 +23,10 @@ class AnyRef {
   template <class T>
     requires(std::is_arithmetic_v<T> && !std::is_const_v<T>)
   AnyRef(T& v) : p_(&v), get_(&getNum<T>), set_(&setNum<T>), numeric_(true) {}  // NOLINT
+  // A record's number field (rt::Long and its kin): read as a long, assigned from one.
+  template <class T>
+    requires(!std::is_arithmetic_v<T> && std::is_convertible_v<const T&, long> && std::is_assignable_v<T&, long>)
+  AnyRef(T& v) : p_(&v), get_(&getField<T>), set_(&setField<T>), numeric_(true) {}  // NOLINT
 
   bool bound() const { return p_ != nullptr; }
   bool numeric() const { return numeric_; }
@@ -53,6 +57,11 @@ class AnyRef {
     if constexpr (std::is_integral_v<T>) *static_cast<T*>(p) = static_cast<T>(std::llround(d));
     else *static_cast<T*>(p) = static_cast<T>(d);
   }
+
+  template <class T>
+  static std::string getField(const void* p) { return numberText(static_cast<double>(static_cast<long>(*static_cast<const T*>(p)))); }
+  template <class T>
+  static void setField(void* p, std::string_view v) { *static_cast<T*>(p) = static_cast<long>(std::llround(toNumber(v))); }
 
   void* p_ = nullptr;
   std::string (*get_)(const void*) = nullptr;

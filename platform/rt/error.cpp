@@ -62,6 +62,8 @@ constexpr Entry kTexts[] = {
     {err::RecordChanged, "Record Changed By Another Station"},
     {err::FileSystem, "File System Error"},
     {err::NoLogout, "No Logout Active"},
+    {err::BadExpression, "Bad Expression Syntax"},
+    {err::UnknownName, "Unknown Variable Or Procedure"},
 };
 
 }  // namespace

@@ -45,6 +45,8 @@ inline constexpr long NoDriveSupport = 80;
 inline constexpr long RecordChanged = 89;
 inline constexpr long FileSystem = 90;
 inline constexpr long NoLogout = 91;
+inline constexpr long BadExpression = 800;
+inline constexpr long UnknownName = 801;
 }  // namespace err
 
 long ERRORCODE();

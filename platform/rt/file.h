@@ -1,25 +1,16 @@
 #pragma once
-// Record files: FILE, KEY and VIEW with the runtime's verbs, over three drivers.
+// Record files: FILE and KEY with the runtime's verbs, over three drivers.
 //
-// A file layout is a plain struct of record fields (rt::String<N>, rt::CString<N>,
-// rt::Byte, rt::Short, rt::UShort, rt::Long, rt::ULong, arrays and nested group
-// structs) with a describe() member naming each field; the struct is the
-// record's fixed-length byte image. A file class derives from rt::FileOf<Rec>
-// and declares its keys as members:
+// A file class derives from rt::FileOf<Rec>, Rec being a record layout
+// (layout.h), and declares its keys as members:
 //
-//   struct TypeRec {
-//     rt::String<255> Lookup; rt::String<1> LuHotKey; rt::String<255> Replacement;
-//     rt::String<1> RepHotKey; rt::String<8> EntryType;
-//     template <class D> void describe(D& d) {
-//       d("Lookup", Lookup)("LuHotKey", LuHotKey)("Replacement", Replacement)
-//        ("RepHotKey", RepHotKey)("EntryType", EntryType);
-//     }
-//   };
 //   struct LangFile : rt::FileOf<TypeRec> {
 //     LangFile() : FileOf("LANGFILE", rt::Driver::TopSpeed, rt::Create | rt::Reclaim | rt::Thread) {}
 //     rt::Key LOOKUPKEY{*this, "LTF:LOOKUPKEY", {rec.Lookup, rec.EntryType}};
 //   };
-//   rt::Threaded<LangFile> LANGFILE;   // THREAD: one instance per thread
+//
+// VIEWs are in view.h; THREAD declarations in threaded.h, and a module's
+// per-thread file with its view in file_thread.h.
 //
 // Every verb sets the thread's error state (ERRORCODE()/ERROR()) and returns
 // true on success.
@@ -38,123 +29,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/rt/layout.h"
 #include "platform/rt/string.h"
 
 namespace rt {
-
-// ---- record field types ----
-// Numbers of one byte alignment, so that a record struct has exactly the
-// runtime's field widths with no gaps between fields.
-template <class T>
-class Num {
- public:
-  Num() { std::memset(b_, 0, sizeof(T)); }
-  Num(long v) { set(v); }  // NOLINT: a field takes any number, cut to its width
-  Num& operator=(long v) { set(v); return *this; }
-  operator long() const { T v; std::memcpy(&v, b_, sizeof(T)); return static_cast<long>(v); }  // NOLINT
-  Num& operator+=(long v) { set(long(*this) + v); return *this; }
-  Num& operator-=(long v) { set(long(*this) - v); return *this; }
-  Num& operator++() { return *this += 1; }
-  Num& operator--() { return *this -= 1; }
-
- private:
-  void set(long v) { T t = static_cast<T>(v); std::memcpy(b_, &t, sizeof(T)); }
-  unsigned char b_[sizeof(T)];
-};
-using Byte = std::uint8_t;
-using Short = Num<std::int16_t>;
-using UShort = Num<std::uint16_t>;
-using Long = Num<std::int32_t>;
-using ULong = Num<std::uint32_t>;
-
-enum class FieldType { Byte, Short, UShort, Long, ULong, String, CString, Group };
-
-struct Field {
-  std::string label;        // as declared, without the prefix ("Lookup")
-  FieldType type;
-  std::size_t offset;       // in the record
-  std::size_t size;         // of one element
-  std::size_t dim = 1;      // array entries
-  std::string name;         // external name, blank when none
-  int group = -1;           // index of the enclosing group field
-};
-
-// The field table of a record: groups and leaves in declaration order.
-class Layout {
- public:
-  std::size_t length = 0;
-  std::vector<Field> fields;
-  // Case-insensitive; a label may carry a prefix ("LTF:Lookup"). -1 when absent.
-  int find(std::string_view label) const;
-  // The leaf field that starts at this offset, -1 when none.
-  int leafAt(std::size_t offset) const;
-};
-
-// Builds a Layout from a record's describe(): d(label, field[, external name])
-// for each field and d.group(label, groupStruct, [&]{ ...inner fields... }).
-class Describer {
- public:
-  Describer(const void* base, Layout& out) : base_(static_cast<const char*>(base)), out_(out) {}
-  template <std::size_t N>
-  Describer& operator()(const char* label, String<N>& f, const char* name = "") {
-    return add(label, &f, FieldType::String, N, 1, name);
-  }
-  template <std::size_t N>
-  Describer& operator()(const char* label, CString<N>& f, const char* name = "") {
-    return add(label, &f, FieldType::CString, N, 1, name);
-  }
-  Describer& operator()(const char* label, Byte& f, const char* name = "") {
-    return add(label, &f, FieldType::Byte, 1, 1, name);
-  }
-  Describer& operator()(const char* label, Short& f, const char* name = "") {
-    return add(label, &f, FieldType::Short, 2, 1, name);
-  }
-  Describer& operator()(const char* label, UShort& f, const char* name = "") {
-    return add(label, &f, FieldType::UShort, 2, 1, name);
-  }
-  Describer& operator()(const char* label, Long& f, const char* name = "") {
-    return add(label, &f, FieldType::Long, 4, 1, name);
-  }
-  Describer& operator()(const char* label, ULong& f, const char* name = "") {
-    return add(label, &f, FieldType::ULong, 4, 1, name);
-  }
-  // An array field (DIM): the elements' type and width with its count.
-  template <class T, std::size_t D>
-  Describer& operator()(const char* label, T (&arr)[D], const char* name = "") {
-    (*this)(label, arr[0], name);
-    out_.fields.back().dim = D;
-    return *this;
-  }
-  template <class G, class Inner>
-  Describer& group(const char* label, G& g, Inner&& inner) {
-    add(label, &g, FieldType::Group, sizeof(G), 1, "");
-    int saved = current_;
-    current_ = static_cast<int>(out_.fields.size()) - 1;
-    inner();
-    current_ = saved;
-    return *this;
-  }
-
- private:
-  Describer& add(const char* label, const void* at, FieldType t, std::size_t size, std::size_t dim,
-                 const char* name);
-  const char* base_;
-  Layout& out_;
-  int current_ = -1;
-};
-
-template <class Rec>
-const Layout& layoutOf() {
-  static const Layout l = [] {
-    Layout out;
-    static Rec proto;
-    Describer d(&proto, out);
-    proto.describe(d);
-    out.length = sizeof(Rec);
-    return out;
-  }();
-  return l;
-}
 
 // ---- files ----
 enum class Driver { TopSpeed, ASCII, DOS };
@@ -249,12 +127,15 @@ KeyPart Descending(T& field) {
 
 class Key {
  public:
-  Key(File& file, std::string label, std::initializer_list<KeyPart> parts, unsigned attrs = 0);
+  // `name` is the key's external name, blank when it has none.
+  Key(File& file, std::string label, std::initializer_list<KeyPart> parts, unsigned attrs = 0,
+      std::string name = "");
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
 
   File& file() const { return file_; }
   const std::string& label() const { return label_; }
+  const std::string& name() const { return name_; }
   unsigned attrs() const { return attrs_; }
   int index() const { return index_; }
   struct Component {
@@ -266,6 +147,7 @@ class Key {
  private:
   File& file_;
   std::string label_;
+  std::string name_;
   unsigned attrs_;
   int index_;
   std::vector<Component> parts_;
@@ -289,6 +171,7 @@ class File {
   void setOwner(std::string owner);
   template <std::size_t N>
   void bindOwner(const String<N>& var) { ownerFn_ = [&var] { return var.clip(); }; }
+  void bindOwner(std::function<std::string()> fn) { ownerFn_ = std::move(fn); }
 
   // The name and owner in force now (read from their variables when bound); a
   // TopSpeed name without an extension gets ".tps".
@@ -395,86 +278,5 @@ void CLEARKEY(Key& k, int first = 1, int how = -1);
 bool AUTONUMBER(Key& k);
 // CALLBACK(file, object[, remove]).
 void CALLBACK(File& f, FileCallback* cb, bool remove = false);
-
-// ---- VIEW ----
-class View {
- public:
-  explicit View(File& primary);
-  ~View();
-  View(const View&) = delete;
-  View& operator=(const View&) = delete;
-
-  // The fields read into the buffer (all when none are named).
-  template <class... T>
-  View& project(T&... fields) { (projectAt(&fields), ...); return *this; }
-  // The order: a key, or a field list (ascending unless Descending()).
-  View& order(Key& k);
-  View& order(std::initializer_list<KeyPart> parts);
-  // Range on the first n components of the order: fixed to the buffer's values at SET,
-  // or between two record images.
-  View& rangeCurrent(int components);
-  View& rangeBetween(int components, std::string low, std::string high);
-  View& filter(std::function<bool()> pred);
-
-  File& file() const { return file_; }
-  bool isOpen() const { return open_; }
-
- private:
-  friend class ViewOps;
-  friend bool OPEN(View&);
-  friend void CLOSE(View&);
-  friend void SET(View&);
-  friend std::string POSITION(View&);
-  friend void RESET(View&, std::string_view);
-  friend bool DELETE(View&);
-  friend long RECORDS(View&);
-  void projectAt(const void* at);
-  File& file_;
-  bool open_ = false;
-  std::vector<int> project_;
-  std::vector<Key::Component> order_;
-  int orderKey_ = -1;
-  int rangeCount_ = 0;
-  bool rangeFromBuffer_ = false;
-  std::string rangeLow_, rangeHigh_;
-  std::function<bool()> filter_;
-  struct Walk;
-  std::unique_ptr<Walk> walk_;
-};
-
-bool OPEN(View& v);
-void CLOSE(View& v);
-void SET(View& v);
-bool NEXT(View& v);
-bool PREVIOUS(View& v);
-std::string POSITION(View& v);
-void RESET(View& v, std::string_view position);
-bool DELETE(View& v);
-// The number of records the view would give (range and filter applied).
-long RECORDS(View& v);
-
-// ---- THREAD ----
-// One instance of T per thread: created when a runtime thread starts (or on
-// first use on any other thread) and destroyed, closing its files, when the thread ends.
-class ThreadedBase {
- protected:
-  ThreadedBase(void* (*make)(), void (*destroy)(void*));
-  ~ThreadedBase();
-  void* instance();
-
- private:
-  friend struct ThreadInstances;
-  void* (*make_)();
-  void (*destroy_)(void*);
-};
-
-template <class T>
-class Threaded : public ThreadedBase {
- public:
-  Threaded() : ThreadedBase([]() -> void* { return new T(); }, [](void* p) { delete static_cast<T*>(p); }) {}
-  T& operator*() { return *static_cast<T*>(instance()); }
-  T* operator->() { return static_cast<T*>(instance()); }
-  T& get() { return **this; }
-};
 
 }  // namespace rt

@@ -2,17 +2,51 @@
 // The driver side of record files: what every driver implements, and the
 // state of a walk (a file's sequence or a view's).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/rt/file.h"
+#include "platform/rt/error.h"
+#include "platform/rt/view.h"
 
 namespace rt {
 
+// The outcome of a driver operation: 0 or the runtime's error code. A driver
+// error (90) carries the driver's own code and text, which the verb reports.
+class Status {
+ public:
+  Status() = default;
+  Status(long code) : code_(code) {}  // NOLINT: a runtime error code is a status
+  static Status driver(std::string code, std::string text) {
+    Status s(err::FileSystem);
+    s.driverCode_ = std::move(code);
+    s.driverText_ = std::move(text);
+    return s;
+  }
+  long code() const { return code_; }
+  explicit operator bool() const { return code_ != 0; }
+  // Sets the thread's error state to this outcome for the file's name.
+  void report(const std::string& file) const;
+
+ private:
+  long code_ = 0;
+  std::string driverCode_, driverText_;
+};
+
 // The error of opening a file that is not there: 3 when its folder is missing too, else 2.
 long missingFileError(const std::string& disk);
+
+// A driver's open read through a sequence, kept while the walk goes on in one
+// direction. The sequence owns it: it ends with the sequence, when the
+// sequence is reset, or when the driver drops every open read (a write, a
+// close), after which the driver sees it as dead and starts a new one.
+class Cursor {
+ public:
+  virtual ~Cursor() = default;
+};
 
 // One sequence through a file: its order, where it stands, and an optional range.
 struct Seq {
@@ -26,10 +60,7 @@ struct Seq {
   bool inclusive = true;              // Record: the anchor record itself is read again
   int rangeCount = 0;                 // range on the first parts
   std::string lo, hi;                 // its bounds, as record images
-  // The driver's open cursor, read on while the walk goes on in one direction.
-  void* live = nullptr;
-  int liveDir = 0;
-  void* liveOwner = nullptr;
+  std::unique_ptr<Cursor> cursor;
 };
 
 // Process-wide share modes and the whole-file lock, held through byte locks
@@ -58,27 +89,38 @@ class FileImpl {
   virtual ~FileImpl() = default;
 
   // Each returns 0 or a runtime error code (after setting a driver error itself for 90).
-  virtual long open(const std::string& disk, bool mayCreate, const std::string& owner) = 0;
-  virtual long create(const std::string& disk, const std::string& owner) = 0;
+  virtual Status open(const std::string& disk, bool mayCreate, const std::string& owner) = 0;
+  virtual Status create(const std::string& disk, const std::string& owner) = 0;
   virtual void close() = 0;
   // Reads the next record of the sequence in the direction (+1/-1) into the
   // buffer (only the projected fields when given); 33 at the end.
-  virtual long step(Seq& s, int dir, const std::vector<int>* project) = 0;
-  virtual void release(Seq& s) = 0;
-  virtual long getKey(int key) = 0;
-  virtual long getPointer(long long rid) = 0;
-  virtual long add() = 0;
-  virtual long put(long long rid) = 0;
-  virtual long remove(long long rid) = 0;
+  virtual Status step(Seq& s, int dir, const std::vector<int>* project) = 0;
+  virtual Status getKey(int key) = 0;
+  virtual Status getPointer(long long rid) = 0;
+  virtual Status add() = 0;
+  virtual Status put(long long rid) = 0;
+  virtual Status remove(long long rid) = 0;
   virtual long records(int key) = 0;
-  virtual long empty() = 0;
-  virtual long begin() = 0;   // STREAM, LOGOUT
-  virtual long commit() = 0;  // FLUSH, COMMIT
-  virtual long rollback() = 0;
-  virtual long build() = 0;
+  virtual Status empty() = 0;
+  virtual Status begin() = 0;   // STREAM, LOGOUT
+  virtual Status commit() = 0;  // FLUSH, COMMIT
+  virtual Status rollback() = 0;
+  virtual Status build() = 0;
   virtual bool duplicate(int key, long long exceptRid) = 0;
   virtual long long maxValue(int key, int component) = 0;
   virtual long bytes() = 0;
+
+  // Transactions over several files (file_commit.cpp). journal(true) starts
+  // recording the changes of the running transaction; journalPath() is the
+  // file's absolute path while it records (blank: it takes no part);
+  // noteCommit() writes the transaction's id into the file inside its
+  // transaction; recover() finishes a transaction cut short, when the file's
+  // marker says there is one.
+  virtual void journal(bool on) { (void)on; }
+  virtual std::string journalPath() const { return {}; }
+  virtual std::string takeRedo() { return {}; }
+  virtual Status noteCommit(const std::string& id) { (void)id; return 0; }
+  virtual Status recover() { return 0; }
 
   File& file() { return file_; }
   long long current = 0;  // pointer of the record last read or written; 0 none
@@ -94,16 +136,65 @@ class FileImpl {
   File& file_;
 };
 
+// ---- transactions over several files ----
+struct TxnMarker {
+  std::string journal, id;  // blank id: no marker
+};
+std::string txnMarkerPath(const std::string& disk);
+TxnMarker readTxnMarker(const std::string& disk);
+// A file's part of a journal's changes; nullopt when the journal is not there.
+std::optional<std::string> journalPart(const std::string& journal, const std::string& id, const std::string& disk);
+// Removes the file's marker, and the journal once no marker names it.
+void finishTxnMarker(const std::string& disk, const TxnMarker& m);
+// The transaction byte of a file's lock file.
+bool lockTxnByte(int fd, bool wait);
+// Holds the transaction byte of a lock file while it lives.
+class TxnLock {
+ public:
+  explicit TxnLock(const std::string& lockPath);
+  ~TxnLock();
+  TxnLock(const TxnLock&) = delete;
+  TxnLock& operator=(const TxnLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+// COMMIT of the files whose transactions end now, together.
+Status commitTogether(const std::vector<FileImpl*>& files);
+
 std::unique_ptr<FileImpl> makeSqlFile(File& f);
 std::unique_ptr<FileImpl> makeTextFile(File& f);
 
-// Compares one key component of two record images as the key does.
-int compareComponent(const Layout& l, const Key::Component& c, bool nocase, const char* a, const char* b);
-// Compares the first n parts of two images; 0 when equal.
-int compareParts(const Layout& l, const std::vector<Key::Component>& parts, bool nocase, int n, const char* a,
-                 const char* b);
-long readNumber(const Field& f, const char* at);
-void writeNumber(const Field& f, char* at, long long v);
-bool isNumeric(FieldType t);
+
+// ---- what the verbs share (file.cpp) ----
+FileImpl& impl(File& f);
+// Ends a verb: clears the error state, or sets it to the driver's outcome; true when it went well.
+bool done(File& f, const Status& e);
+// Sets the error and gives false.
+bool fail(File& f, long e);
+// 0 when the file is open with the access an operation needs, else its error.
+long usable(File& f, bool write);
+// A sequence restarting at a position in an order; ok is false when it is not a position.
+Seq positionSeq(File& f, std::vector<Key::Component> parts, int key, std::string_view pos, bool& ok);
+
+// Runs a driver operation between the file's callbacks.
+template <class Fn>
+Status withCallbacks(File& f, long op, long long pointer, long view, Fn fn) {
+  auto& i = impl(f);
+  if (i.callbacks.empty()) return fn();
+  CallbackParams p{&f, static_cast<long>(f.layout().length), static_cast<long>(pointer), view};
+  auto cbs = i.callbacks;
+  for (auto* cb : cbs) {
+    std::string code, msg;
+    if (!cb->FUNCTIONCALLED(op, p, code, msg)) return Status::driver(code, msg);
+  }
+  Status e = fn();
+  p.pointer = static_cast<long>(i.current);
+  for (auto* cb : cbs) {
+    std::string code, msg;
+    if (!cb->FUNCTIONDONE(op, p, code, msg) && !e) e = Status::driver(code, msg);
+  }
+  return e;
+}
 
 }  // namespace rt

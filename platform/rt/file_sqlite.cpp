@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -29,283 +31,128 @@
 #include <set>
 
 #include "platform/rt/error.h"
+#include "platform/rt/file_codec.h"
+#include "platform/rt/file_crypto.h"
 #include "platform/rt/file_impl.h"
+#include "platform/rt/file_sql.h"
 #include "platform/win/charset.h"
 
 namespace rt {
 namespace {
 
-// ---- collations ----
-
-int padCompare(void*, int na, const void* pa, int nb, const void* pb) {
-  auto a = static_cast<const unsigned char*>(pa);
-  auto b = static_cast<const unsigned char*>(pb);
-  int n = na < nb ? na : nb;
-  if (int r = std::memcmp(a, b, static_cast<std::size_t>(n))) return r;
-  // The longer value is compared with blanks.
-  for (int i = n; i < na; ++i)
-    if (a[i] != ' ') return a[i] < ' ' ? -1 : 1;
-  for (int i = n; i < nb; ++i)
-    if (b[i] != ' ') return b[i] < ' ' ? 1 : -1;
-  return 0;
-}
-
-const std::array<unsigned char, 256>& upperTable() {
-  static const auto t = [] {
-    std::array<unsigned char, 256> u{};
-    for (int c = 0; c < 256; ++c) u[c] = win::cp1252Upper(static_cast<unsigned char>(c));
-    return u;
-  }();
-  return t;
-}
-
-int nocaseCompare(void*, int na, const void* pa, int nb, const void* pb) {
-  const auto& u = upperTable();
-  auto a = static_cast<const unsigned char*>(pa);
-  auto b = static_cast<const unsigned char*>(pb);
-  int n = na > nb ? na : nb;
-  for (int i = 0; i < n; ++i) {
-    unsigned char ca = u[i < na ? a[i] : ' '], cb = u[i < nb ? b[i] : ' '];
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return 0;
-}
-
-void addCollations(sqlite3* db) {
-  sqlite3_create_collation(db, "RTPAD", SQLITE_UTF8, nullptr, padCompare);
-  sqlite3_create_collation(db, "RTNOCASE", SQLITE_UTF8, nullptr, nocaseCompare);
-}
-
-// ---- owner keys ----
-
 constexpr const char* kFormat = "lingmark record file 1";
 constexpr const char* kCheckText = "owner check";
 
-using SecretKey = std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES>;
+class SqlFile;
 
-// Derivation is slow on purpose; each (salt, password) pair is derived once per process.
-bool deriveKey(const std::string& owner, const std::string& salt, SecretKey& out) {
-  static std::mutex mu;
-  static std::map<std::string, SecretKey> cache;
-  std::string id = salt + '\0' + owner;
-  std::lock_guard lock(mu);
-  if (auto it = cache.find(id); it != cache.end()) {
-    out = it->second;
-    return true;
-  }
-  if (sodium_init() < 0) return false;
-  if (salt.size() != crypto_pwhash_SALTBYTES) return false;
-  if (crypto_pwhash(out.data(), out.size(), owner.data(), owner.size(),
-                    reinterpret_cast<const unsigned char*>(salt.data()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                    crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
-    return false;
-  cache[id] = out;
-  return true;
-}
-
-std::string seal(const SecretKey& key, std::string_view plain, long long ad) {
-  std::string out(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + plain.size() +
-                      crypto_aead_xchacha20poly1305_ietf_ABYTES,
-                  '\0');
-  auto* nonce = reinterpret_cast<unsigned char*>(out.data());
-  randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
-  unsigned long long n = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, &n,
-                                             reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                                             reinterpret_cast<const unsigned char*>(&ad), sizeof ad, nullptr,
-                                             nonce, key.data());
-  return out;
-}
-
-bool unseal(const SecretKey& key, const void* data, std::size_t size, long long ad, std::string& plain) {
-  constexpr std::size_t np = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-  constexpr std::size_t na = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-  if (size < np + na) return false;
-  auto* p = static_cast<const unsigned char*>(data);
-  plain.resize(size - np - na);
-  unsigned long long n = 0;
-  return crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &n, nullptr,
-                                                    p + np, size - np,
-                                                    reinterpret_cast<const unsigned char*>(&ad), sizeof ad, p,
-                                                    key.data()) == 0;
-}
-
-// ---- schema ----
-
-struct Column {
-  const Field* field;
-  std::size_t offset;
-  std::string name;
-  const char* coll = "";  // the column's own collation: that of the first key using it
-};
-
-std::string quoted(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-
-std::string columnName(const Field& f) {
-  std::string n;
-  for (char c : f.name.empty() ? f.label : f.name)
-    n += (std::isalnum(static_cast<unsigned char>(c)) || c == '_') ? c : '_';
-  return n.empty() ? std::string("field") : n;
-}
-
-std::vector<Column> leafColumns(const Layout& l) {
-  std::vector<Column> cols;
-  std::set<std::string> used;
-  for (const auto& f : l.fields) {
-    if (f.type == FieldType::Group) continue;
-    for (std::size_t e = 0; e < f.dim; ++e) {
-      std::string base = columnName(f) + (f.dim > 1 ? "_" + std::to_string(e + 1) : "");
-      std::string name = base;
-      for (int n = 2; used.count(UPPER(name)) || UPPER(name) == "RID"; ++n) name = base + "_" + std::to_string(n);
-      used.insert(UPPER(name));
-      cols.push_back({&f, f.offset + e * f.size, name});
-    }
-  }
-  return cols;
-}
-
-char typeLetter(FieldType t) {
-  switch (t) {
-    case FieldType::Byte: return 'B';
-    case FieldType::Short: return 'S';
-    case FieldType::UShort: return 'U';
-    case FieldType::Long: return 'L';
-    case FieldType::ULong: return 'G';
-    case FieldType::String: return 'T';
-    case FieldType::CString: return 'C';
-    case FieldType::Group: return 'R';
-  }
-  return '?';
-}
-
-// What every declaration of one file must agree on.
-std::string layoutSignature(const Layout& l) {
-  std::string s;
-  for (const auto& f : l.fields)
-    if (f.type != FieldType::Group) s += typeLetter(f.type) + std::to_string(f.size) + "x" + std::to_string(f.dim) + ";";
-  return s;
-}
-
-std::string keySignature(File& f) {
-  std::string s;
-  for (const Key* k : f.keys()) {
-    s += (k->attrs() & Dup) ? 'D' : 'U';
-    if (k->attrs() & Opt) s += 'O';
-    if (k->attrs() & NoCase) s += 'N';
-    s += '(';
-    for (const auto& c : k->components()) {
-      int leafNo = 0;
-      for (int i = 0; i < c.field; ++i)
-        if (f.layout().fields[i].type != FieldType::Group) ++leafNo;
-      s += std::to_string(leafNo) + (c.descending ? "d" : "") + ",";
-    }
-    s += ");";
-  }
-  return s;
-}
-
-// ---- statements ----
-
-class Stmt {
+// A walk's statement, stepped on while the walk reads on.
+class SqlCursor : public Cursor {
  public:
-  Stmt() = default;
-  explicit Stmt(sqlite3_stmt* s) : s_(s) {}
-  Stmt(Stmt&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
-  Stmt& operator=(Stmt&& o) noexcept { std::swap(s_, o.s_); return *this; }
-  ~Stmt() { sqlite3_finalize(s_); }
-  sqlite3_stmt* get() const { return s_; }
+  SqlCursor(SqlFile& owner, sqlite3_stmt* st, int dir);
+  ~SqlCursor() override;
+  SqlCursor(const SqlCursor&) = delete;
+  SqlCursor& operator=(const SqlCursor&) = delete;
+  // Still reading for this file in this direction.
+  bool serves(const SqlFile* f, int dir) const { return owner_ == f && dir_ == dir; }
+  sqlite3_stmt* statement() const { return st_; }
+  // The statement goes back to its file; the cursor stays dead.
+  void drop();
 
  private:
-  sqlite3_stmt* s_ = nullptr;
+  SqlFile* owner_;
+  sqlite3_stmt* st_;
+  int dir_;
 };
 
 class SqlFile : public FileImpl {
  public:
-  explicit SqlFile(File& f) : FileImpl(f), cols_(leafColumns(f.layout())) {}
+  explicit SqlFile(File& f) : FileImpl(f), sql_(f) {}
   ~SqlFile() override { close(); }
 
-  long open(const std::string& disk, bool mayCreate, const std::string& owner) override;
-  long create(const std::string& disk, const std::string& owner) override;
+  Status open(const std::string& disk, bool mayCreate, const std::string& owner) override;
+  Status create(const std::string& disk, const std::string& owner) override;
   void close() override;
-  long step(Seq& s, int dir, const std::vector<int>* project) override;
-  void release(Seq& s) override;
-  long getKey(int key) override;
-  long getPointer(long long rid) override;
-  long add() override;
-  long put(long long rid) override;
-  long remove(long long rid) override;
+  Status step(Seq& s, int dir, const std::vector<int>* project) override;
+  Status getKey(int key) override;
+  Status getPointer(long long rid) override;
+  Status add() override;
+  Status put(long long rid) override;
+  Status remove(long long rid) override;
   long records(int key) override;
-  long empty() override;
-  long begin() override;
-  long commit() override;
-  long rollback() override;
-  long build() override;
+  Status empty() override;
+  Status begin() override;
+  Status commit() override;
+  Status rollback() override;
+  Status build() override;
   bool duplicate(int key, long long exceptRid) override;
   long long maxValue(int key, int component) override;
   long bytes() override { return static_cast<long>(file_.layout().length); }
+  void journal(bool on) override {
+    journaled_ = on;
+    redo_.clear();
+  }
+  std::string journalPath() const override { return journaled_ ? abs_ : std::string(); }
+  std::string takeRedo() override { return std::move(redo_); }
+  Status noteCommit(const std::string& id) override { return setMeta("txn", id); }
+  Status recover() override;
 
  private:
-  long dbError(sqlite3* db);
-  long exec(sqlite3* db, const char* sql);
+  Status dbError(sqlite3* db);
+  Status exec(sqlite3* db, const char* sql);
   sqlite3_stmt* cached(const std::string& sql);
   void bindField(sqlite3_stmt* st, int idx, const Column& c, const char* image, bool copy);
   void bindAll(sqlite3_stmt* st, const char* image);
   void decode(sqlite3_stmt* st, int first, char* image);
   void invalidate();
-  long sync();
-  long reload();
-  long writeOp(long (SqlFile::*op)(long long), long long rid);
-  long doAdd(long long);
-  long doPut(long long rid);
-  long doRemove(long long rid);
-  long mirror(long long rid, bool deleted);
-  std::string componentExpr(int key, const Key::Component& c) const;
-  std::string optPredicate(int key) const;
-  std::string keyEquals(int key, int upto) const;
+  Status sync();
+  Status reload();
+  Status writeOp(Status (SqlFile::*op)(long long), long long rid);
+  Status doAdd(long long);
+  Status doPut(long long rid);
+  Status doRemove(long long rid);
+  void note(char op, long long rid, std::string_view bytes);
+  Status replay(std::string_view ops);
+  Status setMeta(const char* key, const std::string& value);
+  std::string readMeta(const char* key);
+  enum class Change { Added, Changed, Deleted };
+  Status mirror(long long rid, Change change);
+  long long dataVersion();
   void bindKey(sqlite3_stmt* st, int key, int upto, const char* image);
-  bool keyBlank(int key, const char* image) const;
-  std::string selectList() const;
-  void assignCollations();
-  const Column& columnOf(int field) const;
-  long schema(sqlite3* db, bool encryptedDisk);
+  Status schema(sqlite3* db, bool encryptedDisk);
 
-  std::vector<Column> cols_;
+  SqlSchema sql_;
+  const std::vector<Column>& cols() const { return sql_.columns(); }
   sqlite3* disk_ = nullptr;
   sqlite3* work_ = nullptr;
   bool enc_ = false;
   SecretKey key_{};
   long long dataVersion_ = -1;
   std::map<std::string, Stmt> cache_;
-  std::set<sqlite3_stmt*> busy_;
-  std::vector<Seq*> live_;
+  friend class SqlCursor;
+  std::set<sqlite3_stmt*> busy_;     // statements a cursor is stepping
+  std::vector<SqlCursor*> live_;
   std::string scratch_;
+  std::string abs_;        // the file's absolute path, as journals name it
+  bool journaled_ = false;
+  std::string redo_;       // the running transaction's changes, while journaled
 };
 
-long SqlFile::dbError(sqlite3* db) {
+Status SqlFile::dbError(sqlite3* db) {
   int code = sqlite3_extended_errcode(db);
   if ((code & 0xFF) == SQLITE_CONSTRAINT) return err::DupKey;
-  setDriverError(std::to_string(code), sqlite3_errmsg(db), name);
-  return err::FileSystem;
+  return Status::driver(std::to_string(code), sqlite3_errmsg(db));
 }
 
-long SqlFile::exec(sqlite3* db, const char* sql) {
+Status SqlFile::exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : dbError(db);
 }
 
 sqlite3_stmt* SqlFile::cached(const std::string& sql) {
   auto it = cache_.find(sql);
   if (it != cache_.end()) return it->second.get();
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v3(work_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return nullptr;
-  }
-  cache_.emplace(sql, Stmt(st));
-  return st;
+  Stmt st = prepare(work_, sql, SQLITE_PREPARE_PERSISTENT);
+  if (!st) return nullptr;
+  return cache_.emplace(sql, std::move(st)).first->second.get();
 }
 
 void SqlFile::bindField(sqlite3_stmt* st, int idx, const Column& c, const char* image, bool copy) {
@@ -315,17 +162,17 @@ void SqlFile::bindField(sqlite3_stmt* st, int idx, const Column& c, const char* 
     sqlite3_bind_int64(st, idx, readNumber(f, at));
     return;
   }
-  std::size_t n = f.type == FieldType::CString ? strnlen(at, f.size) : clipLength({at, f.size});
+  std::size_t n = f.type == FieldType::CText ? strnlen(at, f.size) : clipLength({at, f.size});
   sqlite3_bind_text(st, idx, at, static_cast<int>(n), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
 }
 
 void SqlFile::bindAll(sqlite3_stmt* st, const char* image) {
-  for (std::size_t i = 0; i < cols_.size(); ++i) bindField(st, static_cast<int>(i) + 1, cols_[i], image, false);
+  for (std::size_t i = 0; i < cols().size(); ++i) bindField(st, static_cast<int>(i) + 1, cols()[i], image, false);
 }
 
 void SqlFile::decode(sqlite3_stmt* st, int first, char* image) {
-  for (std::size_t i = 0; i < cols_.size(); ++i) {
-    const Column& c = cols_[i];
+  for (std::size_t i = 0; i < cols().size(); ++i) {
+    const Column& c = cols()[i];
     const Field& f = *c.field;
     char* at = image + c.offset;
     int col = first + static_cast<int>(i);
@@ -335,99 +182,30 @@ void SqlFile::decode(sqlite3_stmt* st, int first, char* image) {
     }
     auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
     std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(st, col));
-    std::size_t room = f.type == FieldType::CString ? f.size - 1 : f.size;
+    std::size_t room = f.type == FieldType::CText ? f.size - 1 : f.size;
     if (n > room) n = room;
     if (n) std::memcpy(at, p, n);
-    std::memset(at + n, f.type == FieldType::CString ? 0 : ' ', f.size - n);
+    std::memset(at + n, f.type == FieldType::CText ? 0 : ' ', f.size - n);
   }
 }
 
-// Each text column compares as the first key on it does, so that statements on
-// that key need no COLLATE of their own (which lets SQLite seek on vectors).
-void SqlFile::assignCollations() {
-  for (auto& c : cols_) {
-    if (isNumeric(c.field->type)) continue;
-    c.coll = "RTPAD";
-    bool found = false;
-    for (const Key* k : file_.keys()) {
-      for (const auto& kc : k->components())
-        if (&file_.layout().fields[kc.field] == c.field) {
-          c.coll = (k->attrs() & NoCase) ? "RTNOCASE" : "RTPAD";
-          found = true;
-          break;
-        }
-      if (found) break;
-    }
-  }
-}
-
-const Column& SqlFile::columnOf(int field) const {
-  const Field* f = &file_.layout().fields[field];
-  for (const auto& c : cols_)
-    if (c.field == f) return c;
-  return cols_.front();
-}
-
-std::string SqlFile::selectList() const {
-  std::string s = "rid";
-  for (const auto& c : cols_) s += "," + quoted(c.name);
-  return s;
-}
-
-std::string SqlFile::componentExpr(int key, const Key::Component& c) const {
-  const Column& col = columnOf(c.field);
-  if (!*col.coll) return quoted(col.name);
-  bool nocase = key >= 0 && (file_.keys()[key]->attrs() & NoCase);
-  const char* want = nocase ? "RTNOCASE" : "RTPAD";
-  return quoted(col.name) + (std::strcmp(want, col.coll) == 0 ? "" : std::string(" COLLATE ") + want);
-}
-
-std::string SqlFile::optPredicate(int key) const {
-  if (key < 0 || !(file_.keys()[key]->attrs() & Opt)) return {};
-  std::string s = "(";
-  bool first = true;
-  for (const auto& c : file_.keys()[key]->components()) {
-    const Field& f = file_.layout().fields[c.field];
-    std::string col = quoted(columnOf(c.field).name);
-    s += first ? "" : " OR ";
-    first = false;
-    if (isNumeric(f.type)) s += col + "<>0";
-    else if (f.type == FieldType::CString) s += "rtrim(" + col + ")<>''";
-    else s += col + "<>''";
-  }
-  return s + ")";
-}
-
-std::string SqlFile::keyEquals(int key, int upto) const {
-  std::string s;
-  const auto& parts = file_.keys()[key]->components();
-  for (int n = 0; n < upto; ++n)
-    s += (n ? " AND " : "") + componentExpr(key, parts[n]) + "=?" + std::to_string(n + 1);
-  std::string opt = optPredicate(key);
-  if (!opt.empty()) s += (s.empty() ? "" : " AND ") + opt;
-  return s;
+Status SqlFile::schema(sqlite3* db, bool encryptedDisk) {
+  for (const auto& sql : sql_.create(encryptedDisk))
+    if (Status e = exec(db, sql.c_str())) return e;
+  return 0;
 }
 
 void SqlFile::bindKey(sqlite3_stmt* st, int key, int upto, const char* image) {
   const auto& parts = file_.keys()[key]->components();
-  for (int n = 0; n < upto; ++n) bindField(st, n + 1, columnOf(parts[n].field), image, true);
-}
-
-bool SqlFile::keyBlank(int key, const char* image) const {
-  for (const auto& c : file_.keys()[key]->components()) {
-    const Field& f = file_.layout().fields[c.field];
-    const char* at = image + f.offset;
-    if (isNumeric(f.type) ? readNumber(f, at) != 0
-                          : clipLength(f.type == FieldType::CString ? std::string_view(at, strnlen(at, f.size))
-                                                                    : std::string_view(at, f.size)) != 0)
-      return false;
-  }
-  return true;
+  for (int n = 0; n < upto; ++n) bindField(st, n + 1, sql_.columnOf(parts[n].field), image, true);
 }
 
 // ---- opening and creating ----
 
-// A database this driver can open: the header is SQLite's and the file holds every page it claims.
+// A database this driver can open: the header is SQLite's and the file holds
+// every page it claims. While a write-ahead log is beside it, pages may still
+// live only in the log (a checkpoint cut short copies page 1 before the
+// others), so the size is then SQLite's to judge.
 long checkHeader(const std::string& disk) {
   // Plain system calls: this runs on every open, and a stream object costs more than the read.
   int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
@@ -439,6 +217,8 @@ long checkHeader(const std::string& disk) {
   ::close(fd);
   if (got != static_cast<ssize_t>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0) return err::BadFile;
   if (!statted) return err::NoAccess;
+  struct stat wal {};
+  if (::stat((disk + "-wal").c_str(), &wal) == 0 && wal.st_size >= 32) return 0;
   unsigned long pageSize = (h[16] << 8) | h[17];
   if (pageSize == 1) pageSize = 65536;
   unsigned long pages = (static_cast<unsigned long>(h[28]) << 24) | (h[29] << 16) | (h[30] << 8) | h[31];
@@ -447,37 +227,9 @@ long checkHeader(const std::string& disk) {
   return 0;
 }
 
-long SqlFile::schema(sqlite3* db, bool encryptedDisk) {
-  std::string sql = "CREATE TABLE records(rid INTEGER PRIMARY KEY";
-  if (encryptedDisk) {
-    sql += ",data BLOB)";
-    return exec(db, sql.c_str());
-  }
-  for (const auto& c : cols_)
-    sql += "," + quoted(c.name) + (isNumeric(c.field->type) ? " INTEGER" : std::string(" TEXT COLLATE ") + c.coll);
-  sql += ")";
-  if (long e = exec(db, sql.c_str())) return e;
-  for (const Key* k : file_.keys()) {
-    std::string idx = std::string("CREATE ") + ((k->attrs() & Dup) ? "" : "UNIQUE ") + "INDEX " +
-                      quoted("key_" + columnName(Field{k->label(), FieldType::Group, 0, 0, 1, "", -1}) + "_" +
-                             std::to_string(k->index() + 1)) +
-                      " ON records(";
-    bool first = true;
-    for (const auto& c : k->components()) {
-      idx += (first ? "" : ",") + componentExpr(k->index(), c) + (c.descending ? " DESC" : "");
-      first = false;
-    }
-    idx += ")";
-    std::string opt = optPredicate(k->index());
-    if (!opt.empty()) idx += " WHERE " + opt;
-    if (long e = exec(db, idx.c_str())) return e;
-  }
-  return 0;
-}
-
-long SqlFile::create(const std::string& disk, const std::string& owner) {
+Status SqlFile::create(const std::string& disk, const std::string& owner) {
   close();
-  assignCollations();
+  sql_.assignCollations();
   std::string tmp = disk + ".new";
   std::remove(tmp.c_str());
   sqlite3* db = nullptr;
@@ -489,40 +241,37 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
   bool encrypt = !owner.empty() && (file_.attrs() & Encrypt);
   std::string salt, check;
   if (!owner.empty()) {
-    salt.resize(crypto_pwhash_SALTBYTES);
-    if (sodium_init() < 0) return err::FileSystem;
-    randombytes_buf(salt.data(), salt.size());
+    salt = newSalt();
     SecretKey k;
     if (!deriveKey(owner, salt, k)) {
       sqlite3_close_v2(db);
-      setDriverError("sodium", "key derivation failed", name);
-      return err::FileSystem;
+      return Status::driver("sodium", "key derivation failed");
     }
     check = seal(k, kCheckText, 0);
   }
-  long e = exec(db, "PRAGMA journal_mode=WAL");
+  Status e = exec(db, "PRAGMA journal_mode=WAL");
   if (!e) e = exec(db, "BEGIN");
   if (!e) e = exec(db, "CREATE TABLE rt_meta(name TEXT PRIMARY KEY, value BLOB)");
   if (!e) e = schema(db, encrypt);
   if (!e) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO rt_meta VALUES(?1,?2)", -1, &st, nullptr);
+    Stmt st = prepare(db, "INSERT INTO rt_meta VALUES(?1,?2)");
     auto put = [&](const char* k, const std::string& v) {
-      sqlite3_bind_text(st, 1, k, -1, SQLITE_STATIC);
-      sqlite3_bind_blob(st, 2, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-      sqlite3_step(st);
-      sqlite3_reset(st);
+      if (e || !st) return void(e = e ? e : dbError(db));
+      sqlite3_bind_text(st.get(), 1, k, -1, SQLITE_STATIC);
+      sqlite3_bind_blob(st.get(), 2, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      if (sqlite3_step(st.get()) != SQLITE_DONE) e = dbError(db);
+      sqlite3_reset(st.get());
     };
     put("format", kFormat);
-    put("layout", layoutSignature(file_.layout()));
-    put("keys", keySignature(file_));
+    put("layout", sql_.layoutSignature());
+    put("keys", sql_.keySignature());
     put("encrypted", encrypt ? "1" : "0");
     if (!owner.empty()) {
       put("salt", salt);
       put("check", check);
     }
-    sqlite3_finalize(st);
-    e = exec(db, "COMMIT");
+    st = Stmt();
+    if (!e) e = exec(db, "COMMIT");
   }
   sqlite3_close_v2(db);
   if (e) {
@@ -532,6 +281,7 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
   // A write-ahead log left from an earlier file of this name must not be replayed into this one.
   std::remove((disk + "-wal").c_str());
   std::remove((disk + "-shm").c_str());
+  std::remove(txnMarkerPath(disk).c_str());
   if (std::rename(tmp.c_str(), disk.c_str()) != 0) {
     std::remove(tmp.c_str());
     return err::NoAccess;
@@ -539,14 +289,14 @@ long SqlFile::create(const std::string& disk, const std::string& owner) {
   return 0;
 }
 
-long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
+Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
   close();
-  assignCollations();
+  sql_.assignCollations();
   if (::access(disk.c_str(), F_OK) != 0) {
     if (!mayCreate) return missingFileError(disk);
-    if (long e = create(disk, owner)) return e;
+    if (Status e = create(disk, owner)) return e;
   }
-  if (long e = checkHeader(disk)) return e;
+  if (Status e = checkHeader(disk)) return e;
   if (sqlite3_open_v2(disk.c_str(), &disk_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(disk_);
     disk_ = nullptr;
@@ -560,25 +310,25 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
   exec(disk_, "PRAGMA cache_size=-16384");
   std::map<std::string, std::string> meta;
   {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(disk_, "SELECT name, value FROM rt_meta", -1, &st, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(st);
-      close();
-      return err::BadFile;
+    Stmt st = prepare(disk_, "SELECT name, value FROM rt_meta");
+    int rc = st ? SQLITE_ROW : SQLITE_ERROR;
+    while (st && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+      // A damaged table may hold a row without a name: the file is then not one of ours.
+      auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+      if (!k) {
+        rc = SQLITE_CORRUPT;
+        break;
+      }
+      auto* v = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
+      meta[k] = std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 1)));
     }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      auto* v = static_cast<const char*>(sqlite3_column_blob(st, 1));
-      meta[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
-          std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
-    }
-    sqlite3_finalize(st);
+    st = Stmt();
     if (rc != SQLITE_DONE || meta["format"] != kFormat) {
       close();
       return err::BadFile;
     }
   }
-  if (meta["layout"] != layoutSignature(file_.layout()) || meta["keys"] != keySignature(file_)) {
+  if (meta["layout"] != sql_.layoutSignature() || meta["keys"] != sql_.keySignature()) {
     close();
     return err::InvalidFile;
   }
@@ -597,26 +347,35 @@ long SqlFile::open(const std::string& disk, bool mayCreate, const std::string& o
     }
   }
   enc_ = meta["encrypted"] == "1";
+  char resolved[PATH_MAX];
+  abs_ = ::realpath(disk.c_str(), resolved) ? resolved : disk;
+  if (Status e = recover()) {
+    close();
+    return e;
+  }
   if (enc_) {
     sqlite3_open_v2(":memory:", &work_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     addCollations(work_);
-    if (long e = schema(work_, false)) {
+    if (Status e = schema(work_, false)) {
       close();
       return e;
     }
-    if (long e = reload()) {
+    if (Status e = reload()) {
       close();
       return e;
     }
   } else {
     // The declaration matched the file, so its columns are the file's, whatever they are called.
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(disk_, "SELECT name FROM pragma_table_info('records') WHERE name<>'rid'", -1, &st, nullptr);
+    Stmt st = prepare(disk_, "SELECT name FROM pragma_table_info('records') WHERE name<>'rid'");
     std::size_t n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW && n < cols_.size())
-      cols_[n++].name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    if (n != cols_.size()) {
+    bool named = true;
+    while (st && n < cols().size() && sqlite3_step(st.get()) == SQLITE_ROW) {
+      auto* col = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+      named = named && col;
+      sql_.columns()[n++].name = col ? col : "";
+    }
+    st = Stmt();
+    if (n != cols().size() || !named) {
       close();
       return err::InvalidFile;
     }
@@ -640,82 +399,201 @@ void SqlFile::close() {
 
 // ---- the decrypted copy ----
 
-long SqlFile::sync() {
+long long SqlFile::dataVersion() {
+  Stmt st = prepare(disk_, "PRAGMA data_version");
+  return st.get() && sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -2;
+}
+
+Status SqlFile::sync() {
   if (!enc_) return 0;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(disk_, "PRAGMA data_version", -1, &st, nullptr);
-  long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -2;
-  sqlite3_finalize(st);
-  if (v == dataVersion_) return 0;
+  if (dataVersion() == dataVersion_) return 0;
   return reload();
 }
 
-long SqlFile::reload() {
+// Rebuilds the decrypted copy. The records and the change counter are read in
+// one read transaction, so the counter marked as seen is that of the records
+// loaded: a commit landing in between is loaded by the next catch-up instead
+// of being skipped for good.
+Status SqlFile::reload() {
   invalidate();
+  bool ownRead = sqlite3_get_autocommit(disk_);
+  if (ownRead)
+    if (Status e = exec(disk_, "BEGIN")) return e;
   bool own = sqlite3_get_autocommit(work_);
   if (own) exec(work_, "BEGIN");
   exec(work_, "DELETE FROM records");
-  sqlite3_stmt* in = nullptr;
-  sqlite3_stmt* out = nullptr;
-  sqlite3_prepare_v2(disk_, "SELECT rid, data FROM records", -1, &in, nullptr);
-  std::string sql = "INSERT INTO records(" + selectList() + ") VALUES(?" + std::to_string(cols_.size() + 1);
-  for (std::size_t i = 0; i < cols_.size(); ++i) sql += ",?" + std::to_string(i + 1);
+  Stmt in = prepare(disk_, "SELECT rid, data FROM records");
+  std::string sql = "INSERT INTO records(" + sql_.selectList() + ") VALUES(?" + std::to_string(cols().size() + 1);
+  for (std::size_t i = 0; i < cols().size(); ++i) sql += ",?" + std::to_string(i + 1);
   sql += ")";
-  sqlite3_prepare_v2(work_, sql.c_str(), -1, &out, nullptr);
-  long e = 0;
+  Stmt out = prepare(work_, sql);
+  Status e;
+  if (!in.get() || !out.get()) e = dbError(in.get() ? work_ : disk_);
   std::string plain;
-  int rc;
-  while ((rc = sqlite3_step(in)) == SQLITE_ROW) {
-    long long rid = sqlite3_column_int64(in, 0);
-    if (!unseal(key_, sqlite3_column_blob(in, 1), static_cast<std::size_t>(sqlite3_column_bytes(in, 1)), rid,
-                  plain) ||
+  int rc = SQLITE_DONE;
+  while (!e && (rc = sqlite3_step(in.get())) == SQLITE_ROW) {
+    long long rid = sqlite3_column_int64(in.get(), 0);
+    if (!unseal(key_, sqlite3_column_blob(in.get(), 1), static_cast<std::size_t>(sqlite3_column_bytes(in.get(), 1)),
+                rid, plain) ||
         plain.size() != file_.layout().length) {
-      setDriverError("decrypt", "a record does not decrypt", name);
-      e = err::FileSystem;
+      e = Status::driver("decrypt", "a record does not decrypt");
       break;
     }
-    bindAll(out, plain.data());
-    sqlite3_bind_int64(out, static_cast<int>(cols_.size()) + 1, rid);
-    sqlite3_step(out);
-    sqlite3_reset(out);
+    bindAll(out.get(), plain.data());
+    sqlite3_bind_int64(out.get(), static_cast<int>(cols().size()) + 1, rid);
+    int w = sqlite3_step(out.get());
+    sqlite3_reset(out.get());
+    if (w != SQLITE_DONE) e = dbError(work_);
   }
   if (!e && rc != SQLITE_DONE) e = dbError(disk_);
-  sqlite3_finalize(in);
-  sqlite3_finalize(out);
+  long long version = e ? -1 : dataVersion();
+  in = Stmt();
+  if (ownRead) exec(disk_, "COMMIT");
   if (own) exec(work_, e ? "ROLLBACK" : "COMMIT");
-  if (!e) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(disk_, "PRAGMA data_version", -1, &st, nullptr);
-    if (sqlite3_step(st) == SQLITE_ROW) dataVersion_ = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  }
+  dataVersion_ = version;
   return e;
 }
 
-long SqlFile::mirror(long long rid, bool deleted) {
+// Writes a change of the decrypted copy through to the file, sealed. An added
+// record takes a row id that must be free on disk: finding it taken means the
+// copy missed another holder's record, which must fail rather than replace it.
+Status SqlFile::mirror(long long rid, Change change) {
   if (!enc_) return 0;
-  sqlite3_stmt* st = nullptr;
-  if (deleted) {
-    sqlite3_prepare_v2(disk_, "DELETE FROM records WHERE rid=?1", -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, rid);
-  } else {
-    sqlite3_prepare_v2(disk_, "INSERT OR REPLACE INTO records(rid, data) VALUES(?1,?2)", -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, rid);
-    std::string sealed = seal(key_, file_.image(), rid);
-    sqlite3_bind_blob(st, 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
+  static const char* const sql[] = {"INSERT INTO records(rid, data) VALUES(?1,?2)",
+                                    "UPDATE records SET data=?2 WHERE rid=?1", "DELETE FROM records WHERE rid=?1"};
+  Stmt st = prepare(disk_, sql[static_cast<int>(change)]);
+  if (!st.get()) return dbError(disk_);
+  sqlite3_bind_int64(st.get(), 1, rid);
+  std::string sealed;
+  if (change != Change::Deleted) {
+    sealed = seal(key_, file_.image(), rid);
+    sqlite3_bind_blob(st.get(), 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_STATIC);
   }
-  int rc = sqlite3_step(st);
-  sqlite3_finalize(st);
-  return rc == SQLITE_DONE ? 0 : dbError(disk_);
+  if (sqlite3_step(st.get()) != SQLITE_DONE) return dbError(disk_);
+  if (sqlite3_changes(disk_) != 1) {
+    return Status::driver("sync", "the record changed on disk under the decrypted copy");
+  }
+  note(change == Change::Deleted ? 'D' : 'S', rid, sealed);
+  return 0;
+}
+
+// ---- transactions over several files ----
+// A change is recorded as its kind ('S' a record's image set at a row id, 'D'
+// a row id deleted, 'E' every record deleted), the row id, the length of the
+// bytes and the bytes: the record image, or on an encrypted file the sealed
+// image as the file holds it.
+
+void SqlFile::note(char op, long long rid, std::string_view bytes) {
+  if (!journaled_) return;
+  auto len = static_cast<std::uint32_t>(bytes.size());
+  redo_ += op;
+  redo_.append(reinterpret_cast<const char*>(&rid), sizeof rid);
+  redo_.append(reinterpret_cast<const char*>(&len), sizeof len);
+  redo_.append(bytes);
+}
+
+Status SqlFile::replay(std::string_view ops) {
+  Stmt set = prepare(disk_, enc_ ? "INSERT OR REPLACE INTO records(rid, data) VALUES(?1,?2)" : sql_.insert(true));
+  Stmt del = prepare(disk_, "DELETE FROM records WHERE rid=?1");
+  if (!set.get() || !del.get()) return dbError(disk_);
+  std::size_t at = 0;
+  constexpr std::size_t head = 1 + sizeof(long long) + sizeof(std::uint32_t);
+  std::string image;
+  while (at + head <= ops.size()) {
+    char op = ops[at];
+    long long rid;
+    std::uint32_t len;
+    std::memcpy(&rid, ops.data() + at + 1, sizeof rid);
+    std::memcpy(&len, ops.data() + at + 1 + sizeof rid, sizeof len);
+    at += head;
+    if (at + len > ops.size()) break;
+    std::string_view bytes = ops.substr(at, len);
+    at += len;
+    sqlite3_stmt* st = nullptr;
+    if (op == 'E') {
+      if (Status e = exec(disk_, "DELETE FROM records")) return e;
+      continue;
+    }
+    if (op == 'D') {
+      st = del.get();
+      sqlite3_bind_int64(st, 1, rid);
+    } else if (enc_) {
+      st = set.get();
+      sqlite3_bind_int64(st, 1, rid);
+      sqlite3_bind_blob(st, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    } else {
+      if (bytes.size() != file_.layout().length) break;
+      image.assign(bytes);
+      st = set.get();
+      bindAll(st, image.data());
+      sqlite3_bind_int64(st, static_cast<int>(cols().size()) + 1, rid);
+    }
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) return dbError(disk_);
+  }
+  if (at != ops.size()) {
+    return Status::driver("journal", "a transaction journal is damaged");
+  }
+  return 0;
+}
+
+Status SqlFile::setMeta(const char* key, const std::string& value) {
+  Stmt st = prepare(disk_, "INSERT OR REPLACE INTO rt_meta VALUES(?1,?2)");
+  if (!st.get()) return dbError(disk_);
+  sqlite3_bind_text(st.get(), 1, key, -1, SQLITE_STATIC);
+  sqlite3_bind_blob(st.get(), 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  return sqlite3_step(st.get()) == SQLITE_DONE ? 0 : dbError(disk_);
+}
+
+std::string SqlFile::readMeta(const char* key) {
+  Stmt st = prepare(disk_, "SELECT value FROM rt_meta WHERE name=?1");
+  if (!st.get()) return {};
+  sqlite3_bind_text(st.get(), 1, key, -1, SQLITE_STATIC);
+  if (sqlite3_step(st.get()) != SQLITE_ROW) return {};
+  auto* v = static_cast<const char*>(sqlite3_column_blob(st.get(), 0));
+  return std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 0)));
+}
+
+Status SqlFile::recover() {
+  if (abs_.empty() || ::access(txnMarkerPath(abs_).c_str(), F_OK) != 0) return 0;
+  TxnLock lock(abs_ + "-lock");
+  TxnMarker m = readTxnMarker(abs_);
+  if (m.id.empty()) return 0;  // finished meanwhile
+  if (Status e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+  Status e;
+  if (readMeta("txn") != m.id) {
+    // Not committed here: the journal decides whether the transaction counts.
+    if (auto part = journalPart(m.journal, m.id, abs_)) {
+      e = replay(*part);
+      if (!e) e = setMeta("txn", m.id);
+    }
+  }
+  if (e) {
+    exec(disk_, "ROLLBACK");
+    return e;
+  }
+  if (Status c = exec(disk_, "COMMIT")) return c;
+  finishTxnMarker(abs_, m);
+  dataVersion_ = -1;  // an encrypted copy reloads on its next read
+  return 0;
 }
 
 // ---- transactions ----
 
-long SqlFile::begin() {
+Status SqlFile::begin() {
   invalidate();
-  if (long e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+  if (Status e = recover()) return e;
+  if (Status e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+  // A transaction over several files may have been cut short while this one
+  // waited for the file: finish it first.
+  if (::access(txnMarkerPath(abs_).c_str(), F_OK) == 0) {
+    exec(disk_, "ROLLBACK");
+    if (Status e = recover()) return e;
+    if (Status e = exec(disk_, "BEGIN IMMEDIATE")) return e;
+  }
   if (enc_) {
-    if (long e = sync()) {
+    if (Status e = sync()) {
       exec(disk_, "ROLLBACK");
       return e;
     }
@@ -724,9 +602,9 @@ long SqlFile::begin() {
   return 0;
 }
 
-long SqlFile::commit() {
+Status SqlFile::commit() {
   invalidate();
-  long e = exec(disk_, "COMMIT");
+  Status e = exec(disk_, "COMMIT");
   if (enc_) {
     if (e) {
       exec(disk_, "ROLLBACK");
@@ -739,21 +617,24 @@ long SqlFile::commit() {
   return e;
 }
 
-long SqlFile::rollback() {
+Status SqlFile::rollback() {
   invalidate();
-  long e = exec(disk_, "ROLLBACK");
+  Status e = exec(disk_, "ROLLBACK");
   if (enc_) exec(work_, "ROLLBACK");
   return e;
 }
 
 // A write outside STREAM and LOGOUT is its own transaction; on an encrypted
 // file the copy is brought up to date inside it first.
-long SqlFile::writeOp(long (SqlFile::*op)(long long), long long rid) {
+Status SqlFile::writeOp(Status (SqlFile::*op)(long long), long long rid) {
   invalidate();
   bool own = enc_ && depth == 0;
-  if (own)
-    if (long e = begin()) return e;
-  long e = (this->*op)(rid);
+  if (own) {
+    if (Status e = begin()) return e;
+  } else if (depth == 0) {
+    if (Status e = recover()) return e;
+  }
+  Status e = (this->*op)(rid);
   if (own) {
     if (e) rollback();
     else e = commit();
@@ -761,10 +642,10 @@ long SqlFile::writeOp(long (SqlFile::*op)(long long), long long rid) {
   return e;
 }
 
-long SqlFile::doAdd(long long) {
-  sqlite3_stmt* st = cached("INSERT INTO records(" + selectList().substr(4) + ") VALUES(?1" + [&] {
+Status SqlFile::doAdd(long long) {
+  sqlite3_stmt* st = cached("INSERT INTO records(" + sql_.selectList().substr(4) + ") VALUES(?1" + [&] {
     std::string s;
-    for (std::size_t i = 1; i < cols_.size(); ++i) s += ",?" + std::to_string(i + 1);
+    for (std::size_t i = 1; i < cols().size(); ++i) s += ",?" + std::to_string(i + 1);
     return s;
   }() + ")");
   if (!st) return dbError(work_);
@@ -773,28 +654,30 @@ long SqlFile::doAdd(long long) {
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return dbError(work_);
   long long rid = sqlite3_last_insert_rowid(work_);
-  if (long e = mirror(rid, false)) return e;
+  if (!enc_) note('S', rid, file_.image());
+  if (Status e = mirror(rid, Change::Added)) return e;
   current = rid;
   return 0;
 }
 
-long SqlFile::doPut(long long rid) {
+Status SqlFile::doPut(long long rid) {
   std::string sql = "UPDATE records SET ";
-  for (std::size_t i = 0; i < cols_.size(); ++i)
-    sql += (i ? "," : "") + quoted(cols_[i].name) + "=?" + std::to_string(i + 1);
-  sql += " WHERE rid=?" + std::to_string(cols_.size() + 1);
+  for (std::size_t i = 0; i < cols().size(); ++i)
+    sql += (i ? "," : "") + quoted(cols()[i].name) + "=?" + std::to_string(i + 1);
+  sql += " WHERE rid=?" + std::to_string(cols().size() + 1);
   sqlite3_stmt* st = cached(sql);
   if (!st) return dbError(work_);
   bindAll(st, file_.record());
-  sqlite3_bind_int64(st, static_cast<int>(cols_.size()) + 1, rid);
+  sqlite3_bind_int64(st, static_cast<int>(cols().size()) + 1, rid);
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return dbError(work_);
   if (sqlite3_changes(work_) == 0) return err::BadRec;
-  return mirror(rid, false);
+  if (!enc_) note('S', rid, file_.image());
+  return mirror(rid, Change::Changed);
 }
 
-long SqlFile::doRemove(long long rid) {
+Status SqlFile::doRemove(long long rid) {
   sqlite3_stmt* st = cached("DELETE FROM records WHERE rid=?1");
   if (!st) return dbError(work_);
   sqlite3_bind_int64(st, 1, rid);
@@ -802,20 +685,22 @@ long SqlFile::doRemove(long long rid) {
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return dbError(work_);
   if (sqlite3_changes(work_) == 0) return err::BadRec;
-  return mirror(rid, true);
+  if (!enc_) note('D', rid, {});
+  return mirror(rid, Change::Deleted);
 }
 
-long SqlFile::add() { return writeOp(&SqlFile::doAdd, 0); }
-long SqlFile::put(long long rid) { return writeOp(&SqlFile::doPut, rid); }
-long SqlFile::remove(long long rid) { return writeOp(&SqlFile::doRemove, rid); }
+Status SqlFile::add() { return writeOp(&SqlFile::doAdd, 0); }
+Status SqlFile::put(long long rid) { return writeOp(&SqlFile::doPut, rid); }
+Status SqlFile::remove(long long rid) { return writeOp(&SqlFile::doRemove, rid); }
 
-long SqlFile::empty() {
+Status SqlFile::empty() {
   invalidate();
   bool own = depth == 0;
   if (own)
-    if (long e = begin()) return e;
-  long e = exec(work_, "DELETE FROM records");
+    if (Status e = begin()) return e;
+  Status e = exec(work_, "DELETE FROM records");
   if (!e && enc_) e = exec(disk_, "DELETE FROM records");
+  if (!e) note('E', 0, {});
   if (own) {
     if (e) rollback();
     else e = commit();
@@ -823,90 +708,45 @@ long SqlFile::empty() {
   return e;
 }
 
-long SqlFile::build() {
+Status SqlFile::build() {
   invalidate();
   return exec(work_, "REINDEX records");
 }
 
 // ---- reading ----
 
+SqlCursor::SqlCursor(SqlFile& owner, sqlite3_stmt* st, int dir) : owner_(&owner), st_(st), dir_(dir) {
+  owner.busy_.insert(st);
+  owner.live_.push_back(this);
+}
+
+SqlCursor::~SqlCursor() {
+  if (!owner_) return;
+  auto& live = owner_->live_;
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  drop();
+}
+
+void SqlCursor::drop() {
+  if (!owner_) return;
+  sqlite3_reset(st_);
+  owner_->busy_.erase(st_);
+  owner_ = nullptr;
+  st_ = nullptr;
+}
+
 void SqlFile::invalidate() {
-  for (Seq* s : live_) {
-    auto* st = static_cast<sqlite3_stmt*>(s->live);
-    sqlite3_reset(st);
-    busy_.erase(st);
-    s->live = nullptr;
-    s->liveOwner = nullptr;
-  }
+  auto live = std::move(live_);
   live_.clear();
+  for (SqlCursor* c : live) c->drop();
 }
 
-void SqlFile::release(Seq& s) {
-  if (!s.live || s.liveOwner != this) return;
-  auto* st = static_cast<sqlite3_stmt*>(s.live);
-  sqlite3_reset(st);
-  busy_.erase(st);
-  live_.erase(std::remove(live_.begin(), live_.end(), &s), live_.end());
-  s.live = nullptr;
-  s.liveOwner = nullptr;
-}
-
-long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
-  if (long e = sync()) return e;
-  if (s.live && (s.liveDir != dir || s.liveOwner != this)) release(s);
-  if (!s.live) {
-    // Order terms: the parts, then the pointer; the seek compares the anchor's values with them.
-    std::vector<std::pair<std::string, bool>> terms;  // expression, ascending in this walk
-    for (const auto& c : s.parts) terms.push_back({componentExpr(s.key, c), c.descending == (dir < 0)});
-    bool withRid = s.parts.empty() || s.anchor == Seq::Record;
-    std::string order;
-    for (const auto& [e, asc] : terms) order += (order.empty() ? "" : ",") + e + (asc ? "" : " DESC");
-    order += std::string(order.empty() ? "" : ",") + "rid" + (dir > 0 ? "" : " DESC");
-    std::string where = optPredicate(s.key);
-    if (s.anchor != Seq::Fresh) {
-      auto seekTerms = terms;
-      if (withRid) seekTerms.push_back({"rid", dir > 0});
-      if (s.anchor == Seq::Value && s.valueParts > 0 && s.valueParts < static_cast<int>(seekTerms.size()))
-        seekTerms.resize(static_cast<std::size_t>(s.valueParts));
-      if (s.anchor == Seq::Value && s.parts.empty()) seekTerms.clear();
-      bool inclusive = s.anchor == Seq::Value || s.inclusive;
-      bool same = true;
-      for (const auto& t : seekTerms) same = same && t.second == seekTerms[0].second;
-      std::string seek;
-      if (seekTerms.empty()) {
-      } else if (same) {
-        std::string l, r;
-        for (std::size_t i = 0; i < seekTerms.size(); ++i) {
-          l += (i ? "," : "") + seekTerms[i].first;
-          r += (i ? ",?" : "?") + std::to_string(i + 1);
-        }
-        seek = "(" + l + ")" + (seekTerms[0].second ? ">" : "<") + (inclusive ? "=" : "") + "(" + r + ")";
-      } else {
-        // Mixed directions: spelt out term by term.
-        for (std::size_t k = 0; k < seekTerms.size(); ++k) {
-          std::string t;
-          for (std::size_t j = 0; j < k; ++j) t += seekTerms[j].first + "=?" + std::to_string(j + 1) + " AND ";
-          t += seekTerms[k].first + (seekTerms[k].second ? ">?" : "<?") + std::to_string(k + 1);
-          seek += (seek.empty() ? "(" : " OR (") + t + ")";
-        }
-        if (inclusive) {
-          std::string t;
-          for (std::size_t j = 0; j < seekTerms.size(); ++j)
-            t += (j ? " AND " : "") + seekTerms[j].first + "=?" + std::to_string(j + 1);
-          seek += " OR (" + t + ")";
-        }
-        seek = "(" + seek + ")";
-      }
-      // SQLite seeks on a vector of plain columns only; with a COLLATE in it, a
-      // scalar bound on the first term gives the seek.
-      bool collated = !same;
-      for (const auto& t : seekTerms) collated = collated || t.first.find(" COLLATE ") != std::string::npos;
-      if (!seekTerms.empty() && collated)
-        seek = seekTerms[0].first + (seekTerms[0].second ? ">=?1" : "<=?1") + " AND " + seek;
-      if (!seek.empty()) where += (where.empty() ? "" : " AND ") + seek;
-    }
-    std::string sql = "SELECT " + selectList() + " FROM records" + (where.empty() ? "" : " WHERE " + where) +
-                      " ORDER BY " + order;
+Status SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
+  if (Status e = sync()) return e;
+  auto* cursor = dynamic_cast<SqlCursor*>(s.cursor.get());
+  if (!cursor || !cursor->serves(this, dir)) {
+    SqlSchema::Walk w = sql_.walk(s, dir);
+    const std::string& sql = w.sql;
     sqlite3_stmt* st = cached(sql);
     if (!st) return dbError(work_);
     if (busy_.count(st)) {
@@ -915,27 +755,18 @@ long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
       st = cached(tagged);
       if (!st || busy_.count(st)) return dbError(work_);
     }
-    if (s.anchor != Seq::Fresh) {
-      int n = 0;
-      int bindParts = s.anchor == Seq::Value && s.valueParts > 0 ? s.valueParts : static_cast<int>(s.parts.size());
-      if (!(s.anchor == Seq::Value && s.parts.empty()))
-        for (const auto& c : s.parts) {
-          if (n >= bindParts) break;
-          ++n;
-          bindField(st, n, columnOf(c.field), s.image.data(), true);
-        }
-      if (withRid && !(s.anchor == Seq::Value && s.parts.empty())) sqlite3_bind_int64(st, ++n, s.rid);
-    }
-    busy_.insert(st);
-    live_.push_back(&s);
-    s.live = st;
-    s.liveDir = dir;
-    s.liveOwner = this;
+    int n = 0;
+    for (; n < w.parts; ++n) bindField(st, n + 1, sql_.columnOf(s.parts[n].field), s.image.data(), true);
+    if (w.rid) sqlite3_bind_int64(st, ++n, s.rid);
+    s.cursor.reset();
+    auto fresh = std::make_unique<SqlCursor>(*this, st, dir);
+    cursor = fresh.get();
+    s.cursor = std::move(fresh);
   }
-  auto* st = static_cast<sqlite3_stmt*>(s.live);
+  sqlite3_stmt* st = cursor->statement();
   int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW) {
-    release(s);
+    s.cursor.reset();
     return rc == SQLITE_DONE ? err::BadRec : dbError(work_);
   }
   s.image.resize(file_.layout().length, ' ');
@@ -955,13 +786,13 @@ long SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
   return 0;
 }
 
-long SqlFile::getKey(int key) {
-  if (long e = sync()) return e;
+Status SqlFile::getKey(int key) {
+  if (Status e = sync()) return e;
   const Key& k = *file_.keys()[key];
   int n = static_cast<int>(k.components().size());
   std::string order;
-  for (const auto& c : k.components()) order += componentExpr(key, c) + (c.descending ? " DESC," : ",");
-  sqlite3_stmt* st = cached("SELECT " + selectList() + " FROM records WHERE " + keyEquals(key, n) + " ORDER BY " +
+  for (const auto& c : k.components()) order += sql_.componentExpr(key, c) + (c.descending ? " DESC," : ",");
+  sqlite3_stmt* st = cached("SELECT " + sql_.selectList() + " FROM records WHERE " + sql_.keyEquals(key, n) + " ORDER BY " +
                             order + "rid LIMIT 1");
   if (!st) return dbError(work_);
   bindKey(st, key, n, file_.record());
@@ -977,9 +808,9 @@ long SqlFile::getKey(int key) {
   return 0;
 }
 
-long SqlFile::getPointer(long long rid) {
-  if (long e = sync()) return e;
-  sqlite3_stmt* st = cached("SELECT " + selectList() + " FROM records WHERE rid=?1");
+Status SqlFile::getPointer(long long rid) {
+  if (Status e = sync()) return e;
+  sqlite3_stmt* st = cached("SELECT " + sql_.selectList() + " FROM records WHERE rid=?1");
   if (!st) return dbError(work_);
   sqlite3_bind_int64(st, 1, rid);
   int rc = sqlite3_step(st);
@@ -992,10 +823,10 @@ long SqlFile::getPointer(long long rid) {
 }
 
 long SqlFile::records(int key) {
-  if (long e = sync()) return setError(e, name), -1;
-  std::string opt = optPredicate(key);
+  if (Status e = sync()) return e.report(name), -1;
+  std::string opt = sql_.optPredicate(key);
   sqlite3_stmt* st = cached("SELECT count(*) FROM records" + (opt.empty() ? "" : " WHERE " + opt));
-  if (!st) return dbError(work_), -1;
+  if (!st) return dbError(work_).report(name), -1;
   long n = sqlite3_step(st) == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(st, 0)) : -1;
   sqlite3_reset(st);
   return n;
@@ -1004,9 +835,9 @@ long SqlFile::records(int key) {
 bool SqlFile::duplicate(int key, long long exceptRid) {
   if (sync()) return false;
   const Key& k = *file_.keys()[key];
-  if ((k.attrs() & Opt) && keyBlank(key, file_.record())) return false;
+  if ((k.attrs() & Opt) && keyBlank(file_.layout(), k.components(), file_.record())) return false;
   int n = static_cast<int>(k.components().size());
-  sqlite3_stmt* st = cached("SELECT 1 FROM records WHERE " + keyEquals(key, n) + " AND rid<>?" +
+  sqlite3_stmt* st = cached("SELECT 1 FROM records WHERE " + sql_.keyEquals(key, n) + " AND rid<>?" +
                             std::to_string(n + 1) + " LIMIT 1");
   if (!st) return false;
   bindKey(st, key, n, file_.record());
@@ -1017,14 +848,14 @@ bool SqlFile::duplicate(int key, long long exceptRid) {
 }
 
 long long SqlFile::maxValue(int key, int component) {
-  if (long e = sync()) return setError(e, name), -1;
+  if (Status e = sync()) return e.report(name), -1;
   const Key& k = *file_.keys()[key];
-  std::string col = quoted(columnOf(k.components()[component].field).name);
+  std::string col = quoted(sql_.columnOf(k.components()[component].field).name);
   std::string where;
   for (int n = 0; n < component; ++n)
-    where += (n ? " AND " : " WHERE ") + componentExpr(key, k.components()[n]) + "=?" + std::to_string(n + 1);
+    where += (n ? " AND " : " WHERE ") + sql_.componentExpr(key, k.components()[n]) + "=?" + std::to_string(n + 1);
   sqlite3_stmt* st = cached("SELECT coalesce(max(" + col + "),0) FROM records" + where);
-  if (!st) return dbError(work_), -1;
+  if (!st) return dbError(work_).report(name), -1;
   bindKey(st, key, component, file_.record());
   long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
   sqlite3_reset(st);

@@ -23,11 +23,11 @@ class TextFile : public FileImpl {
   explicit TextFile(File& f) : FileImpl(f), ascii_(f.driver() == Driver::ASCII) {}
   ~TextFile() override { close(); }
 
-  long open(const std::string& disk, bool mayCreate, const std::string&) override {
+  Status open(const std::string& disk, bool mayCreate, const std::string&) override {
     close();
     if (::access(disk.c_str(), F_OK) != 0) {
       if (!mayCreate) return missingFileError(disk);
-      if (long e = create(disk, {})) return e;
+      if (Status e = create(disk, {})) return e;
     }
     fd_ = ::open(disk.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0) fd_ = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
@@ -36,7 +36,7 @@ class TextFile : public FileImpl {
     return 0;
   }
 
-  long create(const std::string& disk, const std::string&) override {
+  Status create(const std::string& disk, const std::string&) override {
     int fd = ::open(disk.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno == ENOENT ? err::NoPath : err::NoAccess;
     ::close(fd);
@@ -50,12 +50,12 @@ class TextFile : public FileImpl {
     buf_.clear();
   }
 
-  long step(Seq& s, int dir, const std::vector<int>* project) override {
+  Status step(Seq& s, int dir, const std::vector<int>* project) override {
     if (dir < 0 || !s.parts.empty()) return err::NoDriveSupport;
-    if (long e = flushOut()) return e;
+    if (Status e = flushOut()) return e;
     long long at = s.anchor == Seq::Fresh ? 0 : s.anchor == Seq::Record && !s.inclusive ? s.next : s.rid - 1;
     long long used = 0;
-    if (long e = readAt(at, used)) return e;
+    if (Status e = readAt(at, used)) return e;
     s.anchor = Seq::Record;
     s.inclusive = false;
     s.rid = at + 1;
@@ -72,20 +72,19 @@ class TextFile : public FileImpl {
     return 0;
   }
 
-  void release(Seq&) override {}
-  long getKey(int) override { return err::NoDriveSupport; }
+  Status getKey(int) override { return err::NoDriveSupport; }
 
-  long getPointer(long long rid) override {
-    if (long e = flushOut()) return e;
+  Status getPointer(long long rid) override {
+    if (Status e = flushOut()) return e;
     long long used = 0;
     if (rid < 1) return err::NoRec;
-    if (long e = readAt(rid - 1, used)) return e == err::BadRec ? err::NoRec : e;
+    if (Status e = readAt(rid - 1, used)) return e.code() == err::BadRec ? Status(err::NoRec) : e;
     std::memcpy(file_.record(), rec_.data(), rec_.size());
     current = rid;
     return 0;
   }
 
-  long add() override {
+  Status add() override {
     std::string_view img = file_.image();
     long long at = size() + static_cast<long long>(out_.size());
     if (ascii_) {
@@ -100,15 +99,15 @@ class TextFile : public FileImpl {
     return 0;
   }
 
-  long put(long long rid) override {
+  Status put(long long rid) override {
     if (ascii_) return err::NoDriveSupport;
-    if (long e = flushOut()) return e;
+    if (Status e = flushOut()) return e;
     std::string_view img = file_.image();
     buf_.clear();
-    return pwrite(fd_, img.data(), img.size(), rid - 1) == static_cast<ssize_t>(img.size()) ? 0 : ioError();
+    return pwrite(fd_, img.data(), img.size(), rid - 1) == static_cast<ssize_t>(img.size()) ? Status() : ioError();
   }
 
-  long remove(long long) override { return err::NoDriveSupport; }
+  Status remove(long long) override { return err::NoDriveSupport; }
 
   long records(int) override {
     if (flushOut()) return -1;
@@ -128,19 +127,19 @@ class TextFile : public FileImpl {
     return n + (c != '\n');
   }
 
-  long empty() override {
+  Status empty() override {
     out_.clear();
     buf_.clear();
-    return ftruncate(fd_, 0) == 0 ? 0 : ioError();
+    return ftruncate(fd_, 0) == 0 ? Status() : ioError();
   }
 
-  long begin() override { return 0; }
-  long commit() override { return flushOut(); }
-  long rollback() override {
+  Status begin() override { return 0; }
+  Status commit() override { return flushOut(); }
+  Status rollback() override {
     out_.clear();
     return 0;
   }
-  long build() override { return 0; }
+  Status build() override { return 0; }
   bool duplicate(int, long long) override { return false; }
   long long maxValue(int, int) override { return 0; }
   long bytes() override {
@@ -150,17 +149,14 @@ class TextFile : public FileImpl {
   }
 
  private:
-  long ioError() {
-    setDriverError(std::to_string(errno), std::strerror(errno), name);
-    return err::FileSystem;
-  }
+  static Status ioError() { return Status::driver(std::to_string(errno), std::strerror(errno)); }
 
   long long size() const {
     struct stat st {};
     return fd_ >= 0 && fstat(fd_, &st) == 0 ? st.st_size : 0;
   }
 
-  long flushOut() {
+  Status flushOut() {
     if (out_.empty() || fd_ < 0) return 0;
     std::string data = std::move(out_);
     out_.clear();
@@ -188,7 +184,7 @@ class TextFile : public FileImpl {
   }
 
   // Reads the record starting at `at` into rec_; `used` is its length in the file.
-  long readAt(long long at, long long& used) {
+  Status readAt(long long at, long long& used) {
     std::size_t len = file_.layout().length;
     rec_.assign(len, ' ');
     if (!ascii_) {

@@ -1,7 +1,10 @@
 #include "platform/rt/trace.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 #include "platform/rt/path.h"
@@ -11,7 +14,23 @@ namespace {
 std::mutex gMu;
 std::function<void(std::string_view)> gSink;
 std::vector<unsigned> gBeeps;
+std::atomic<long> gBreaks{0};
+
+bool debuggerAttached() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("TracerPid:", 0) == 0) return std::strtol(line.c_str() + 10, nullptr, 10) != 0;
+  return false;
+}
 }  // namespace
+
+void debugBreak() {
+  ++gBreaks;
+  if (debuggerAttached()) std::raise(SIGTRAP);
+}
+
+long debugBreaks() { return gBreaks.load(); }
 
 void debugOutput(std::string_view line) {
   std::lock_guard lock(gMu);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +84,77 @@ TEST_F(PictureTest, PicturesFollowTheLocale) {
     EXPECT_EQ(pic.LASTERRORCODE, 0);
   }
   EXPECT_TRUE(boxes->calls().empty());
+}
+
+// Branches that the installed locales do not reach, on the English group
+// with one value changed.
+TEST_F(PictureTest, GroupValuesSteerTheBranches) {
+  using namespace picflag;
+  struct Case {
+    const char* what;
+    void (*change)(NLSGT&);
+    const char* picture;
+    std::optional<std::uint32_t> flags;
+    const char* expected;
+  };
+  auto none = [](NLSGT&) {};
+  const Case cases[] = {
+      {"long date with day names", none, "@D3", FullDayName, "@t18"},
+      {"long date with day names, blank when zero", none, "@D4B", AbbrevDayName, "@t18B"},
+      {"year-month-day", [](NLSGT& g) { g.IDATE = 2; }, "@D2", std::nullopt, "@D10"},
+      {"year-month-day, two digits", [](NLSGT& g) { g.IDATE = 2; }, "@D5", std::nullopt, "@D9"},
+      {"year-month-day, month and year", [](NLSGT& g) { g.IDATE = 2; }, "@D14", std::nullopt, "@D16"},
+      {"symbol after the number", [](NLSGT& g) { g.ICURRENCY = 1; }, "@N$10.2", std::nullopt, "@N10.2~$~"},
+      {"symbol in front between blanks", [](NLSGT& g) { g.ICURRENCY = 2; }, "@N$10.2", std::nullopt,
+       "@N~ $ ~10.2"},
+      {"fewer places than the currency's", none, "@N$10.1", 0u, "@N$10.1"},
+      {"the currency's places", none, "@N$10.1", CurrencyPlaces, "@N$10.2"},
+  };
+  LMPICCT pic;
+  pic.INIT(1033, 0, 0);
+  NLSGT english;
+  pic.GETCURRENTNLSGROUP(english);
+  for (const auto& c : cases) {
+    NLSGT g = english;
+    c.change(g);
+    pic.SETNLSGROUP(g);
+    EXPECT_EQ(pic.TRANSLATEPICTURE(c.picture, c.flags), c.expected) << c.what;
+  }
+
+  // Number pictures asked for directly: the negative-currency code gives the
+  // sign, and omitted places are the currency's own.
+  struct NumberCase {
+    std::uint8_t negCurrency, currDigits;
+    std::optional<std::uint8_t> places;
+    std::uint32_t flags;
+    const char* expected;
+  } numbers[] = {
+      {4, 2, 2, 0, "@N(10.2)"},
+      {1, 2, 2, 0, "@N-10.2"},
+      {3, 2, 2, 0, "@N10.2-"},
+      {0, 3, std::nullopt, Currency | NoSign, "@N$15.3"},
+      {0, 0, std::nullopt, Currency | NoSign, "@N$15"},
+      {0, 3, 1, Currency | NoSign, "@N$15.1"},
+  };
+  for (const auto& n : numbers) {
+    NLSGT g = english;
+    g.INEGCURRENCY = n.negCurrency;
+    g.ICURRDIGITS = n.currDigits;
+    pic.SETNLSGROUP(g);
+    std::optional<std::uint8_t> size;
+    if (!(n.flags & Currency)) size = 10;
+    EXPECT_EQ(pic.GETNUMBERPIC(size, n.places, std::nullopt, n.flags), n.expected)
+        << int(n.negCurrency) << " " << int(n.currDigits);
+  }
+}
+
+TEST_F(PictureTest, CurrencyLocaleCanChangeAlone) {
+  LMPICCT pic;
+  pic.INIT(1031, 0, 0);
+  pic.SETCURRLCID(1033);
+  EXPECT_EQ(pic.IG.SCURRENCY, "$");
+  EXPECT_EQ(pic.IG.SDECIMAL, ",");
+  EXPECT_EQ(pic.TRANSLATEPICTURE("@N$10.2"), "@N$10.`2");
 }
 
 TEST_F(PictureTest, OverlongNumberPictureIsReportedAndKept) {

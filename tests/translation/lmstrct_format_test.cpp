@@ -132,7 +132,7 @@ class BuildCounter : public rt::FileCallback {
 class Rebuild : public TempFolderTest {};
 
 TEST_F(Rebuild, EachFileIsRebuiltOnceAndLeftClosed) {
-  lm::LMStr::File& file = lm::LMStr::thread().FILE;
+  lm::LMStr::File& file = lm::LMStr::files().thread().FILE;
   BuildCounter onFile, onOther;
   rt::CALLBACK(file, &onFile);
   lm::LMSTRCT e;

@@ -170,6 +170,34 @@ TEST_F(Strct, UnfoundTextsAreExportedOnceWithBlankReplacements) {
   EXPECT_EQ(readStr("fr.STR"), expected);
 }
 
+// A file under an owner password is read with the owner SETFILE gives, and
+// unfound texts go to the file SETEXPORTFILE names, under its own owner.
+TEST_F(Strct, OwnedFileAndSeparateExportFile) {
+  manualClock();
+  lm::LMStr::OWNER = "Secret";
+  writeStr("owned.STR", {{"Open", "Ouvrir"}});
+  lm::LMStr::OWNER.clear();
+  writeStr("fr.STR", {{"Close", "Fermer"}});
+  lm::LMSTRCT e;
+  e.INIT("fr.STR", std::nullopt, lm::flag::Load | lm::flag::Export);
+  for (const auto& [owner, open] : std::vector<std::pair<std::string, std::string>>{
+           {"Wrong", "Open"}, {"Secret", "Ouvrir"}}) {
+    e.SETFILE("owned.STR", owner);
+    e.FREE();
+    e.LOAD();
+    EXPECT_EQ(e.TRANSLATESTRING("Open"), open) << owner;
+  }
+  e.SETEXPORTFILE("new.STR", "Other");
+  e.TRANSLATESTRING("Cancel");
+  e.KILL();
+  lm::LMStr::OWNER = "Other";
+  EXPECT_EQ(readStr("new.STR"), (Pairs{{"Cancel", ""}}));
+  lm::LMStr::OWNER = "Secret";
+  EXPECT_EQ(readStr("owned.STR"), (Pairs{{"Open", "Ouvrir"}}));
+  lm::LMStr::OWNER.clear();
+  EXPECT_EQ(readStr("fr.STR"), (Pairs{{"Close", "Fermer"}}));
+}
+
 TEST_F(Strct, WithoutTheExportFlagNothingIsCollectedOrWritten) {
   manualClock();
   writeStr("fr.STR", {{"Open", "Ouvrir"}});
@@ -264,7 +292,7 @@ TEST_F(Strct, BadFilesAreLoggedAndLeftUntouched) {
 TEST_F(Strct, OpenLogNamesAnExistingFile) {
   writeStr("fr.STR", {});
   lm::LMSTRCT e;
-  lm::LMStr::File& f = lm::LMStr::thread().FILE;
+  lm::LMStr::File& f = lm::LMStr::files().thread().FILE;
   lm::LMStr::FILENAME = "fr.STR";
   EXPECT_EQ(e.OPEN(f), 0);
   EXPECT_EQ(openLog(), "None: fr.STR");

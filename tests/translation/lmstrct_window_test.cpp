@@ -132,6 +132,14 @@ TEST_F(WindowTrn, PicturesAndSingleControls) {
   EXPECT_EQ(w.get(Born, Text), "D6");
   EXPECT_EQ(w.get(Count, Text), "@S20");
 
+  // A list of items is translated item by item; a single item is not a list.
+  for (const auto& [from, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"Label|#1|Other", "Libellé|#1|Other"}, {"Label", "Label"}}) {
+    w.set(Cancel, rt::PROP_From, from);
+    e.TRANSLATEPROPERTY(&w, Cancel, rt::PROP_From);
+    EXPECT_EQ(w.get(Cancel, rt::PROP_From), expected);
+  }
+
   // Uninitialised or switched off: nothing changes.
   w.set(Cancel, Text, "Label");
   e.SETFLAGS(lm::flag::Off);
@@ -162,7 +170,7 @@ TEST_F(WindowTrn, OnlyAFrameTranslatesToolbarAndRunTimeControls) {
 }
 
 TEST_F(WindowTrn, WindowFontBecomesTheRuntimesDefault) {
-  rt::Window w(rt::WINDOW("Customer"));
+  rt::Window w(rt::WINDOW("Customer").controls({rt::BUTTON(1, "Label")}));
   e.WINFONTG.FLAG = 1;
   e.WINFONTG.CHARSET = 238;
   e.TRANSLATE(&w);
@@ -173,6 +181,8 @@ TEST_F(WindowTrn, WindowFontBecomesTheRuntimesDefault) {
   e.TRANSLATE(&w);
   EXPECT_EQ(rt::SYSTEM.get(rt::PROP_FontName), "Arial");
   EXPECT_EQ(rt::SYSTEM.get(rt::PROP_WindowFont), "Arial");
+  EXPECT_EQ(w.get(1, rt::PROP_FontName), "Arial") << "each control takes the replacement too";
+  EXPECT_EQ(w.getLong(1, rt::PROP_FontCharSet), 238);
 }
 
 class CreateText : public WindowTrn {

@@ -1,4 +1,5 @@
 #include "translation/lmtables.h"
+#include "translation/lmtypct_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,49 @@ TEST(ReplacementQueue, BulkLoadKeepsTheLastOfEqualSourcesInOrder) {
       ++row;
     }
     EXPECT_EQ(q.find("Text 0"), q.find("Text 0   ")) << reserved;
+  }
+}
+
+// Additions and removals between loads renumber the rows that the hash
+// index points at: after any mix of them, every source is found at its row,
+// in order, and removed ones are not found. The typed Detail keeps equal
+// sources of different types apart.
+TEST(ReplacementQueue, ChangesBetweenLoadsKeepOrderAndIndex) {
+  lm::TypedReplacementQueue q;
+  std::map<std::pair<std::string, int>, std::string> expected;
+  std::mt19937 rng(9);
+  auto key = [](unsigned n) { return "Text " + std::to_string(n % 300); };
+  auto detail = [](int type) {
+    lm::TypedDetail d;
+    d.TYPE = static_cast<std::uint8_t>(type);
+    return d;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    std::string source = key(rng());
+    int type = 1 + static_cast<int>(rng() % 3);
+    long row = q.find(source, detail(type));
+    ASSERT_EQ(row != 0, expected.count({source, type}) == 1) << step << " " << source;
+    if (row && rng() % 3 == 0) {
+      q.remove(row);
+      expected.erase({source, type});
+      continue;
+    }
+    if (row) q.remove(row);
+    q.buffer.SOURCE = source;
+    q.buffer.TYPE = static_cast<std::uint8_t>(type);
+    q.buffer.REPLACEMENT = "r" + std::to_string(step);
+    q.add(step % 500 < 100);  // some of them as a bulk load
+    if (step % 500 == 99) q.sort();
+    expected[{source, type}] = q.buffer.REPLACEMENT;
+  }
+  ASSERT_EQ(q.RECORDS(), static_cast<long>(expected.size()));
+  long row = 1;
+  for (const auto& [k, replacement] : expected) {
+    EXPECT_EQ(q.entry(row).SOURCE(), k.first);
+    EXPECT_EQ(q.entry(row).TYPE, k.second);
+    EXPECT_EQ(q.entry(row).REPLACEMENT(), replacement);
+    EXPECT_EQ(q.find(k.first, detail(k.second)), row) << k.first;
+    ++row;
   }
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/file.h"
 #include "platform/rt/path.h"
+#include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 #include "support/temp_folder.h"
 #include "translation/lmtyp.h"
@@ -313,10 +317,14 @@ TEST_F(Typct, SecondLongInitEndsTheFirst) {
   de.FILE.setName("de.ltf");
   fr.FILE.setName("fr.ltf");
   lm::LMTYPCT e;
+  // The long INIT leaves the accelerator bit as SETFLAGS(BYTE) set it.
   initOn(e, de, 7);
+  EXPECT_EQ(e.USEHOTKEY, 0);
+  e.SETFLAGS_BYTE(7);
   EXPECT_EQ(e.TRANSLATESTRING("&File", Menu), "&Datei");
   e.TRANSLATESTRING("&Edit", Menu);
-  initOn(e, fr, 7);
+  initOn(e, fr, 3);
+  EXPECT_EQ(e.USEHOTKEY, 1);
   EXPECT_EQ(readTyp("de.ltf"), (Recs{{"Edit", "E", "", "", "Menu"}, {"File", "F", "Datei", "D", "Menu"}}));
   EXPECT_EQ(e.REPLQ->RECORDS(), 1);
   EXPECT_EQ(e.NFQ->RECORDS(), 0);
@@ -327,6 +335,27 @@ TEST_F(Typct, SecondLongInitEndsTheFirst) {
   EXPECT_EQ(e.USEHOTKEY, 0);
   EXPECT_EQ(e.TRANSLATESTRING("&File", Menu), "&File");
   EXPECT_EQ(e.TRANSLATESTRING("File", Menu), "Datei");
+}
+
+// A switch of language (SETFILE, FREE, LOAD) replaces the table; the texts
+// not found so far stay, and go into the file the engine points at last.
+TEST_F(Typct, LanguageSwitchKeepsWhatWasNotFound) {
+  writeTyp("de.ltf", {{"File", "F", "Datei", "D", "Menu"}});
+  writeTyp("fr.ltf", {{"File", "F", "Fichier", "F", "Menu"}});
+  lm::LMTYPCT e;
+  e.INIT("de.ltf", std::nullopt, 7);
+  e.TRANSLATESTRING("&Edit", Menu);
+  e.SETFILE("fr.ltf");
+  e.FREE();
+  e.LOAD();
+  EXPECT_EQ(e.REPLQ->RECORDS(), 1);
+  EXPECT_EQ(e.TRANSLATESTRING("&File", Menu), "&Fichier");
+  EXPECT_EQ(e.NFQ->RECORDS(), 1);
+  e.TRANSLATESTRING("&View", Menu);
+  e.KILL();
+  EXPECT_EQ(readTyp("fr.ltf"),
+            (Recs{{"Edit", "E", "", "", "Menu"}, {"File", "F", "Fichier", "F", "Menu"}, {"View", "V", "", "", "Menu"}}));
+  EXPECT_EQ(readTyp("de.ltf"), (Recs{{"File", "F", "Datei", "D", "Menu"}}));
 }
 
 TEST_F(Typct, DefaultFileIsTheTypedOne) {
@@ -340,3 +369,50 @@ TEST_F(Typct, DefaultFileIsTheTypedOne) {
 }
 
 }  // namespace
+
+// Lookups on two threads while a third switches the shared engine between
+// two language files: each lookup gives one file's translation, with its
+// accelerator, or the text itself while the table is empty between FREE and
+// LOAD; never anything else.
+TEST_F(Typct, LookupsSeeOneTableWhileAnotherLoads) {
+  Recs de, fr;
+  for (int i = 0; i < 300; ++i) {
+    de.push_back({"Open " + std::to_string(i), "O", "Offnen " + std::to_string(i), "f", "Text"});
+    fr.push_back({"Open " + std::to_string(i), "O", "Ouvrir " + std::to_string(i), "v", "Text"});
+  }
+  writeTyp("de.typ", de);
+  writeTyp("fr.typ", fr);
+  lm::LMTYPCT e;
+  e.INIT("de.typ", std::nullopt, lm::flag::Load | lm::flag::Export | lm::flag::HotKey);
+  std::atomic<bool> stop{false};
+  std::atomic<long> wrong{0}, translated{0};
+  auto translator = [&](int seed) {
+    for (long n = seed; !stop; ++n) {
+      std::string i = std::to_string(n % 300);
+      std::string got = e.TRANSLATESTRING("&Open " + i, lm::entrytype::Text);
+      if (got == "O&ffnen " + i || got == "Ou&vrir " + i)
+        ++translated;
+      else if (got != "&Open " + i)
+        ++wrong;
+      if (e.TRANSLATESTRING("&Gone " + i, lm::entrytype::Text) != "&Gone " + i) ++wrong;
+    }
+  };
+  std::thread a(translator, 0), b(translator, 157);
+  long switcher = rt::START([&](const std::vector<std::string>&) {
+    for (int round = 0; round < 10; ++round) {
+      e.SETFILE(round % 2 ? "de.typ" : "fr.typ");
+      e.FREE();
+      e.LOAD();
+      e.ADDTRANSLATION("Text", "Open 7", "O", round % 2 ? "Offnen 7" : "Ouvrir 7", round % 2 ? "f" : "v");
+    }
+  });
+  ASSERT_TRUE(rt::joinThread(switcher, std::chrono::milliseconds(60000)));
+  stop = true;
+  a.join();
+  b.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(translated, 0);
+  EXPECT_EQ(e.REPLQ->RECORDS(), 300);
+  e.SETFLAGS(lm::flag::Load);
+  e.KILL();
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/abc/translator.h"
 #include "platform/abc/windowmanager.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/event.h"
@@ -68,6 +69,78 @@ TEST(WindowManager, InitNotifySkipsTheLoop) {
   } p;
   EXPECT_EQ(p.Run(), abc::RequestCancelled);
   EXPECT_FALSE(p.asked);
+}
+
+// Init's outcomes: Notify and Fatal skip the loop, a manager killed inside
+// Init never loops, and the second Kill lets a derived Kill skip its steps.
+TEST(WindowManager, InitLevelsAndTheSecondKill) {
+  struct Proc : abc::WindowManager {
+    long level = abc::Level_Benign;
+    bool killInInit = false, dead = false;
+    int asks = 0, ownKills = 0;
+    Window w{WINDOW("P").controls({BUTTON(Ok, "OK")})};
+    long Init() override {
+      WindowManager::Init();
+      Open(w);
+      Dead = dead;
+      if (killInInit) Kill();
+      return level;
+    }
+    void Ask() override {
+      ++asks;
+      WindowManager::Ask();
+    }
+    long Kill() override {
+      if (long r = WindowManager::Kill()) return r;
+      ++ownKills;
+      return abc::Level_Benign;
+    }
+  };
+  struct Case {
+    long level;
+    bool killInInit, dead;
+    int asks, ownKills;
+  } cases[] = {{abc::Level_Notify, false, false, 0, 1},
+               {abc::Level_Fatal, false, false, 0, 1},
+               {abc::Level_Benign, true, false, 1, 1},
+               {abc::Level_Benign, false, true, 0, 1}};
+  for (const auto& c : cases) {
+    Proc p;
+    p.level = c.level;
+    p.killInInit = c.killInInit;
+    p.dead = c.dead;
+    EXPECT_EQ(p.Run(), abc::RequestCancelled);
+    EXPECT_EQ(p.asks, c.asks) << c.level;
+    EXPECT_EQ(p.ownKills, c.ownKills) << c.level;
+    EXPECT_FALSE(p.w.isOpen());
+    EXPECT_EQ(p.Kill(), abc::Level_Notify);
+  }
+}
+
+// The window of a manager with a translator is translated once, texts set
+// after Open included, whether the procedure asks for it or Ask does.
+TEST(WindowManager, WindowIsTranslatedOnce) {
+  abc::TranslatorClass t;
+  t.AddTranslation({{"A", "B"}, {"B", "C"}});
+  TestDriver d;
+  std::string titles;
+  long th = d.start("Translated", [&] {
+    for (bool own : {true, false}) {
+      abc::WindowManager m;
+      m.AddItem(t);
+      Window w(WINDOW("A").controls({BUTTON(Ok, "x")}));
+      m.Open(w);
+      w.set(Ok, PROP_Text, "A");
+      if (own) m.TranslateWindow();
+      m.AddItem(Ok, abc::RequestCompleted);
+      POST(EVENT_Accepted, Ok);
+      m.Ask();
+      titles += w.get(0, PROP_Text) + w.get(Ok, PROP_Text) + " ";
+      m.Kill();
+    }
+  });
+  ASSERT_TRUE(d.waitThreadEnd(th));
+  EXPECT_EQ(titles, "BB BB ");
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file.h"
+#include "platform/rt/record_layouts.h"
+#include "platform/rt/threaded.h"
+#include "platform/rt/view.h"
 #include "platform/rt/thread.h"
 
 namespace fs = std::filesystem;
@@ -18,18 +22,6 @@ namespace {
 
 // ---- layouts used by the system ----
 
-struct TypeRec {
-  rt::String<255> Lookup;
-  rt::String<1> LuHotKey;
-  rt::String<255> Replacement;
-  rt::String<1> RepHotKey;
-  rt::String<8> EntryType;
-  template <class D>
-  void describe(D& d) {
-    d("LTF:Lookup", Lookup, "Lookup")("LuHotKey", LuHotKey)("Replacement", Replacement)("RepHotKey", RepHotKey)(
-        "EntryType", EntryType, "EntryType");
-  }
-};
 struct TypeFile : rt::FileOf<TypeRec> {
   TypeFile() : FileOf("LANGFILE", rt::Driver::TopSpeed, rt::Create | rt::Reclaim | rt::Thread) {}
   rt::Key LOOKUPKEY{*this, "LTF:LOOKUPKEY", {rec.Lookup, rec.EntryType}};
@@ -77,19 +69,6 @@ struct CodesFile : rt::FileOf<CodesRec> {
   rt::Key KCODE{*this, "COD:KCODE", {rec.COD}, rt::Opt | rt::NoCase};
 };
 
-struct DictRec {
-  rt::String<3> LANGUAGE;
-  rt::String<255> LOOKUP;
-  rt::String<1> LUHOTKEY;
-  rt::String<255> REPLACEMENT;
-  rt::String<1> REPHOTKEY;
-  rt::Long ADDED;
-  template <class D>
-  void describe(D& d) {
-    d("LANGUAGE", LANGUAGE)("LOOKUP", LOOKUP)("LUHOTKEY", LUHOTKEY)("REPLACEMENT", REPLACEMENT)(
-        "REPHOTKEY", REPHOTKEY)("ADDED", ADDED);
-  }
-};
 struct DictFile : rt::FileOf<DictRec> {
   DictFile() : FileOf("DICTFILE", rt::Driver::TopSpeed, rt::Owner | rt::Encrypt | rt::Create | rt::Reclaim) {}
   rt::Key LOOKUPKEY{*this, "DCT:LOOKUPKEY", {rec.LANGUAGE, rec.LOOKUP}, rt::Opt};
@@ -166,6 +145,61 @@ TEST_F(Files, LayoutsHaveTheRuntimeWidthsAndOffsets) {
   int yes = env.find("YesButton");
   EXPECT_EQ(env.fields[yes].offset, 13 + 156 + 20u);
   EXPECT_EQ(env.fields[env.fields[yes].group].label, "ButtonGroup");
+}
+
+// Layouts whose description misses or repeats bytes of the record.
+struct MissingLast {
+  rt::Long ID;
+  rt::String<10> NAME;
+  template <class D>
+  void describe(D& d) { d("ID", ID); }
+};
+struct MissingMiddle {
+  rt::Long ID;
+  rt::Byte FLAG;
+  rt::String<10> NAME;
+  template <class D>
+  void describe(D& d) { d("ID", ID)("NAME", NAME); }
+};
+struct Repeated {
+  rt::Long ID;
+  rt::Long OTHER;
+  template <class D>
+  void describe(D& d) { d("ID", ID)("OTHER", ID)("OTHER", OTHER); }
+};
+struct MissingInGroup {
+  rt::Long ID;
+  struct {
+    rt::String<4> A;
+    rt::String<4> B;
+  } G;
+  template <class D>
+  void describe(D& d) {
+    d("ID", ID);
+    d.group("G", G, [&] { d("A", G.A); });
+  }
+};
+template <class Rec>
+struct Declared : rt::FileOf<Rec> {
+  Declared() : rt::FileOf<Rec>("BAD", rt::Driver::TopSpeed, rt::Create) {}
+};
+
+TEST_F(Files, ALayoutMustDescribeEveryByteOnceAndIsRefusedAtFirstUseOtherwise) {
+  auto refusal = [](auto make) -> std::string {
+    try {
+      make();
+    } catch (const std::logic_error& e) {
+      return e.what();
+    }
+    return "";
+  };
+  EXPECT_NE(refusal([] { Declared<MissingLast> f; }).find("bytes 4 to 13 are not described"), std::string::npos);
+  EXPECT_NE(refusal([] { Declared<MissingMiddle> f; }).find("bytes 4 to 4 are not described"), std::string::npos);
+  EXPECT_NE(refusal([] { Declared<Repeated> f; }).find("overlaps"), std::string::npos);
+  EXPECT_NE(refusal([] { Declared<MissingInGroup> f; }).find("bytes 8 to 11"), std::string::npos);
+  // Refused again on the next use, not accepted once the first refusal has passed.
+  EXPECT_THROW(rt::layoutOf<MissingLast>(), std::logic_error);
+  EXPECT_NO_THROW(rt::layoutOf<EnvRec>());
 }
 
 TEST_F(Files, KeyOrderIsBlankPaddedByteOrderAndUniqueKeysRefuseDuplicates) {
@@ -279,6 +313,26 @@ TEST_F(Files, PointersPositionsAndTheCurrentRecord) {
   rt::SET(f.LOOKUPKEY, f.LOOKUPKEY);
   ASSERT_TRUE(rt::PREVIOUS(f));
   EXPECT_EQ(f.rec.Lookup.clip(), "b");
+}
+
+// A position may come back from a stored field in any state.
+TEST_F(Files, DamagedPositionsAreRefusedOrReadAsFarAsTheyGo) {
+  TypeFile f;
+  f.setName(path("badpos.ltf"));
+  ASSERT_TRUE(rt::OPEN(f));
+  addType(f, "a%ZZ");
+  struct Case {
+    const char* pos;
+    bool regets;
+  } cases[] = {{"", false}, {"junk", false}, {"P|", false}, {"P|x", false}, {"P|99999999999999999999", false},
+               {"P|1|a%ZZ|%4", true}, {"P|1|%", true}};
+  for (const auto& c : cases) {
+    EXPECT_NO_THROW(rt::RESET(f.LOOKUPKEY, c.pos)) << c.pos;
+    EXPECT_EQ(rt::REGET(f.LOOKUPKEY, c.pos), c.regets) << c.pos;
+  }
+  rt::RESET(f.LOOKUPKEY, "P|1|a%ZZ|STRING");
+  ASSERT_TRUE(rt::NEXT(f));
+  EXPECT_EQ(f.rec.Lookup.clip(), "a%ZZ");
 }
 
 TEST_F(Files, OpenErrors) {
@@ -480,6 +534,38 @@ TEST_F(Files, EncryptedFilesKeepNoTextInClearAndNeedTheirOwner) {
   EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
   ASSERT_TRUE(rt::OPEN(a));
   EXPECT_EQ(rt::RECORDS(a), 4);
+}
+
+// What a save that must not overwrite another holder's change relies on:
+// inside a LOGOUT, the record read again by its pointer is the file's current
+// one, plain or encrypted.
+TEST_F(Files, ARecordReadAgainByPointerInsideALogoutIsTheCurrentOne) {
+  auto check = [](auto& a, auto& b, auto text) {
+    rt::CLEAR(a);
+    text(a) = "first";
+    ASSERT_TRUE(rt::ADD(a)) << rt::ERROR();
+    long ptr = rt::POINTER(a);
+    ASSERT_TRUE(rt::GET(b, ptr));
+    text(b) = "changed by b";
+    ASSERT_TRUE(rt::PUT(b));
+    ASSERT_TRUE(rt::LOGOUT(1, {&a}));
+    ASSERT_TRUE(rt::GET(a, ptr));
+    EXPECT_EQ(text(a).clip(), "changed by b");
+    ASSERT_TRUE(rt::COMMIT());
+  };
+  TypeFile a, b;
+  a.setName(path("reread.ltf"));
+  b.setName(path("reread.ltf"));
+  ASSERT_TRUE(rt::OPEN(a, 0x42));
+  ASSERT_TRUE(rt::OPEN(b, 0x42));
+  check(a, b, [](TypeFile& f) -> rt::String<255>& { return f.rec.Lookup; });
+  DictFile c, d;
+  for (DictFile* f : {&c, &d}) {
+    f->setName(path("reread.ldf"));
+    f->setOwner("QZR5839K");
+    ASSERT_TRUE(rt::OPEN(*f, 0x42));
+  }
+  check(c, d, [](DictFile& f) -> rt::String<255>& { return f.rec.LOOKUP; });
 }
 
 TEST_F(Files, AsciiLinesAreReadWithCrlfOrLfCutAndWrittenWithCrlf) {

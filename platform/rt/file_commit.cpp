@@ -1,0 +1,189 @@
+// COMMIT of a transaction over several record files, all or nothing even when
+// the process is killed at any moment of it.
+//
+// Each file's changes are made in its own SQLite transaction, which commits
+// alone; what ties them together is a journal of the whole transaction
+// written before any of them commits:
+//
+// 1. Every file records, while the transaction runs, the record images it
+//    writes and the row ids it deletes (sealed images for an encrypted file),
+//    and at COMMIT notes the transaction's id in its own metadata, inside its
+//    transaction.
+// 2. Beside every file a marker "<file>-txn" names the journal and the id.
+// 3. The journal "<first file>-<id>.mtx", holding every file's changes, is
+//    renamed into place: from this moment the transaction counts as
+//    committed.
+// 4. Each file commits; then the markers and the journal are removed.
+//
+// A file whose marker is still there when it is opened or written to was in
+// a transaction cut short. Under the marker's lock it checks its metadata:
+// when the id is there its part was committed; otherwise, when the journal
+// exists, it replays its part from the journal and notes the id in one
+// transaction; when there is no journal the transaction never counted and
+// its changes were never committed. Then it removes its marker, and the
+// journal once no marker names it.
+//
+// The price is paid by transactions over two files or more only: their
+// changes are written once more into the journal.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/rt/error.h"
+#include "platform/rt/file_impl.h"
+
+namespace rt {
+
+namespace {
+
+bool writeAtomically(const std::string& path, const std::string& bytes) {
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+std::string readAll(const std::string& path, bool& found) {
+  std::ifstream in(path, std::ios::binary);
+  found = static_cast<bool>(in);
+  std::ostringstream s;
+  if (found) s << in.rdbuf();
+  return s.str();
+}
+
+std::string newId() {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(rng()));
+  return buf;
+}
+
+constexpr const char* kJournalHead = "lingmark transaction\n";
+
+}  // namespace
+
+std::string txnMarkerPath(const std::string& disk) { return disk + "-txn"; }
+
+TxnMarker readTxnMarker(const std::string& disk) {
+  TxnMarker m;
+  bool found;
+  std::string text = readAll(txnMarkerPath(disk), found);
+  auto nl = text.find('\n');
+  if (!found || nl == std::string::npos) return m;
+  m.journal = text.substr(0, nl);
+  m.id = text.substr(nl + 1);
+  if (!m.id.empty() && m.id.back() == '\n') m.id.pop_back();
+  return m;
+}
+
+std::optional<std::string> journalPart(const std::string& journal, const std::string& id, const std::string& disk) {
+  bool found;
+  std::string j = readAll(journal, found);
+  if (!found) return std::nullopt;
+  std::istringstream in(j);
+  std::string head, jid, line;
+  std::getline(in, head);
+  std::getline(in, jid);
+  if (head + "\n" != kJournalHead || jid != id) return std::nullopt;
+  std::size_t n = 0;
+  if (!std::getline(in, line)) return std::nullopt;
+  n = std::stoul(line);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string path;
+    if (!std::getline(in, path) || !std::getline(in, line)) return std::nullopt;
+    std::size_t len = std::stoul(line);
+    std::string ops(len, '\0');
+    if (!in.read(ops.data(), static_cast<std::streamsize>(len))) return std::nullopt;
+    if (path == disk) return ops;
+  }
+  return std::string();
+}
+
+void finishTxnMarker(const std::string& disk, const TxnMarker& m) {
+  std::remove(txnMarkerPath(disk).c_str());
+  bool found;
+  std::string j = readAll(m.journal, found);
+  if (!found) return;
+  // The journal goes once no file still has a marker naming it.
+  std::istringstream in(j);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  if (!std::getline(in, line)) return;
+  std::size_t n = std::stoul(line);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string path;
+    if (!std::getline(in, path) || !std::getline(in, line)) break;
+    std::size_t len = std::stoul(line);
+    in.seekg(static_cast<std::streamoff>(len), std::ios::cur);
+    TxnMarker other = readTxnMarker(path);
+    if (other.id == m.id) return;
+  }
+  std::remove(m.journal.c_str());
+}
+
+TxnLock::TxnLock(const std::string& lockPath) {
+  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ >= 0 && !lockTxnByte(fd_, true)) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+TxnLock::~TxnLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status commitTogether(const std::vector<FileImpl*>& files) {
+  std::vector<FileImpl*> joined;
+  for (FileImpl* f : files)
+    if (!f->journalPath().empty()) joined.push_back(f);
+  if (joined.size() < 2) {
+    Status first;
+    for (FileImpl* f : files)
+      if (Status e = f->commit(); e && !first) first = e;
+    return first;
+  }
+  std::string id = newId();
+  std::vector<std::unique_ptr<TxnLock>> locks;
+  std::string journal = joined.front()->journalPath() + "-" + id + ".mtx";
+  std::string body = std::string(kJournalHead) + id + "\n" + std::to_string(joined.size()) + "\n";
+  Status e;
+  for (FileImpl* f : joined) {
+    locks.push_back(std::make_unique<TxnLock>(f->journalPath() + "-lock"));
+    if (!e) e = f->noteCommit(id);
+    std::string ops = f->takeRedo();
+    body += f->journalPath() + "\n" + std::to_string(ops.size()) + "\n" + ops;
+  }
+  for (FileImpl* f : joined)
+    if (!e && !writeAtomically(txnMarkerPath(f->journalPath()), journal + "\n" + id + "\n")) e = err::NoAccess;
+  if (!e && !writeAtomically(journal, body)) e = err::NoAccess;
+  if (e) {
+    for (FileImpl* f : files) f->rollback();
+    for (FileImpl* f : joined) std::remove(txnMarkerPath(f->journalPath()).c_str());
+    return e;
+  }
+  // Committed: each file now commits its part, or takes it from the journal.
+  Status first;
+  for (FileImpl* f : files) {
+    Status r = f->commit();
+    if (r && !f->journalPath().empty()) {
+      f->rollback();
+      r = f->recover();
+    }
+    if (r && !first) first = r;
+  }
+  for (FileImpl* f : joined) std::remove(txnMarkerPath(f->journalPath()).c_str());
+  std::remove(journal.c_str());
+  return first;
+}
+
+}  // namespace rt

@@ -1,0 +1,105 @@
+// Share modes and the whole-file LOCK across threads and processes.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform/rt/file_impl.h"
+
+namespace rt {
+
+// Byte locks on the lock file, one open file description per holder, so that
+// holders in one process exclude each other as holders in two processes do.
+
+namespace {
+enum : off_t { kGuard = 0, kReads = 1, kWrites = 2, kDenyRead = 3, kDenyWrite = 4, kLock = 5, kTxn = 6 };
+
+bool lockByte(int fd, off_t at, short type, bool wait) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  return fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0;
+}
+
+// True when some other holder has the byte in a way that conflicts with an exclusive lock.
+bool heldByOther(int fd, off_t at) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+}  // namespace
+
+bool lockTxnByte(int fd, bool wait) { return lockByte(fd, kTxn, F_WRLCK, wait); }
+
+long ShareLock::acquire(const std::string& lockPath, int accessMode) {
+  release();
+  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return errno == ENOENT ? err::NoFile : err::NoAccess;
+  int acc = accessMode & 0x0F;
+  int share = accessMode & 0xF0;
+  bool reads = acc != access::WriteOnly, writes = acc != access::ReadOnly;
+  bool denyRead = share == 0 || share == access::DenyAll || share == access::DenyRead;
+  bool denyWrite = share == 0 || share == access::DenyAll || share == access::DenyWrite;
+  if (!lockByte(fd_, kGuard, F_WRLCK, true)) {
+    // A read-only lock file: nobody can hold deny locks on it, so only sharing readers are possible.
+    if (writes || denyRead || denyWrite) {
+      release();
+      return err::NoAccess;
+    }
+    return 0;
+  }
+  bool conflict = (reads && heldByOther(fd_, kDenyRead)) || (writes && heldByOther(fd_, kDenyWrite)) ||
+                  (denyRead && heldByOther(fd_, kReads)) || (denyWrite && heldByOther(fd_, kWrites));
+  if (!conflict) {
+    if (reads) lockByte(fd_, kReads, F_RDLCK, false);
+    if (writes) lockByte(fd_, kWrites, F_RDLCK, false);
+    if (denyRead) lockByte(fd_, kDenyRead, F_RDLCK, false);
+    if (denyWrite) lockByte(fd_, kDenyWrite, F_RDLCK, false);
+  }
+  lockByte(fd_, kGuard, F_UNLCK, false);
+  if (conflict) {
+    release();
+    return err::NoAccess;
+  }
+  return 0;
+}
+
+void ShareLock::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  locked_ = false;
+}
+
+bool ShareLock::lock(long ms) {
+  if (fd_ < 0) return false;
+  if (locked_) return true;
+  if (ms < 0) {
+    locked_ = lockByte(fd_, kLock, F_WRLCK, true);
+    return locked_;
+  }
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!(locked_ = lockByte(fd_, kLock, F_WRLCK, false))) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+void ShareLock::unlock() {
+  if (fd_ >= 0 && locked_) lockByte(fd_, kLock, F_UNLCK, false);
+  locked_ = false;
+}
+
+bool ShareLock::lockedByOther() const { return fd_ >= 0 && !locked_ && heldByOther(fd_, kLock); }
+
+}  // namespace rt

@@ -1,0 +1,96 @@
+#pragma once
+// The SQL of the TopSpeed driver: the statement guard, the collations, and
+// the schema of a declaration with every statement built from it. Building
+// SQL touches no database, so a test can read what a walk would run.
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rt/file_impl.h"
+
+namespace rt {
+
+// Owns a prepared statement; finalizes it when it goes.
+class Stmt {
+ public:
+  Stmt() = default;
+  explicit Stmt(sqlite3_stmt* s) : s_(s) {}
+  Stmt(Stmt&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+  Stmt& operator=(Stmt&& o) noexcept {
+    std::swap(s_, o.s_);
+    return *this;
+  }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  ~Stmt() { sqlite3_finalize(s_); }
+  sqlite3_stmt* get() const { return s_; }
+  explicit operator bool() const { return s_ != nullptr; }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+// An empty guard when the SQL does not prepare.
+Stmt prepare(sqlite3* db, const std::string& sql, unsigned flags = 0);
+
+// RTPAD (blank-padded, by byte) and RTNOCASE (blank-padded, through the code
+// page's upper case): the comparisons of the runtime's keys.
+void addCollations(sqlite3* db);
+
+std::string quoted(const std::string& name);
+
+// One column per leaf field element.
+struct Column {
+  const Field* field;
+  std::size_t offset;
+  std::string name;
+  const char* coll = "";  // the column's own collation: that of the first key using it
+};
+
+class SqlSchema {
+ public:
+  explicit SqlSchema(const File& f);
+
+  // Each text column compares as the first key on it does, so that statements
+  // on that key need no COLLATE of their own (which lets SQLite seek on vectors).
+  void assignCollations();
+  std::vector<Column>& columns() { return cols_; }
+  const std::vector<Column>& columns() const { return cols_; }
+  const Column& columnOf(int field) const;
+
+  // What every declaration of one file must agree on.
+  std::string layoutSignature() const;
+  std::string keySignature() const;
+  // The table and its indexes; an encrypted file's table holds sealed images only.
+  std::vector<std::string> create(bool encryptedDisk) const;
+
+  // "rid" and every column, in order.
+  std::string selectList() const;
+  // A key component as the key compares it.
+  std::string componentExpr(int key, const Key::Component& c) const;
+  // An OPT key's predicate (some component not blank or zero); blank otherwise.
+  std::string optPredicate(int key) const;
+  // The first `upto` components equal to ?1..?upto, with the OPT predicate.
+  std::string keyEquals(int key, int upto) const;
+  // Inserts (or replaces) a record: the columns' values as ?1..?n, the rid as ?n+1.
+  std::string insert(bool replace) const;
+  std::string update() const;
+
+  // The statement that reads a sequence on in a direction (+1/-1): its SQL,
+  // how many of the sequence's key values it binds first (?1...), and whether
+  // the anchor's pointer follows them.
+  struct Walk {
+    std::string sql;
+    int parts = 0;
+    bool rid = false;
+  };
+  Walk walk(const Seq& s, int dir) const;
+
+ private:
+  const File& file_;
+  std::vector<Column> cols_;
+};
+
+}  // namespace rt

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "examples/contacts/contacts.h"
+#include "platform/rt/driver.h"
+#include "platform/rt/ini.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using examples::CONTACTS;
+using rt::WindowRef;
+
+class ContactsTest : public TempFolderTest {
+ protected:
+  // Contacts named "c0001"... living in "city 1"...
+  void seed(long n) {
+    auto& c = CONTACTS();
+    ASSERT_EQ(c.relate.Open(), abc::Level_Benign);
+    rt::STREAM(c.file);
+    for (long k = 1; k <= n; ++k) {
+      c.access.PrimeRecord();
+      char name[16];
+      std::snprintf(name, sizeof name, "c%04ld", k);
+      c.rec.Name = name;
+      c.rec.City = "city " + std::to_string(k);
+      ASSERT_EQ(c.access.Insert(), abc::Level_Benign);
+    }
+    rt::FLUSH(c.file);
+    c.relate.Close();
+  }
+  long capitalCities() {
+    auto& c = CONTACTS();
+    c.relate.Open();
+    long n = 0;
+    rt::SET(c.file);
+    while (c.access.Next() == abc::Level_Benign) n += c.rec.City.clip().rfind("CITY", 0) == 0;
+    c.relate.Close();
+    return n;
+  }
+  // Runs a procedure on its own thread; gives the thread.
+  long start(const char* name, std::function<long()> proc) {
+    return d.start(name, [this, proc] { response = proc(); });
+  }
+  std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    for (auto& c : d.dialogs().calls()) out.push_back(c.caption.value_or("") + ": " + c.text);
+    return out;
+  }
+
+  rt::TestDriver d;
+  long response = 0;
+};
+
+TEST_F(ContactsTest, ProcessCancelledHalfwayKeepsItsWorkAndStillRunsKill) {
+  seed(1000);
+  long t = start("UpcaseCities", examples::UpcaseCities);
+  WindowRef w = d.waitWindow("Processing Records");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.waitUntil([&] { return w.get(3, rt::PROP_Text) != "0% Completed"; }));
+  ASSERT_TRUE(d.press(w, 4));  // Cancel
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);
+  long done = capitalCities();
+  EXPECT_GE(done, 10);
+  EXPECT_LT(done, 1000);
+  EXPECT_FALSE(rt::GETINI("UpcaseCities", "Width", std::nullopt, "examples.ini").empty());  // Kill saved the position
+}
+
+TEST_F(ContactsTest, ProcessWalksToTheEndOrReportsNoRecords) {
+  // An empty file: the "no records" message, and the window closes by itself.
+  long t = start("UpcaseCities", examples::UpcaseCities);
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(boxes(), std::vector<std::string>{"No Records: There are no records to process."});
+  seed(30);
+  t = start("UpcaseCities", examples::UpcaseCities);
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);  // nothing set a response
+  EXPECT_EQ(capitalCities(), 30);
+  EXPECT_EQ(boxes().size(), 1u);
+}
+
+TEST_F(ContactsTest, DialogRestoresAndSavesItsPositionAndValue) {
+  rt::PUTINI("Preferences", "XPos", "33", "examples.ini");
+  rt::PUTINI("Preferences", "YPos", "44", "examples.ini");
+  long t = start("Preferences", examples::Preferences);
+  WindowRef w = d.waitWindow("Preferences");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w.getLong(0, rt::PROP_Xpos), 33);
+  EXPECT_EQ(w.getLong(0, rt::PROP_Ypos), 44);
+  EXPECT_EQ(rt::CLIP(w.get(1, rt::PROP_ScreenText)), "London");
+  ASSERT_TRUE(d.type(w, 1, "Paris"));
+  ASSERT_TRUE(d.press(w, 2));  // OK
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCompleted);
+  EXPECT_EQ(rt::GETINI("Preferences", "City", std::nullopt, "examples.ini"), "Paris");
+  EXPECT_EQ(rt::GETINI("Preferences", "XPos", std::nullopt, "examples.ini"), "33");
+  EXPECT_FALSE(rt::GETINI("Preferences", "Width", std::nullopt, "examples.ini").empty());
+  // Cancelled, the typed value is not kept.
+  t = start("Preferences", examples::Preferences);
+  w = d.waitWindow("Preferences");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, 1, "Rome"));
+  ASSERT_TRUE(d.press(w, 3));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);
+  EXPECT_EQ(rt::GETINI("Preferences", "City", std::nullopt, "examples.ini"), "Paris");
+}
+
+TEST_F(ContactsTest, FormInsertsRefusingADuplicate) {
+  seed(2);
+  long t = start("UpdateContact", [] { return examples::UpdateContact(abc::InsertRecord); });
+  WindowRef w = d.waitWindow("Adding a Contact");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w.get(1, rt::PROP_ScreenText), "     3");  // primed with the next number
+  ASSERT_TRUE(d.type(w, 2, "C0001"));                       // the name key ignores case
+  ASSERT_TRUE(d.press(w, 4));
+  EXPECT_TRUE(w.isOpen());
+  EXPECT_EQ(boxes(), std::vector<std::string>{
+                         "Duplicate Key Error: Adding this record creates a duplicate entry for the key: By Name"});
+  ASSERT_TRUE(d.type(w, 2, "Newman"));
+  ASSERT_TRUE(d.press(w, 4));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCompleted);
+  auto& c = CONTACTS();
+  c.relate.Open();
+  c.rec.Id = 3;
+  ASSERT_EQ(c.access.Fetch(c.file.KId), abc::Level_Benign);
+  EXPECT_EQ(c.rec.Name.clip(), "Newman");
+  EXPECT_EQ(c.rec.City.clip(), "London");  // the default city
+  c.relate.Close();
+}
+
+TEST_F(ContactsTest, FormChangesAndViews) {
+  seed(2);
+  auto onRecord = [](long request) {
+    return [request] {
+      auto& c = CONTACTS();
+      c.relate.Open();
+      c.rec.Id = 1;
+      c.access.Fetch(c.file.KId);
+      long r = examples::UpdateContact(request);
+      c.relate.Close();
+      return r;
+    };
+  };
+  long t = start("UpdateContact", onRecord(abc::ChangeRecord));
+  WindowRef w = d.waitWindow("Changing a Contact");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, 3, "Paris"));
+  // Someone else changes the record meanwhile: the save is refused, the form stays.
+  auto& c = CONTACTS();
+  c.relate.Open();
+  c.rec.Id = 1;
+  c.access.Fetch(c.file.KId);
+  c.rec.Name = "Other";
+  ASSERT_EQ(c.access.Update(), abc::Level_Benign);
+  ASSERT_TRUE(d.press(w, 4));
+  EXPECT_TRUE(w.isOpen());
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].rfind("Record Changed: ", 0), 0u) << boxes()[0];
+  ASSERT_TRUE(d.press(w, 5));  // Cancel
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);
+  // Read afresh, the change goes through.
+  t = start("UpdateContact", onRecord(abc::ChangeRecord));
+  w = d.waitWindow("Changing a Contact");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, 3, "Paris"));
+  ASSERT_TRUE(d.press(w, 4));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCompleted);
+  ASSERT_EQ(c.access.Fetch(c.file.KId), abc::Level_Benign);
+  EXPECT_EQ(c.rec.City.clip(), "Paris");
+  EXPECT_EQ(c.rec.Name.clip(), "Other");
+  // Viewing offers no OK and answers cancelled.
+  t = start("UpdateContact", onRecord(abc::ViewRecord));
+  w = d.waitWindow("View Record");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w.getLong(4, rt::PROP_Hide), 1);
+  EXPECT_EQ(rt::CLIP(w.get(2, rt::PROP_ScreenText)), "Other");
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);
+  c.relate.Close();
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+// Record files under writers killed at random moments, and under several
+// writers at once. A writer runs in a child process and reports each step
+// after the verb that commits it has returned; the child is SIGKILLed after a
+// seeded random delay, and the reopened files must hold every reported step
+// and no half of any transaction. Set LM_KILL_SEED to replay a failing run.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/rt/error.h"
+#include "platform/rt/file.h"
+#include "platform/rt/record_layouts.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TypeFile : rt::FileOf<TypeRec> {
+  explicit TypeFile(const std::string& name) : FileOf("LANGFILE", rt::Driver::TopSpeed, rt::Create) {
+    setName(name);
+  }
+  rt::Key LOOKUPKEY{*this, "LTF:LOOKUPKEY", {rec.Lookup, rec.EntryType}};
+};
+
+struct DictFile : rt::FileOf<DictRec> {
+  explicit DictFile(const std::string& name)
+      : FileOf("DICTFILE", rt::Driver::TopSpeed, rt::Owner | rt::Encrypt | rt::Create | rt::Reclaim) {
+    setName(name);
+    setOwner("QZR5839K");
+  }
+  rt::Key LOOKUPKEY{*this, "DCT:LOOKUPKEY", {rec.LANGUAGE, rec.LOOKUP}, rt::Opt};
+};
+
+// Records are named "<step>.<n>"; the replacement fills the field so that
+// commits are large enough to fill the log and start checkpoints.
+void put(TypeFile& f, long step, int n) {
+  rt::CLEAR(f);
+  f.rec.Lookup = std::to_string(step) + "." + std::to_string(n);
+  f.rec.Replacement = std::string(250, static_cast<char>('a' + n % 26));
+}
+void put(DictFile& f, long step, int n) {
+  rt::CLEAR(f);
+  f.rec.LANGUAGE = "fra";
+  f.rec.LOOKUP = std::to_string(step) + "." + std::to_string(n);
+  f.rec.REPLACEMENT = std::string(250, static_cast<char>('a' + n % 26));
+}
+std::string lookupOf(TypeFile& f) { return f.rec.Lookup.clip(); }
+std::string lookupOf(DictFile& f) { return f.rec.LOOKUP.clip(); }
+
+// How many records each step has in the file, read through a fresh declaration.
+template <class F>
+std::map<long, int> stepsIn(const std::string& path) {
+  F f(path);
+  std::map<long, int> out;
+  if (!rt::OPEN(f, 0x42)) {
+    ADD_FAILURE() << path << " does not open: " << rt::ERRORCODE() << " " << rt::ERROR();
+    return out;
+  }
+  rt::SET(f);
+  while (rt::NEXT(f)) ++out[std::stol(lookupOf(f))];
+  EXPECT_EQ(rt::ERRORCODE(), rt::err::BadRec) << rt::ERROR();
+  return out;
+}
+
+// A child process running `body`, which calls report() after each committed step.
+class Writer {
+ public:
+  explicit Writer(const std::function<void(const std::function<void(long)>&)>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      int out = fds[1];
+      body([out](long step) {
+        if (::write(out, &step, sizeof step) != sizeof step) _exit(3);
+      });
+      _exit(0);
+    }
+    ::close(fds[1]);
+    in_ = fds[0];
+  }
+  ~Writer() {
+    if (pid_ > 0) stop();
+  }
+  // Kills the writer (when it still runs) and gives the steps it reported.
+  std::vector<long> stop() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    std::vector<long> steps;
+    long step;
+    while (::read(in_, &step, sizeof step) == sizeof step) steps.push_back(step);
+    ::close(in_);
+    return steps;
+  }
+  // Waits for the first report (or for the writer's end); the step or -1.
+  long first() {
+    long step = -1;
+    if (::read(in_, &step, sizeof step) != sizeof step) return -1;
+    firstSeen_.push_back(step);
+    return step;
+  }
+  std::vector<long> stopAll() {
+    auto rest = stop();
+    firstSeen_.insert(firstSeen_.end(), rest.begin(), rest.end());
+    return firstSeen_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  std::vector<long> firstSeen_;
+};
+
+unsigned seed() {
+  const char* s = std::getenv("LM_KILL_SEED");
+  return s ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 20261213u;
+}
+
+class KilledWriters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/lm_kill_XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+ public:
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+
+  // Runs trials until the time budget or the trial count is spent: each
+  // trial starts a writer, kills it after a random delay and checks.
+  void loop(std::chrono::milliseconds budget, int maxTrials, std::chrono::milliseconds maxDelay,
+            const std::function<void(std::mt19937&, std::chrono::microseconds)>& trial) {
+    std::mt19937 rng(seed());
+    auto until = std::chrono::steady_clock::now() + budget;
+    for (int t = 0; t < maxTrials && std::chrono::steady_clock::now() < until; ++t) {
+      auto delay = std::chrono::microseconds(rng() % (maxDelay.count() * 1000));
+      SCOPED_TRACE("LM_KILL_SEED=" + std::to_string(seed()) + ", trial " + std::to_string(t) + ", killed after " +
+                   std::to_string(delay.count()) + " us");
+      trial(rng, delay);
+      if (HasFailure()) return;
+    }
+  }
+
+  std::string dir;
+};
+
+// Every reported step is in the file with all its records; no step is in part.
+void expectWhole(const std::map<long, int>& steps, const std::vector<long>& reported, int perStep) {
+  for (const auto& [step, n] : steps) EXPECT_EQ(n, perStep) << "step " << step << " is in part";
+  for (long step : reported) EXPECT_TRUE(steps.count(step)) << "step " << step << " reported but lost";
+}
+
+// Each step is one ADD, or a transaction of `per` records (STREAM/FLUSH or
+// LOGOUT/COMMIT): every reported step survives a kill, whole.
+enum class Frame { None, Stream, Logout };
+template <class F>
+void killedSteps(KilledWriters& t, const std::string& p, Frame frame, int per, std::chrono::milliseconds budget,
+                 int trials) {
+  long next = 0;
+  t.loop(budget, trials, frame == Frame::None ? 40ms : 150ms, [&](std::mt19937&, std::chrono::microseconds delay) {
+    long from = next;
+    Writer w([&](const std::function<void(long)>& report) {
+      F f(p);
+      if (!rt::OPEN(f, 0x42)) _exit(2);
+      report(-1);
+      for (long step = from;; ++step) {
+        if (frame != Frame::None && !(frame == Frame::Logout ? rt::LOGOUT(1, {&f}) : rt::STREAM(f))) _exit(4);
+        for (int n = 0; n < per; ++n) {
+          put(f, step, n);
+          if (!rt::ADD(f)) _exit(5);
+        }
+        if (frame != Frame::None && !(frame == Frame::Logout ? rt::COMMIT() : rt::FLUSH(f))) _exit(6);
+        report(step);
+      }
+    });
+    ASSERT_EQ(w.first(), -1) << "the writer could not open the file";
+    std::this_thread::sleep_for(delay);
+    auto reported = w.stopAll();
+    next = reported.back() + 1000;
+    reported.erase(reported.begin());
+    expectWhole(stepsIn<F>(p), reported, per);
+  });
+}
+
+TEST_F(KilledWriters, AddsKeepEveryReportedRecord) {
+  killedSteps<TypeFile>(*this, path("adds.ltf"), Frame::None, 1, 2000ms, 40);
+}
+
+TEST_F(KilledWriters, StreamsAndLogoutsOnOneFileAreWholeOrAbsent) {
+  killedSteps<TypeFile>(*this, path("stream.ltf"), Frame::Stream, 200, 2000ms, 30);
+  killedSteps<TypeFile>(*this, path("logout.ltf"), Frame::Logout, 200, 2000ms, 30);
+}
+
+TEST_F(KilledWriters, EncryptedAddsAndStreamsKeepEveryReportedRecord) {
+  // Each writer derives the owner key anew, which takes a while: fewer trials.
+  killedSteps<DictFile>(*this, path("adds.ldf"), Frame::None, 1, 3000ms, 6);
+  killedSteps<DictFile>(*this, path("stream.ldf"), Frame::Stream, 50, 3000ms, 6);
+}
+
+// A LOGOUT over two files: each step adds a few records to one file and many
+// to the other, so that a kill often falls between the two files' commits.
+TEST_F(KilledWriters, LogoutsOverTwoFilesAreWholeInBothOrInNeither) {
+  std::string pa = path("a.ltf"), pb = path("b.ltf");
+  long next = 0;
+  loop(3000ms, 30, 200ms, [&](std::mt19937&, std::chrono::microseconds delay) {
+    long from = next;
+    Writer w([&](const std::function<void(long)>& report) {
+      TypeFile a(pa), b(pb);
+      if (!rt::OPEN(a, 0x42) || !rt::OPEN(b, 0x42)) _exit(2);
+      report(-1);
+      for (long step = from;; ++step) {
+        if (!rt::LOGOUT(1, {&a, &b})) _exit(4);
+        for (int n = 0; n < 5; ++n) {
+          put(a, step, n);
+          if (!rt::ADD(a)) _exit(5);
+        }
+        for (int n = 0; n < 400; ++n) {
+          put(b, step, n);
+          if (!rt::ADD(b)) _exit(5);
+        }
+        if (!rt::COMMIT()) _exit(6);
+        report(step);
+      }
+    });
+    ASSERT_EQ(w.first(), -1) << "the writer could not open the files";
+    std::this_thread::sleep_for(delay);
+    auto reported = w.stopAll();
+    next = reported.back() + 1000;
+    reported.erase(reported.begin());
+    auto inA = stepsIn<TypeFile>(pa);
+    auto inB = stepsIn<TypeFile>(pb);
+    expectWhole(inA, reported, 5);
+    expectWhole(inB, reported, 400);
+    for (const auto& [step, n] : inA) EXPECT_TRUE(inB.count(step)) << "step " << step << " only in a.ltf";
+    for (const auto& [step, n] : inB) EXPECT_TRUE(inA.count(step)) << "step " << step << " only in b.ltf";
+  });
+}
+
+// The state a checkpoint cut short by a kill leaves: the log holds every
+// committed page, and page 1 (with the new page count) has already reached
+// the database while the pages after it have not.
+TEST_F(KilledWriters, ACheckpointCutShortLeavesAFileThatOpensWithEveryRecord) {
+  std::string p = path("checkpoint.ltf");
+  Writer w([&](const std::function<void(long)>& report) {
+    TypeFile f(p);
+    if (!rt::OPEN(f, 0x42) || !rt::STREAM(f)) _exit(2);
+    for (int n = 0; n < 3000; ++n) {
+      put(f, 1, n);
+      if (!rt::ADD(f)) _exit(3);
+    }
+    if (!rt::FLUSH(f)) _exit(4);
+    report(1);
+    pause();
+  });
+  ASSERT_EQ(w.first(), 1);
+  w.stop();
+
+  std::ifstream in(p + "-wal", std::ios::binary);
+  std::string wal((std::istreambuf_iterator<char>(in)), {});
+  auto be32 = [&](std::size_t at) {
+    auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(wal[at + i])); };
+    return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
+  };
+  ASSERT_GE(wal.size(), 32u);
+  std::size_t page = be32(8);
+  std::string page1;
+  std::string pending;
+  for (std::size_t at = 32; at + 24 + page <= wal.size(); at += 24 + page) {
+    if (wal.compare(at + 8, 8, wal, 16, 8) != 0) break;  // not of this log's generation
+    if (be32(at) == 1) pending = wal.substr(at + 24, page);
+    if (be32(at + 4) != 0 && !pending.empty()) page1 = pending;  // a commit frame
+  }
+  ASSERT_FALSE(page1.empty()) << "the log holds no committed page 1";
+  {
+    std::fstream db(p, std::ios::in | std::ios::out | std::ios::binary);
+    db.write(page1.data(), static_cast<std::streamsize>(page1.size()));
+  }
+  auto pages = static_cast<std::uint32_t>(static_cast<unsigned char>(page1[28])) << 24 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(page1[29])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(page1[30])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(page1[31]));
+  ASSERT_LT(fs::file_size(p), page * pages) << "the database is not short of pages";
+
+  auto steps = stepsIn<TypeFile>(p);
+  EXPECT_EQ(steps[1], 3000);
+}
+
+// A damaged metadata table: a row without a name is a bad file, not a crash.
+TEST_F(KilledWriters, AMetadataRowWithoutANameIsABadFile) {
+  std::string p = path("damaged.ltf");
+  {
+    TypeFile f(p);
+    ASSERT_TRUE(rt::OPEN(f));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "INSERT INTO rt_meta VALUES(NULL, 'x')", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  TypeFile f(p);
+  EXPECT_FALSE(rt::OPEN(f));
+  EXPECT_EQ(rt::ERRORCODE(), rt::err::BadFile);
+}
+
+// Two processes add to one encrypted file, each reading the count between
+// its adds; then eight threads do the same. Every add that succeeded is there.
+TEST_F(KilledWriters, SeveralWritersOfOneEncryptedFileLoseNothing) {
+  std::string p = path("shared.ldf");
+  {
+    DictFile f(p);
+    ASSERT_TRUE(rt::OPEN(f, 0x42)) << rt::ERROR();
+  }
+  constexpr int kEach = 60;
+  std::vector<std::unique_ptr<Writer>> procs;
+  for (long who = 0; who < 2; ++who)
+    procs.push_back(std::make_unique<Writer>([&, who](const std::function<void(long)>& report) {
+      DictFile f(p);
+      if (!rt::OPEN(f, 0x42)) _exit(2);
+      report(-1);
+      for (int n = 0; n < kEach; ++n) {
+        rt::RECORDS(f);
+        put(f, who, n);
+        if (rt::ADD(f)) report(who * 1000 + n);
+      }
+      report(-2);
+      pause();
+    }));
+  std::vector<long> added;
+  for (auto& w : procs) ASSERT_EQ(w->first(), -1);
+  for (auto& w : procs) {
+    long step;
+    while ((step = w->first()) >= 0) added.push_back(step);
+    EXPECT_EQ(step, -2) << "a writer ended early";
+    w->stop();
+  }
+  EXPECT_EQ(added.size(), 2u * kEach);
+
+  std::vector<std::thread> threads;
+  std::atomic<int> threadAdds{0};
+  for (long who = 2; who < 10; ++who)
+    threads.emplace_back([&, who] {
+      DictFile f(p);
+      if (!rt::OPEN(f, 0x42)) return;
+      for (int n = 0; n < kEach / 2; ++n) {
+        rt::RECORDS(f);
+        put(f, who, n);
+        if (rt::ADD(f)) ++threadAdds;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(threadAdds, 8 * (kEach / 2));
+
+  DictFile f(p);
+  ASSERT_TRUE(rt::OPEN(f, 0x42));
+  EXPECT_EQ(rt::RECORDS(f), 2 * kEach + threadAdds);
+  std::set<std::string> seen;
+  rt::SET(f);
+  while (rt::NEXT(f)) {
+    EXPECT_EQ(f.rec.REPLACEMENT.clip().size(), 250u);
+    seen.insert(f.rec.LOOKUP.clip());
+  }
+  for (long step : added) EXPECT_TRUE(seen.count(std::to_string(step / 1000) + "." + std::to_string(step % 1000)));
+}
+
+}  // namespace
