@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "platform/rt/string.h"
+#include "platform/win/charset.h"
 #include "platform/win/chars.h"
 
 namespace {
 
 std::string_view clipped(std::string_view text) { return text.substr(0, rt::clipLength(text)); }
 
-char upperOne(char c) { return win::CharUpperA(std::string_view(&c, 1))[0]; }
-char lowerOne(char c) { return win::CharLowerA(std::string_view(&c, 1))[0]; }
+char upperOne(char c) { return static_cast<char>(win::cp1252Upper(static_cast<unsigned char>(c))); }
+char lowerOne(char c) { return static_cast<char>(win::cp1252Lower(static_cast<unsigned char>(c))); }
 
 }  // namespace
 

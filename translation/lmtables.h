@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -159,10 +161,11 @@ class Published {
   std::atomic<T*> current_{nullptr};
 };
 
-// Where the texts of a table's entries live: large blocks, appended to only,
-// shared by the successive Tables of one engine. Each entry's texts are one
-// record: the source's length (one byte), the replacement's (four), the
-// source and the replacement, so that a lookup finds both behind one pointer.
+// Where the entries of a table live: records in large blocks, appended to
+// only, shared by the successive Tables of one engine. A record is the
+// source's length (one byte), the replacement's (four), the source, the
+// replacement and the entry's Detail, so that a lookup finds all it needs
+// behind one pointer.
 class TextStore {
  public:
   static constexpr std::size_t kHead = 5;
@@ -172,15 +175,18 @@ class TextStore {
     std::memcpy(&n, record + 1, 4);
     return n;
   }
-  static std::size_t size(const char* record) { return kHead + sourceLength(record) + replacementLength(record); }
   static std::string_view source(const char* record) { return {record + kHead, sourceLength(record)}; }
   static std::string_view replacement(const char* record) {
     return {record + kHead + sourceLength(record), replacementLength(record)};
   }
+  // Where the record's extra bytes (the Detail) start.
+  static const char* extra(const char* record) {
+    return record + kHead + sourceLength(record) + replacementLength(record);
+  }
 
-  // A record of a source (at most 255 characters) and its replacement.
-  const char* store(std::string_view source, std::string_view replacement) {
-    std::size_t n = kHead + source.size() + replacement.size();
+  // A record of a source (at most 255 characters), its replacement and extra bytes.
+  const char* store(std::string_view source, std::string_view replacement, std::string_view extra) {
+    std::size_t n = kHead + source.size() + replacement.size() + extra.size();
     if (n > left_) {
       std::size_t size = std::max(kBlock, n);
       blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
@@ -193,13 +199,14 @@ class TextStore {
     std::memcpy(at + 1, &length, 4);
     std::memcpy(at + kHead, source.data(), source.size());
     std::memcpy(at + kHead + source.size(), replacement.data(), replacement.size());
+    std::memcpy(at + kHead + source.size() + replacement.size(), extra.data(), extra.size());
     next_ += n;
     left_ -= n;
     live_ += n;
     return at;
   }
-  void release(const char* record) { dead_ += size(record); }
-  // Whether the texts of removed entries outweigh the live ones.
+  void release(std::size_t bytes) { dead_ += bytes; }
+  // Whether the records of removed entries outweigh the live ones.
   bool wasteful() const { return dead_ > kBlock && dead_ > live_ - dead_; }
 
  private:
@@ -213,8 +220,11 @@ class TextStore {
 // key, and a hash index over them.
 template <class Detail>
 class BasicTable {
+  static_assert(std::is_trivially_copyable_v<Detail>);
+  static constexpr std::size_t kDetail = std::is_empty_v<Detail> ? 0 : sizeof(Detail);
+
  public:
-  // An entry: its Detail, and its texts' record in the text store.
+  // An entry: its Detail, and its record in the text store.
   class Entry : public Detail {
    public:
     std::string_view SOURCE() const { return TextStore::source(text_); }
@@ -226,45 +236,58 @@ class BasicTable {
     friend class BasicReplacementQueue;
     const char* text_ = nullptr;
   };
-  // What a search found: the entry's row and its texts.
+  // What a search found: the entry's record.
   struct Found {
     const char* text = nullptr;
-    std::uint32_t row = 0;
     explicit operator bool() const { return text != nullptr; }
     std::string_view REPLACEMENT() const { return TextStore::replacement(text); }
+    Detail detail() const {
+      Detail d;
+      if constexpr (kDetail > 0) std::memcpy(&d, TextStore::extra(text), kDetail);
+      return d;
+    }
   };
 
   // The hash of a key (a clipped text of at most 255 characters) with its Detail.
-  static std::uint32_t hashOf(std::string_view key, const Detail& detail) {
-    std::uint64_t h = std::hash<std::string_view>()(key) ^ Detail::hash(detail);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  static std::uint64_t hashOf(std::string_view key, const Detail& detail) {
+    return std::hash<std::string_view>()(key) ^ Detail::hash(detail);
   }
 
   std::size_t size() const { return rows_.size(); }
   const Entry& operator[](std::size_t i) const { return rows_[i]; }
   // The entry whose source is `key` (clipped) and whose Detail's key part is
-  // `detail`'s. The index holds each entry's texts, so that the entry itself
-  // is read only for a Detail.
+  // `detail`'s. A slot of the index holds the entry's record and part of its
+  // hash, so that a search reads the index and one record.
   Found find(std::string_view key, const Detail& detail) const {
-    std::uint32_t hash = hashOf(key, detail);
+    std::uint64_t hash = hashOf(key, detail);
     if (index_.empty()) return {};
     std::size_t mask = index_.size() - 1;
+    std::uint64_t tag = hash & kTag;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const Slot& s = index_[at];
-      if (!s.text) return {};
-      if (s.hash == hash && TextStore::source(s.text) == key && Detail::compare(rows_[s.row], detail) == 0)
-        return {s.text, s.row};
+      std::uint64_t slot = index_[at];
+      if (!slot) return {};
+      if ((slot & kTag) == tag) {
+        const char* text = reinterpret_cast<const char*>(slot & ~kTag);
+        if (TextStore::source(text) == key) {
+          Found found{text};
+          if (Detail::compare(found.detail(), detail) == 0) return found;
+        }
+      }
     }
   }
 
  private:
   template <class>
   friend class BasicReplacementQueue;
-  // A slot of the index: the entry's texts (null: empty), its key's hash and its row.
-  struct Slot {
-    const char* text = nullptr;
-    std::uint32_t hash = 0, row = 0;
-  };
+  // A slot of the index: the record's address in the low 48 bits (a
+  // process's addresses fit in them on Linux), the top 16 bits of its hash
+  // above them; 0 is empty.
+  static constexpr std::uint64_t kTag = 0xFFFFull << 48;
+  static std::uint64_t slotOf(const Entry& e) {
+    auto address = reinterpret_cast<std::uintptr_t>(e.text_);
+    if (address & kTag) std::abort();
+    return (hashOf(e.SOURCE(), e) & kTag) | address;
+  }
   static std::size_t capacityFor(std::size_t n) {
     std::size_t capacity = 8;
     while (capacity < 2 * n) capacity *= 2;
@@ -272,19 +295,21 @@ class BasicTable {
   }
   // Builds the index over the rows, in one pass.
   void index() {
-    index_.assign(capacityFor(rows_.size()), Slot{});
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-      place({rows_[i].text_, hashOf(rows_[i].SOURCE(), rows_[i]), static_cast<std::uint32_t>(i)});
+    index_.assign(capacityFor(rows_.size()), 0);
+    for (const auto& e : rows_) place(e);
   }
-  void place(const Slot& slot) {
+  void place(const Entry& e) {
     std::size_t mask = index_.size() - 1;
-    std::size_t at = slot.hash & mask;
-    while (index_[at].text) at = (at + 1) & mask;
-    index_[at] = slot;
+    std::size_t at = hashOf(e.SOURCE(), e) & mask;
+    while (index_[at]) at = (at + 1) & mask;
+    index_[at] = slotOf(e);
+  }
+  static std::size_t recordSize(const Entry& e) {
+    return TextStore::kHead + e.SOURCE().size() + e.REPLACEMENT().size() + kDetail;
   }
 
   std::vector<Entry> rows_;
-  std::vector<Slot> index_;
+  std::vector<std::uint64_t> index_;
   std::shared_ptr<TextStore> store_;
 };
 
@@ -329,28 +354,41 @@ class BasicReplacementQueue {
   long find(std::string_view key, const Detail& detail = Detail{}) {
     settle();
     key = key.substr(0, rt::clipLength(key));
-    auto found = table().find(key, detail);
-    return found ? static_cast<long>(found.row) + 1 : 0;
+    const auto& rows = table().rows_;
+    auto at = std::lower_bound(rows.begin(), rows.end(), 0, [&](const Entry& e, int) {
+      int c = rt::compareBlankPadded(e.SOURCE(), key);
+      return c ? c < 0 : Detail::compare(e, detail) < 0;
+    });
+    if (at == rows.end() || at->SOURCE() != key || Detail::compare(*at, detail) != 0) return 0;
+    return static_cast<long>(at - rows.begin()) + 1;
   }
   // The buffer at its sorted place (after equal keys); appended while
   // `bulk`, and put in order by the sort that ends the load.
   void add(bool bulk) {
     Entry e;
-    static_cast<Detail&>(e) = buffer;
-    e.text_ = store().store(std::string_view(buffer.SOURCE).substr(0, 255), buffer.REPLACEMENT);
+    const Detail& detail = buffer;
+    static_cast<Detail&>(e) = detail;
+    std::string_view extra;
+    if constexpr (!std::is_empty_v<Detail>) extra = {reinterpret_cast<const char*>(&detail), sizeof(Detail)};
+    e.text_ = store().store(std::string_view(buffer.SOURCE).substr(0, 255), buffer.REPLACEMENT, extra);
     if (bulk) {
       pending().rows_.push_back(e);
       return;
     }
     settle();
     const Table& now = table();
-    std::size_t at = upperBound(now, e);
+    auto at = std::upper_bound(now.rows_.begin(), now.rows_.end(), e,
+                               [](const Entry& a, const Entry& b) { return compareEntries(a, b) < 0; });
     auto next = copy(now, now.size() + 1);
-    next->rows_.insert(next->rows_.end(), now.rows_.begin(), now.rows_.begin() + static_cast<std::ptrdiff_t>(at));
+    next->rows_.insert(next->rows_.end(), now.rows_.begin(), at);
     next->rows_.push_back(e);
-    next->rows_.insert(next->rows_.end(), now.rows_.begin() + static_cast<std::ptrdiff_t>(at), now.rows_.end());
-    reindex(*next, now, [at](std::uint32_t r) { return r >= at ? r + 1 : r; });
-    next->place({e.text_, Table::hashOf(e.SOURCE(), e), static_cast<std::uint32_t>(at)});
+    next->rows_.insert(next->rows_.end(), at, now.rows_.end());
+    if (now.index_.size() >= Table::capacityFor(next->rows_.size())) {
+      next->index_ = now.index_;
+      next->place(e);
+    } else {
+      next->index();
+    }
     publish(std::move(next));
   }
   void remove(long row) {
@@ -361,10 +399,8 @@ class BasicReplacementQueue {
     auto next = copy(now, now.size() - 1);
     for (std::size_t i = 0; i < now.size(); ++i)
       if (i != gone) next->rows_.push_back(now.rows_[i]);
-    next->store_->release(now.rows_[gone].text_);
-    reindex(*next, now, [gone](std::uint32_t r) {
-      return r == gone ? UINT32_MAX : r > gone ? r - 1 : r;
-    });
+    next->store_->release(Table::recordSize(now.rows_[gone]));
+    next->index();
     publish(std::move(next));
   }
   // Ascending order of the key; of equal keys the last added stays.
@@ -394,32 +430,18 @@ class BasicReplacementQueue {
     next->rows_.reserve(n);
     return next;
   }
-  // The index of `now` for the rows of `next`, through a renumbering of rows
-  // (UINT32_MAX drops a row), with room for one more; the hashes are kept,
-  // so no text is read.
-  template <class Renumber>
-  static void reindex(Table& next, const Table& now, Renumber renumber) {
-    next.index_.assign(std::max(Table::capacityFor(next.rows_.size() + 1), now.index_.size()), typename Table::Slot{});
-    for (auto s : now.index_)
-      if (s.text) {
-        s.row = renumber(s.row);
-        if (s.row != UINT32_MAX) next.place(s);
-      }
-  }
-  // The texts of the live entries, copied to a store of their own.
+  // The records of the live entries, copied to a store of their own.
   static void compact(Table& t) {
     auto fresh = std::make_shared<TextStore>();
-    for (auto& e : t.rows_) e.text_ = fresh->store(e.SOURCE(), e.REPLACEMENT());
+    for (auto& e : t.rows_)
+      e.text_ = fresh->store(e.SOURCE(), e.REPLACEMENT(),
+                             {TextStore::extra(e.text_), Table::recordSize(e) - TextStore::kHead -
+                                                             e.SOURCE().size() - e.REPLACEMENT().size()});
     t.store_ = std::move(fresh);
   }
   static int compareEntries(const Entry& a, const Entry& b) {
     int c = rt::compareBlankPadded(a.SOURCE(), b.SOURCE());
     return c ? c : Detail::compare(a, b);
-  }
-  static std::size_t upperBound(const Table& t, const Entry& e) {
-    auto at = std::upper_bound(t.rows_.begin(), t.rows_.end(), e,
-                               [](const Entry& a, const Entry& b) { return compareEntries(a, b) < 0; });
-    return static_cast<std::size_t>(at - t.rows_.begin());
   }
 
   // The Table a load is filling: the rows before it, then the rows read.
@@ -452,7 +474,7 @@ class BasicReplacementQueue {
       for (std::size_t i = 0; i < n; ++i) {
         const Entry& e = rows[order[i].row];
         if (i + 1 < n && compareItems(rows, order[i], order[i + 1]) == 0) {  // a later one follows
-          next->store_->release(e.text_);
+          next->store_->release(Table::recordSize(e));
           continue;
         }
         next->rows_.push_back(e);
