@@ -41,6 +41,7 @@
 #include "platform/rt/queue.h"
 #include "platform/rt/string.h"
 #include "platform/rt/window.h"
+#include "translation/library.h"
 #include "translation/lmstr.h"
 #include "translation/lmstrct.h"
 #include "translation/lmtyp.h"
@@ -271,24 +272,26 @@ void run(Engine& trn, const char* file, lm::ULONG flags) {
 // With "--typed" the window is translated by the typed engine from a typed
 // language file, each text looked up by its entry type.
 int main(int argc, char** argv) {
-  bool typed = argc > 1 && std::string_view(argv[1]) == "--typed";
-  // Work beside the program, so that its files stay out of the caller's folder.
-  std::error_code ec;
-  auto home = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  if (!ec) rt::SETPATH(home.string());
-  if (typed) {
-    lm::LMTYPCT trn;
-    if (!rt::EXISTS(kTypedFile) && !buildTypedFile(LM_EXAMPLE_TYPED_LIST, trn)) return 1;
-    run(trn, kTypedFile, lm::flag::Load | lm::flag::Export | lm::flag::HotKey);
-    listUnfound<lm::LMTyp::File>(kTypedFile, [](const lm::LMTyp::Record& r) {
-      std::string letter = r.LUHOTKEY.blank() ? "" : ", letter " + r.LUHOTKEY.clip();
-      return "\"" + r.SOURCE.clip() + "\" (" + r.TYPE.clip() + letter + ")";
-    });
-  } else {
-    if (!rt::EXISTS(kFile) && !buildFile(LM_EXAMPLE_LIST)) return 1;
-    lm::LMSTRCT trn;
-    run(trn, kFile, lm::flag::Load | lm::flag::Export);
-    listUnfound<lm::LMStr::File>(kFile, [](const lm::LMStr::Record& r) { return "\"" + r.SOURCE.clip() + "\""; });
-  }
-  return 0;
+  return rt::runProgram(argc, argv, {lm::translationLibrary()}, [&] {
+    bool typed = argc > 1 && std::string_view(argv[1]) == "--typed";
+    // Work beside the program, so that its files stay out of the caller's folder.
+    std::error_code ec;
+    auto home = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    if (!ec) rt::SETPATH(home.string());
+    if (typed) {
+      lm::LMTYPCT trn;
+      if (!rt::EXISTS(kTypedFile) && !buildTypedFile(LM_EXAMPLE_TYPED_LIST, trn)) return 1;
+      run(trn, kTypedFile, lm::flag::Load | lm::flag::Export | lm::flag::HotKey);
+      listUnfound<lm::LMTyp::File>(kTypedFile, [](const lm::LMTyp::Record& r) {
+        std::string letter = r.LUHOTKEY.blank() ? "" : ", letter " + r.LUHOTKEY.clip();
+        return "\"" + r.SOURCE.clip() + "\" (" + r.TYPE.clip() + letter + ")";
+      });
+    } else {
+      if (!rt::EXISTS(kFile) && !buildFile(LM_EXAMPLE_LIST)) return 1;
+      lm::LMSTRCT trn;
+      run(trn, kFile, lm::flag::Load | lm::flag::Export);
+      listUnfound<lm::LMStr::File>(kFile, [](const lm::LMStr::Record& r) { return "\"" + r.SOURCE.clip() + "\""; });
+    }
+    return 0;
+  });
 }

@@ -3,14 +3,17 @@
 #include <algorithm>
 
 #include "platform/rt/string.h"
+#include "platform/win/charset.h"
 #include "platform/win/chars.h"
+
+namespace lm {
 
 namespace {
 
 std::string_view clipped(std::string_view text) { return text.substr(0, rt::clipLength(text)); }
 
-char upperOne(char c) { return win::CharUpperA(std::string_view(&c, 1))[0]; }
-char lowerOne(char c) { return win::CharLowerA(std::string_view(&c, 1))[0]; }
+char upperOne(char c) { return static_cast<char>(win::cp1252Upper(static_cast<unsigned char>(c))); }
+char lowerOne(char c) { return static_cast<char>(win::cp1252Lower(static_cast<unsigned char>(c))); }
 
 }  // namespace
 
@@ -56,3 +59,5 @@ LMCHRCT::BYTE LMCHRCT::ISALLUPPER(std::string_view text) {
   auto t = clipped(text);
   return std::none_of(t.begin(), t.end(), [](char c) { return win::IsCharAlphaA(c) && win::IsCharLowerA(c); });
 }
+
+}  // namespace lm

@@ -19,28 +19,6 @@ long since(long t0) {
   return e < 0 ? e + kDayHundredths : e;
 }
 
-// Keeps the thread's error state across a step that would change it.
-class ErrorKept {
- public:
-  ErrorKept()
-      : code_(rt::ERRORCODE()), file_(rt::ERRORFILE()), driverCode_(rt::FILEERRORCODE()),
-        driverText_(rt::FILEERROR()) {}
-  ~ErrorKept() {
-    if (code_ == rt::err::FileSystem)
-      rt::setDriverError(driverCode_, driverText_, file_);
-    else if (code_)
-      rt::setError(code_, file_);
-    else
-      rt::clearError();
-  }
-  ErrorKept(const ErrorKept&) = delete;
-  ErrorKept& operator=(const ErrorKept&) = delete;
-
- private:
-  long code_;
-  std::string file_, driverCode_, driverText_;
-};
-
 }  // namespace
 
 LMSTRCT::LMSTRCT() : CRITSECT(std::make_unique<rt::CriticalSection>()) {}
@@ -164,7 +142,7 @@ void LMSTRCT::KILL() {
 
 void LMSTRCT::writeOpenLog(const std::string& text) {
   // The log is a side note: the caller still reads the open's own error.
-  ErrorKept kept;
+  rt::ErrorKept kept;
   rt::PUTINI("File Error", "File Open Error", text, ".\\VXLMErr.LOG");
 }
 
@@ -286,6 +264,7 @@ BYTE LMSTRCT::ADDTRANSLATION(std::string_view source, std::string_view replaceme
 
 // Called under the lock by ADDTRANSLATION.
 BYTE LMSTRCT::ADDREPLACEMENTQ() {
+  CRITSECT->requireHeld("ADDREPLACEMENTQ");
   if (!REPLACEMENTQ) return 1;
   try {
     REPLACEMENTQ->add(loadPace_.reading);

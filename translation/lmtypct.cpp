@@ -207,6 +207,7 @@ BYTE LMTYPCT::ADDTRANSLATION(std::string_view source, std::string_view replaceme
 
 BYTE LMTYPCT::addEntry(BYTE type, std::string_view source, std::string_view luhotkey, std::string_view replacement,
                        std::string_view rephotkey) {
+  CRITSECT->requireHeld("addEntry");
   std::size_t length = rt::clipLength(replacement);
   if (length == 0 || !REPLQ) return 1;
   auto& q = *REPLQ;
@@ -224,6 +225,7 @@ BYTE LMTYPCT::addEntry(BYTE type, std::string_view source, std::string_view luho
 
 // Called under the lock by ADDTRANSLATION.
 BYTE LMTYPCT::ADDREPLQ() {
+  CRITSECT->requireHeld("ADDREPLQ");
   if (!REPLQ) return 1;
   try {
     REPLQ->add(loadPace_.reading);
@@ -247,6 +249,7 @@ bool LMTYPCT::hotKeyType(BYTE type) const {
 }
 
 void LMTYPCT::noteHotKeyTypes() {
+  CRITSECT->requireHeld("noteHotKeyTypes");
   // The first row of a number decides, as a search of TYPEQ would.
   std::uint64_t bits[4] = {}, seen[4] = {};
   if (TYPEQ)
@@ -273,6 +276,7 @@ BYTE LMTYPCT::GETTYPE_STRING(std::string_view name) {
 }
 
 BYTE LMTYPCT::typeNumber(std::string_view name) const {
+  CRITSECT->requireHeld("typeNumber");
   if (TYPEQ)
     for (const auto& e : *TYPEQ)
       if (rt::compareBlankPadded(e.ENTRYTYPE.view(), name) == 0) return e.TYPE;

@@ -11,6 +11,8 @@
 #include "platform/win/nls.h"
 #include "translation/lmpicct.h"
 
+namespace lm {
+
 namespace {
 
 constexpr const char* kSection = "Intl";
@@ -342,3 +344,5 @@ LMPICCT::LONG LMPICCT::CURRENTLOCALE(std::string& nlsfile, ULONG& lcid) {
   LASTERRORCODE = nlserr::Ok;
   return LASTERRORCODE;
 }
+
+}  // namespace lm

@@ -247,13 +247,15 @@ long FileManager::TryUpdate() { return update(false); }
 
 long FileManager::update(bool report) {
   if (long r = ensureOpen()) return r;
-  if (!logout({File})) return report ? Throw(Msg::LogoutFailed) : Level_Notify;
+  // Inside a transaction the caller framed, the check and the write belong to it.
+  bool framed = logout({File});
+  if (!framed && rt::ERRORCODE() != rt::err::BadTran) return report ? Throw(Msg::LogoutFailed) : Level_Notify;
   long e = putChecked();
-  if (e) {
+  if (e && framed) {
     SavedError saved;
     rt::ROLLBACK();
     saved.restore();
-  } else if (!rt::COMMIT()) {
+  } else if (framed && !rt::COMMIT()) {
     e = rt::ERRORCODE();
     readPointer_ = 0;
     return report ? Throw(Msg::CommitFailed) : Level_Notify;
@@ -434,10 +436,15 @@ long RelationManager::run(bool forDelete, const std::function<Failure()>& work) 
     ++opened;
     files.push_back(m->Me->File);
   }
-  if (!f.id && UseLogout && !logout(files)) f = failure(Msg::LogoutFailed, Me);
+  // Inside a transaction the caller framed, the work belongs to it.
+  bool framed = false;
+  if (!f.id && UseLogout) {
+    framed = logout(files);
+    if (!framed && rt::ERRORCODE() != rt::err::BadTran) f = failure(Msg::LogoutFailed, Me);
+  }
   if (!f.id) {
     f = work();
-    if (UseLogout) {
+    if (framed) {
       if (f.id) {
         rt::ROLLBACK();
       } else if (!rt::COMMIT()) {

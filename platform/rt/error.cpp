@@ -1,6 +1,7 @@
 #include "platform/rt/error.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/rt/locale.h"
 
@@ -67,6 +68,24 @@ constexpr Entry kTexts[] = {
 };
 
 }  // namespace
+
+ErrorKept::ErrorKept() {
+  const ErrorState& s = state();
+  code_ = s.code;
+  text_ = s.text;
+  driverCode_ = s.driverCode;
+  driverText_ = s.driverText;
+  file_ = s.file;
+}
+
+ErrorKept::~ErrorKept() {
+  ErrorState& s = state();
+  s.code = code_;
+  s.text = std::move(text_);
+  s.driverCode = std::move(driverCode_);
+  s.driverText = std::move(driverText_);
+  s.file = std::move(file_);
+}
 
 std::string defaultErrorText(long code) {
   if (code == 0) return {};

@@ -64,6 +64,21 @@ void setError(long code, std::string_view file = {});
 void setDriverError(std::string_view driverCode, std::string_view driverText, std::string_view file = {});
 void clearError();
 
+// Keeps the calling thread's error state (code, texts, driver code, file)
+// across a step that would change it, and puts it back exactly when it goes
+// out of scope.
+class ErrorKept {
+ public:
+  ErrorKept();
+  ~ErrorKept();
+  ErrorKept(const ErrorKept&) = delete;
+  ErrorKept& operator=(const ErrorKept&) = delete;
+
+ private:
+  long code_;
+  std::string text_, driverCode_, driverText_, file_;
+};
+
 // The English text of a runtime error code, as the runtime shows it without an environment file.
 std::string defaultErrorText(long code);
 // The text in force: the CLAMSGn environment setting when set, else the English text.

@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -68,6 +69,14 @@ std::string newId() {
 
 constexpr const char* kJournalHead = "lingmark transaction\n";
 
+// A journal may be damaged like any file: a count that does not read is none.
+bool sizeLine(std::istream& in, std::size_t& n) {
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), n);
+  return ec == std::errc() && end == line.data() + line.size();
+}
+
 }  // namespace
 
 std::string txnMarkerPath(const std::string& disk) { return disk + "-txn"; }
@@ -89,17 +98,16 @@ std::optional<std::string> journalPart(const std::string& journal, const std::st
   std::string j = readAll(journal, found);
   if (!found) return std::nullopt;
   std::istringstream in(j);
-  std::string head, jid, line;
+  std::string head, jid;
   std::getline(in, head);
   std::getline(in, jid);
   if (head + "\n" != kJournalHead || jid != id) return std::nullopt;
   std::size_t n = 0;
-  if (!std::getline(in, line)) return std::nullopt;
-  n = std::stoul(line);
+  if (!sizeLine(in, n)) return std::nullopt;
   for (std::size_t i = 0; i < n; ++i) {
     std::string path;
-    if (!std::getline(in, path) || !std::getline(in, line)) return std::nullopt;
-    std::size_t len = std::stoul(line);
+    std::size_t len = 0;
+    if (!std::getline(in, path) || !sizeLine(in, len) || len > j.size()) return std::nullopt;
     std::string ops(len, '\0');
     if (!in.read(ops.data(), static_cast<std::streamsize>(len))) return std::nullopt;
     if (path == disk) return ops;
@@ -117,12 +125,12 @@ void finishTxnMarker(const std::string& disk, const TxnMarker& m) {
   std::string line;
   std::getline(in, line);
   std::getline(in, line);
-  if (!std::getline(in, line)) return;
-  std::size_t n = std::stoul(line);
+  std::size_t n = 0;
+  if (!sizeLine(in, n)) return;
   for (std::size_t i = 0; i < n; ++i) {
     std::string path;
-    if (!std::getline(in, path) || !std::getline(in, line)) break;
-    std::size_t len = std::stoul(line);
+    std::size_t len = 0;
+    if (!std::getline(in, path) || !sizeLine(in, len)) return;
     in.seekg(static_cast<std::streamoff>(len), std::ios::cur);
     TxnMarker other = readTxnMarker(path);
     if (other.id == m.id) return;

@@ -11,6 +11,7 @@
 #include "platform/rt/path.h"
 #include "platform/rt/string.h"
 #include "platform/win/charset.h"
+#include "platform/win/chars.h"
 
 namespace rt {
 namespace {
@@ -19,11 +20,8 @@ constexpr const char* kMonths[] = {"January", "February", "March",     "April", 
                                    "July",    "August",   "September", "October", "November", "December"};
 constexpr const char* kButtons[] = {"&OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "&Cancel", "&Help"};
 
-std::string upperName(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(win::cp1252Upper(static_cast<unsigned char>(c)));
-  return r;
-}
+// Setting names compare by the code page's case, whatever the case table says.
+std::string upperName(std::string_view s) { return win::CharUpperA(s); }
 
 std::vector<std::string> splitList(std::string_view list) {
   std::vector<std::string> items;
@@ -164,8 +162,8 @@ void resetLocale() {
   s.buttons.clear();
 }
 
-unsigned char localeUpper(unsigned char c) { return store().upper[c]; }
-unsigned char localeLower(unsigned char c) { return store().lower[c]; }
+unsigned char upperChar(unsigned char c) { return store().upper[c]; }
+unsigned char lowerChar(unsigned char c) { return store().lower[c]; }
 
 std::string monthName(int month) {
   if (month < 1 || month > 12) return {};

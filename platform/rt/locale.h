@@ -19,8 +19,7 @@ std::string localeSetting(std::string_view name);
 // Back to the runtime's defaults (English, Windows case table).
 void resetLocale();
 
-unsigned char localeUpper(unsigned char c);
-unsigned char localeLower(unsigned char c);
+// The case table itself is reached through upperChar/lowerChar and UPPER/LOWER (string.h).
 // Full (CLAMONTH) and short (CLAMON) month names, month 1..12.
 std::string monthName(int month);
 std::string monthAbbrev(int month);

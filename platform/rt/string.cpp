@@ -115,18 +115,15 @@ long INSTRING(std::string_view sub, std::string_view s, std::optional<long> step
   return 0;
 }
 
-unsigned char upperChar(unsigned char c) { return localeUpper(c); }
-unsigned char lowerChar(unsigned char c) { return localeLower(c); }
-
 std::string UPPER(std::string_view s) {
   std::string r(s);
-  for (auto& c : r) c = static_cast<char>(localeUpper(static_cast<unsigned char>(c)));
+  for (auto& c : r) c = static_cast<char>(upperChar(static_cast<unsigned char>(c)));
   return r;
 }
 
 std::string LOWER(std::string_view s) {
   std::string r(s);
-  for (auto& c : r) c = static_cast<char>(localeLower(static_cast<unsigned char>(c)));
+  for (auto& c : r) c = static_cast<char>(lowerChar(static_cast<unsigned char>(c)));
   return r;
 }
 

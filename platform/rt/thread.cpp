@@ -8,6 +8,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
+
+#include "platform/rt/threaded.h"
 
 namespace rt {
 namespace {
@@ -32,10 +35,11 @@ Registry& reg() {
   return *r;
 }
 
+// Number 1 is only ever given by runProgram.
 long takeNumber() {
   auto& r = reg();
   std::lock_guard lock(r.mu);
-  long n = 1;
+  long n = 2;
   while (r.used.count(n)) ++n;
   r.used.insert(n);
   return n;
@@ -54,8 +58,7 @@ void releaseNumber(long n) {
 // given back when the thread ends.
 struct ThreadSlot {
   long number = 0;
-  bool started = false;  // hooks ran
-  bool ended = false;
+  bool started = false;  // start hooks ran, end hooks not yet
   bool owned = false;    // number released by the destructor
   ~ThreadSlot() {
     if (owned && number) releaseNumber(number);
@@ -63,12 +66,6 @@ struct ThreadSlot {
 };
 
 thread_local ThreadSlot tSlot;
-
-// The process's first thread is 1: claim it while static objects are built.
-const long kMainNumber = [] {
-  tSlot.number = takeNumber();
-  return tSlot.number;
-}();
 
 struct StartArgs {
   Procedure proc;
@@ -93,10 +90,13 @@ void* threadMain(void* p) {
   return nullptr;
 }
 
-}  // namespace
+bool takeNumber(long n) {
+  auto& r = reg();
+  std::lock_guard lock(r.mu);
+  return r.used.insert(n).second;
+}
 
-long START(Procedure proc, long stackSize, std::vector<std::string> args) {
-  long n = takeNumber();
+long startNumbered(long n, Procedure proc, long stackSize, std::vector<std::string> args) {
   auto* a = new StartArgs{std::move(proc), std::move(args), n};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -117,8 +117,37 @@ long START(Procedure proc, long stackSize, std::vector<std::string> args) {
   return n;
 }
 
+}  // namespace
+
+long START(Procedure proc, long stackSize, std::vector<std::string> args) {
+  return startNumbered(takeNumber(), std::move(proc), stackSize, std::move(args));
+}
+
+long startThreadOne(std::function<void()> proc) {
+  if (!takeNumber(1)) return 0;
+  return startNumbered(1, [proc = std::move(proc)](const std::vector<std::string>&) { proc(); }, 0, {});
+}
+
+bool becomeThreadOne(bool& claimed) {
+  claimed = false;
+  if (tSlot.number == 1) return true;
+  // A runtime thread keeps its number; a number taken on first use is given up.
+  if ((tSlot.number != 0 && !tSlot.owned) || !takeNumber(1)) return false;
+  if (tSlot.number != 0) releaseNumber(tSlot.number);
+  tSlot.number = 1;
+  tSlot.owned = true;
+  claimed = true;
+  return true;
+}
+
+void leaveThreadOne() {
+  if (tSlot.number != 1 || !tSlot.owned) return;
+  tSlot.number = 0;
+  tSlot.owned = false;
+  releaseNumber(1);
+}
+
 long THREAD() {
-  (void)kMainNumber;
   if (tSlot.number == 0) {
     tSlot.number = takeNumber();
     tSlot.owned = true;
@@ -172,8 +201,8 @@ void runThreadStartHooks() {
 }
 
 void runThreadEndHooks() {
-  if (!tSlot.started || tSlot.ended) return;
-  tSlot.ended = true;
+  if (!tSlot.started) return;
+  tSlot.started = false;
   std::vector<Hook> hooks;
   {
     std::lock_guard lock(reg().mu);
@@ -181,6 +210,12 @@ void runThreadEndHooks() {
   }
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
     if (it->onEnd) it->onEnd();
+  // THREAD declarations no library step released die with the thread.
+  releaseThreadInstances();
+}
+
+void CriticalSection::requireHeld(const char* what) const {
+  if (!heldByCurrentThread()) throw std::logic_error(std::string(what) + " needs the lock held");
 }
 
 void setHaltHandler(std::function<void(int)> handler) {

@@ -19,9 +19,18 @@ using Procedure = std::function<void(const std::vector<std::string>&)>;
 // hooks in reverse order. The stack size is honoured as a minimum.
 long START(Procedure proc, long stackSize = 0, std::vector<std::string> args = {});
 
-// THREAD(): this thread's number. The process's first thread is 1; every
-// other thread gets the lowest free number, which is free again when it ends.
+// THREAD(): this thread's number. Thread 1 is the program's main thread, the
+// one runProgram (program.h) runs main on; every other thread, whether START
+// made it or it first asks here, gets the lowest free number from 2 up, which
+// is free again when it ends.
 long THREAD();
+// For runProgram: makes the calling thread number 1 (false when 1 belongs to
+// another thread or START made this thread; `claimed` tells whether this call
+// took it) and gives it back; or starts a procedure as thread 1 (0
+// when 1 is taken).
+bool becomeThreadOne(bool& claimed);
+void leaveThreadOne();
+long startThreadOne(std::function<void()> proc);
 bool threadRunning(long number);
 // Waits for a started thread to end; false on time-out.
 bool joinThread(long number, std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
@@ -31,8 +40,9 @@ std::vector<long> liveThreads();
 // A library's per-thread steps. Registration order is library order.
 int registerThreadHooks(std::string library, std::function<void()> onStart, std::function<void()> onEnd);
 void unregisterThreadHooks(int id);
-// Runs the start hooks for the calling thread (the main thread runs them when
-// its libraries load) and the end hooks; each runs at most once per thread.
+// Runs the start hooks for the calling thread (thread 1 runs them when its
+// libraries have loaded) and the end hooks. Start hooks run once until the end
+// hooks have run; end hooks only after start hooks.
 void runThreadStartHooks();
 void runThreadEndHooks();
 
@@ -79,6 +89,11 @@ class CriticalSection {
     depth_ = 1;
     return true;
   }
+  // Whether the calling thread holds the section: code that must run under
+  // the lock checks it with requireHeld.
+  bool heldByCurrentThread() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+  // Throws std::logic_error naming `what` when the calling thread does not hold it.
+  void requireHeld(const char* what) const;
 
  private:
   std::mutex mu_;

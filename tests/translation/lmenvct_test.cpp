@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "platform/rt/locale.h"
+#include "platform/rt/string.h"
 #include "platform/win/chars.h"
 #include "support/temp_folder.h"
+
+using lm::LMPICCT;
 
 namespace {
 
@@ -64,7 +67,7 @@ TEST_F(Env, EntriesOfTheFileSetTheirSettings) {
   };
   for (const auto& [key, value] : expected) EXPECT_EQ(rt::localeSetting(key), value) << key;
   EXPECT_EQ(rt::monthName(2), "F\xE9vrier");
-  EXPECT_EQ(rt::localeUpper(0xE0), 0xC0);
+  EXPECT_EQ(rt::upperChar(0xE0), 0xC0);
 
   // Only the settings whose bits are set.
   rt::resetLocale();

@@ -13,6 +13,12 @@
 #include "support/temp_folder.h"
 #include "translation/lmpicct.h"
 
+using lm::LMPICCT;
+using lm::NLSGT;
+using lm::HexToNumber;
+using lm::NumberToHex;
+namespace picflag = lm::picflag;
+
 namespace {
 
 constexpr std::uint32_t kUnknownLcid = 0xFFFF;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 #include "support/temp_folder.h"
+#include "translation/lmstrct.h"
 #include "translation/lmtyp.h"
 #include "translation/typct_fixture.h"
 
@@ -91,6 +93,16 @@ TEST(TypctHotKeys, AcceleratorsComeOutAndGoBackIn) {
     EXPECT_EQ(e.ADDHOTKEY(text, letter), c.result) << c.text;
     EXPECT_EQ(text.clip(), c.marked) << c.text;
   }
+}
+
+// Both engines insert into their table only under their lock.
+TEST(EngineLock, TableInsertionOutsideTheLockIsRefused) {
+  lm::LMSTRCT str;
+  lm::LMTYPCT typed;
+  EXPECT_THROW(str.ADDREPLACEMENTQ(), std::logic_error);
+  EXPECT_THROW(typed.ADDREPLQ(), std::logic_error);
+  rt::CriticalGuard lock(*typed.CRITSECT);
+  EXPECT_NO_THROW(typed.ADDREPLQ());
 }
 
 TEST(TypctTypes, TypeNamesAndControlTypes) {

@@ -193,6 +193,13 @@ TEST_F(FileManagerTest, UpdateOfARecordChangedSinceItWasReadIsRefused) {
   ASSERT_TRUE(rt::GET(other, other.KId));
   EXPECT_EQ(other.rec.Name, "Green");
   rt::CLOSE(other);
+  // Inside the caller's own transaction the update is the caller's to keep or undo.
+  ASSERT_TRUE(rt::LOGOUT(1, {&parents}));
+  parents.rec.Name = "Blue";
+  EXPECT_EQ(access.Update(), abc::Level_Benign);
+  ASSERT_TRUE(rt::ROLLBACK());
+  ASSERT_EQ(access.Fetch(parents.KId), abc::Level_Benign);
+  EXPECT_EQ(parents.rec.Name, "Green");
 }
 
 TEST_F(FileManagerTest, RestrictRefusesTheDelete) {

@@ -81,6 +81,27 @@ TEST(Locale, CaseTableMonthsButtonsAndErrorTexts) {
   EXPECT_EQ(rt::ERROR(), "");
 }
 
+TEST(ErrorState, KeptAcrossAStepAndPutBackExactly) {
+  rt::setDriverError("SQLITE_BUSY", "database is locked", "a.tps");
+  {
+    rt::ErrorKept kept;
+    rt::setError(rt::err::NoFile, "b.tps");
+  }
+  EXPECT_EQ(rt::ERRORCODE(), rt::err::FileSystem);
+  EXPECT_EQ(rt::ERROR(), "File System Error");
+  EXPECT_EQ(rt::FILEERRORCODE(), "SQLITE_BUSY");
+  EXPECT_EQ(rt::FILEERROR(), "database is locked");
+  EXPECT_EQ(rt::ERRORFILE(), "a.tps");
+  rt::clearError();
+  {
+    rt::ErrorKept kept;
+    rt::setDriverError("1", "x", "c.tps");
+  }
+  EXPECT_EQ(rt::ERRORCODE(), 0);
+  EXPECT_EQ(rt::FILEERRORCODE(), "");
+  EXPECT_EQ(rt::ERRORFILE(), "");
+}
+
 TEST(Dates, DayNumbers) {
   EXPECT_EQ(rt::DATE(1, 1, 1801), 4);
   EXPECT_EQ(rt::dayOfWeek(4), 4);  // a Thursday

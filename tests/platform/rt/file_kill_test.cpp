@@ -323,6 +323,29 @@ TEST_F(KilledWriters, AMetadataRowWithoutANameIsABadFile) {
   EXPECT_EQ(rt::ERRORCODE(), rt::err::BadFile);
 }
 
+// A transaction marker left beside a file names a journal that is damaged or
+// gone: the file opens as it is, and the marker is cleared.
+TEST_F(KilledWriters, AMarkerOfADamagedOrMissingJournalLeavesTheFileAsItIs) {
+  std::string p = path("marked.ltf");
+  {
+    TypeFile f(p);
+    ASSERT_TRUE(rt::OPEN(f));
+    put(f, 1, 0);
+    ASSERT_TRUE(rt::ADD(f));
+  }
+  std::string journal = path("j.mtx");
+  for (const char* body : {"", "lingmark transaction\nabc\nxyz\n", "lingmark transaction\nabc\n1\n",
+                           "lingmark transaction\nabc\n1\nsomewhere\n99999999999999999999\n"}) {
+    std::ofstream(journal, std::ios::binary) << body;
+    std::ofstream(p + "-txn", std::ios::binary) << journal << "\nabc\n";
+    EXPECT_EQ(stepsIn<TypeFile>(p), (std::map<long, int>{{1, 1}})) << body;
+    EXPECT_FALSE(fs::exists(p + "-txn")) << body;
+  }
+  fs::remove(journal);
+  std::ofstream(p + "-txn", std::ios::binary) << journal << "\nabc\n";
+  EXPECT_EQ(stepsIn<TypeFile>(p), (std::map<long, int>{{1, 1}}));
+}
+
 // Two processes add to one encrypted file, each reading the count between
 // its adds; then eight threads do the same. Every add that succeeded is there.
 TEST_F(KilledWriters, SeveralWritersOfOneEncryptedFileLoseNothing) {

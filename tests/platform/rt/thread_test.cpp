@@ -2,37 +2,45 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/rt/clock.h"
 #include "platform/rt/date.h"
+#include "platform/rt/program.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/threaded.h"
 #include "platform/rt/trace.h"
 
 namespace {
 
 TEST(Threads, NumberingTakesTheLowestFreeNumber) {
-  EXPECT_EQ(rt::THREAD(), 1);
-  std::atomic<bool> release{false};
-  std::atomic<long> seen{0};
-  auto hold = [&](const std::vector<std::string>&) {
-    while (!release) std::this_thread::yield();
-  };
-  long a = rt::START(hold);
-  long b = rt::START(hold);
-  EXPECT_EQ(a, 2);
-  EXPECT_EQ(b, 3);
-  release = true;
-  ASSERT_TRUE(rt::joinThread(a));
-  ASSERT_TRUE(rt::joinThread(b));
-  long c = rt::START([&](const std::vector<std::string>& args) {
-    seen = rt::THREAD();
-    EXPECT_EQ(args, (std::vector<std::string>{"x", "y"}));
-  }, 25000, {"x", "y"});
-  EXPECT_EQ(c, 2);  // 2 is free again
-  ASSERT_TRUE(rt::joinThread(c));
-  EXPECT_EQ(seen, 2);
+  EXPECT_NE(rt::THREAD(), 1);  // only the program's main thread is 1
+  rt::runProgram(0, nullptr, {}, [] {
+    EXPECT_EQ(rt::THREAD(), 1);
+    std::atomic<bool> release{false};
+    std::atomic<long> seen{0};
+    auto hold = [&](const std::vector<std::string>&) {
+      while (!release) std::this_thread::yield();
+    };
+    long a = rt::START(hold);
+    long b = rt::START(hold);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
+    release = true;
+    EXPECT_TRUE(rt::joinThread(a));
+    EXPECT_TRUE(rt::joinThread(b));
+    long c = rt::START([&](const std::vector<std::string>& args) {
+      seen = rt::THREAD();
+      EXPECT_EQ(args, (std::vector<std::string>{"x", "y"}));
+    }, 25000, {"x", "y"});
+    EXPECT_EQ(c, 2);  // 2 is free again
+    EXPECT_TRUE(rt::joinThread(c));
+    EXPECT_EQ(seen, 2);
+    return 0;
+  });
 }
 
 TEST(Threads, HooksRunInLibraryOrderAndEndInReverse) {
@@ -60,11 +68,20 @@ TEST(Threads, HaltEndsTheThreadAndReachesTheHandler) {
   rt::setHaltHandler(nullptr);
 }
 
-TEST(Threads, CriticalSectionIsRecursive) {
+TEST(Threads, CriticalSectionIsRecursiveAndKnowsItsHolder) {
   rt::CriticalSection cs;
-  rt::CriticalGuard g1(cs);
-  rt::CriticalGuard g2(cs);
-  SUCCEED();
+  EXPECT_FALSE(cs.heldByCurrentThread());
+  EXPECT_THROW(cs.requireHeld("step"), std::logic_error);
+  cs.lock();
+  cs.lock();
+  cs.unlock();
+  EXPECT_TRUE(cs.heldByCurrentThread());  // still held once
+  EXPECT_NO_THROW(cs.requireHeld("step"));
+  bool elsewhere = true;
+  std::thread([&] { elsewhere = cs.heldByCurrentThread(); }).join();
+  EXPECT_FALSE(elsewhere);
+  cs.unlock();
+  EXPECT_FALSE(cs.heldByCurrentThread());
 }
 
 TEST(Clock, ManualClockDrivesTodayAndClock) {
@@ -89,6 +106,37 @@ TEST(Trace, SinkReceivesLinesAndBeepsAreRecorded) {
   rt::clearBeeps();
   rt::BEEP(16);
   EXPECT_EQ(rt::beeps(), (std::vector<unsigned>{16}));
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> gAlive{0};
+struct Counted {
+  Counted() { ++gAlive; }
+  ~Counted() { --gAlive; }
+};
+
+// A THREAD declaration's instance lives from first use until release() or the
+// end of the thread, after the thread's end steps (which may still use it).
+TEST(Threads, ThreadInstancesLiveUntilReleasedOrTheThreadsEnd) {
+  static rt::Threaded<Counted> one, two;
+  std::atomic<int> aliveAtEndStep{-1};
+  int hooks = rt::registerThreadHooks("lib", nullptr, [&] { aliveAtEndStep = gAlive.load(); });
+  long t = rt::START([](const std::vector<std::string>&) {
+    EXPECT_EQ(gAlive, 0);
+    one.get();
+    two.get();
+    EXPECT_EQ(gAlive, 2);
+    one.release();
+    EXPECT_EQ(gAlive, 1);
+    one.get();
+  });
+  ASSERT_TRUE(rt::joinThread(t));
+  rt::unregisterThreadHooks(hooks);
+  EXPECT_EQ(aliveAtEndStep, 2);
+  EXPECT_EQ(gAlive, 0);
 }
 
 }  // namespace
