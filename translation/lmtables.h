@@ -197,9 +197,10 @@ class TextStore {
     at[0] = static_cast<char>(source.size());
     auto length = static_cast<std::uint32_t>(replacement.size());
     std::memcpy(at + 1, &length, 4);
-    std::memcpy(at + kHead, source.data(), source.size());
-    std::memcpy(at + kHead + source.size(), replacement.data(), replacement.size());
-    std::memcpy(at + kHead + source.size() + replacement.size(), extra.data(), extra.size());
+    // An empty view may have no data at all: memcpy must not see it.
+    if (!source.empty()) std::memcpy(at + kHead, source.data(), source.size());
+    if (!replacement.empty()) std::memcpy(at + kHead + source.size(), replacement.data(), replacement.size());
+    if (!extra.empty()) std::memcpy(at + kHead + source.size() + replacement.size(), extra.data(), extra.size());
     next_ += n;
     left_ -= n;
     live_ += n;
