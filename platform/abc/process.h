@@ -31,6 +31,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/abc/windowmanager.h"
@@ -59,11 +60,14 @@ class ProcessClass {
   virtual void Kill();
   // The order of the walk: a key, or file order when none.
   void AddSortOrder(rt::Key* key = nullptr);
-  // Limits the walk to records whose next key component equals the value
-  // (read when the walk starts).
+  // Limits the walk to records whose next key component equals the value: a
+  // variable is read when the walk starts, a constant is kept.
   template <class F, class V>
-  void AddRange(F& field, const V& value) {
-    ranges_.push_back([&field, &value] { field = value; });
+  void AddRange(F& field, V&& value) {
+    if constexpr (std::is_lvalue_reference_v<V>)
+      ranges_.push_back([&field, &value] { field = value; });
+    else
+      ranges_.push_back([&field, v = std::decay_t<V>(std::move(value))] { field = v; });
   }
   // A filter expression over bound names, evaluated for each record.
   bool SetFilter(std::string_view expression);

@@ -20,6 +20,10 @@
 #include "platform/abc/equates.h"
 #include "platform/rt/window.h"
 
+namespace rt {
+class File;
+}
+
 namespace abc {
 
 class ErrorClass;
@@ -101,7 +105,8 @@ class WindowManager {
   // RequestCancelled) and closes the window; RequestCompleted goes through TakeCompleted.
   void AddItem(long feq, long response) { actions_.emplace_back(feq, response); }
   void AddUpdateFile(FileManager& f) { updateFiles_.push_back(&f); }
-  void AddHistoryFile(void* record, std::size_t length) { history_ = {record, length}; }
+  // The history key copies field `fieldNo` of the file's last saved record into control `feq`.
+  void AddHistoryFile(rt::File& file) { historyFile_ = &file; }
   void AddHistoryField(long feq, long fieldNo) { historyFields_.emplace_back(feq, fieldNo); }
   void SetResponse(long response);
   bool Killed() const { return killed_; }
@@ -110,7 +115,7 @@ class WindowManager {
   std::vector<WindowComponent*> components_;
   std::vector<std::pair<long, long>> actions_;
   std::vector<FileManager*> updateFiles_;
-  std::pair<void*, std::size_t> history_{nullptr, 0};
+  rt::File* historyFile_ = nullptr;
   std::vector<std::pair<long, long>> historyFields_;
 
  private:
