@@ -13,6 +13,7 @@
 #include "platform/rt/string.h"
 #include "platform/rt/view.h"
 #include "strmgr/data/datafiles.h"
+#include "strmgr/data/datamanagers.h"
 
 namespace lm {
 
@@ -20,8 +21,11 @@ namespace {
 
 std::atomic<rt::LONG*> tagUser{nullptr};
 
-// The error manager the tag files report to.
-abc::ErrorClass& tagErrors() { return abc::defaultErrorManager(); }
+// The library's error manager, which failed deletions are reported to.
+abc::ErrorClass& tagErrors() {
+  abc::ErrorClass* e = DllErrorsRef.load();
+  return e ? *e : abc::defaultErrorManager();
+}
 
 bool usableTable(long tbl) {
   return tbl != 0 && tbl >= std::numeric_limits<rt::SHORT>::min() && tbl <= std::numeric_limits<rt::SHORT>::max();
@@ -34,6 +38,8 @@ bool usableTable(long tbl) {
 struct PointerFile {
   using Value = long;
   static TAGFILE__FILE& file() { return *TAGFILE_; }
+  static constexpr AccessRef access = ACCESS_TAGFILE_;
+  static constexpr RelateRef relate = RELATE_TAGFILE_;
   static rt::Key& idKey(TAGFILE__FILE& f) { return f.PTRKEY; }
   static void set(TAGFILE__FILE& f, long v) { f.rec.PTR = v; }
   static long get(TAGFILE__FILE& f) { return f.rec.PTR; }
@@ -44,6 +50,8 @@ struct PointerFile {
 struct PositionFile {
   using Value = std::string;
   static TAGFILEPOS__FILE& file() { return *TAGFILEPOS_; }
+  static constexpr AccessRef access = ACCESS_TAGFILEPOS_;
+  static constexpr RelateRef relate = RELATE_TAGFILEPOS_;
   static rt::Key& idKey(TAGFILEPOS__FILE& f) { return f.POSKEY; }
   static void set(TAGFILEPOS__FILE& f, std::string_view v) { f.rec.POS = v; }
   static std::string get(TAGFILEPOS__FILE& f) { return f.rec.POS.clip(); }
@@ -84,9 +92,8 @@ struct CountCache {
   }
 };
 
-// A thread's use of one tag file: its counted opens and its stream nesting.
+// A thread's batches on one tag file.
 struct ThreadUse {
-  long opens = 0;
   long streams = 0;
   bool locked = false;
 };
@@ -144,7 +151,7 @@ class TagFile {
       result = insert(f, tbl, v, val) ? 1 : 0;
     } else {
       f.rec.VAL = val.value_or("");
-      if (!rt::PUT(f)) tagErrors().ThrowFile(abc::Msg::PutFailed, F::name);
+      F::relate->Update();
     }
     close();
     return result;
@@ -153,7 +160,10 @@ class TagFile {
   void CLR(long tbl, const Value& v) {
     if (!usableTable(tbl) || F::none(v) || !open()) return;
     auto& f = F::file();
-    if (fetch(f, tbl, v)) remove(f, tbl);
+    if (fetch(f, tbl, v) && F::relate->Delete(false) == abc::Level_Benign)
+      cache_.changed(ST__GETTAGUSR(), tbl, -1);
+    else
+      cache_.clear();
     rt::CLEAR(f);
     close();
   }
@@ -217,35 +227,17 @@ class TagFile {
     return use;
   }
 
-  // Counted per thread: the file is opened at the first open (created when
-  // missing) and closed at the last close. A file that cannot be opened (a
-  // damaged one, or one of another layout) is reported with the runtime's
-  // error and the verb does nothing.
-  bool open() {
-    auto& use = threadUse();
-    auto& f = F::file();
-    if (use.opens == 0 && !f.isOpen()) {
-      bool ok = rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone);
-      if (!ok && rt::ERRORCODE() == rt::err::NoFile) {
-        if (!rt::CREATE(f)) {
-          tagErrors().ThrowFile(abc::Msg::CreateFailed, F::name);
-          return false;
-        }
-        ok = rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone);
-      }
-      if (!ok) {
-        tagErrors().ThrowFile(abc::Msg::OpenFailed, F::name);
-        return false;
-      }
-    }
-    ++use.opens;
+  // Through the thread's managers, which count the opens and report a file
+  // that cannot be opened (a damaged one, or one of another layout) with the
+  // runtime's error; the verb then does nothing.
+  static bool open() {
+    if (!F::relate || F::relate->Open() != abc::Level_Benign) return false;
+    F::access->UseFile(abc::UseType_Uses);
     return true;
   }
 
-  void close() {
-    auto& use = threadUse();
-    if (use.opens == 0) return;
-    if (--use.opens == 0 && F::file().isOpen()) rt::CLOSE(F::file());
+  static void close() {
+    if (F::relate) F::relate->Close();
   }
 
   template <class File>
@@ -271,25 +263,23 @@ class TagFile {
   static bool fetch(File& f, long tbl, const Value& v) {
     setTable(f, ST__GETTAGUSR(), tbl);
     F::set(f, v);
-    return rt::GET(f, F::idKey(f));
+    return F::access->TryFetch(F::idKey(f)) == abc::Level_Benign;
   }
 
   template <class File>
   bool insert(File& f, long tbl, const Value& v, std::optional<std::string_view> val) {
     rt::LONG user = ST__GETTAGUSR();
-    rt::CLEAR(f);
+    if (F::access->PrimeRecord() != abc::Level_Benign) return false;
     f.rec.VAL = val.value_or("");
     setTable(f, user, tbl);
     F::set(f, v);
-    if (!rt::ADD(f)) {
-      tagErrors().ThrowFile(abc::Msg::AddFailed, F::name);
-      return false;
-    }
+    if (F::access->Insert() != abc::Level_Benign) return false;
     cache_.changed(user, tbl, 1);
     return true;
   }
 
-  // Deletes the record just fetched; the count goes down only when it went.
+  // Deletes the record just fetched straight from the file; the count goes
+  // down only when it went.
   template <class File>
   void remove(File& f, long tbl) {
     if (rt::DELETE(f))
@@ -345,7 +335,8 @@ class TagFile {
 
   Value read(long tbl, bool forward) {
     auto& f = F::file();
-    bool ok = forward ? rt::NEXT(f) : rt::PREVIOUS(f);
+    if (!F::access) return Value{};
+    bool ok = (forward ? F::access->Next() : F::access->Previous()) == abc::Level_Benign;
     if (!ok || f.rec.USR != ST__GETTAGUSR() || f.rec.TBL != static_cast<rt::SHORT>(tbl)) return Value{};
     return F::get(f);
   }

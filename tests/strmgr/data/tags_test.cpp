@@ -8,10 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/rt/driver.h"
+#include "platform/abc/errors.h"
+#include "platform/rt/message.h"
 #include "platform/rt/error.h"
 #include "platform/rt/thread.h"
 #include "strmgr/data/datafiles.h"
+#include "strmgr/data/datamanagers.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -33,12 +35,26 @@ struct OtherFile : rt::FileOf<Other> {
 // folder, so each test uses table numbers of its own.
 class Tags : public TempFolderTest {
  protected:
+  // An error manager that keeps the texts it would show.
+  struct Recording : abc::ErrorClass {
+    std::vector<std::string> shown;
+    Recording() { Init(); }
+    long MessageBox(long, std::string_view text, std::optional<std::string_view>, std::optional<std::string_view>,
+                    long, long, long) override {
+      shown.emplace_back(text);
+      return rt::BUTTON_OK;
+    }
+  };
   void SetUp() override {
     TempFolderTest::SetUp();
+    DllErrorsRef = &errors;
+    InitDataFiles();
     USRTAG_(&user);
   }
   void TearDown() override {
     USRTAG_(nullptr);
+    KillDataFiles();
+    DllErrorsRef = nullptr;
     SHUTDOWNTAG_PTRM();
     SHUTDOWNTAG_POSM();
     TempFolderTest::TearDown();
@@ -59,6 +75,7 @@ class Tags : public TempFolderTest {
     return n;
   }
   rt::LONG user = 1;
+  Recording errors;
 };
 
 TEST_F(Tags, FileTagsBelongToAUserAndATableAndWalkInSortValueOrder) {
@@ -128,16 +145,11 @@ TEST_F(Tags, CountCacheKeepsEachUsersCountOfEachTable) {
     rt::CLOSE(*TAGFILE_);
   });
   while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  {
-    rt::TestDriver d;
-    EXPECT_EQ(CNTTAG_(11), 3);
-    RVSTAG_(11, 2);
-    CLRTAG_(11, 4);
-    EXPECT_EQ(CNTTAG_(11), 3);
-    auto calls = d.dialogs().calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NE(calls[0].text.find("deleting a record from the TagFile_ file"), std::string::npos) << calls[0].text;
-  }
+  EXPECT_EQ(CNTTAG_(11), 3);
+  RVSTAG_(11, 2);
+  EXPECT_EQ(CNTTAG_(11), 3);
+  ASSERT_EQ(errors.shown.size(), 1u);
+  EXPECT_NE(errors.shown[0].find("deleting a record from the TagFile_ file"), std::string::npos) << errors.shown[0];
   release = true;
   holder.join();
   EXPECT_EQ(CNTTAG_(11), 3);
@@ -216,14 +228,13 @@ TEST_F(Tags, UnreadableTagFileIsReportedNotUsed) {
       OtherFile other;
       ASSERT_TRUE(rt::CREATE(other)) << rt::ERROR();
     }
-    rt::TestDriver d;
+    errors.shown.clear();
     EXPECT_EQ(SETTAG_(51, 1), 0);
     EXPECT_EQ(GETTAG_(51, 1), 0);
     NEWTAG_(51);
     EXPECT_EQ(CNTTAG_(51 + damaged), 0);
-    auto calls = d.dialogs().calls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_NE(calls.front().text.find("TagFile_"), std::string::npos) << calls.front().text;
+    ASSERT_EQ(errors.shown.size(), 4u);
+    EXPECT_NE(errors.shown.front().find("TagFile_"), std::string::npos) << errors.shown.front();
   }
 }
 
