@@ -197,9 +197,14 @@ class TextStore {
     at[0] = static_cast<char>(source.size());
     auto length = static_cast<std::uint32_t>(replacement.size());
     std::memcpy(at + 1, &length, 4);
-    std::memcpy(at + kHead, source.data(), source.size());
-    std::memcpy(at + kHead + source.size(), replacement.data(), replacement.size());
-    std::memcpy(at + kHead + source.size() + replacement.size(), extra.data(), extra.size());
+    // An empty text may have no storage at all: copying from its null data is
+    // undefined even for no bytes.
+    auto put = [](char* to, std::string_view text) {
+      if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    };
+    put(at + kHead, source);
+    put(at + kHead + source.size(), replacement);
+    put(at + kHead + source.size() + replacement.size(), extra);
     next_ += n;
     left_ -= n;
     live_ += n;
