@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <future>
 
 #include "examples/contacts/contacts.h"
 #include "platform/rt/driver.h"
@@ -184,6 +185,137 @@ TEST_F(ContactsTest, FormChangesAndViews) {
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(response, abc::RequestCancelled);
   c.relate.Close();
+}
+
+}  // namespace
+
+namespace {
+
+class BrowseTest : public ContactsTest {
+ protected:
+  enum { List = 1, Select, Insert, Change, Delete, FilterText, Filter, Close };
+  // The names the list shows, top to bottom.
+  std::vector<std::string> shown(const WindowRef& w) {
+    std::vector<std::string> out;
+    for (long r = 1; r <= 5; ++r) {
+      std::string t = rt::CLIP(w.cell(List, r));
+      if (!t.empty()) out.push_back(t);
+    }
+    return out;
+  }
+  std::string highlighted(const WindowRef& w) { return rt::CLIP(w.cell(List, w.getLong(List, rt::PROP_Selected))); }
+};
+
+TEST_F(BrowseTest, PagesLocatesAndRoutesTheToolbar) {
+  seed(12);
+  long t = start("BrowseContacts", [] { return examples::BrowseContacts(); });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0001", "c0002", "c0003", "c0004", "c0005"}));
+  EXPECT_EQ(w.getLong(Select, rt::PROP_Hide), 1);  // not asked to select
+  ASSERT_TRUE(d.key(w, List, rt::PgDnKey));
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0006", "c0007", "c0008", "c0009", "c0010"}));
+  ASSERT_TRUE(d.key(w, List, rt::PgDnKey));  // the last page is kept full
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0008", "c0009", "c0010", "c0011", "c0012"}));
+  ASSERT_TRUE(d.press(w, 3008));  // toolbar: page up
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0003", "c0004", "c0005", "c0006", "c0007"}));
+  EXPECT_EQ(highlighted(w), "c0006");  // the highlight moved by a page too
+  for (int k = 0; k < 4; ++k) ASSERT_TRUE(d.press(w, 3010));  // toolbar: up, the last one off the top
+  EXPECT_EQ(shown(w).front(), "c0002");
+  EXPECT_EQ(highlighted(w), "c0002");
+  ASSERT_TRUE(d.press(w, 3005));  // last
+  EXPECT_EQ(highlighted(w), "c0012");
+  ASSERT_TRUE(d.press(w, 3006));  // first
+  EXPECT_EQ(highlighted(w), "c0001");
+  // The name key ignores case, so does its locator; typed characters add up.
+  for (char ch : std::string("C001"))
+    ASSERT_TRUE(d.key(w, List, rt::LetterKey(ch)));
+  EXPECT_EQ(highlighted(w), "c0010");
+  ASSERT_TRUE(d.key(w, List, '1'));
+  EXPECT_EQ(highlighted(w), "c0011");
+  ASSERT_TRUE(d.key(w, List, 'Z'));  // past every name: the last one
+  EXPECT_EQ(highlighted(w), "c0012");
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCompleted);
+}
+
+TEST_F(BrowseTest, TextFilterSwitchesOnAndOff) {
+  seed(12);
+  long t = start("BrowseContacts", [] { return examples::BrowseContacts(); });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, FilterText, "CITY 1"));  // "city 1", "city 10".."city 12"
+  ASSERT_TRUE(d.press(w, Filter));
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0001", "c0010", "c0011", "c0012"}));
+  EXPECT_EQ(w.get(Filter, rt::PROP_Text), "&Filter On");
+  ASSERT_TRUE(d.press(w, Filter));
+  EXPECT_EQ(shown(w).size(), 5u);
+  EXPECT_EQ(w.get(Filter, rt::PROP_Text), "&Filter Off");
+  // A text no record holds (quotes are plain characters): told, and the filter goes off.
+  ASSERT_TRUE(d.type(w, FilterText, "x'y"));
+  ASSERT_TRUE(d.press(w, Filter));
+  EXPECT_EQ(boxes(), std::vector<std::string>{"No Records: No Records match: x'y"});
+  EXPECT_EQ(w.get(Filter, rt::PROP_Text), "&Filter Off");
+  EXPECT_EQ(shown(w).size(), 5u);
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+TEST_F(BrowseTest, InsertChangeDeleteRunTheForm) {
+  seed(3);
+  d.dialogs().script(rt::BUTTON_YES);  // the delete's confirmation
+  long t = start("BrowseContacts", [] { return examples::BrowseContacts(); });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.select(w, List, 2));
+  // The form runs inside the browse's handling of the button: press from aside.
+  auto pressing = [&](long feq) { return std::async(std::launch::async, [this, w, feq] { return d.press(w, feq); }); };
+  auto pressed = pressing(Change);
+  WindowRef f = d.waitWindow("Changing a Contact");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(rt::CLIP(f.get(2, rt::PROP_ScreenText)), "c0002");  // the chosen row's record
+  ASSERT_TRUE(d.type(f, 2, "a0002"));
+  ASSERT_TRUE(d.press(f, 4));
+  ASSERT_TRUE(pressed.get());
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"a0002", "c0001", "c0003"}));
+  EXPECT_EQ(highlighted(w), "a0002");  // the list follows the changed record
+  pressed = pressing(Insert);
+  f = d.waitWindow("Adding a Contact");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(d.type(f, 2, "b"));
+  ASSERT_TRUE(d.press(f, 4));
+  ASSERT_TRUE(pressed.get());
+  EXPECT_EQ(highlighted(w), "b");
+  ASSERT_TRUE(d.press(w, Delete));
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"a0002", "c0001", "c0003"}));
+  EXPECT_EQ(highlighted(w), "c0001");
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+TEST_F(BrowseTest, SelectModeLeavesTheChosenRecordInTheBuffer) {
+  seed(3);
+  long chosen = 0;
+  long t = d.start("BrowseContacts", [this, &chosen] {
+    response = examples::BrowseContacts(abc::SelectRecord);
+    chosen = CONTACTS().rec.Id;
+  });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w.getLong(Select, rt::PROP_Hide), 0);
+  ASSERT_TRUE(d.select(w, List, 3));
+  ASSERT_TRUE(d.post(w, rt::EVENT_Accepted, List));  // a double click
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCompleted);
+  EXPECT_EQ(chosen, 3);
+  // Closed without a choice, it answers cancelled.
+  t = start("BrowseContacts", [] { return examples::BrowseContacts(abc::SelectRecord); });
+  w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);
 }
 
 }  // namespace
