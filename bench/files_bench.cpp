@@ -110,7 +110,8 @@ void check(int rc, sqlite3* db) {
 
 void copyText(sqlite3_stmt* st, int col, char* to, std::size_t size) {
   auto n = std::min<std::size_t>(static_cast<std::size_t>(sqlite3_column_bytes(st, col)), size);
-  std::memcpy(to, sqlite3_column_blob(st, col), n);
+  // An empty value comes back as a null pointer.
+  if (n) std::memcpy(to, sqlite3_column_blob(st, col), n);
   std::memset(to + n, ' ', size - n);
 }
 

@@ -20,6 +20,10 @@
 // buttons as Text, list headers as LBoxFmt, pictures as Picture, the boxes'
 // texts as String), and accelerators are stored apart from their texts. The
 // texts it did not find go into the file with their types.
+//
+// With a display the window, the box and the file dialog are shown on the
+// desktop and wait for the user (OK, Cancel or the close box ends it);
+// without one, or with LM_BACKEND=headless, it runs as described above.
 
 #include <unistd.h>
 
@@ -38,13 +42,18 @@
 #include "platform/rt/file.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
+#include "platform/rt/program.h"
 #include "platform/rt/queue.h"
 #include "platform/rt/string.h"
 #include "platform/rt/window.h"
+#include "translation/library.h"
 #include "translation/lmstr.h"
 #include "translation/lmstrct.h"
 #include "translation/lmtyp.h"
 #include "translation/lmtypct.h"
+#ifdef LM_EXAMPLE_DESKTOP
+#include "platform/qt/desktop.h"
+#endif
 
 namespace {
 
@@ -193,10 +202,26 @@ struct ProgramHooks {
 
 std::string inQuotes(const std::optional<std::string>& t) { return t ? "\"" + *t + "\"" : "(omitted)"; }
 
+// Answers through the responder in force (the user on a desktop, else the
+// headless one) and keeps what each box showed.
+class Recorder : public rt::Responder {
+ public:
+  explicit Recorder(std::shared_ptr<rt::Responder> answering) : answering_(std::move(answering)) {}
+  rt::DialogAnswer answer(const rt::DialogRequest& r) override {
+    calls_.push_back(r);
+    return answering_->answer(r);
+  }
+  const std::vector<rt::DialogRequest>& calls() const { return calls_; }
+
+ private:
+  std::shared_ptr<rt::Responder> answering_;
+  std::vector<rt::DialogRequest> calls_;
+};
+
 // Asked when the window closes, through the runtime's own MESSAGE and
-// FILEDIALOG: the hooks translate them. The headless responder answers (Yes,
-// and the file name offered) and records what each box showed.
-void askBeforeClosing(rt::HeadlessResponder& box) {
+// FILEDIALOG: the hooks translate them. Headless, the answers are Yes and the
+// file name offered.
+void askBeforeClosing(const Recorder& box) {
   const std::string question = "Save the changes?", caption = "Customer Details";
   const std::string mask = "Text Files|*.TXT|All Files|*.*";
   std::string file = "customers.txt";
@@ -222,6 +247,14 @@ void askBeforeClosing(rt::HeadlessResponder& box) {
   }
 }
 
+bool desktopShown() {
+#ifdef LM_EXAMPLE_DESKTOP
+  return qtui::desktopChosen();
+#else
+  return false;
+#endif
+}
+
 // The window, translated by the engine trn from its translation file.
 template <class Engine>
 void run(Engine& trn, const char* file, lm::ULONG flags) {
@@ -231,7 +264,9 @@ void run(Engine& trn, const char* file, lm::ULONG flags) {
   ProgramHooks hooks(trn);
   trn.INITHOOKS(hooks.message, 0, 0, 0, hooks.fileDialog, 0, 0);
   trn.SETHOOKS(0);
-  auto box = std::make_shared<rt::HeadlessResponder>();
+  const bool desktop = desktopShown();
+  auto previous = rt::responder();
+  auto box = std::make_shared<Recorder>(desktop ? previous : std::make_shared<rt::HeadlessResponder>());
   rt::setResponder(box);
 
   rt::String<30> name;
@@ -255,13 +290,16 @@ void run(Engine& trn, const char* file, lm::ULONG flags) {
     if (rt::EVENT() == rt::EVENT_OpenWindow) {
       std::printf("Window texts before and after translation:\n");
       translateWindow(trn, w);
-      // Nobody is there to press a button: the window closes itself.
+      // Headless, nobody is there to press a button: the window closes itself.
+      if (!desktop) rt::POST(rt::EVENT_CloseWindow);
+    } else if (rt::EVENT() == rt::EVENT_Accepted && (rt::FIELD() == OkButton || rt::FIELD() == CancelButton)) {
       rt::POST(rt::EVENT_CloseWindow);
     } else if (rt::EVENT() == rt::EVENT_CloseWindow) {
       askBeforeClosing(*box);
     }
   }
   w.CLOSE();
+  rt::setResponder(previous);
 
   trn.KILL();  // takes the hooks out and writes the texts that were not found into the file
 }
@@ -270,7 +308,7 @@ void run(Engine& trn, const char* file, lm::ULONG flags) {
 
 // With "--typed" the window is translated by the typed engine from a typed
 // language file, each text looked up by its entry type.
-int main(int argc, char** argv) {
+int program(int argc, char** argv) {
   bool typed = argc > 1 && std::string_view(argv[1]) == "--typed";
   // Work beside the program, so that its files stay out of the caller's folder.
   std::error_code ec;
@@ -291,4 +329,12 @@ int main(int argc, char** argv) {
     listUnfound<lm::LMStr::File>(kFile, [](const lm::LMStr::Record& r) { return "\"" + r.SOURCE.clip() + "\""; });
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+#ifdef LM_EXAMPLE_DESKTOP
+  return qtui::runProgram(argc, argv, {lm::translationLibrary()}, [argc, argv] { return program(argc, argv); });
+#else
+  return rt::runProgram(argc, argv, {lm::translationLibrary()}, [argc, argv] { return program(argc, argv); });
+#endif
 }

@@ -6,6 +6,8 @@
 #include "platform/win/charset.h"
 #include "platform/win/chars.h"
 
+namespace lm {
+
 namespace {
 
 std::string_view clipped(std::string_view text) { return text.substr(0, rt::clipLength(text)); }
@@ -57,3 +59,5 @@ LMCHRCT::BYTE LMCHRCT::ISALLUPPER(std::string_view text) {
   auto t = clipped(text);
   return std::none_of(t.begin(), t.end(), [](char c) { return win::IsCharAlphaA(c) && win::IsCharLowerA(c); });
 }
+
+}  // namespace lm

@@ -13,6 +13,8 @@
 
 #include "platform/rt/types.h"
 
+namespace lm {
+
 class LMCHRCT {
  public:
   using BYTE = rt::BYTE;
@@ -38,3 +40,5 @@ class LMCHRCT {
   virtual BYTE ISALLUPPER(std::string_view text);
   virtual ~LMCHRCT() = default;
 };
+
+}  // namespace lm

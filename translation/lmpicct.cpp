@@ -13,6 +13,8 @@
 #include "platform/win/chars.h"
 #include "platform/win/nls.h"
 
+namespace lm {
+
 using namespace picflag;
 
 namespace {
@@ -380,3 +382,5 @@ std::string LMPICCT::GETLONGDATE(LONG date, std::optional<std::string_view> form
 
 void LMPICCT::DROPFLAGS(ULONG& flags, ULONG bits) { flags &= ~bits; }
 void LMPICCT::ADDFLAGS(ULONG& flags, ULONG bits) { flags |= bits; }
+
+}  // namespace lm

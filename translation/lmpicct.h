@@ -17,6 +17,8 @@
 #include "platform/rt/types.h"
 #include "translation/nlsgt.h"
 
+namespace lm {
+
 // Picture option bits (ENTRYFLAGS, DISPLAYFLAGS and the flags arguments).
 namespace picflag {
 inline constexpr std::uint32_t TwoDigitYear = 0x1;
@@ -138,3 +140,5 @@ std::int32_t NlsError(std::uint32_t lcid, bool check);
 // A locale item's text, with the thread's last error cleared first so that
 // NlsError reports this query alone.
 std::string GetLocaleText(std::uint32_t lcid, std::uint32_t item);
+
+}  // namespace lm

@@ -45,12 +45,12 @@
 #include <functional>
 #include <memory>
 #include <memory_resource>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/rt/queue.h"
@@ -197,9 +197,14 @@ class TextStore {
     at[0] = static_cast<char>(source.size());
     auto length = static_cast<std::uint32_t>(replacement.size());
     std::memcpy(at + 1, &length, 4);
-    std::memcpy(at + kHead, source.data(), source.size());
-    std::memcpy(at + kHead + source.size(), replacement.data(), replacement.size());
-    std::memcpy(at + kHead + source.size() + replacement.size(), extra.data(), extra.size());
+    // An empty text may have no storage at all: copying from its null data is
+    // undefined even for no bytes.
+    auto put = [](char* to, std::string_view text) {
+      if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    };
+    put(at + kHead, source);
+    put(at + kHead + source.size(), replacement);
+    put(at + kHead + source.size() + replacement.size(), extra);
     next_ += n;
     left_ -= n;
     live_ += n;
@@ -537,48 +542,57 @@ using ReplacementQueue = BasicReplacementQueue<NoDetail>;
 using StringTable = ReplacementQueue::Table;
 
 // The not-found queue. Its buffer is SOURCE and the Detail's fields, which
-// the queue inherits.
+// the queue inherits. A text that is not found is looked for here on every
+// lookup of it, so the queue is a flat hash table, as the translation
+// table's index is: a slot holds the entry's address and part of its hash,
+// and the entry holds its text.
 template <class Detail>
 class BasicNotFoundQueue : public rt::QueueBase, public Detail {
+  static_assert(std::is_trivially_copyable_v<Detail>);
+
  public:
   // The buffer: the entry GET loaded.
   rt::String<255> SOURCE;
 
-  // Adds the key (a clipped text) with its Detail unless the pair is there;
-  // true when added. A pair that is there keeps the Detail it came with.
+  // Adds the key (a clipped text of at most 255 characters) with its Detail
+  // unless the pair is there; true when added. A pair that is there keeps
+  // the Detail it came with.
   bool add(std::string_view key, const Detail& detail = Detail{}) {
-    if (contains(key, detail)) return false;
-    Item item;
-    static_cast<Detail&>(item) = detail;
-    if (!key.empty()) {
-      auto* text = static_cast<char*>(store_.allocate(key.size(), 1));
-      std::memcpy(text, key.data(), key.size());
-      item.source = {text, key.size()};
-    }
-    set_->insert(item);
+    key = key.substr(0, 255);
+    std::uint64_t hash = hashOf(key, detail);
+    if (find(key, detail, hash)) return false;
+    if (2 * (items_.size() + 1) > slots_.size()) grow();
+    void* at = store_.allocate(sizeof(Item) + key.size(), alignof(Item));
+    auto* item = new (at) Item;
+    static_cast<Detail&>(*item) = detail;
+    item->length = static_cast<std::uint8_t>(key.size());
+    std::memcpy(item + 1, key.data(), key.size());
+    items_.push_back(item);
+    place(item, hash);
     ordered_ = false;
     changed();
     return true;
   }
   bool contains(std::string_view key, const Detail& detail = Detail{}) const {
-    return set_->find(Probe{key, detail}) != set_->end();
+    key = key.substr(0, 255);
+    return find(key, detail, hashOf(key, detail)) != nullptr;
   }
   void free() {
     sorted_.clear();
-    set_.reset();
+    items_.clear();
+    slots_.clear();
     store_.release();
-    set_.emplace(0, Hash{}, Equal{}, &store_);
     ordered_ = true;
     changed();
   }
 
-  long RECORDS() const override { return static_cast<long>(set_->size()); }
+  long RECORDS() const override { return static_cast<long>(items_.size()); }
   long POINTER() const override { return pointer_; }
   long fieldCount() const override { return 1 + Detail::kFields; }
   std::string fieldText(long row, long field) const override {
     if (field < 1 || field > fieldCount() || row < 1 || row > RECORDS()) return {};
     const Item& item = *inOrder()[static_cast<std::size_t>(row - 1)];
-    return field == 1 ? std::string(item.source) : item.field(field - 1);
+    return field == 1 ? std::string(item.source()) : item.field(field - 1);
   }
   void GET(long row) override {
     if (row < 1 || row > RECORDS()) {
@@ -587,46 +601,51 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
     }
     pointer_ = row;
     const Item& item = *inOrder()[static_cast<std::size_t>(row - 1)];
-    SOURCE = item.source;
+    SOURCE = item.source();
     static_cast<Detail&>(*this) = item;
     rt::clearError();
   }
 
  private:
+  // An entry: its Detail and its text's length, the text right behind it.
   struct Item : Detail {
-    std::string_view source;  // clipped, in the store: equal texts are equal strings
+    std::uint8_t length = 0;
+    std::string_view source() const { return {reinterpret_cast<const char*>(this + 1), length}; }
   };
-  // What a lookup looks for, without building an Item.
-  struct Probe {
-    std::string_view source;
-    const Detail& detail;
-  };
-  static std::string_view sourceOf(const Item& i) { return i.source; }
-  static std::string_view sourceOf(const Probe& p) { return p.source; }
-  static const Detail& detailOf(const Item& i) { return i; }
-  static const Detail& detailOf(const Probe& p) { return p.detail; }
-  struct Hash {
-    using is_transparent = void;
-    template <class K>
-    std::size_t operator()(const K& k) const {
-      return std::hash<std::string_view>()(sourceOf(k)) ^ Detail::hash(detailOf(k));
+  static constexpr std::uint64_t kTag = 0xFFFFull << 48;
+  static std::uint64_t hashOf(std::string_view key, const Detail& detail) {
+    return std::hash<std::string_view>()(key) ^ Detail::hash(detail);
+  }
+  const Item* find(std::string_view key, const Detail& detail, std::uint64_t hash) const {
+    if (slots_.empty()) return nullptr;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      std::uint64_t slot = slots_[at];
+      if (!slot) return nullptr;
+      if ((slot & kTag) != (hash & kTag)) continue;
+      const auto* item = reinterpret_cast<const Item*>(slot & ~kTag);
+      if (item->source() == key && Detail::compare(*item, detail) == 0) return item;
     }
-  };
-  struct Equal {
-    using is_transparent = void;
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return sourceOf(a) == sourceOf(b) && Detail::compare(detailOf(a), detailOf(b)) == 0;
-    }
-  };
+  }
+  void place(const Item* item, std::uint64_t hash) {
+    auto address = reinterpret_cast<std::uintptr_t>(item);
+    if (address & kTag) std::abort();
+    std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at]) at = (at + 1) & mask;
+    slots_[at] = (hash & kTag) | address;
+  }
+  void grow() {
+    slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), 0);
+    for (const Item* item : items_) place(item, hashOf(item->source(), *item));
+  }
 
   // The entries in ascending order, sorted when first asked for after a change.
   const std::vector<const Item*>& inOrder() const {
     if (!ordered_) {
-      sorted_.clear();
-      for (const auto& i : *set_) sorted_.push_back(&i);
+      sorted_.assign(items_.begin(), items_.end());
       std::sort(sorted_.begin(), sorted_.end(), [](const Item* a, const Item* b) {
-        int c = rt::compareBlankPadded(a->source, b->source);
+        int c = rt::compareBlankPadded(a->source(), b->source());
         return c ? c < 0 : Detail::compare(*a, *b) < 0;
       });
       ordered_ = true;
@@ -634,9 +653,9 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
     return sorted_;
   }
 
-  using Set = std::pmr::unordered_set<Item, Hash, Equal>;
-  std::pmr::monotonic_buffer_resource store_;  // the entries and their texts; before the set, which uses it
-  std::optional<Set> set_{std::in_place, 0, Hash{}, Equal{}, &store_};
+  std::pmr::monotonic_buffer_resource store_;  // the entries and their texts
+  std::vector<const Item*> items_;             // in the order they came
+  std::vector<std::uint64_t> slots_;
   mutable std::vector<const Item*> sorted_;
   mutable bool ordered_ = true;
   long pointer_ = 0;

@@ -35,7 +35,7 @@ void loadRows(std::vector<T>& q, std::string_view table, Fill fill) {
 
 void StringRef::assign(std::string_view s) const {
   std::size_t n = std::min(size_, s.size());
-  std::memmove(data_, s.data(), n);
+  if (n) std::memmove(data_, s.data(), n);  // an empty view may have no data at all
   std::memset(data_ + n, ' ', size_ - n);
 }
 

@@ -2,7 +2,10 @@
 // ".nls" file, writing it back, and exchanging it with callers.
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 #include "platform/rt/date.h"
 #include "platform/rt/ini.h"
@@ -10,6 +13,8 @@
 #include "platform/rt/string.h"
 #include "platform/win/nls.h"
 #include "translation/lmpicct.h"
+
+namespace lm {
 
 namespace {
 
@@ -199,8 +204,15 @@ LMPICCT::LONG LMPICCT::GETNLSGROUP(NLSGT& g, std::string_view nlsfile) {
   // Each value is taken up to its field's width, so that a group written by
   // CREATENLS reads back whole.
   auto text = [&](const char* key, std::string_view deflt = {}) { return rt::GETINI(kSection, key, deflt, nlsfile); };
-  auto number = [&](const char* key) { return rt::toNumber(text(key)); };
-  auto byte = [&](const char* key) { return static_cast<BYTE>(number(key)); };
+  // A number goes into its field as that field's type can hold it: the whole
+  // part, held to the type's range, since a damaged or hand-edited file may
+  // say anything ("iDigits=410", "EntryFlags=-1").
+  auto number = [&](auto& field, const char* key) {
+    using T = std::remove_reference_t<decltype(field)>;
+    double v = std::trunc(rt::toNumber(text(key)));
+    constexpr double lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+    field = std::isnan(v) ? T{0} : static_cast<T>(std::clamp(v, lo, hi));
+  };
 
   g.SABBREVLANGNAME = text("sAbbrevLangName");
   if (g.SABBREVLANGNAME.blank()) {
@@ -212,34 +224,34 @@ LMPICCT::LONG LMPICCT::GETNLSGROUP(NLSGT& g, std::string_view nlsfile) {
   g.SLANGUAGE = text("sLanguage");
   g.SNATIVELANGNAME = text("sNativeLangName");
   g.SCOUNTRY = text("sCountry");
-  g.ICOUNTRY = static_cast<std::int16_t>(number("iCountry"));
+  number(g.ICOUNTRY, "iCountry");
   g.SLIST = text("sList");
-  g.IMEASURE = byte("iMeasure");
+  number(g.IMEASURE, "iMeasure");
   g.SDECIMAL = text("sDecimal");
   g.STHOUSAND = text("sThousand");
-  g.IDIGITS = byte("iDigits");
-  g.ILZERO = byte("ilZero");
-  g.INEGNUMBER = byte("iNegNumber");
+  number(g.IDIGITS, "iDigits");
+  number(g.ILZERO, "ilZero");
+  number(g.INEGNUMBER, "iNegNumber");
   g.SCURRENCY = text("sCurrency");
-  g.ICURRDIGITS = byte("iCurrDigits");
-  g.ICURRENCY = byte("iCurrency");
-  g.INEGCURRENCY = byte("iNegCurrency");
+  number(g.ICURRDIGITS, "iCurrDigits");
+  number(g.ICURRENCY, "iCurrency");
+  number(g.INEGCURRENCY, "iNegCurrency");
   g.SDATE = text("sDate");
   g.STIME = text("sTime");
   g.SSHORTDATE = text("sShortDate");
   g.SLONGDATE = text("sLongDate");
-  g.IDATE = byte("iDate");
-  g.ITIME = byte("iTime");
-  g.ITLZERO = byte("iTLZero");
+  number(g.IDATE, "iDate");
+  number(g.ITIME, "iTime");
+  number(g.ITLZERO, "iTLZero");
   g.S1159 = text("s1159");
   g.S2359 = text("s2359");
-  g.ENTRYFLAGS = static_cast<ULONG>(number("EntryFlags"));
-  g.DISPLAYFLAGS = static_cast<ULONG>(number("DisplayFlags"));
+  number(g.ENTRYFLAGS, "EntryFlags");
+  number(g.DISPLAYFLAGS, "DisplayFlags");
   g.MONSTR = text("MonStr", "None");
   g.MONTHSTR = text("MonthStr", "None");
   g.DAYSTR = text("DayStr", "None");
   g.ABBREVDAYSTR = text("AbbrevDayStr", "None");
-  g.CURRLCID = static_cast<ULONG>(number("CurrLCID"));
+  number(g.CURRLCID, "CurrLCID");
   g.ILANGUAGE = text("iLanguage");
 
   // Names the file leaves out come from the object's current names. When the
@@ -342,3 +354,5 @@ LMPICCT::LONG LMPICCT::CURRENTLOCALE(std::string& nlsfile, ULONG& lcid) {
   LASTERRORCODE = nlserr::Ok;
   return LASTERRORCODE;
 }
+
+}  // namespace lm

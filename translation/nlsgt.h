@@ -10,6 +10,8 @@
 
 #include "platform/rt/string.h"
 
+namespace lm {
+
 // One name in a row of fixed 13-character slots: element n of a name array
 // is characters 13n-12 to 13n of the string it lies over.
 class NameSlot {
@@ -88,3 +90,5 @@ struct NLSGT {
     return row.substr((n - 1) * NameSlot::width, NameSlot::width);
   }
 };
+
+}  // namespace lm

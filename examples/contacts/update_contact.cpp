@@ -65,6 +65,7 @@ struct UpdateContactProc : abc::WindowManager {
     return WindowManager::TakeCompleted();
   }
 
+  using WindowManager::Run;  // the numbered procedure run stays as it is
   long Run() override {
     long response = WindowManager::Run();
     return Request == abc::ViewRecord ? abc::RequestCancelled : response;

@@ -9,16 +9,30 @@
 namespace rt {
 namespace {
 
-using win::daysFromCivil;
+// Any long may reach DATE (a typed year of twenty digits, a day counted far
+// past its month) or DAY, so whole 400-year cycles (146097 days each) are
+// counted in 128 bits, where they cannot overflow, and the calendar
+// arithmetic sees only the place within a cycle.
+using Wide = __int128;
+constexpr long long kCycleDays = 146097;
 
-void civilFromDays(long long z, long& y, long& m, long& d) {
-  const win::CivilDate c = win::civilFromDays(z);
-  y = c.year;
+Wide floorDiv(Wide a, Wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Days since 1970-01-01 of the first of a month.
+Wide daysFromCivil(Wide year, long month) {
+  Wide cycles = floorDiv(year, 400);
+  return cycles * kCycleDays + win::daysFromCivil(static_cast<long long>(year - cycles * 400), month, 1);
+}
+
+void civilFromDays(Wide z, long& y, long& m, long& d) {
+  Wide cycles = floorDiv(z, kCycleDays);
+  const win::CivilDate c = win::civilFromDays(static_cast<long long>(z - cycles * kCycleDays));
+  y = static_cast<long>(c.year + cycles * 400);
   m = c.month;
   d = c.day;
 }
 
-const long long kEpoch = daysFromCivil(1800, 12, 28);  // day number 0
+const long long kEpoch = win::daysFromCivil(1800, 12, 28);  // day number 0
 constexpr long kMaxDate = 2994626;                       // 31 December 9999
 
 std::mutex gClockMu;
@@ -68,11 +82,10 @@ long expandYear(long yy) {
 
 long DATE(long month, long day, long year) {
   if (year >= 0 && year < 100) year = expandYear(year);
-  // Months outside 1..12 carry into the year; days carry through daysFromCivil.
-  long m0 = month - 1;
-  year += m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
-  m0 = ((m0 % 12) + 12) % 12;
-  long long n = daysFromCivil(year, m0 + 1, 1) + (day - 1) - kEpoch;
+  // Months outside 1..12 carry into the year; days carry past the first of the month.
+  Wide m0 = Wide{month} - 1;
+  Wide years = floorDiv(m0, 12);
+  Wide n = daysFromCivil(Wide{year} + years, static_cast<long>(m0 - years * 12) + 1) + (Wide{day} - 1) - kEpoch;
   if (n < 4 || n > kMaxDate) return 0;
   return static_cast<long>(n);
 }
@@ -80,21 +93,21 @@ long DATE(long month, long day, long year) {
 long DAY(long date) {
   if (date <= 0) return 0;
   long y, m, d;
-  civilFromDays(date + kEpoch, y, m, d);
+  civilFromDays(Wide{date} + kEpoch, y, m, d);
   return d;
 }
 
 long MONTH(long date) {
   if (date <= 0) return 0;
   long y, m, d;
-  civilFromDays(date + kEpoch, y, m, d);
+  civilFromDays(Wide{date} + kEpoch, y, m, d);
   return m;
 }
 
 long YEAR(long date) {
   if (date <= 0) return 0;
   long y, m, d;
-  civilFromDays(date + kEpoch, y, m, d);
+  civilFromDays(Wide{date} + kEpoch, y, m, d);
   return y;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/rt/thread.h"
 #include "platform/rt/window_detail.h"
+#include "platform/rt/windowbackend.h"
 
 namespace rt {
 
@@ -93,19 +94,15 @@ bool TestDriver::waitUntil(const std::function<bool()>& condition) {
   return true;
 }
 
-bool TestDriver::send(const WindowRef& w, detail::PostedEvent e) {
-  if (!w.isOpen()) return false;
-  long thread = w.thread();
-  e.window = w.state()->id;
-  std::uint64_t seq = detail::post(thread, std::move(e));
-  return detail::waitFinished(thread, seq, timeout_);
+bool TestDriver::send(const WindowRef& w, const UserInput& e) {
+  return waitHandled(w, postInput(w, e), timeout_);
 }
 
 bool TestDriver::post(const WindowRef& w, long event, long feq) {
-  detail::PostedEvent e;
+  UserInput e;
   e.event = event;
   e.feq = feq;
-  return send(w, std::move(e));
+  return send(w, e);
 }
 
 namespace {
@@ -118,7 +115,7 @@ bool reachable(const WindowRef& w, long feq) {
 
 bool TestDriver::press(const WindowRef& w, long feq) {
   if (!reachable(w, feq)) return false;
-  detail::PostedEvent e;
+  UserInput e;
   e.event = EVENT_Accepted;
   e.feq = feq;
   switch (w.getLong(feq, PROP_Type)) {
@@ -132,25 +129,25 @@ bool TestDriver::press(const WindowRef& w, long feq) {
     default:
       break;
   }
-  return send(w, std::move(e));
+  return send(w, e);
 }
 
 bool TestDriver::type(const WindowRef& w, long feq, std::string_view text) {
   if (!reachable(w, feq)) return false;
-  detail::PostedEvent e;
+  UserInput e;
   e.event = EVENT_Accepted;
   e.feq = feq;
   e.typed = std::string(text);
-  return send(w, std::move(e));
+  return send(w, e);
 }
 
 bool TestDriver::select(const WindowRef& w, long feq, long row) {
   if (!reachable(w, feq)) return false;
-  detail::PostedEvent e;
+  UserInput e;
   e.event = EVENT_NewSelection;
   e.feq = feq;
   e.choose = row;
-  return send(w, std::move(e));
+  return send(w, e);
 }
 
 bool TestDriver::key(const WindowRef& w, long feq, long keycode) {
@@ -160,13 +157,13 @@ bool TestDriver::key(const WindowRef& w, long feq, long keycode) {
     std::lock_guard lock(w.state()->mu);
     alerted = w.state()->alerted(feq, keycode);
   }
-  detail::PostedEvent e;
+  UserInput e;
   e.feq = feq;
   e.keycode = keycode;
   if (alerted) e.event = EVENT_AlertKey;
   else if (keycode == EnterKey && w.getLong(feq, PROP_Type) == CREATE_button) e.event = EVENT_Accepted;
   else return false;
-  return send(w, std::move(e));
+  return send(w, e);
 }
 
 bool TestDriver::close(const WindowRef& w) { return post(w, EVENT_CloseWindow) && waitClosed(w); }

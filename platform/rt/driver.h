@@ -32,9 +32,7 @@
 
 namespace rt {
 
-namespace detail {
-struct PostedEvent;
-}
+struct UserInput;
 
 class TestDriver {
  public:
@@ -83,7 +81,7 @@ class TestDriver {
   void abandon(long thread);
 
  private:
-  bool send(const WindowRef& w, detail::PostedEvent e);
+  bool send(const WindowRef& w, const UserInput& e);
   std::chrono::milliseconds timeout_;
   std::shared_ptr<HeadlessResponder> responder_;
   std::shared_ptr<Responder> previous_;

@@ -52,7 +52,9 @@ std::shared_ptr<ThreadQueue> threadQueue(long thread) {
 }
 
 std::uint64_t post(long thread, PostedEvent e, bool front) {
-  auto q = threadQueue(thread ? thread : THREAD());
+  if (!thread) thread = THREAD();
+  if (!thread) return 0;  // a thread the runtime does not number has no queue
+  auto q = threadQueue(thread);
   std::lock_guard lock(q->mu);
   const std::uint64_t seq = e.seq = ++gSeq;
   q->unfinished.insert(seq);

@@ -624,16 +624,14 @@ Status SqlFile::rollback() {
   return e;
 }
 
-// A write outside STREAM and LOGOUT is its own transaction; on an encrypted
-// file the copy is brought up to date inside it first.
+// A write outside STREAM and LOGOUT is its own transaction, begun as every
+// transaction is: after a transaction over several files cut short has been
+// finished, and on an encrypted file with the copy brought up to date.
 Status SqlFile::writeOp(Status (SqlFile::*op)(long long), long long rid) {
   invalidate();
-  bool own = enc_ && depth == 0;
-  if (own) {
+  bool own = depth == 0;
+  if (own)
     if (Status e = begin()) return e;
-  } else if (depth == 0) {
-    if (Status e = recover()) return e;
-  }
   Status e = (this->*op)(rid);
   if (own) {
     if (e) rollback();

@@ -30,6 +30,8 @@ class ThreadedFile {
   };
 
   Instance& thread() { return *all_; }
+  // Closes and drops the calling thread's instance (a library's thread-end step).
+  void release() { all_.release(); }
   std::function<File&()> FILE() {
     return [this]() -> File& { return thread().FILE; };
   }

@@ -1,5 +1,7 @@
 #include "platform/rt/listformat.h"
 
+#include <algorithm>
+
 #include "platform/rt/string.h"
 
 namespace rt {
@@ -16,9 +18,12 @@ struct Scanner {
   std::size_t i = 0;
   bool done() const { return i >= s.size(); }
   char peek() const { return done() ? '\0' : s[i]; }
+  // Every digit is read, but the value stops growing at the runtime's
+  // largest LONG, so that a run of digits in a damaged format cannot overflow.
   long number() {
+    constexpr long kMax = 2147483647;
     long n = 0;
-    while (!done() && isDigit(s[i])) n = n * 10 + (s[i++] - '0');
+    while (!done() && isDigit(s[i])) n = std::min(kMax, n * 10 + (s[i++] - '0'));
     return n;
   }
   // "(n)" when present.

@@ -5,6 +5,7 @@
 
 #include "platform/rt/locale.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/window_detail.h"
 #include "platform/rt/window.h"
 
 namespace rt {
@@ -90,6 +91,7 @@ std::optional<std::string> opt(std::optional<std::string_view> v) {
 
 DialogAnswer ask(DialogRequest r) {
   r.thread = THREAD();
+  if (auto& u = detail::ui(); !u.owners.empty()) r.owner = u.owners.back()->ref();
   return responder()->answer(r);
 }
 

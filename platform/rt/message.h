@@ -21,6 +21,7 @@
 
 #include "platform/rt/anyref.h"
 #include "platform/rt/equates.h"
+#include "platform/rt/window.h"
 
 namespace rt {
 
@@ -111,7 +112,8 @@ struct DialogRequest {
   FontChoice font;                         // FONTDIALOG: the font it starts from
   bool hasCharset = false;
   long flag = 0;
-  long thread = 0;
+  long thread = 0;  // the asking thread (0 for a thread the runtime does not number)
+  WindowRef owner;  // the asking thread's window on top; empty when it has none
 };
 
 struct DialogAnswer {

@@ -119,8 +119,16 @@ struct TimePic {
   bool sepGiven = false;
 };
 
+// One place of a pattern: a slot the value fills, a literal shown as it is,
+// or a key-in picture's stop ("|"), which takes no place.
+struct PatternToken {
+  enum Kind { Slot, Literal, Stop } kind;
+  char c;
+};
+
 struct PatternPic {
-  std::string pattern;
+  std::vector<PatternToken> tokens;
+  std::size_t width = 0;  // the places the tokens take
   bool keyIn = false;
   bool blank = false;
 };
@@ -287,6 +295,10 @@ std::optional<TimePic> parseTime(std::string_view s) {
   return t;
 }
 
+bool isDigitSlot(char c) { return c == '#' || c == '<'; }
+// Key-in slots: '@' a letter, '?' any character, '^' upper case, '_' lower case, besides the digit slots.
+bool isKeySlot(char c) { return isDigitSlot(c) || c == '@' || c == '?' || c == '^' || c == '_'; }
+
 std::optional<PatternPic> parsePattern(std::string_view s, char closing) {
   PatternPic pp;
   pp.keyIn = closing == 'K';
@@ -298,7 +310,15 @@ std::optional<PatternPic> parsePattern(std::string_view s, char closing) {
   if (body.empty() || upperAscii(body.back()) != closing) return std::nullopt;
   body.remove_suffix(1);
   if (body.empty()) return std::nullopt;
-  pp.pattern = std::string(body);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    // A key-in picture's "\" makes the next character a literal, and its "|" is a stop.
+    if (pp.keyIn && c == '\\' && i + 1 < body.size()) pp.tokens.push_back({PatternToken::Literal, body[++i]});
+    else if (pp.keyIn && c == '|') pp.tokens.push_back({PatternToken::Stop, c});
+    else if (pp.keyIn ? isKeySlot(c) : isDigitSlot(c)) pp.tokens.push_back({PatternToken::Slot, c});
+    else pp.tokens.push_back({PatternToken::Literal, c});
+    pp.width += pp.tokens.back().kind != PatternToken::Stop;
+  }
   return pp;
 }
 
@@ -357,49 +377,33 @@ std::string grouped(const std::string& digits, char group) {
 
 bool isSignMark(const std::string& part) { return part == "-" || part == "(" || part == ")"; }
 
-// The width of the whole field: the size and the currency texts.
-std::size_t fieldWidth(const NumberPic& n) {
-  std::size_t w = n.size;
-  for (const auto* parts : {&n.lead, &n.trail})
-    for (const auto& part : *parts)
-      if (!isSignMark(part)) w += part.size();
-  return w;
-}
-
 std::string formatNumber(double v, const NumberPic& n) {
-  if (!std::isfinite(v)) return overflow(fieldWidth(n));
+  if (!std::isfinite(v)) return overflow(n.size);
   std::string intDigits, fracDigits;
   roundedDigits(v, n.places, intDigits, fracDigits);
   bool zero = intDigits.find_first_not_of('0') == std::string::npos && fracDigits.find_first_not_of('0') == std::string::npos;
-  if (zero && n.blank) return std::string(fieldWidth(n), ' ');
+  if (zero && n.blank) return std::string(n.size, ' ');
   bool negative = v < 0 && !zero;
 
   std::string body = grouped(intDigits, n.group);
   if (n.decimal == 'v') body += fracDigits;
   else if (n.decimal) body += (n.decimal == ',' ? "," : ".") + fracDigits;
 
-  // The size holds the digits, marks and signs; currency texts come on top of it.
+  // The size is the width of the whole field: digits, marks, signs and currency texts.
   std::size_t used = body.size();
   auto marks = [&](const std::vector<std::string>& parts, bool trailing) {
     std::string r;
     for (const auto& part : parts) {
-      if (isSignMark(part)) {
-        std::string shown = negative ? part : (trailing ? " " : "");
-        used += shown.size();
-        r += shown;
-      } else {
-        r += part;
-      }
+      std::string shown = isSignMark(part) && !negative ? (trailing ? " " : "") : part;
+      used += shown.size();
+      r += shown;
     }
     return r;
   };
+  // The picture says where a sign goes: without a place for one, a negative
+  // number shows its digits alone.
   std::string lead = marks(n.lead, false), trail = marks(n.trail, true);
-  // A negative number is never shown as positive: without a sign in the picture it takes a leading minus.
-  if (negative && !n.sign) {
-    lead += "-";
-    ++used;
-  }
-  if (used > n.size) return overflow(fieldWidth(n));
+  if (used > n.size) return overflow(n.size);
   std::size_t pad = n.size - used;
   if (n.fill == '0' || n.fill == '*') return lead + std::string(pad, n.fill) + body + trail;
   return std::string(pad, ' ') + lead + body + trail;
@@ -606,86 +610,70 @@ long deformatTime(std::string_view text) {
 
 // ---- patterns ----
 
-bool isDigitSlot(char c) { return c == '#' || c == '<'; }
-// Key-in slots: '@' a letter, '?' any character, '^' upper case, '_' lower case, besides the digit slots.
-bool isKeySlot(char c) { return isDigitSlot(c) || c == '@' || c == '?' || c == '^' || c == '_'; }
-
-std::size_t patternWidth(const PatternPic& pp) {
-  std::size_t w = 0;
-  for (std::size_t i = 0; i < pp.pattern.size(); ++i, ++w)
-    if (pp.keyIn && pp.pattern[i] == '\\') ++i;
-  return w;
-}
-
 bool onlyDigitSlots(const PatternPic& pp) {
-  if (!pp.keyIn) return true;
-  for (std::size_t i = 0; i < pp.pattern.size(); ++i) {
-    if (pp.pattern[i] == '\\') ++i;
-    else if (isKeySlot(pp.pattern[i]) && !isDigitSlot(pp.pattern[i])) return false;
-  }
+  for (const auto& t : pp.tokens)
+    if (t.kind == PatternToken::Slot && !isDigitSlot(t.c)) return false;
   return true;
 }
 
 // Digits fill the digit slots from the right; a '<' slot shows a leading zero as a blank.
 std::string formatDigitPattern(std::string digits, const PatternPic& pp) {
   std::size_t slots = 0;
-  for (char c : pp.pattern) slots += isDigitSlot(c);
+  for (const auto& t : pp.tokens) slots += t.kind == PatternToken::Slot;
   std::size_t first = digits.find_first_not_of('0');
   digits = first == std::string::npos ? "" : digits.substr(first);
-  if (digits.size() > slots) return overflow(patternWidth(pp));
+  if (digits.size() > slots) return overflow(pp.width);
   digits.insert(0, slots - digits.size(), '0');
   std::string r;
   std::size_t k = 0;
   bool leading = true;
-  for (std::size_t i = 0; i < pp.pattern.size(); ++i) {
-    char c = pp.pattern[i];
-    if (pp.keyIn && c == '\\' && i + 1 < pp.pattern.size()) {
-      r += pp.pattern[++i];
-    } else if (isDigitSlot(c)) {
+  for (const auto& t : pp.tokens) {
+    if (t.kind == PatternToken::Slot) {
       char digit = digits[k++];
       if (digit != '0') leading = false;
-      r += c == '<' && leading && digit == '0' ? ' ' : digit;
-    } else {
-      r += c;
+      r += t.c == '<' && leading && digit == '0' ? ' ' : digit;
+    } else if (t.kind == PatternToken::Literal) {
+      r += t.c;
     }
   }
   return r;
 }
 
-// Key-in text fills the slots from the left.
+// Key-in text fills the slots from the left; at a stop with no more text the
+// rest of the pattern stays blank.
 std::string formatKeyPattern(std::string_view value, const PatternPic& pp) {
   std::string r;
   std::size_t k = 0;
-  for (std::size_t i = 0; i < pp.pattern.size(); ++i) {
-    char c = pp.pattern[i];
-    if (c == '\\' && i + 1 < pp.pattern.size()) {
-      r += pp.pattern[++i];
-    } else if (isKeySlot(c)) {
+  for (const auto& t : pp.tokens) {
+    if (t.kind == PatternToken::Stop) {
+      if (clipLength(value.substr(std::min(k, value.size()))) == 0) break;
+    } else if (t.kind == PatternToken::Slot) {
       auto ch = static_cast<unsigned char>(k < value.size() ? value[k++] : ' ');
-      r += static_cast<char>(c == '^' ? upperChar(ch) : c == '_' ? lowerChar(ch) : ch);
+      r += static_cast<char>(t.c == '^' ? upperChar(ch) : t.c == '_' ? lowerChar(ch) : ch);
     } else {
-      r += c;
+      r += t.c;
     }
   }
+  r.resize(pp.width, ' ');
   return r;
 }
 
 // What the slots of a formatted pattern hold: the digits for a digit pattern, the slot characters for key-in text.
 std::string deformatPattern(std::string_view text, const PatternPic& pp) {
   bool digitsOnly = onlyDigitSlots(pp);
-  if (text.size() != patternWidth(pp)) return digitsOnly ? digitsOf(text) : CLIP(text);
+  if (text.size() != pp.width) return digitsOnly ? digitsOf(text) : CLIP(text);
   std::string r;
   std::size_t k = 0;
-  for (std::size_t i = 0; i < pp.pattern.size(); ++i, ++k) {
-    char c = pp.pattern[i];
-    if (pp.keyIn && c == '\\') ++i;
-    else if (isKeySlot(c) && (!digitsOnly || isDigit(text[k]))) r += text[k];
+  for (const auto& t : pp.tokens) {
+    if (t.kind == PatternToken::Stop) continue;
+    if (t.kind == PatternToken::Slot && (!digitsOnly || isDigit(text[k]))) r += text[k];
+    ++k;
   }
   return digitsOnly ? r : CLIP(r);
 }
 
 std::string formatPattern(double v, std::string_view asText, const PatternPic& pp) {
-  if (v == 0 && pp.blank) return std::string(patternWidth(pp), ' ');
+  if (v == 0 && pp.blank) return std::string(pp.width, ' ');
   if (onlyDigitSlots(pp)) return formatDigitPattern(digitsOf(asText), pp);
   return formatKeyPattern(asText, pp);
 }

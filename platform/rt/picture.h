@@ -1,19 +1,22 @@
 #pragma once
 // Pictures: the runtime's FORMAT and DEFORMAT.
 //
-// @Sn strings (cut or padded to n). @N numbers, right-justified in their size:
-// currency ($ or ~text~, before or after, outside the size), sign ("-" before
-// or after, "(" ")"), fill (0 zeros, * asterisks, _ blanks), size, grouping
-// ("." "-" "_" after the size; comma by default, none with 0 or _ fill),
-// places after "." or "`" (decimal comma) or "v" (implied point), "B" blank
-// when zero; a value that does not fit shows as "#" characters. @En.p
-// scientific. @D1..@D18 dates and @T1..@T8 times, with a leading-zero "0"
-// before the number, a separator after it (". ` - _"), a ">nn"/"<nn" century
-// window for two-digit years and "B"; month names and AM/PM texts come from
-// the LOCALE settings. @P...P patterns ("#" digit, "<" digit shown blank while
-// leading zero, other characters as they are) and @K...K key-in patterns
-// (also "@" "?" "^" "_" for characters, "\" before a literal). An unknown
-// or malformed picture formats as the runtime would: the value as text.
+// @Sn strings (cut or padded to n). @N numbers, right-justified in their size,
+// which is the width of the whole field: currency ($ or ~text~, before or
+// after), sign ("-" before or after, "(" ")"; a negative number in a picture
+// without a sign shows its digits alone), fill (0 zeros, * asterisks, _
+// blanks), size, grouping ("." "-" "_" after the size; comma by default, none
+// with 0 or _ fill), places after "." or "`" (decimal comma) or "v" (implied
+// point), "B" blank when zero; a value that does not fit shows as "#"
+// characters. @En.p scientific. @D1..@D18 dates and @T1..@T8 times, with a
+// leading-zero "0" before the number, a separator after it (". ` - _"), a
+// ">nn"/"<nn" century window for two-digit years and "B"; month names and
+// AM/PM texts come from the LOCALE settings. @P...P patterns ("#" digit, "<"
+// digit shown blank while leading zero, other characters as they are) and
+// @K...K key-in patterns (also "@" "?" "^" "_" for characters, "|" where the
+// text may stop: it takes no place, and what follows it shows only when the
+// text goes on; "\" before a literal). An unknown or malformed picture formats
+// as the runtime would: the value as text.
 
 #include <optional>
 #include <string>

@@ -38,7 +38,7 @@ class String {
 
   void assign(std::string_view s) {
     std::size_t n = std::min(N, s.size());
-    std::memmove(buf_, s.data(), n);
+    if (n) std::memmove(buf_, s.data(), n);  // an empty view may have no data at all
     std::memset(buf_ + n, ' ', N - n);
   }
   void clear() { std::memset(buf_, ' ', N); }
@@ -87,7 +87,7 @@ class CString {
     std::size_t n = std::min(N - 1, s.size());
     std::size_t z = s.substr(0, n).find('\0');
     if (z != std::string_view::npos) n = z;
-    std::memmove(buf_, s.data(), n);
+    if (n) std::memmove(buf_, s.data(), n);
     std::memset(buf_ + n, 0, N - n);
   }
   void clear() { std::memset(buf_, 0, N); }

@@ -10,6 +10,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/rt/threaded.h"
+
 namespace rt {
 namespace {
 
@@ -58,6 +60,7 @@ struct ThreadSlot {
   long number = 0;
   bool started = false;  // start hooks ran, end hooks not yet
   bool owned = false;    // number released by the destructor
+  bool foreign = false;  // not a runtime thread: never numbered
   ~ThreadSlot() {
     if (owned && number) releaseNumber(number);
   }
@@ -146,12 +149,24 @@ void leaveThreadOne() {
 }
 
 long THREAD() {
+  if (tSlot.foreign) return 0;
   if (tSlot.number == 0) {
     tSlot.number = takeNumber();
     tSlot.owned = true;
   }
   return tSlot.number;
 }
+
+void leaveRuntime() {
+  // A thread the runtime started (or runProgram made thread 1) keeps its number.
+  if (tSlot.foreign || (tSlot.number && !tSlot.owned)) return;
+  tSlot.foreign = true;
+  if (tSlot.number) releaseNumber(tSlot.number);
+  tSlot.number = 0;
+  tSlot.owned = false;
+}
+
+bool isRuntimeThread() { return !tSlot.foreign; }
 
 bool threadRunning(long number) {
   auto& r = reg();
@@ -208,6 +223,8 @@ void runThreadEndHooks() {
   }
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
     if (it->onEnd) it->onEnd();
+  // THREAD declarations no library step released die with the thread.
+  releaseThreadInstances();
 }
 
 void CriticalSection::requireHeld(const char* what) const {

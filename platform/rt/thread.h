@@ -32,6 +32,12 @@ bool becomeThreadOne(bool& claimed);
 void leaveThreadOne();
 long startThreadOne(std::function<void()> proc);
 bool threadRunning(long number);
+// Makes the calling thread one the runtime does not number (a presentation
+// backend's GUI thread, a test's robot thread): THREAD() gives 0 there from
+// now on, and a number the thread held is free again, so the program's first
+// procedure can be thread 1 on another thread.
+void leaveRuntime();
+bool isRuntimeThread();
 // Waits for a started thread to end; false on time-out.
 bool joinThread(long number, std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
 // Numbers of the threads alive now, in order.

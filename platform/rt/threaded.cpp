@@ -1,11 +1,7 @@
 #include "platform/rt/threaded.h"
 
-#include <algorithm>
-#include <mutex>
 #include <utility>
 #include <vector>
-
-#include "platform/rt/thread.h"
 
 namespace rt {
 
@@ -18,57 +14,25 @@ struct ThreadInstances {
       owner->destroy_(p);
     }
   }
+  void release(ThreadedBase* owner) {
+    for (auto it = items.begin(); it != items.end(); ++it)
+      if (it->first == owner) {
+        void* p = it->second;
+        items.erase(it);
+        owner->destroy_(p);
+        return;
+      }
+  }
   ~ThreadInstances() { clear(); }
 };
 
 namespace {
 thread_local ThreadInstances tInstances;
-
-struct ThreadedRegistry {
-  std::mutex mu;
-  std::vector<ThreadedBase*> all;
-};
-ThreadedRegistry& threadedRegistry() {
-  static auto* r = new ThreadedRegistry;
-  return *r;
-}
-std::once_flag hooksOnce;
 }  // namespace
 
-ThreadedBase::ThreadedBase(void* (*make)(), void (*destroy)(void*)) : make_(make), destroy_(destroy) {
-  {
-    std::lock_guard lock(threadedRegistry().mu);
-    threadedRegistry().all.push_back(this);
-  }
-  std::call_once(hooksOnce, [] {
-    registerThreadHooks(
-        "rt.threaded",
-        [] {
-          std::vector<ThreadedBase*> all;
-          {
-            std::lock_guard lock(threadedRegistry().mu);
-            all = threadedRegistry().all;
-          }
-          for (auto* t : all) t->instance();
-        },
-        [] { tInstances.clear(); });
-  });
-}
+ThreadedBase::ThreadedBase(void* (*make)(), void (*destroy)(void*)) : make_(make), destroy_(destroy) {}
 
-ThreadedBase::~ThreadedBase() {
-  auto& items = tInstances.items;
-  for (auto it = items.begin(); it != items.end();) {
-    if (it->first == this) {
-      destroy_(it->second);
-      it = items.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  std::lock_guard lock(threadedRegistry().mu);
-  auto& all = threadedRegistry().all;
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
+ThreadedBase::~ThreadedBase() { tInstances.release(this); }
 
 void* ThreadedBase::instance() {
   for (auto& [owner, p] : tInstances.items)
@@ -77,5 +41,9 @@ void* ThreadedBase::instance() {
   tInstances.items.emplace_back(this, p);
   return p;
 }
+
+void ThreadedBase::release() { tInstances.release(this); }
+
+void releaseThreadInstances() { tInstances.clear(); }
 
 }  // namespace rt

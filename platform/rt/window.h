@@ -192,6 +192,13 @@ class WindowRef {
   std::string procedure() const;
   long thread() const;
   bool isOpen() const;
+  // The window's number, unique in the process.
+  std::uint64_t id() const;
+  // The window that was on top of the thread when this one opened (for a
+  // window opened by a thread's first window, the MDI frame), and the
+  // application frame an MDI child lives in; empty when none.
+  WindowRef owner() const;
+  WindowRef frame() const;
   // The text of a list cell as the list shows it (1-based row and column).
   std::string cell(long feq, long row, long column = 1) const;
   const std::shared_ptr<detail::WindowState>& state() const { return s_; }

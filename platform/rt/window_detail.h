@@ -2,6 +2,7 @@
 // Inside the window layer: the state behind a window and the per-thread event
 // queues. Not for the system's code.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -22,6 +23,7 @@
 
 namespace rt {
 class Window;
+struct WindowSnapshot;
 }
 
 namespace rt::detail {
@@ -67,8 +69,16 @@ struct Control {
   QueueBase* fromQueue = nullptr;
   std::string screen;  // what the control shows
   long choice = 0;
+  bool toolbar = false;  // declared in the window's toolbar
   std::vector<std::string> items, values;  // a FROM string's items and their #values
   ListFormat format;
+  // The list rows last handed to the backend and the queue state they came from.
+  struct Rows {
+    const QueueBase* queue = nullptr;
+    std::uint64_t version = 0;
+    std::string format;
+    std::vector<std::vector<std::string>> cells, icons;
+  } shownRows;
 };
 
 struct WindowState {
@@ -87,6 +97,8 @@ struct WindowState {
   std::uint64_t currentSeq = 0;
   std::uint64_t openSeq = 0;  // the EVENT:OpenWindow of the last OPEN
   CurrentEvent saved;  // the thread's event when the window opened
+  std::weak_ptr<WindowState> owner, frame;
+  std::shared_ptr<const WindowSnapshot> lastShown;
 
   Control* find(long feq);
   const Control* find(long feq) const;
@@ -110,6 +122,31 @@ struct ThreadUi {
   std::string procedure;
 };
 ThreadUi& ui();
+
+// The windows open now, oldest first, and the ids given to windows.
+struct Registry {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::shared_ptr<WindowState>> open;
+};
+Registry& registry();
+extern std::atomic<std::uint64_t> gWindowIds;
+
+// Kinds of control.
+bool isListLike(long type);
+bool takesFocus(long type);
+// A property as stored, and whether a flag property is on.
+std::string raw(const Control& c, long prop, long index = 0);
+bool flagOn(const Control& c, long prop);
+// The radios of an option (or tabs of a sheet) in order.
+std::vector<const Control*> members(const WindowState& w, long parent, long type);
+// The value a radio gives its option, and the value of a list row.
+std::string radioValue(const Control& r);
+std::string listValue(const Control& c, long row);
+
+// Hands the backend a snapshot of what the window shows, unless it shows
+// the same as the last one. Called on the window's thread.
+void publish(const std::shared_ptr<WindowState>& w, bool accepting);
 
 // Waits until done() holds, looking again whenever a window opens or closes; false on time-out.
 bool waitForWindows(const std::function<bool()>& done, std::chrono::milliseconds timeout);

@@ -4,16 +4,69 @@
 // one: with no backend installed windows simply live in memory.
 //
 // The observer calls come on the thread that changed the window, after the
-// change; a backend must not call back into the window from them.
+// change; a backend must not call back into the window from them. A backend
+// that draws on a thread of its own sees each window only through the
+// snapshots handed to shown(), never by reading USE variables or queues, and
+// feeds the user's actions back through postInput without waiting.
 
+#include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rt/window.h"
 
 namespace rt {
+
+// What one control (or the window itself, feq 0) shows.
+struct ControlView {
+  long feq = 0, type = 0, parent = 0;
+  bool toolbar = false;  // declared in the window's toolbar
+  std::map<std::pair<long, long>, std::string> props;  // (property, index) -> value as stored; positions in dialog units
+  std::string screen;  // the text it shows (PROP:ScreenText)
+  long choice = 0;     // the highlighted row, chosen radio or tab
+  bool checked = false;
+  long progress = 0;   // a progress bar's value
+  // A list's rows: the text of each column as the list shows it (one column
+  // for a FROM string), and each column's icon (empty when none).
+  std::vector<std::vector<std::string>> rows, icons;
+  std::uint64_t queueVersion = 0;  // the version of the queue the rows came from
+  std::string prop(long p, long index = 0) const {
+    auto it = props.find({p, index});
+    return it == props.end() ? std::string() : it->second;
+  }
+  bool flag(long p) const { return !prop(p).empty(); }
+  bool operator==(const ControlView&) const = default;
+};
+
+// What a window shows, made by the window's own thread once per ACCEPT pass
+// (and when it opens), only when something differs from the last one.
+struct WindowSnapshot {
+  std::uint64_t window = 0;  // WindowRef::id()
+  long thread = 0;
+  std::uint64_t owner = 0, frame = 0;  // ids; 0 when none
+  bool accepting = false;  // this window's ACCEPT takes the thread's events now
+  long focus = 0;
+  ControlView self;
+  std::vector<ControlView> controls;  // in control order
+  const ControlView* find(long feq) const {
+    if (feq == 0) return &self;
+    for (auto& c : controls)
+      if (c.feq == feq) return &c;
+    return nullptr;
+  }
+  bool operator==(const WindowSnapshot&) const = default;
+};
+
+// Pixels per dialog unit of the backend's default font.
+struct PixelScale {
+  double x = 1.5, y = 1.625;
+};
 
 class Backend {
  public:
@@ -23,10 +76,36 @@ class Backend {
   // A property of a control (feq 0: the window) was written, or a control was
   // created (PROP_Create) or destroyed (PROP_Type with the control gone).
   virtual void changed(const WindowRef&, long /*feq*/, long /*prop*/, long /*index*/) {}
+  // A new picture of what the window shows.
+  virtual void shown(const std::shared_ptr<const WindowSnapshot>&) {}
+  // Asked once, when the backend is installed.
+  virtual PixelScale pixelScale() const { return {}; }
 };
 
 void setBackend(std::shared_ptr<Backend> b);
 std::shared_ptr<Backend> backend();
+// The installed backend's scale (the default one without a backend).
+PixelScale pixelScale();
+
+// ---- input from the user ----
+
+// One user action on a window.
+struct UserInput {
+  long event = 0, feq = 0, keycode = 0;
+  std::optional<std::string> typed;  // the text typed into the control
+  long choose = 0;                   // the row (list), tab (sheet) or radio (option) picked
+  bool toggle = false;               // the check box was clicked
+};
+// Queues the action for the window's thread without waiting and gives its
+// number; 0 when the window is not open.
+std::uint64_t postInput(const WindowRef& w, const UserInput& in);
+// Waits until the window's thread has handled the action (its ACCEPT came
+// round again, or the window closed); false on time-out.
+bool waitHandled(const WindowRef& w, std::uint64_t number, std::chrono::milliseconds timeout);
+// The user moved or resized the window (feq 0) or a control: the new place,
+// in pixels, goes into the model without being reported back to the backend.
+void recordUserPlacement(const WindowRef& w, long feq, std::optional<long> x, std::optional<long> y,
+                         std::optional<long> width = std::nullopt, std::optional<long> height = std::nullopt);
 
 // The backend for tests and batch runs: nothing is drawn; it keeps a log of
 // what a screen would have shown and feeds scripted user events.
@@ -35,15 +114,21 @@ class HeadlessBackend : public Backend {
   void opened(const WindowRef& w) override;
   void closed(const WindowRef& w) override;
   void changed(const WindowRef& w, long feq, long prop, long index) override;
+  void shown(const std::shared_ptr<const WindowSnapshot>& s) override;
   // "open <title>", "close <title>" and "set <feq> <property in hex>[,index]" lines.
   std::vector<std::string> log() const;
   void clear();
   // A user event for the window: queued for the window's thread.
   void feed(const WindowRef& w, long event, long feq = 0);
+  // The last snapshot the window handed over; nullptr when none.
+  std::shared_ptr<const WindowSnapshot> snapshot(const WindowRef& w) const;
+  // How many snapshots the window handed over.
+  long snapshots(const WindowRef& w) const;
 
  private:
   mutable std::mutex mu_;
   std::vector<std::string> log_;
+  std::map<std::uint64_t, std::pair<std::shared_ptr<const WindowSnapshot>, long>> shown_;
 };
 
 }  // namespace rt

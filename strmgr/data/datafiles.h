@@ -13,6 +13,7 @@
 // read them; the record lengths are checked below.
 
 #include "platform/rt/file.h"
+#include "platform/rt/threaded.h"
 #include "translation/lmstr.h"
 
 namespace lm {

@@ -4,6 +4,8 @@
 
 #include "translation/lmchrct.h"
 
+using lm::LMCHRCT;
+
 namespace {
 
 TEST(CharacterClass, CaseFollowsTheAnsiCodePage) {

@@ -11,6 +11,8 @@
 #include "platform/win/chars.h"
 #include "support/temp_folder.h"
 
+using lm::LMPICCT;
+
 namespace {
 
 class Env : public TempFolderTest {

@@ -12,6 +12,8 @@
 #include "translation/lmtypct.h"
 #include "translation/typct_fixture.h"
 
+using lm::LMPICCT;
+
 namespace {
 
 using W = lm::LMInit::P4_WINDOW;

@@ -13,6 +13,12 @@
 #include "support/temp_folder.h"
 #include "translation/lmpicct.h"
 
+using lm::LMPICCT;
+using lm::NLSGT;
+using lm::HexToNumber;
+using lm::NumberToHex;
+namespace picflag = lm::picflag;
+
 namespace {
 
 constexpr std::uint32_t kUnknownLcid = 0xFFFF;
@@ -305,6 +311,21 @@ TEST_F(PictureTest, NlsFileRefusals) {
   pic.CREATENLS("never.nls");
   EXPECT_EQ(pic.LASTERRORCODE, 22);
   EXPECT_FALSE(std::filesystem::exists("never.nls"));
+}
+
+TEST_F(PictureTest, NlsFileNumbersOutsideTheirFieldsAreHeldToTheFieldsRange) {
+  writeFile("wild.nls", "[Intl]\r\nsAbbrevLangName=XYZ\r\niDigits=410\r\niCountry=99999\r\niMeasure=-3\r\n"
+                        "iDate=" + std::string(400, '9') +  // beyond a double
+                        "\r\nEntryFlags=-1\r\nDisplayFlags=99999999999\r\nCurrLCID=1036.9\r\n");
+  LMPICCT pic;
+  ASSERT_EQ(pic.INIT("wild.nls"), 1);
+  EXPECT_EQ(pic.IG.IDIGITS, 255);
+  EXPECT_EQ(pic.IG.ICOUNTRY, 32767);
+  EXPECT_EQ(pic.IG.IMEASURE, 0);
+  EXPECT_EQ(pic.IG.IDATE, 255);
+  EXPECT_EQ(pic.IG.ENTRYFLAGS, 0u);
+  EXPECT_EQ(pic.IG.DISPLAYFLAGS, 0xFFFFFFFFu);
+  EXPECT_EQ(pic.IG.CURRLCID, 1036u);
 }
 
 TEST_F(PictureTest, NamesAFileLeavesOutAreDerived) {

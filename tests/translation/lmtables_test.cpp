@@ -89,4 +89,33 @@ TEST(ReplacementQueue, ChangesBetweenLoadsKeepOrderAndIndex) {
   }
 }
 
+// The not-found queue grows as texts come: each (text, type) pair is kept
+// once, with the letter it first came with, and read back in order.
+TEST(NotFoundQueue, KeepsEachPairOnceInOrderAsItGrows) {
+  lm::TypedNotFoundQueue q;
+  std::map<std::pair<std::string, int>, std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    lm::NotFoundDetail d;
+    d.TYPE = static_cast<std::uint8_t>(1 + (i + i / 1000) % 2);
+    d.HOTKEY = std::string(1, static_cast<char>('a' + i % 26));
+    std::string text = "Text " + std::to_string(i * 7 % 1000);
+    bool added = expected.emplace(std::pair{text, int(d.TYPE)}, d.HOTKEY.clip()).second;
+    EXPECT_EQ(q.add(text, d), added) << text;
+  }
+  ASSERT_EQ(q.RECORDS(), static_cast<long>(expected.size()));
+  long row = 1;
+  for (const auto& [k, letter] : expected) {
+    q.GET(row++);
+    EXPECT_EQ(q.SOURCE.clip(), k.first);
+    EXPECT_EQ(q.TYPE, k.second);
+    EXPECT_EQ(q.HOTKEY.clip(), letter) << k.first;
+  }
+  lm::NotFoundDetail other;
+  other.TYPE = 3;
+  EXPECT_FALSE(q.contains("Text 7", other));
+  q.free();
+  EXPECT_EQ(q.RECORDS(), 0);
+  EXPECT_TRUE(q.add("Text 7", other));
+}
+
 }  // namespace

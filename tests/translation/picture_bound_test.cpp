@@ -12,6 +12,9 @@
 #include "translation/lmtyppicct.h"
 #include "translation/typct_fixture.h"
 
+using lm::LMPICCT;
+namespace picflag = lm::picflag;
+
 namespace {
 
 using lm::entrytype::Message;
@@ -50,22 +53,22 @@ template <class Engine>
 class BothEngines : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(german.INIT(1031, 0, 0), 1);
-    e.INIT(std::nullopt, std::nullopt, 0);
-    e.SETFLAGS(lm::flag::Export);  // collect, with no file to export to
-    e.ADDTRANSLATION("@D2", "@D10");
-    e.ADDTRANSLATION("Date", "Datum");
+    ASSERT_EQ(german_.INIT(1031, 0, 0), 1);
+    e_.INIT(std::nullopt, std::nullopt, 0);
+    e_.SETFLAGS(lm::flag::Export);  // collect, with no file to export to
+    e_.ADDTRANSLATION("@D2", "@D10");
+    e_.ADDTRANSLATION("Date", "Datum");
   }
-  void TearDown() override { e.KILL(); }
-  LMPICCT german;
-  Engine e;
+  void TearDown() override { e_.KILL(); }
+  LMPICCT german_;
+  Engine e_;
 };
 using Engines = testing::Types<lm::LMSTRPICCT, lm::LMTYPPICCT>;
 TYPED_TEST_SUITE(BothEngines, Engines);
 
 TYPED_TEST(BothEngines, UnfoundPicturesComeFromTheBoundLocale) {
-  auto& e = this->e;
-  LMPICCT& german = this->german;
+  auto& e = this->e_;
+  LMPICCT& german = this->german_;
   ASSERT_EQ(german.TRANSLATEPICTURE("@D1"), "@D5.");
 
   // Unbound, the engine is its base class: a picture is a text like any other.
@@ -115,9 +118,9 @@ TYPED_TEST(BothEngines, UnfoundPicturesComeFromTheBoundLocale) {
 // An entry's picture, a list's picture column and a spin box's picture reach
 // the locale through the window walk; string pictures are never looked up.
 TYPED_TEST(BothEngines, WindowPicturesAreTranslated) {
-  auto& e = this->e;
+  auto& e = this->e_;
   addPicture(e, "@D2", "@D10");
-  e.SETPICTURECLASS(this->german);
+  e.SETPICTURECLASS(this->german_);
   long born = 0, died = 0, amount = 0;
   rt::String<20> name;
   enum { Born = 1, Died, Name, Amount, Dates };

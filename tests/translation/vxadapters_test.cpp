@@ -21,7 +21,7 @@ template <class Translator, class Engine>
 void translatesThroughItsEngine(Engine* Translator::*field, bool pictures) {
   SCOPED_TRACE(typeid(Translator).name());
   Engine engine;
-  LMPICCT german;
+  lm::LMPICCT german;
   german.INIT(1031, 0, 0);
   Translator t;
   if constexpr (requires { t.Init(engine, german, 0); }) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "platform/rt/clock.h"
@@ -22,10 +23,14 @@ TEST(FixedString, AssignmentCutsOrPadsAndComparisonIgnoresTrailingBlanks) {
   EXPECT_TRUE(s == "ab");
   EXPECT_TRUE(s == "ab      ");
   EXPECT_FALSE(s == "AB");
+  s = std::string_view();  // no data at all
+  EXPECT_EQ(s.str(), "     ");
   rt::CString<4> c = "abcdef";
   EXPECT_EQ(c.str(), "abc");
   c = std::string_view("a\0b", 3);
   EXPECT_EQ(c.str(), "a");
+  c = std::string_view();
+  EXPECT_EQ(c.str(), "");
   // Blank-padded ordering: "AL\0" sorts before "AL".
   EXPECT_LT(rt::compareBlankPadded(std::string_view("AL\0", 3), "AL"), 0);
 }
@@ -113,6 +118,14 @@ TEST(Dates, DayNumbers) {
   EXPECT_EQ(rt::DATE(3, 0, 2024), rt::DATE(2, 29, 2024));  // so do days
   EXPECT_EQ(rt::DATE(12, 31, 1800), 0);
   EXPECT_EQ(rt::DATE(12, 31, 9999), 2994626);
+  // Parts at the ends of their type are out of range, not overflowed; a far
+  // day can still carry back into range.
+  constexpr long big = std::numeric_limits<long>::max(), small = std::numeric_limits<long>::min();
+  EXPECT_EQ(rt::DATE(1, 1, big), 0);
+  EXPECT_EQ(rt::DATE(small, small, small), 0);
+  EXPECT_EQ(rt::DATE(big, big, 2024), 0);
+  EXPECT_EQ(rt::DATE(1, 1 + 146097, 1624), rt::DATE(1, 1, 2024));  // 400 years
+  EXPECT_GT(rt::YEAR(big), 9999);  // far past the calendar, without overflow
 }
 
 TEST(Dates, TheOperatingSystemLayerFollowsTheRuntimeClock) {

@@ -34,7 +34,7 @@ TEST(PictureNumber, FormatTable) {
       {"@N9.`2", 4550.75, " 4.550,75"},
       {"@N9v2", 4550.75, "   455075"},
       {"@n_3", 7, "  7"},
-      // Signs, and a negative number in a picture without one.
+      // Signs; a picture without one shows a negative number's digits alone.
       {"@N-9.2", -2347.25, "-2,347.25"},
       {"@N9.2-", -2347.25, "2,347.25-"},
       {"@N9.2-", 2347.25, "2,347.25 "},
@@ -42,19 +42,25 @@ TEST(PictureNumber, FormatTable) {
       {"@N(10.2)", 2347.25, " 2,347.25 "},
       {"@N-15.2", -1234567.891, "  -1,234,567.89"},
       {"@N-9-", -4550, "   -4-550"},
-      {"@N9", -4550, "   -4,550"},
+      {"@N9", -4550, "    4,550"},
+      {"@N_9.2B", -0.5, "     0.50"},
       {"@N-9.2", -0.001, "     0.00"},
-      // Currency texts come on top of the size.
-      {"@N$9.2", 2347.25, " $2,347.25"},
-      {"@N$(11.2)", -2347.25, " $(2,347.25)"},
-      {"@N~DM~12`2", 1430050.5, "DM1.430.050,50"},
-      {"@N12_'2~ F~", 1430050.5, "1 430 050,50 F"},
+      // Currency texts count inside the size, before or after the number.
+      {"@N$9.2B", 2347.25, "$2,347.25"},
+      {"@N$10.2", 2347.25, " $2,347.25"},
+      {"@N$9.2", 0.5, "    $0.50"},
+      {"@N$9.2B", 0, "         "},
+      {"@N$(11.2)", -2347.25, "$(2,347.25)"},
+      {"@N~DM~14`2", 1430050.5, "DM1.430.050,50"},
+      {"@N14_'2~ F~", 1430050.5, "1 430 050,50 F"},
+      {"@N12_'2~ F~", 1430050.5, "############"},
+      {"@N~EUR~*10.2", 5.5, "EUR***5.50"},
       // Rounding half away from zero, also where the binary value lies just below the half.
       {"@N9.2", 2.675, "     2.68"},
       {"@N-6", -2.5, "    -3"},
       // Too big for the field.
       {"@N3", 1234, "###"},
-      {"@N$5.2", 123.45, "######"},
+      {"@N$6.2", 123.45, "######"},
       {"@E12.2", 4550000, "    4.55e+06"},
   };
   for (const auto& c : cases) EXPECT_EQ(rt::FORMAT(c.value, c.picture), c.shown) << c.picture << " " << c.value;
@@ -71,11 +77,11 @@ TEST(PictureNumber, DeformatTable) {
       {" 4.550,75", "@N9.`2", "4550.75"},
       {"(2,347.25)", "@N(10.2)", "-2347.25"},
       {"2,347.25-", "@N9.2-", "-2347.25"},
-      {"DM1.430.050,50", "@N~DM~12`2", "1430050.5"},
+      {"DM1.430.050,50", "@N~DM~14`2", "1430050.5"},
       {"   455075", "@N9v2", "4550.75"},
       {"   -4-550", "@N-9-", "-4550"},
       {"         ", "@N_9B", "0"},
-      {" $0.00", "@N$5.2", "0"},
+      {"$0.00", "@N$5.2", "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(rt::DEFORMAT(c.text, c.picture), c.value) << c.picture << " " << c.text;
 }
@@ -86,13 +92,14 @@ TEST(PictureNumber, RoundTrip) {
     int places;
   } pictures[] = {{"@N15", 0},     {"@N-15.2", 2},  {"@N15.2-", 2},     {"@N(15.2)", 2},
                   {"@N$-15.2", 2}, {"@N_15.`3", 3}, {"@N15.`2~ F~", 2}, {"@N015.2", 2},
-                  {"@N*15.2", 2},  {"@N15_.2", 2},  {"@N-15v2", 2},     {"@N~EUR ~-15.2B", 2}};
+                  {"@N*15.2", 2},  {"@N15_.2", 2},  {"@N-15v2", 2},     {"@N~EUR ~-17.2B", 2}};
   const double values[] = {0, 1, -1, 0.5, 12.125, -999.99, 1234567.89, -7654321.5};
   for (const auto& p : pictures) {
     double scale = std::pow(10, p.places);
+    bool sign = std::string_view(p.picture).find_first_of("-(") != std::string_view::npos;
     for (double v : values) {
       std::string shown = rt::FORMAT(v, p.picture);
-      double expected = std::round(v * scale) / scale;
+      double expected = std::round((sign ? v : std::fabs(v)) * scale) / scale;
       EXPECT_DOUBLE_EQ(rt::toNumber(rt::DEFORMAT(shown, p.picture)), expected) << p.picture << " '" << shown << "'";
     }
   }
@@ -156,6 +163,8 @@ TEST_F(PictureDate, DeformatTable) {
       {"2/30/2024", "@D2", 0},
       {"May 5", "@D4", 0},
       {"", "@D2", 0},
+      {"1/1/99999999999999999", "@D2", 0},
+      {"99999999999999999999/1/2024", "@D2", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(rt::DEFORMAT(c.text, c.picture), std::to_string(c.date)) << c.picture << " " << c.text;
@@ -242,6 +251,27 @@ TEST(PicturePattern, FormatAndDeformat) {
   EXPECT_EQ(rt::DEFORMAT("(555)123-4567", "@P(###)###-####P"), "5551234567");
   EXPECT_EQ(rt::DEFORMAT(" 9:30", "@P<#:##P"), "930");
   EXPECT_EQ(rt::DEFORMAT("AB-123", "@K^^-###K"), "AB123");
+}
+
+// A key-in picture's "|" takes no place; what follows it shows only when the text goes on.
+TEST(PicturePattern, KeyInStop) {
+  const struct {
+    const char* picture;
+    const char* value;
+    const char* shown;
+    const char* back;
+  } cases[] = {
+      {"@K@@|-@@K", "abcd", "ab-cd", "abcd"},
+      {"@K@@|-@@K", "ab", "ab   ", "ab"},
+      {"@K|@@K", "", "  ", ""},
+      {"@K@@\\|@@K", "abcd", "ab|cd", "abcd"},  // an escaped bar is a literal
+      {"@K###|-##K", "12345", "123-45", "12345"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::FORMAT(c.value, c.picture), c.shown) << c.picture << " " << c.value;
+    EXPECT_EQ(rt::DEFORMAT(c.shown, c.picture), c.back) << c.picture << " " << c.shown;
+  }
+  EXPECT_EQ(rt::FORMAT(123, "@P#|##P"), "1|23");  // a plain pattern has no stop
 }
 
 TEST(PictureOther, StringsAndPlainDeformat) {

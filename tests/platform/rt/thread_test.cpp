@@ -11,6 +11,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/program.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/threaded.h"
 #include "platform/rt/trace.h"
 
 namespace {
@@ -105,6 +106,37 @@ TEST(Trace, SinkReceivesLinesAndBeepsAreRecorded) {
   rt::clearBeeps();
   rt::BEEP(16);
   EXPECT_EQ(rt::beeps(), (std::vector<unsigned>{16}));
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> gAlive{0};
+struct Counted {
+  Counted() { ++gAlive; }
+  ~Counted() { --gAlive; }
+};
+
+// A THREAD declaration's instance lives from first use until release() or the
+// end of the thread, after the thread's end steps (which may still use it).
+TEST(Threads, ThreadInstancesLiveUntilReleasedOrTheThreadsEnd) {
+  static rt::Threaded<Counted> one, two;
+  std::atomic<int> aliveAtEndStep{-1};
+  int hooks = rt::registerThreadHooks("lib", nullptr, [&] { aliveAtEndStep = gAlive.load(); });
+  long t = rt::START([](const std::vector<std::string>&) {
+    EXPECT_EQ(gAlive, 0);
+    one.get();
+    two.get();
+    EXPECT_EQ(gAlive, 2);
+    one.release();
+    EXPECT_EQ(gAlive, 1);
+    one.get();
+  });
+  ASSERT_TRUE(rt::joinThread(t));
+  rt::unregisterThreadHooks(hooks);
+  EXPECT_EQ(aliveAtEndStep, 2);
+  EXPECT_EQ(gAlive, 0);
 }
 
 }  // namespace

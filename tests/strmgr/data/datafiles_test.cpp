@@ -9,6 +9,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/thread.h"
+#include "strmgr/data/data_folder.h"
 #include "support/temp_folder.h"
 #include "translation/dictowner.h"
 #include "translation/lmtyp.h"
@@ -20,14 +21,7 @@ class DataFiles : public TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     setEnv("LM_DICT_OWNER", std::nullopt);
-    lm::G_STRINGS = dir + "/Strings.str";
-    lm::G_PROJECTS = dir + "/Projects.tps";
-    lm::G_FILELIST = dir + "/Filelist.tps";
-    lm::G_LANGFILE = dir + "/app.ltf";
-    lm::G_DCT = dir + "/DictFile.ldf";
-    lm::G_SOU = dir + "/source.clw";
-    lm::G_COD = dir + "/Codes.tps";
-    lm::G_LABELS = dir + "/Labels.tps";
+    nameDataFilesIn(dir);
   }
   // Adds one record filled by `fill`, reopens the file and reads it back.
   static void roundTrip(rt::File& f, const std::function<void()>& fill) {

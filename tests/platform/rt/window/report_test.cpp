@@ -34,10 +34,10 @@ TEST(Report, BandsRenderToTextPagesAndPdf) {
   r.CLOSE();
   auto pages = r.pages();
   ASSERT_EQ(pages.size(), 2u);
-  auto line = [](std::string_view name, std::string_view count) {
-    std::string l(name);
-    l.resize(30 - count.size(), ' ');
-    return l + std::string(count);
+  auto line = [](std::string_view left, std::string_view right) {
+    std::string l(left);
+    l.resize(30 - right.size(), ' ');
+    return l + std::string(right);
   };
   std::string want1 = "Dictionary\n" + line(FORMAT("Item1", "@s12"), FORMAT(100L, "@n5")) + "\n" +
                       line(FORMAT("Item2", "@s12"), FORMAT(200L, "@n5")) + "\n" +

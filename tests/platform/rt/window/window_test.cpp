@@ -211,6 +211,15 @@ TEST(ListFormat, ColumnsHeadersPicturesAndFields) {
   EXPECT_EQ(fmt.substr(f.columns[1].picturePos, f.columns[1].pictureLen), "@d2");
   EXPECT_TRUE(parseListFormat("").columns.empty());
   EXPECT_EQ(parseListFormat("20L(2)|_MJ").columns[0].fieldsUsed(), 2);
+  // Overlong numbers stop at the largest LONG instead of overflowing.
+  const std::string nines(25, '9');
+  ListFormat big = parseListFormat(nines + "L(" + nines + ")~H~R(" + nines + ")#" + nines + "#20L");
+  ASSERT_EQ(big.columns.size(), 2u);
+  EXPECT_EQ(big.columns[0].width, 2147483647);
+  EXPECT_EQ(big.columns[0].indent, 2147483647);
+  EXPECT_EQ(big.columns[0].headerIndent, 2147483647);
+  EXPECT_EQ(big.columns[0].field, 2147483647);
+  EXPECT_EQ(big.columns[1].width, 20);
 }
 
 TEST(Queue, AddGetPutDeleteSortAndErrors) {

@@ -1,0 +1,120 @@
+#pragma once
+// Inside the desktop backend: the object on the GUI thread that owns every
+// widget. Everything here runs on the GUI thread unless it says otherwise.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/rt/message.h"
+#include "platform/rt/windowbackend.h"
+
+class QAction;
+class QButtonGroup;
+class QDialog;
+class QMainWindow;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class QWidget;
+
+namespace qtui {
+
+// Window-page text (bytes in the window's code page) to Qt and back.
+QString toQt(const std::string& bytes, long charset);
+std::string fromQt(const QString& text, long charset);
+
+struct ShownWindow {
+  rt::WindowRef ref;
+  QPointer<QMainWindow> top;          // the window's own frame (inside an MDI sub-window for a child)
+  QPointer<QMdiSubWindow> sub;
+  QPointer<QMdiArea> area;            // an application frame's MDI area
+  QPointer<QWidget> client;           // where the body's controls sit
+  QPointer<QToolBar> toolbar;
+  std::map<long, QPointer<QWidget>> widgets;
+  std::map<long, QPointer<QAction>> actions;
+  std::map<long, QPointer<QMenu>> menus;
+  std::map<long, QPointer<QButtonGroup>> options;
+  std::shared_ptr<const rt::WindowSnapshot> last;
+  long charset = 0;
+  std::uint64_t lastPosted = 0;  // the number of the last user action posted from it
+};
+
+class Gui : public QObject {
+ public:
+  Gui();
+  ~Gui() override;
+  static Gui* instance();
+
+  // From any thread: queue work for the GUI thread. The hand-over goes
+  // through a lock and a wake-up descriptor of our own rather than Qt's
+  // cross-thread events, so that a thread checker sees it.
+  void later(std::function<void()> f);
+  // From any thread but the GUI thread: run f there and wait for it.
+  void now(const std::function<void()>& f);
+
+  // ---- fed by the backend (any thread) ----
+  void opened(const rt::WindowRef& w);
+  void shown(const std::shared_ptr<const rt::WindowSnapshot>& s);
+  void closed(const rt::WindowRef& w);
+  // A box or dialog: opened here, answered through the promise.
+  void ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::DialogAnswer>> answer);
+
+  // ---- GUI thread ----
+  ShownWindow* find(std::uint64_t id);
+  QWidget* widget(std::uint64_t id, long feq);
+  QAction* action(std::uint64_t id, long feq);
+  QWidget* topOf(std::uint64_t id);
+  // Boxes and dialogs open now, oldest first.
+  std::vector<QPointer<QDialog>> dialogs() const { return dialogs_; }
+  // Posts a user action for the window and remembers its number.
+  std::uint64_t post(ShownWindow& w, const rt::UserInput& in);
+
+  // The program is ending: open boxes close and their threads get a cancel.
+  void dropDialogs();
+
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  void drain();
+  void apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>& s);
+  void build(ShownWindow& w, const rt::WindowSnapshot& s);
+  void makeTop(ShownWindow& w, const rt::WindowSnapshot& s);
+  void applyControl(ShownWindow& w, const rt::ControlView& c, const rt::ControlView* old);
+  void applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
+  void wire(ShownWindow& w, long feq, QWidget* widget, long type);
+  ShownWindow* windowOf(QObject* o);
+
+  void runQueued();
+  std::mutex workMu_;
+  std::deque<std::function<void()>> work_;
+  int wake_ = -1;  // an eventfd the GUI thread's loop watches
+
+  std::mutex mu_;  // guards the mailbox
+  std::map<std::uint64_t, std::shared_ptr<const rt::WindowSnapshot>> mailbox_;
+  std::map<std::uint64_t, rt::WindowRef> refs_;
+  bool drainQueued_ = false;
+
+  std::map<std::uint64_t, std::unique_ptr<ShownWindow>> windows_;
+  std::map<QObject*, std::uint64_t> tops_;
+  std::vector<QPointer<QDialog>> dialogs_;
+  std::vector<std::shared_ptr<std::promise<rt::DialogAnswer>>> pending_;
+  std::atomic<bool> closing_{false};
+  int applying_ = 0;  // > 0 while the model's state is put on the widgets: their signals are not the user's
+};
+
+}  // namespace qtui

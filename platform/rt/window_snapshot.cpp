@@ -1,0 +1,96 @@
+// What a window shows, as one immutable picture for a backend that draws on
+// another thread: made by the window's own thread, which alone may read the
+// USE variables and queues behind the controls.
+#include <cmath>
+
+#include "platform/rt/picture.h"
+#include "platform/rt/window_detail.h"
+#include "platform/rt/windowbackend.h"
+
+namespace rt::detail {
+namespace {
+
+// The queue field holding a column's icon: after its own field and its four
+// colours.
+long iconField(const ListColumn& col) { return col.field + 1 + (col.has('*') ? 4 : 0); }
+
+// A list's rows, read again only when its queue or format changed.
+void listRows(const WindowState& w, Control& c) {
+  auto& r = c.shownRows;
+  if (c.fromQueue) {
+    std::string fmt = raw(c, PROP_Format);
+    if (r.queue == c.fromQueue && r.version == c.fromQueue->version() && r.format == fmt) return;
+    r.queue = c.fromQueue;
+    r.version = c.fromQueue->version();
+    r.format = fmt;
+    r.cells.clear();
+    r.icons.clear();
+    const long n = c.fromQueue->RECORDS();
+    const long columns = std::max<long>(1, static_cast<long>(c.format.columns.size()));
+    for (long row = 1; row <= n; ++row) {
+      std::vector<std::string> cells, icons;
+      for (long col = 1; col <= columns; ++col) {
+        cells.push_back(w.cell(c, row, col));
+        const ListColumn* lc = c.format.columns.empty() ? nullptr : &c.format.columns[static_cast<std::size_t>(col - 1)];
+        icons.push_back(lc && (lc->has('I') || lc->has('J')) ? CLIP(c.fromQueue->fieldText(row, iconField(*lc)))
+                                                             : std::string());
+      }
+      r.cells.push_back(std::move(cells));
+      r.icons.push_back(std::move(icons));
+    }
+    return;
+  }
+  r = Control::Rows{};
+  for (auto& item : c.items) {
+    r.cells.push_back({item});
+    r.icons.push_back({std::string()});
+  }
+}
+
+ControlView view(WindowState& w, Control& c) {
+  ControlView v;
+  v.feq = c.feq;
+  v.type = c.type;
+  v.parent = c.parent;
+  v.toolbar = c.toolbar;
+  v.props = c.props;
+  v.screen = w.get(c.feq, PROP_ScreenText, 0);
+  v.choice = c.choice;
+  v.checked = !w.get(c.feq, PROP_Checked, 0).empty();
+  if (c.type == CREATE_progress) v.progress = static_cast<long>(std::llround(toNumber(w.get(c.feq, PROP_Progress, 0))));
+  if (isListLike(c.type)) {
+    listRows(w, c);
+    v.rows = c.shownRows.cells;
+    v.icons = c.shownRows.icons;
+    v.queueVersion = c.shownRows.version;
+  }
+  return v;
+}
+
+}  // namespace
+
+void publish(const std::shared_ptr<WindowState>& w, bool accepting) {
+  auto b = backend();
+  if (!b) return;
+  std::shared_ptr<const WindowSnapshot> snap;
+  {
+    std::lock_guard lock(w->mu);
+    if (!w->open) return;
+    auto s = std::make_shared<WindowSnapshot>();
+    s->window = w->id;
+    s->thread = w->thread;
+    if (auto o = w->owner.lock()) s->owner = o->id;
+    if (auto f = w->frame.lock()) s->frame = f->id;
+    s->accepting = accepting;
+    s->focus = w->focus;
+    s->self = view(*w, w->self);
+    s->controls.reserve(w->controls.size());
+    for (auto& c : w->controls) s->controls.push_back(view(*w, c));
+    if (w->lastShown && *w->lastShown == *s) return;
+    w->lastShown = s;
+    snap = std::move(s);
+  }
+  b->shown(snap);
+}
+
+}  // namespace rt::detail
