@@ -172,24 +172,33 @@ void BrowseClass::loadFrom(std::optional<std::string> position, long keepRow) {
   highlight(rows_.empty() ? 0 : std::clamp(row, 1L, static_cast<long>(rows_.size())));
 }
 
+std::optional<std::string> BrowseClass::findInWalk(const std::function<bool(const std::string&)>& match) {
+  rt::File& f = View->file();
+  std::string saved(f.record(), f.layout().length);
+  primeRange();
+  rt::SET(*View);
+  std::optional<std::string> found;
+  while (!found && rt::NEXT(*View)) {
+    std::string p = rt::POSITION(*View);
+    if (match(p)) found = p;
+  }
+  std::memcpy(f.record(), saved.data(), saved.size());
+  return found;
+}
+
 void BrowseClass::ResetQueue(long mode) {
   std::optional<std::string> at;
+  rt::File& f = View->file();
   if (startAt_) {
     // The record left in the buffer: find its place in the walk.
-    rt::File& f = View->file();
     std::string image(f.record(), f.layout().length);
-    primeRange();
-    rt::SET(*View);
-    while (rt::NEXT(*View))
-      if (std::memcmp(f.record(), image.data(), image.size()) == 0) {
-        at = rt::POSITION(*View);
-        break;
-      }
-    std::memcpy(f.record(), image.data(), image.size());
+    at = findInWalk([&](const std::string&) { return std::memcmp(f.record(), image.data(), image.size()) == 0; });
     startAt_.reset();
-    if (!at && mode == Reset_Queue) at = RowPosition(current_).empty() ? std::nullopt : std::optional(RowPosition(current_));
-  } else if (mode == Reset_Queue && current_ > 0) {
-    at = RowPosition(current_);
+  }
+  if (!at && mode == Reset_Queue && current_ > 0) {
+    // The row the list showed, while it still belongs to the walk (the range or filter may have moved on).
+    std::string row = RowPosition(current_);
+    at = findInWalk([&](const std::string& p) { return p == row; });
   }
   loadFrom(at, 0);
   PostNewSelection();

@@ -173,6 +173,8 @@ class BrowseClass : public WindowComponent {
   // The position `n` records away (as far as the walk goes).
   std::string walk(const std::string& from, long n);
   void primeRange();
+  // The position of the first record of the walk that matches (the buffer holds the record while asked).
+  std::optional<std::string> findInWalk(const std::function<bool(const std::string&)>& match);
   void scroll(long rows);
   void toEnd(bool last);
   void locate();
