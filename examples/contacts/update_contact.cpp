@@ -52,6 +52,9 @@ struct UpdateContactProc : abc::WindowManager {
       w.DISABLE(Name, City);
     } else {
       OkControl = Ok;
+      // The history key in the city brings back the city last saved.
+      AddHistoryFile(c.file);
+      AddHistoryField(City, 3);
     }
     AddItem(Cancel, abc::RequestCancelled);
     return abc::Level_Benign;

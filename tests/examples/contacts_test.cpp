@@ -120,6 +120,11 @@ TEST_F(ContactsTest, FormInsertsRefusingADuplicate) {
   EXPECT_TRUE(w.isOpen());
   EXPECT_EQ(boxes(), std::vector<std::string>{
                          "Duplicate Key Error: Adding this record creates a duplicate entry for the key: By Name"});
+  // OK's pass over the controls stops at the required name left blank.
+  ASSERT_TRUE(d.type(w, 2, ""));
+  ASSERT_TRUE(d.press(w, 4));
+  EXPECT_TRUE(w.isOpen());
+  EXPECT_EQ(boxes().size(), 1u);
   ASSERT_TRUE(d.type(w, 2, "Newman"));
   ASSERT_TRUE(d.press(w, 4));
   ASSERT_TRUE(d.waitThreadEnd(t));
@@ -130,6 +135,34 @@ TEST_F(ContactsTest, FormInsertsRefusingADuplicate) {
   ASSERT_EQ(c.access.Fetch(c.file.KId), abc::Level_Benign);
   EXPECT_EQ(c.rec.Name.clip(), "Newman");
   EXPECT_EQ(c.rec.City.clip(), "London");  // the default city
+  c.relate.Close();
+}
+
+TEST_F(ContactsTest, HistoryKeyBringsBackTheLastSavedValue) {
+  // Both forms on one thread, as a browse runs them: the history is the thread's.
+  long t = start("UpdateContact", [] {
+    examples::UpdateContact(abc::InsertRecord);
+    return examples::UpdateContact(abc::InsertRecord);
+  });
+  WindowRef w = d.waitWindow("Adding a Contact");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, 2, "Ann"));
+  ASSERT_TRUE(d.type(w, 3, "Oslo"));
+  ASSERT_TRUE(d.press(w, 4));
+  ASSERT_TRUE(d.waitClosed(w));
+  w = d.waitWindow("Adding a Contact");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(rt::CLIP(w.get(3, rt::PROP_ScreenText)), "London");
+  ASSERT_TRUE(d.key(w, 3, abc::HistoryKey));
+  EXPECT_EQ(rt::CLIP(w.get(3, rt::PROP_ScreenText)), "Oslo");
+  ASSERT_TRUE(d.type(w, 2, "Bob"));
+  ASSERT_TRUE(d.press(w, 4));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  auto& c = CONTACTS();
+  c.relate.Open();
+  c.rec.Id = 2;
+  ASSERT_EQ(c.access.Fetch(c.file.KId), abc::Level_Benign);
+  EXPECT_EQ(c.rec.City.clip(), "Oslo");
   c.relate.Close();
 }
 
