@@ -1,10 +1,12 @@
 // A browse over the contacts in name order: an incremental locator, a text
-// filter over the whole record, a toolbar that drives the list, and
+// filter over the whole record, a toolbar that drives the list, a right-click
+// menu that mimics the buttons, and
 // Insert/Change/Delete through the contact form. Asked for SelectRecord it
 // offers Select and leaves the chosen contact in the buffer.
 
 #include "examples/contacts/contacts.h"
 #include "platform/abc/browse.h"
+#include "platform/abc/popup.h"
 #include "platform/rt/evaluate.h"
 #include "platform/rt/event.h"
 #include "platform/rt/message.h"
@@ -30,6 +32,7 @@ struct BrowseContactsProc : abc::WindowManager {
   abc::IncrementalLocatorClass locator;
   abc::ToolbarClass toolbar;
   abc::ToolbarListBoxClass listTarget;
+  abc::PopupClass popup;
   rt::Window w{rt::WINDOW("Contacts").at(0, 0, 240, 150).center()
                    .toolbar({
                        rt::BUTTON(3006, "First").at(0, 0, 20, 12),
@@ -73,6 +76,13 @@ struct BrowseContactsProc : abc::WindowManager {
     rt::BIND("CON:Name", c.rec.Name);
     rt::BIND("CON:City", c.rec.City);
     rt::BIND("LOC:Filter", filterText);
+    popup.Init(w, &exampleTranslator());
+    popup.AddItemMimic("Insert", Insert);
+    popup.AddItemMimic("Change", Change);
+    popup.AddItemMimic("Delete", Delete);
+    popup.AddItem("-");
+    popup.AddItemMimic("Filter", Filter);
+    brw.Popup = &popup;
     toolbar.Init(*this);
     listTarget.Init(brw);
     toolbar.AddTarget(listTarget, List);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/abc/filemanager.h"
+#include "platform/abc/popup.h"
 #include "platform/rt/event.h"
 #include "platform/rt/string.h"
 
@@ -26,7 +27,7 @@ std::string rstrip(std::string s) {
 
 // Keys the list takes while it has the focus.
 constexpr long kNavigation[] = {rt::UpKey, rt::DownKey, rt::PgUpKey, rt::PgDnKey, rt::HomeKey,
-                                rt::EndKey, rt::EnterKey, rt::BSKey, rt::InsertKey, rt::DeleteKey};
+                                rt::EndKey, rt::EnterKey, rt::BSKey, rt::InsertKey, rt::DeleteKey, rt::MouseRight};
 
 }  // namespace
 
@@ -348,6 +349,7 @@ long BrowseClass::TakeKey() {
       break;
     case rt::InsertKey: if (InsertControl) Ask(InsertRecord); break;
     case rt::DeleteKey: if (DeleteControl) Ask(DeleteRecord); break;
+    case rt::MouseRight: if (Popup) Popup->Ask(); break;
     default:
       if (Locator && Locator->TakeKey(k)) locate();
       return Level_Benign;

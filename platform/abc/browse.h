@@ -32,6 +32,7 @@ namespace abc {
 
 class BrowseClass;
 class RelationManager;
+class PopupClass;
 
 // How the scroll bar's thumb follows the sort order: for a text key by its
 // leading characters, for a number key by its value. The options are kept
@@ -103,6 +104,7 @@ class BrowseClass : public WindowComponent {
   RelationManager* Primary = nullptr;
   WindowManager* Window = nullptr;
   LocatorClass* Locator = nullptr;
+  PopupClass* Popup = nullptr;  // shown on a right click in the list
   StepClass* Step = nullptr;
 
   template <class R>

@@ -4,6 +4,7 @@
 #include <future>
 
 #include "examples/contacts/contacts.h"
+#include "platform/abc/popup.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/ini.h"
 #include "support/temp_folder.h"
@@ -320,7 +321,20 @@ TEST_F(BrowseTest, InsertChangeDeleteRunTheForm) {
   ASSERT_TRUE(d.press(f, 4));
   ASSERT_TRUE(pressed.get());
   EXPECT_EQ(highlighted(w), "b");
-  ASSERT_TRUE(d.press(w, Delete));
+  // The right-click menu shows the buttons' texts and states; its Delete presses the button.
+  std::vector<abc::PopupClass::Entry> menu;
+  abc::PopupClass::Chooser() = [&menu](const std::vector<abc::PopupClass::Entry>& e) {
+    menu = e;
+    return 3L;
+  };
+  ASSERT_TRUE(d.key(w, List, rt::MouseRight));
+  abc::PopupClass::Chooser() = nullptr;
+  ASSERT_EQ(menu.size(), 5u);
+  EXPECT_EQ(menu[2].text, "&Delete");
+  EXPECT_EQ(menu[3].text, "-");
+  EXPECT_FALSE(menu[3].enabled);
+  EXPECT_EQ(menu[4].text, "&Filter Off");
+  ASSERT_TRUE(d.waitUntil([&] { return shown(w).size() == 3; }));
   EXPECT_EQ(shown(w), (std::vector<std::string>{"a0002", "c0001", "c0003"}));
   EXPECT_EQ(highlighted(w), "c0001");
   ASSERT_TRUE(d.press(w, Close));
