@@ -64,7 +64,7 @@ class LocatorClass {
   // A typed key: true when the locator took it and the list must be positioned on Text.
   virtual bool TakeKey(long keycode) = 0;
   virtual void Reset() { Text.clear(); }
-  bool CaseSensitive(bool keyDefault) const { return caseRule_.value_or(keyDefault); }
+  virtual bool CaseSensitive(bool keyDefault) const { return caseRule_.value_or(keyDefault); }
 
  private:
   std::optional<bool> caseRule_;
@@ -74,8 +74,8 @@ class LocatorClass {
 // whatever its case.
 class StepLocatorClass : public LocatorClass {
  public:
-  StepLocatorClass() { Init({}, false); }
   bool TakeKey(long keycode) override;
+  bool CaseSensitive(bool) const override { return false; }
 };
 
 // Typed characters accumulate (backspace takes the last one off); the list

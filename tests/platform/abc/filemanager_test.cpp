@@ -327,6 +327,14 @@ TEST_F(FileManagerTest, BrowseKeepsToTheParentsRangeAndItsFilters) {
   ASSERT_TRUE(brw.SetFilter("CHI:Line = 5", "VX Filter"));
   wm.Reset(true);
   EXPECT_TRUE(brw.NoRecords());
+  // A page of one row, unless the browse loads the whole result.
+  ASSERT_TRUE(brw.SetFilter("", "VX Filter"));
+  brw.Items = 1;
+  wm.Reset(true);
+  EXPECT_EQ(lines(), (std::vector<long>{1}));
+  brw.FileLoaded = true;
+  wm.Reset(true);
+  EXPECT_EQ(lines(), (std::vector<long>{1, 2, 9}));
 }
 
 }  // namespace
