@@ -7,6 +7,7 @@
 #include "examples/contacts/contacts.h"
 #include "platform/abc/browse.h"
 #include "platform/abc/popup.h"
+#include "platform/abc/resize.h"
 #include "platform/rt/evaluate.h"
 #include "platform/rt/event.h"
 #include "platform/rt/message.h"
@@ -33,6 +34,7 @@ struct BrowseContactsProc : abc::WindowManager {
   abc::ToolbarClass toolbar;
   abc::ToolbarListBoxClass listTarget;
   abc::PopupClass popup;
+  abc::WindowResizeClass resizer;
   rt::Window w{rt::WINDOW("Contacts").at(0, 0, 240, 150).center()
                    .toolbar({
                        rt::BUTTON(3006, "First").at(0, 0, 20, 12),
@@ -88,7 +90,13 @@ struct BrowseContactsProc : abc::WindowManager {
     toolbar.AddTarget(listTarget, List);
     AddItem(toolbar);
     AddItem(Close, Request == abc::SelectRecord ? abc::RequestCancelled : abc::RequestCompleted);
+    resizer.Init(w, 2, true);
+    resizer.SetParentDefaults();
+    resizer.SetStrategy(List, 0x404, 0x0C);  // the list grows with the window
+    resizer.SetStrategy(Close, 0x202, 3);    // Close keeps to the bottom right
+    AddItem(resizer);
     exampleIni().Fetch("BrowseContacts", w);
+    resizer.Resize();  // to the size restored
     Reset(true);
     return abc::Level_Benign;
   }
