@@ -1088,7 +1088,7 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
     dlg->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     dialogs_.push_back(dlg);
     connect(dlg, &QObject::destroyed, this, [this] {
-      dialogs_.erase(std::remove_if(dialogs_.begin(), dialogs_.end(), [](const QPointer<QDialog>& d) { return !d; }),
+      dialogs_.erase(std::remove_if(dialogs_.begin(), dialogs_.end(), [](const QPointer<QDialog>& d) { return d.isNull(); }),
                      dialogs_.end());
     });
     dlg->open();
