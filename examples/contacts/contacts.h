@@ -47,5 +47,6 @@ abc::TranslatorClass& exampleTranslator();
 long UpcaseCities();                   // a process: every city in capitals, in name order
 long Preferences();                    // a dialog: the default city, kept in the INI file
 long UpdateContact(long request);      // a form over the record in the buffer
+long BrowseContacts(long request = 0);  // the contacts in name order; SelectRecord leaves the chosen one in the buffer
 
 }  // namespace examples

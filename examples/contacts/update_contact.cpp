@@ -1,6 +1,7 @@
 // A form over one contact: inserts (primed with the next number and the
 // default city), changes or shows the record in the thread's buffer. A record
 // the file refuses (a duplicate name) is reported and the form stays open.
+// Asked to delete, it confirms and deletes without showing the form.
 
 #include "examples/contacts/contacts.h"
 #include "platform/abc/windowmanager.h"
@@ -30,6 +31,12 @@ struct UpdateContactProc : abc::WindowManager {
     AddItem(exampleTranslator());
     Primary = &c.relate;
     if (long r = c.relate.Open()) return r;
+    if (Request == abc::DeleteRecord) {
+      // Deleting shows no form: the confirmation box, then the delete.
+      Response = c.relate.Delete(true) == abc::Level_Benign ? abc::RequestCompleted : abc::RequestCancelled;
+      Dead = true;
+      return abc::Level_Benign;
+    }
     if (Request == abc::InsertRecord) {
       if (c.access.PrimeRecord()) return abc::Level_Notify;
       c.rec.City = exampleIni().Fetch("Preferences", "City", "London");
@@ -45,6 +52,9 @@ struct UpdateContactProc : abc::WindowManager {
       w.DISABLE(Name, City);
     } else {
       OkControl = Ok;
+      // The history key in the city brings back the city last saved.
+      AddHistoryFile(c.file);
+      AddHistoryField(City, 3);
     }
     AddItem(Cancel, abc::RequestCancelled);
     return abc::Level_Benign;

@@ -472,6 +472,16 @@ long RelationManager::Delete(bool ask) {
   });
 }
 
+int RelationManager::PrimeChildLinks(RelationManager& child) {
+  ensureRelations();
+  for (auto& r : relations_)
+    if (r.isChild && r.other == &child) {
+      for (auto& l : r.links) l.copy();
+      return static_cast<int>(r.links.size());
+    }
+  return 0;
+}
+
 long RelationManager::Update() {
   return run(false, [this]() -> Failure {
     std::string old = Me->storedImage();

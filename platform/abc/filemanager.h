@@ -156,6 +156,9 @@ class RelationManager {
   long Update();
   // Deletes the current record, applying the delete modes; ask: confirm first.
   long Delete(bool ask = true);
+  // Copies the linking fields of this file's current record into the child's
+  // buffer; gives how many fields link them (0 when the child is not related).
+  int PrimeChildLinks(RelationManager& child);
 
  private:
   struct Link {

@@ -1,6 +1,9 @@
 #include "platform/abc/windowmanager.h"
 
+#include <map>
+
 #include "platform/abc/translator.h"
+#include "platform/rt/string.h"
 #include "platform/rt/event.h"
 
 namespace abc {
@@ -42,6 +45,7 @@ void WindowManager::AddItem(WindowComponent& c) {
 
 void WindowManager::SetAlerts() {
   alertsSet_ = true;
+  if (!historyFields_.empty() && window && window->isOpen()) window->ALERT(HistoryKey);
   for (auto* c : components_) c->SetAlerts();
 }
 
@@ -69,6 +73,7 @@ long WindowManager::TakeEvent() {
 }
 
 long WindowManager::TakeWindowEvent() {
+  if (TakeHistory()) return Level_Benign;
   switch (rt::EVENT()) {
     case rt::EVENT_CloseWindow:
     case rt::EVENT_CloseDown:
@@ -78,7 +83,28 @@ long WindowManager::TakeWindowEvent() {
   }
 }
 
+namespace {
+// The history controls' texts of the last record each file saved, per thread.
+std::map<const rt::File*, std::map<long, std::string>>& savedHistory() {
+  thread_local std::map<const rt::File*, std::map<long, std::string>> saved;
+  return saved;
+}
+}  // namespace
+
+bool WindowManager::TakeHistory() {
+  if (rt::EVENT() != rt::EVENT_AlertKey || rt::KEYCODE() != HistoryKey || !historyFile_) return false;
+  auto& saved = savedHistory()[historyFile_];
+  long feq = rt::FIELD() ? rt::FIELD() : window->FOCUS();
+  for (auto& [control, fieldNo] : historyFields_)
+    if (control == feq && saved.count(control)) {
+      window->set(control, rt::PROP_ScreenText, saved[control]);
+      window->UPDATE(control);
+    }
+  return true;
+}
+
 long WindowManager::TakeFieldEvent() {
+  if (TakeHistory()) return Level_Benign;
   switch (rt::EVENT()) {
     case rt::EVENT_Accepted: return TakeAccepted();
     case rt::EVENT_NewSelection: return TakeNewSelection();
@@ -94,7 +120,24 @@ long WindowManager::TakeAccepted() {
       SetResponse(response);
       return Level_Benign;
     }
-  if (OkControl && rt::FIELD() == OkControl) return TakeCompleted();
+  if (OkControl && rt::FIELD() == OkControl) {
+    // The accept-all pass: every required control must hold something before the record is taken.
+    window->set(0, AcceptAllProperty, 1L);
+    for (long feq : window->controlOrder())
+      if (window->getLong(feq, rt::PROP_Req) && window->getLong(feq, rt::PROP_Visible) &&
+          window->getLong(feq, rt::PROP_Enabled) && rt::CLIP(window->get(feq, rt::PROP_ScreenText)).empty()) {
+        window->set(0, AcceptAllProperty, 0L);
+        window->SELECT(feq);
+        return Level_Notify;
+      }
+    window->set(0, AcceptAllProperty, 0L);
+    long r = TakeCompleted();
+    if (Response == RequestCompleted && historyFile_) {
+      auto& saved = savedHistory()[historyFile_];
+      for (auto& [control, fieldNo] : historyFields_) saved[control] = window->get(control, rt::PROP_ScreenText);
+    }
+    return r;
+  }
   return Level_Benign;
 }
 

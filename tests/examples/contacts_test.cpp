@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <future>
 
 #include "examples/contacts/contacts.h"
+#include "platform/abc/popup.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/ini.h"
 #include "support/temp_folder.h"
@@ -119,6 +121,11 @@ TEST_F(ContactsTest, FormInsertsRefusingADuplicate) {
   EXPECT_TRUE(w.isOpen());
   EXPECT_EQ(boxes(), std::vector<std::string>{
                          "Duplicate Key Error: Adding this record creates a duplicate entry for the key: By Name"});
+  // OK's pass over the controls stops at the required name left blank.
+  ASSERT_TRUE(d.type(w, 2, ""));
+  ASSERT_TRUE(d.press(w, 4));
+  EXPECT_TRUE(w.isOpen());
+  EXPECT_EQ(boxes().size(), 1u);
   ASSERT_TRUE(d.type(w, 2, "Newman"));
   ASSERT_TRUE(d.press(w, 4));
   ASSERT_TRUE(d.waitThreadEnd(t));
@@ -129,6 +136,34 @@ TEST_F(ContactsTest, FormInsertsRefusingADuplicate) {
   ASSERT_EQ(c.access.Fetch(c.file.KId), abc::Level_Benign);
   EXPECT_EQ(c.rec.Name.clip(), "Newman");
   EXPECT_EQ(c.rec.City.clip(), "London");  // the default city
+  c.relate.Close();
+}
+
+TEST_F(ContactsTest, HistoryKeyBringsBackTheLastSavedValue) {
+  // Both forms on one thread, as a browse runs them: the history is the thread's.
+  long t = start("UpdateContact", [] {
+    examples::UpdateContact(abc::InsertRecord);
+    return examples::UpdateContact(abc::InsertRecord);
+  });
+  WindowRef w = d.waitWindow("Adding a Contact");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, 2, "Ann"));
+  ASSERT_TRUE(d.type(w, 3, "Oslo"));
+  ASSERT_TRUE(d.press(w, 4));
+  ASSERT_TRUE(d.waitClosed(w));
+  w = d.waitWindow("Adding a Contact");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(rt::CLIP(w.get(3, rt::PROP_ScreenText)), "London");
+  ASSERT_TRUE(d.key(w, 3, abc::HistoryKey));
+  EXPECT_EQ(rt::CLIP(w.get(3, rt::PROP_ScreenText)), "Oslo");
+  ASSERT_TRUE(d.type(w, 2, "Bob"));
+  ASSERT_TRUE(d.press(w, 4));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  auto& c = CONTACTS();
+  c.relate.Open();
+  c.rec.Id = 2;
+  ASSERT_EQ(c.access.Fetch(c.file.KId), abc::Level_Benign);
+  EXPECT_EQ(c.rec.City.clip(), "Oslo");
   c.relate.Close();
 }
 
@@ -184,6 +219,150 @@ TEST_F(ContactsTest, FormChangesAndViews) {
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(response, abc::RequestCancelled);
   c.relate.Close();
+}
+
+}  // namespace
+
+namespace {
+
+class BrowseTest : public ContactsTest {
+ protected:
+  enum { List = 1, Select, Insert, Change, Delete, FilterText, Filter, Close };
+  // The names the list shows, top to bottom.
+  std::vector<std::string> shown(const WindowRef& w) {
+    std::vector<std::string> out;
+    for (long r = 1; r <= 5; ++r) {
+      std::string t = rt::CLIP(w.cell(List, r));
+      if (!t.empty()) out.push_back(t);
+    }
+    return out;
+  }
+  std::string highlighted(const WindowRef& w) { return rt::CLIP(w.cell(List, w.getLong(List, rt::PROP_Selected))); }
+};
+
+TEST_F(BrowseTest, PagesLocatesAndRoutesTheToolbar) {
+  seed(12);
+  long t = start("BrowseContacts", [] { return examples::BrowseContacts(); });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0001", "c0002", "c0003", "c0004", "c0005"}));
+  EXPECT_EQ(w.getLong(Select, rt::PROP_Hide), 1);  // not asked to select
+  ASSERT_TRUE(d.key(w, List, rt::PgDnKey));
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0006", "c0007", "c0008", "c0009", "c0010"}));
+  ASSERT_TRUE(d.key(w, List, rt::PgDnKey));  // the last page is kept full
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0008", "c0009", "c0010", "c0011", "c0012"}));
+  ASSERT_TRUE(d.press(w, 3008));  // toolbar: page up
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0003", "c0004", "c0005", "c0006", "c0007"}));
+  EXPECT_EQ(highlighted(w), "c0006");  // the highlight moved by a page too
+  for (int k = 0; k < 4; ++k) ASSERT_TRUE(d.press(w, 3010));  // toolbar: up, the last one off the top
+  EXPECT_EQ(shown(w).front(), "c0002");
+  EXPECT_EQ(highlighted(w), "c0002");
+  ASSERT_TRUE(d.press(w, 3005));  // last
+  EXPECT_EQ(highlighted(w), "c0012");
+  ASSERT_TRUE(d.press(w, 3006));  // first
+  EXPECT_EQ(highlighted(w), "c0001");
+  // The name key ignores case, so does its locator; typed characters add up.
+  for (char ch : std::string("C001"))
+    ASSERT_TRUE(d.key(w, List, rt::LetterKey(ch)));
+  EXPECT_EQ(highlighted(w), "c0010");
+  ASSERT_TRUE(d.key(w, List, '1'));
+  EXPECT_EQ(highlighted(w), "c0011");
+  ASSERT_TRUE(d.key(w, List, 'Z'));  // past every name: the last one
+  EXPECT_EQ(highlighted(w), "c0012");
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCompleted);
+}
+
+TEST_F(BrowseTest, TextFilterSwitchesOnAndOff) {
+  seed(12);
+  long t = start("BrowseContacts", [] { return examples::BrowseContacts(); });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, FilterText, "CITY 1"));  // "city 1", "city 10".."city 12"
+  ASSERT_TRUE(d.press(w, Filter));
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0001", "c0010", "c0011", "c0012"}));
+  EXPECT_EQ(w.get(Filter, rt::PROP_Text), "&Filter On");
+  ASSERT_TRUE(d.press(w, Filter));
+  EXPECT_EQ(shown(w).size(), 5u);
+  EXPECT_EQ(w.get(Filter, rt::PROP_Text), "&Filter Off");
+  // A text no record holds (quotes are plain characters): told, and the filter goes off.
+  ASSERT_TRUE(d.type(w, FilterText, "x'y"));
+  ASSERT_TRUE(d.press(w, Filter));
+  EXPECT_EQ(boxes(), std::vector<std::string>{"No Records: No Records match: x'y"});
+  EXPECT_EQ(w.get(Filter, rt::PROP_Text), "&Filter Off");
+  EXPECT_EQ(shown(w).size(), 5u);
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+TEST_F(BrowseTest, InsertChangeDeleteRunTheForm) {
+  seed(3);
+  d.dialogs().script(rt::BUTTON_YES);  // the delete's confirmation
+  long t = start("BrowseContacts", [] { return examples::BrowseContacts(); });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.select(w, List, 2));
+  // The form runs inside the browse's handling of the button: press from aside.
+  auto pressing = [&](long feq) { return std::async(std::launch::async, [this, w, feq] { return d.press(w, feq); }); };
+  auto pressed = pressing(Change);
+  WindowRef f = d.waitWindow("Changing a Contact");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(rt::CLIP(f.get(2, rt::PROP_ScreenText)), "c0002");  // the chosen row's record
+  ASSERT_TRUE(d.type(f, 2, "a0002"));
+  ASSERT_TRUE(d.press(f, 4));
+  ASSERT_TRUE(pressed.get());
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"a0002", "c0001", "c0003"}));
+  EXPECT_EQ(highlighted(w), "a0002");  // the list follows the changed record
+  pressed = pressing(Insert);
+  f = d.waitWindow("Adding a Contact");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(d.type(f, 2, "b"));
+  ASSERT_TRUE(d.press(f, 4));
+  ASSERT_TRUE(pressed.get());
+  EXPECT_EQ(highlighted(w), "b");
+  // The right-click menu shows the buttons' texts and states; its Delete presses the button.
+  std::vector<abc::PopupClass::Entry> menu;
+  abc::PopupClass::Chooser() = [&menu](const std::vector<abc::PopupClass::Entry>& e) {
+    menu = e;
+    return 3L;
+  };
+  ASSERT_TRUE(d.key(w, List, rt::MouseRight));
+  abc::PopupClass::Chooser() = nullptr;
+  ASSERT_EQ(menu.size(), 5u);
+  EXPECT_EQ(menu[2].text, "&Delete");
+  EXPECT_EQ(menu[3].text, "-");
+  EXPECT_FALSE(menu[3].enabled);
+  EXPECT_EQ(menu[4].text, "&Filter Off");
+  ASSERT_TRUE(d.waitUntil([&] { return shown(w).size() == 3; }));
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"a0002", "c0001", "c0003"}));
+  EXPECT_EQ(highlighted(w), "c0001");
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+TEST_F(BrowseTest, SelectModeLeavesTheChosenRecordInTheBuffer) {
+  seed(3);
+  long chosen = 0;
+  long t = d.start("BrowseContacts", [this, &chosen] {
+    response = examples::BrowseContacts(abc::SelectRecord);
+    chosen = CONTACTS().rec.Id;
+  });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w.getLong(Select, rt::PROP_Hide), 0);
+  ASSERT_TRUE(d.select(w, List, 3));
+  ASSERT_TRUE(d.post(w, rt::EVENT_Accepted, List));  // a double click
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCompleted);
+  EXPECT_EQ(chosen, 3);
+  // Closed without a choice, it answers cancelled.
+  t = start("BrowseContacts", [] { return examples::BrowseContacts(abc::SelectRecord); });
+  w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);
 }
 
 }  // namespace

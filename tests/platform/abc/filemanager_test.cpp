@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/abc/browse.h"
 #include "platform/abc/errors.h"
 #include "platform/abc/filemanager.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/error.h"
+#include "platform/rt/evaluate.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -246,6 +248,93 @@ TEST_F(FileManagerTest, CascadesRunInOneTransaction) {
   EXPECT_EQ(relate.Delete(true), abc::Level_Benign);
   EXPECT_EQ(rt::RECORDS(children), 1);
   EXPECT_EQ(rt::RECORDS(parents), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A browse of one parent's children, with the form replaced by a stand-in that inserts.
+struct ChildRow {
+  long Line = 0;
+  rt::String<20> Text;
+};
+struct ChildWindow : abc::WindowManager {
+  abc::FileManager* file = nullptr;
+  Children* children = nullptr;
+  long primedParent = -1;
+  long Run(long, long request) override {
+    if (request != abc::InsertRecord) return abc::RequestCancelled;
+    primedParent = children->rec.ParentId;
+    children->rec.Line = 9;
+    children->rec.Text = "new";
+    return file->Insert() == abc::Level_Benign ? abc::RequestCompleted : abc::RequestCancelled;
+  }
+  using WindowManager::Run;
+};
+
+TEST_F(FileManagerTest, BrowseKeepsToTheParentsRangeAndItsFilters) {
+  relateChildren(abc::RI_None, abc::RI_None);
+  long one = addParent("one"), two = addParent("two");
+  for (long k = 1; k <= 3; ++k) addChild(one, k);
+  addChild(two, 1);
+  addChild(two, 2);
+  rt::Queue<ChildRow> q(&ChildRow::Line, &ChildRow::Text);
+  rt::View view(children);
+  ChildWindow wm;
+  wm.file = &childAccess;
+  wm.children = &children;
+  abc::BrowseClass brw;
+  brw.Init(0, q, view, childRelate, wm);
+  brw.AddSortOrder(nullptr, &children.KParent);
+  brw.AddRange(relate);
+  brw.AddField(children.rec.Line, q.Line);
+  brw.AskProcedure = 1;
+  auto lines = [&] {
+    std::vector<long> out;
+    for (long r = 1; r <= q.RECORDS(); ++r) out.push_back(q.entry(r).Line);
+    return out;
+  };
+  parents.rec.Id = one;
+  wm.Reset(true);
+  EXPECT_EQ(lines(), (std::vector<long>{1, 2, 3}));
+  // The named filter AND the base filter, inside the range; read again at each forced reset.
+  long skip = 2;
+  rt::BIND("CHI:Line", children.rec.Line);
+  rt::BIND("Skip", skip);
+  ASSERT_TRUE(brw.SetFilter("CHI:Line <> Skip"));
+  ASSERT_TRUE(brw.SetFilter("CHI:Line < 3", "VX Filter"));
+  wm.Reset(true);
+  EXPECT_EQ(lines(), (std::vector<long>{1}));
+  skip = 1;
+  wm.Reset();  // not forced: the list stays as it was
+  EXPECT_EQ(lines(), (std::vector<long>{1}));
+  parents.rec.Id = two;
+  wm.Reset(true);
+  EXPECT_EQ(lines(), (std::vector<long>{2}));
+  ASSERT_TRUE(brw.SetFilter("", "VX Filter"));  // a blank removes the named filter
+  wm.Reset(true);
+  EXPECT_EQ(lines(), (std::vector<long>{2}));
+  skip = 2;
+  wm.Reset(true);
+  EXPECT_EQ(lines(), (std::vector<long>{1}));
+  // A new record gets the range's linking field before the form sees it, and the list shows it.
+  brw.Ask(abc::InsertRecord);
+  EXPECT_EQ(wm.primedParent, two);
+  EXPECT_EQ(lines(), (std::vector<long>{1, 9}));
+  EXPECT_EQ(brw.CurrentChoice(), 2);
+  skip = 0;
+  ASSERT_TRUE(brw.SetFilter("CHI:Line = 5", "VX Filter"));
+  wm.Reset(true);
+  EXPECT_TRUE(brw.NoRecords());
+  // A page of one row, unless the browse loads the whole result.
+  ASSERT_TRUE(brw.SetFilter("", "VX Filter"));
+  brw.Items = 1;
+  wm.Reset(true);
+  EXPECT_EQ(lines(), (std::vector<long>{1}));
+  brw.FileLoaded = true;
+  wm.Reset(true);
+  EXPECT_EQ(lines(), (std::vector<long>{1, 2, 9}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/abc/resize.h"
 #include "platform/abc/translator.h"
 #include "platform/abc/windowmanager.h"
 #include "platform/rt/driver.h"
@@ -141,6 +142,42 @@ TEST(WindowManager, WindowIsTranslatedOnce) {
   });
   ASSERT_TRUE(d.waitThreadEnd(th));
   EXPECT_EQ(titles, "BB BB ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowResize, ControlsFollowTheirEdgesAndTheWindowKeepsItsMinimum) {
+  rt::TestDriver d;
+  rt::Window w{rt::WINDOW("Sized").at(0, 0, 200, 100).controls({
+      rt::LIST(1).at(4, 4, 192, 70),
+      rt::BUTTON(2, "Close").at(150, 80, 46, 14),
+      rt::BUTTON(3, "Help").at(4, 80, 46, 14),
+  })};
+  w.OPEN();
+  abc::WindowResizeClass resizer;
+  resizer.Init(w, 2, true);
+  resizer.SetParentDefaults();
+  resizer.SetStrategy(1, 0x404, 0x0C);
+  resizer.SetStrategy(2, 0x202, 3);
+  // A size restored from the INI file: the controls follow once Resize runs.
+  w.set(0, rt::PROP_Width, 300L);
+  w.set(0, rt::PROP_Height, 150L);
+  resizer.Resize();
+  EXPECT_EQ(w.getLong(1, rt::PROP_Width), 292);
+  EXPECT_EQ(w.getLong(1, rt::PROP_Height), 120);
+  EXPECT_EQ(w.getLong(1, rt::PROP_Xpos), 4);
+  EXPECT_EQ(w.getLong(2, rt::PROP_Xpos), 250);
+  EXPECT_EQ(w.getLong(2, rt::PROP_Ypos), 130);
+  EXPECT_EQ(w.getLong(2, rt::PROP_Width), 46);
+  EXPECT_EQ(w.getLong(3, rt::PROP_Xpos), 4);  // no strategy: it stays
+  // Smaller than it opened: back to the opening size, the controls to their places.
+  w.set(0, rt::PROP_Width, 120L);
+  resizer.Resize();
+  EXPECT_EQ(w.getLong(0, rt::PROP_Width), 200);
+  EXPECT_EQ(w.getLong(2, rt::PROP_Xpos), 150);
+  w.CLOSE();
 }
 
 }  // namespace

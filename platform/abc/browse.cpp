@@ -1,0 +1,489 @@
+#include "platform/abc/browse.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/abc/filemanager.h"
+#include "platform/abc/popup.h"
+#include "platform/rt/event.h"
+#include "platform/rt/string.h"
+
+namespace abc {
+
+namespace {
+
+bool printable(long keycode) { return keycode >= 0x20 && keycode < 0x7F; }
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string rstrip(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Keys the list takes while it has the focus.
+constexpr long kNavigation[] = {rt::UpKey, rt::DownKey, rt::PgUpKey, rt::PgDnKey, rt::HomeKey,
+                                rt::EndKey, rt::EnterKey, rt::BSKey, rt::InsertKey, rt::DeleteKey, rt::MouseRight};
+
+}  // namespace
+
+// ---- locators ----
+
+bool StepLocatorClass::TakeKey(long keycode) {
+  if (!printable(keycode) || keycode == ' ') return false;
+  Text = std::string(1, static_cast<char>(keycode));
+  return true;
+}
+
+bool IncrementalLocatorClass::TakeKey(long keycode) {
+  if (keycode == rt::BSKey) {
+    if (Text.empty()) return false;
+    Text.pop_back();
+    return true;
+  }
+  if (!printable(keycode)) return false;
+  Text += static_cast<char>(keycode);
+  return true;
+}
+
+// ---- the browse ----
+
+void BrowseClass::init(long listControl, rt::View& view, RelationManager& primary, WindowManager& wm) {
+  ListControl = listControl;
+  View = &view;
+  Primary = &primary;
+  Window = &wm;
+  Selecting = wm.Request == SelectRecord;
+  rows_.clear();
+  current_ = 0;
+  loaded_ = false;
+  wm.AddItem(*this);
+}
+
+void BrowseClass::AddSortOrder(StepClass* step, rt::Key* key) {
+  Step = step;
+  key_ = key;
+}
+
+void BrowseClass::AddRange(rt::AnyRef field, rt::AnyRef value) { ranges_.push_back({field, value}); }
+
+void BrowseClass::AddRange(RelationManager& parent) { rangeParent_ = &parent; }
+
+bool BrowseClass::SetFilter(std::string_view expression, std::string_view name) {
+  bool blank = rstrip(std::string(expression)).empty();
+  if (name.empty()) {
+    if (blank) {
+      baseFilter_.reset();
+      return true;
+    }
+    rt::Expression e(expression);
+    if (!e.ok()) return filterError_ = std::string(expression), false;
+    baseFilter_.emplace(std::move(e));
+  } else {
+    std::string key = upper(std::string(name));
+    if (blank) {
+      namedFilters_.erase(key);
+      return true;
+    }
+    rt::Expression e(expression);
+    if (!e.ok()) return filterError_ = std::string(expression), false;
+    namedFilters_.insert_or_assign(key, std::move(e));
+  }
+  filterError_.clear();
+  return true;
+}
+
+void BrowseClass::ApplyFilter() {
+  if (!baseFilter_ && namedFilters_.empty()) {
+    View->filter(nullptr);
+    return;
+  }
+  View->filter([this] {
+    if (baseFilter_ && !baseFilter_->test()) return false;
+    for (auto& [name, f] : namedFilters_)
+      if (!f.test()) return false;
+    return true;
+  });
+}
+
+void BrowseClass::primeRange() {
+  if (rangeParent_) rangeParent_->PrimeChildLinks(*Primary);
+  for (auto& r : ranges_) r.field.set(r.value.get());
+}
+
+void BrowseClass::openView() {
+  if (View->isOpen()) rt::CLOSE(*View);
+  if (key_) View->order(*key_);
+  int components = static_cast<int>(ranges_.size());
+  if (rangeParent_) components += rangeParent_->PrimeChildLinks(*Primary);
+  for (auto& r : ranges_) r.field.set(r.value.get());
+  View->rangeCurrent(components);
+  ApplyFilter();
+  rt::OPEN(*View);
+}
+
+std::string BrowseClass::RowPosition(long row) const {
+  return row >= 1 && row <= static_cast<long>(rows_.size()) ? rows_[static_cast<std::size_t>(row - 1)] : std::string();
+}
+
+void BrowseClass::SetQueueRecord() {
+  for (auto& f : fields_) f.queue.set(f.file.get());
+}
+
+void BrowseClass::loadFrom(std::optional<std::string> position, long keepRow) {
+  // Ranges read the buffer when the walk starts: keep the record the user has in it.
+  rt::File& f = View->file();
+  std::string saved(f.record(), f.layout().length);
+  auto restartAt = [&](const std::optional<std::string>& pos) {
+    primeRange();
+    if (pos) rt::RESET(*View, *pos);
+    else rt::SET(*View);
+  };
+  rows_.clear();
+  qFree_();
+  long limit = FileLoaded ? -1 : Items;
+  std::optional<std::string> start = position;
+  if (start && !FileLoaded) {
+    // Step back so that the page is full when the walk is near the end.
+    restartAt(start);
+    long after = 0;
+    while (after < Items && rt::NEXT(*View)) ++after;
+    long back = Items - after;
+    if (back > 0) start = walk(*start, -back);
+  } else if (FileLoaded) {
+    start.reset();
+  }
+  restartAt(start);
+  while ((limit < 0 || static_cast<long>(rows_.size()) < limit) && rt::NEXT(*View)) {
+    SetQueueRecord();
+    qAdd_();
+    rows_.push_back(rt::POSITION(*View));
+  }
+  std::memcpy(f.record(), saved.data(), saved.size());
+  loaded_ = true;
+  long row = 1;
+  if (position)
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      if (rows_[i] == *position) row = static_cast<long>(i) + 1;
+  if (keepRow) row = keepRow;
+  highlight(rows_.empty() ? 0 : std::clamp(row, 1L, static_cast<long>(rows_.size())));
+}
+
+std::optional<std::string> BrowseClass::findInWalk(const std::function<bool(const std::string&)>& match) {
+  rt::File& f = View->file();
+  std::string saved(f.record(), f.layout().length);
+  primeRange();
+  rt::SET(*View);
+  std::optional<std::string> found;
+  while (!found && rt::NEXT(*View)) {
+    std::string p = rt::POSITION(*View);
+    if (match(p)) found = p;
+  }
+  std::memcpy(f.record(), saved.data(), saved.size());
+  return found;
+}
+
+void BrowseClass::ResetQueue(long mode) {
+  std::optional<std::string> at;
+  rt::File& f = View->file();
+  if (startAt_) {
+    // The record left in the buffer: find its place in the walk.
+    std::string image(f.record(), f.layout().length);
+    at = findInWalk([&](const std::string&) { return std::memcmp(f.record(), image.data(), image.size()) == 0; });
+    startAt_.reset();
+  }
+  if (!at && mode == Reset_Queue && current_ > 0) {
+    // The row the list showed, while it still belongs to the walk (the range or filter may have moved on).
+    std::string row = RowPosition(current_);
+    at = findInWalk([&](const std::string& p) { return p == row; });
+  }
+  loadFrom(at, 0);
+  PostNewSelection();
+}
+
+void BrowseClass::ResetSort(bool force) {
+  if (!force && loaded_) return;
+  openView();
+  ResetQueue(Reset_Queue);
+}
+
+void BrowseClass::ResetFromFile() { startAt_ = std::string(); }
+
+void BrowseClass::PostNewSelection() { refreshButtons(); }
+
+void BrowseClass::Reset(bool force) {
+  if (force || !loaded_) ResetSort(true);
+}
+
+void BrowseClass::highlight(long row) {
+  current_ = row;
+  if (Window->window && Window->window->isOpen() && row > 0) Window->window->set(ListControl, rt::PROP_Selected, row);
+  if (row > 0) qGet_(row);
+}
+
+void BrowseClass::refreshButtons() {
+  auto* w = Window->window;
+  if (!w || !w->isOpen()) return;
+  bool empty = rows_.empty();
+  for (long c : {ChangeControl, DeleteControl, SelectControl})
+    if (c) empty ? w->DISABLE(c) : w->ENABLE(c);
+}
+
+void BrowseClass::SetAlerts() {
+  auto* w = Window->window;
+  if (!w) return;
+  long slot = 1;
+  while (!w->get(ListControl, rt::PROP_Alrt, slot).empty() && w->get(ListControl, rt::PROP_Alrt, slot) != "0") ++slot;
+  for (long k : kNavigation) w->set(ListControl, rt::PROP_Alrt, k, slot++);
+  for (long k = 0x20; k < 0x7F; ++k) w->set(ListControl, rt::PROP_Alrt, k, slot++);
+  if (SelectControl && !Selecting) w->HIDE(SelectControl);
+  if (Window->Request == ViewRecord)
+    for (long c : {InsertControl, ChangeControl, DeleteControl})
+      if (c) w->HIDE(c);
+}
+
+bool BrowseClass::UpdateViewRecord() {
+  if (current_ < 1 || current_ > static_cast<long>(rows_.size())) return false;
+  const std::string& pos = rows_[static_cast<std::size_t>(current_ - 1)];
+  primeRange();
+  rt::RESET(*View, pos);
+  if (!rt::NEXT(*View)) return false;
+  return rt::POSITION(*View) == pos;
+}
+
+long BrowseClass::TakeNewSelection() {
+  auto* w = Window->window;
+  long row = w ? w->CHOICE(ListControl) : 0;
+  if (row >= 1 && row <= static_cast<long>(rows_.size())) highlight(row);
+  return Level_Benign;
+}
+
+std::string BrowseClass::walk(const std::string& from, long n) {
+  rt::File& f = View->file();
+  std::string saved(f.record(), f.layout().length);
+  primeRange();
+  rt::RESET(*View, from);
+  std::string reached = from;
+  for (long k = 0; k < (n < 0 ? -n : n);) {
+    if (!(n > 0 ? rt::NEXT(*View) : rt::PREVIOUS(*View))) break;
+    std::string p = rt::POSITION(*View);
+    if (p == from) continue;  // the record the walk started on
+    reached = p;
+    ++k;
+  }
+  std::memcpy(f.record(), saved.data(), saved.size());
+  return reached;
+}
+
+void BrowseClass::scroll(long rows) {
+  if (rows_.empty()) return;
+  long target = current_ + rows;
+  if (target >= 1 && target <= static_cast<long>(rows_.size())) {
+    highlight(target);
+    return;
+  }
+  // Off the page: the page moves by as many records, the highlight follows the record.
+  std::string record = walk(RowPosition(current_), rows);
+  std::string start = walk(rows_.front(), rows);
+  loadFrom(start, 0);
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i] == record) highlight(static_cast<long>(i) + 1);
+  PostNewSelection();
+}
+
+void BrowseClass::toEnd(bool last) {
+  if (!last) {
+    loadFrom(std::nullopt, 1);
+  } else {
+    primeRange();
+    rt::File& f = View->file();
+    std::string saved(f.record(), f.layout().length);
+    rt::SET(*View);
+    std::optional<std::string> lastPos;
+    if (rt::PREVIOUS(*View)) lastPos = rt::POSITION(*View);
+    std::memcpy(f.record(), saved.data(), saved.size());
+    loadFrom(lastPos, 0);
+  }
+  PostNewSelection();
+}
+
+void BrowseClass::locate() {
+  if (!Locator || !key_) return;
+  bool caseSensitive = Locator->CaseSensitive(!(key_->attrs() & rt::NoCase));
+  std::string want = caseSensitive ? Locator->Text : upper(Locator->Text);
+  rt::File& f = View->file();
+  std::string saved(f.record(), f.layout().length);
+  primeRange();
+  rt::SET(*View);
+  std::optional<std::string> found, lastSeen;
+  while (rt::NEXT(*View)) {
+    std::string v = rstrip(Locator->Field.get());
+    if (!caseSensitive) v = upper(v);
+    lastSeen = rt::POSITION(*View);
+    if (v.compare(0, want.size(), want) >= 0 || v >= want) {
+      found = lastSeen;
+      break;
+    }
+  }
+  std::memcpy(f.record(), saved.data(), saved.size());
+  loadFrom(found ? found : lastSeen, 0);
+  PostNewSelection();
+}
+
+long BrowseClass::TakeKey() {
+  long k = rt::KEYCODE();
+  switch (k) {
+    case rt::UpKey: scroll(-1); break;
+    case rt::DownKey: scroll(1); break;
+    case rt::PgUpKey: scroll(-Items); break;
+    case rt::PgDnKey: scroll(Items); break;
+    case rt::HomeKey: toEnd(false); break;
+    case rt::EndKey: toEnd(true); break;
+    case rt::EnterKey:
+      if (Selecting) TakeSelect();
+      else if (ChangeControl) Ask(ChangeRecord);
+      break;
+    case rt::InsertKey: if (InsertControl) Ask(InsertRecord); break;
+    case rt::DeleteKey: if (DeleteControl) Ask(DeleteRecord); break;
+    case rt::MouseRight: if (Popup) Popup->Ask(); break;
+    default:
+      if (Locator && Locator->TakeKey(k)) locate();
+      return Level_Benign;
+  }
+  if (Locator) Locator->Reset();
+  return Level_Benign;
+}
+
+void BrowseClass::TakeSelect() {
+  if (!UpdateViewRecord()) return;
+  Window->SetResponse(RequestCompleted);
+}
+
+void BrowseClass::Ask(long request) {
+  if (request == InsertRecord) {
+    if (Primary->Me->PrimeRecord()) return;
+    // A new record belongs to the range the list shows.
+    primeRange();
+  } else if (!UpdateViewRecord()) {
+    return;
+  }
+  long response;
+  if (request == DeleteRecord && AskProcedure == 0)
+    response = Primary->Delete(true) == Level_Benign ? RequestCompleted : RequestCancelled;
+  else
+    response = Window->Run(AskProcedure, request);
+  if (response != RequestCompleted) return;
+  if (request == DeleteRecord) {
+    // The list stays where it was: on the record that followed, else the one before.
+    long n = static_cast<long>(rows_.size());
+    std::string next = RowPosition(current_ < n ? current_ + 1 : current_ - 1);
+    openView();
+    loadFrom(next.empty() ? std::nullopt : std::optional(next), 0);
+    PostNewSelection();
+  } else {
+    ResetFromFile();
+    openView();
+    ResetQueue(Reset_Queue);
+  }
+}
+
+bool BrowseClass::TakeToolbarButton(long control) {
+  switch (control) {
+    case Tb_Insert: if (InsertControl) Ask(InsertRecord); return true;
+    case Tb_Change: if (ChangeControl) Ask(ChangeRecord); return true;
+    case Tb_Delete: if (DeleteControl) Ask(DeleteRecord); return true;
+    case Tb_Select: if (Selecting) TakeSelect(); return true;
+    case Tb_Bottom: toEnd(true); return true;
+    case Tb_Top: toEnd(false); return true;
+    case Tb_PageDown: scroll(Items); return true;
+    case Tb_PageUp: scroll(-Items); return true;
+    case Tb_Down: scroll(1); return true;
+    case Tb_Up: scroll(-1); return true;
+    default: return false;
+  }
+}
+
+long BrowseClass::TakeEvent() {
+  long feq = rt::FIELD(), ev = rt::EVENT();
+  if (feq == ListControl && ListControl) {
+    if (ev == rt::EVENT_NewSelection) TakeNewSelection();
+    else if (ev == rt::EVENT_AlertKey) TakeKey();
+    else if (ev == rt::EVENT_Accepted) {
+      if (Selecting) TakeSelect();
+      else if (ChangeControl) Ask(ChangeRecord);
+    }
+    return Level_Benign;
+  }
+  if (ev != rt::EVENT_Accepted || feq == 0) return Level_Benign;
+  if (feq == SelectControl) TakeSelect();
+  else if (feq == InsertControl) Ask(InsertRecord);
+  else if (feq == ChangeControl) Ask(ChangeRecord);
+  else if (feq == DeleteControl) Ask(DeleteRecord);
+  else return Level_Benign;
+  return Level_Notify;
+}
+
+void BrowseClass::Update() { UpdateViewRecord(); }
+
+void BrowseClass::UpdateWindow() {
+  if (current_ > 0 && Window->window && Window->window->isOpen())
+    Window->window->set(ListControl, rt::PROP_Selected, current_);
+}
+
+void BrowseClass::Kill() {
+  if (View && View->isOpen()) rt::CLOSE(*View);
+  rows_.clear();
+  loaded_ = false;
+}
+
+// ---- toolbar ----
+
+void ToolbarListBoxClass::Init(BrowseClass& b) {
+  Browse = &b;
+  InsertButton = b.InsertControl;
+  ChangeButton = b.ChangeControl;
+  DeleteButton = b.DeleteControl;
+  SelectButton = b.SelectControl;
+}
+
+void ToolbarListBoxClass::DisplayButtons() {
+  if (!Browse || !Browse->Window->window) return;
+  auto* w = Browse->Window->window;
+  auto show = [w](long tb, bool on) {
+    if (!w->exists(tb)) return;
+    on ? w->ENABLE(tb) : w->DISABLE(tb);
+  };
+  bool any = !Browse->NoRecords();
+  show(BrowseClass::Tb_Insert, InsertButton != 0);
+  show(BrowseClass::Tb_Change, ChangeButton != 0 && any);
+  show(BrowseClass::Tb_Delete, DeleteButton != 0 && any);
+  show(BrowseClass::Tb_Select, SelectButton != 0 && Browse->Selecting && any);
+}
+
+void ToolbarClass::AddTarget(ToolbarTarget& t, long control) {
+  t.Control = control;
+  targets_.push_back(&t);
+  if (!target_) target_ = &t;
+}
+
+void ToolbarClass::SetTarget(long control) {
+  for (auto* t : targets_)
+    if (t->Control == control) target_ = t;
+  if (target_) target_->DisplayButtons();
+}
+
+long ToolbarClass::TakeEvent() {
+  long feq = rt::FIELD();
+  if (rt::EVENT() != rt::EVENT_Accepted || feq < BrowseClass::Tb_Insert || feq > BrowseClass::Tb_Up || !target_)
+    return Level_Benign;
+  target_->TakeToolbar();
+  bool taken = target_->TakeEvent(feq);
+  target_->DisplayButtons();
+  return taken ? Level_Notify : Level_Benign;
+}
+
+}  // namespace abc
