@@ -23,12 +23,15 @@ std::atomic<std::uint64_t> gSeq{0};
 // when it is given out again.
 struct QueueReleaser {
   long thread = 0;
-  ~QueueReleaser() {
+  ~QueueReleaser() { release(); }
+  void release() {
     if (!thread) return;
+    long n = thread;
+    thread = 0;
     std::shared_ptr<ThreadQueue> q;
     {
       std::lock_guard lock(queues().mu);
-      auto it = queues().byThread.find(thread);
+      auto it = queues().byThread.find(n);
       if (it == queues().byThread.end()) return;
       q = it->second;
       queues().byThread.erase(it);
@@ -42,6 +45,8 @@ struct QueueReleaser {
 thread_local QueueReleaser tReleaser;
 
 }  // namespace
+
+void releaseThreadQueue() { tReleaser.release(); }
 
 std::shared_ptr<ThreadQueue> threadQueue(long thread) {
   if (thread == THREAD()) tReleaser.thread = thread;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/rt/threaded.h"
+#include "platform/rt/window_detail.h"
 
 namespace rt {
 namespace {
@@ -86,6 +87,7 @@ void* threadMain(void* p) {
   }
   runThreadEndHooks();
   if (haltCode >= 0) haltProgram(haltCode);
+  detail::releaseThreadQueue();
   tSlot.number = 0;
   releaseNumber(a->number);
   return nullptr;

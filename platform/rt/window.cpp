@@ -226,15 +226,20 @@ bool Window::ACCEPT() {
     u.current = w.saved;
     return false;
   };
+  bool ending;
   {
     std::lock_guard lock(w.mu);
-    if (w.pendingClose || w.broke) {
+    ending = w.pendingClose || w.broke;
+    if (ending) {
       w.pendingClose = w.broke = false;
-      return endLoop();
+    } else {
+      w.looping = true;
+      for (auto& c : w.controls) w.display(c);
     }
-    w.looping = true;
-    for (auto& c : w.controls) w.display(c);
   }
+  // Ended outside the window's lock: finishing an event takes the thread
+  // queue's lock, which the loop below holds while it takes the window's.
+  if (ending) return endLoop();
   // What the event changed is handed over before the event counts as handled,
   // so that whoever waits for it sees the result.
   detail::publish(s_, true);

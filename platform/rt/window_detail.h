@@ -56,6 +56,10 @@ void finish(ThreadQueue& q, std::uint64_t seq);
 bool waitFinished(long thread, std::uint64_t seq, std::chrono::milliseconds timeout);
 // Every ACCEPT of the thread ends from now on.
 void abandonThread(long thread);
+// Drops the calling thread's queue. A started thread does it before its
+// number is given back, so a thread that gets the number next never shares
+// the queue (or loses its first events to the old one's release).
+void releaseThreadQueue();
 
 struct CurrentEvent {
   long event = 0, feq = 0, keycode = 0;
