@@ -10,20 +10,11 @@
 #include "platform/rt/message.h"
 #include "platform/rt/thread.h"
 #include "strmgr/data/data_folder.h"
+#include "strmgr/data/recording_errors.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-// An error manager that keeps the texts it would show.
-struct Recording : abc::ErrorClass {
-  std::vector<std::string> shown;
-  Recording() { Init(); }
-  long MessageBox(long, std::string_view text, std::optional<std::string_view>, std::optional<std::string_view>,
-                  long, long, long) override {
-    shown.emplace_back(text);
-    return rt::BUTTON_OK;
-  }
-};
 
 class Managers : public TempFolderTest {
  protected:
@@ -38,7 +29,7 @@ class Managers : public TempFolderTest {
     lm::DllErrorsRef = nullptr;
     TempFolderTest::TearDown();
   }
-  Recording errors;
+  RecordingErrors errors;
 };
 
 const lm::RelateRef kRelate[] = {lm::RELATE_CTL,      lm::RELATE_STRINGS,    lm::RELATE_PROJECTS,
@@ -181,7 +172,7 @@ TEST_F(Managers, TagSetChangesAndDeletionsReachItsTags) {
 }
 
 TEST_F(Managers, EachThreadHasItsOwnManagersAndTheErrorManagerOfItsStart) {
-  Recording later;
+  RecordingErrors later;
   lm::DllErrorsRef = &later;
   abc::FileManager* mine = lm::ACCESS_CODES.get();
   abc::FileManager* theirs = nullptr;

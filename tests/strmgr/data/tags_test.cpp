@@ -14,6 +14,7 @@
 #include "platform/rt/thread.h"
 #include "strmgr/data/datafiles.h"
 #include "strmgr/data/datamanagers.h"
+#include "strmgr/data/recording_errors.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -35,16 +36,6 @@ struct OtherFile : rt::FileOf<Other> {
 // folder, so each test uses table numbers of its own.
 class Tags : public TempFolderTest {
  protected:
-  // An error manager that keeps the texts it would show.
-  struct Recording : abc::ErrorClass {
-    std::vector<std::string> shown;
-    Recording() { Init(); }
-    long MessageBox(long, std::string_view text, std::optional<std::string_view>, std::optional<std::string_view>,
-                    long, long, long) override {
-      shown.emplace_back(text);
-      return rt::BUTTON_OK;
-    }
-  };
   void SetUp() override {
     TempFolderTest::SetUp();
     DllErrorsRef = &errors;
@@ -75,7 +66,7 @@ class Tags : public TempFolderTest {
     return n;
   }
   rt::LONG user = 1;
-  Recording errors;
+  RecordingErrors errors;
 };
 
 TEST_F(Tags, FileTagsBelongToAUserAndATableAndWalkInSortValueOrder) {
