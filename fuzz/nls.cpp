@@ -18,10 +18,10 @@ void within(const std::string& s, std::size_t most) { fuzz::check(s.size() <= mo
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::writeFile(kFile, fuzz::text(data, size));
-  LMPICCT pic;
+  lm::LMPICCT pic;
   if (!pic.INIT(kFile)) return 0;
-  const LMPICCT::LONG dates[] = {4, 81453, 2994626};  // the first day, 1 January 2024, the last day
-  const LMPICCT::ULONG flagSets[] = {0, 0x1, 0x2 | 0x8 | 0x20, 0x10 | 0x40 | 0x100, 0x80, 0x200 | 0x1000 | 0x400000,
+  const lm::LMPICCT::LONG dates[] = {4, 81453, 2994626};  // the first day, 1 January 2024, the last day
+  const lm::LMPICCT::ULONG flagSets[] = {0, 0x1, 0x2 | 0x8 | 0x20, 0x10 | 0x40 | 0x100, 0x80, 0x200 | 0x1000 | 0x400000,
                                      0x400 | 0x800 | 0x2000 | 0x4000, 0x8000 | 0x80000 | 0x100000, 0x1000000};
   for (const char* p : kPictures) {
     within(pic.TRANSLATEPICTURE(p), 64);
