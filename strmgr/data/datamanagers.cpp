@@ -17,7 +17,7 @@ struct KeySpec {
   bool autoNumber = false;
 };
 
-struct DataFileSpec {
+struct DataFileDecl {
   DataFile which;
   const char* display;
   rt::File& (*file)();
@@ -47,8 +47,8 @@ void tagsetRelations(DATARELATIONMANAGER& r) {
 }
 void tagChildRelations(DATARELATIONMANAGER& r) { r.AddRelation(*RELATE_TAGSET_); }
 
-const std::array<DataFileSpec, DataFileCount>& specs() {
-  static const std::array<DataFileSpec, DataFileCount> all = {{
+const std::array<DataFileDecl, DataFileCount>& declarations() {
+  static const std::array<DataFileDecl, DataFileCount> all = {{
       {DataFile::CTL, "CTL", [] () -> rt::File& { return *CTL; }, [] { return std::vector<KeySpec>{}; }, nullptr},
       {DataFile::STRINGS, "Strings", [] () -> rt::File& { return *STRINGS; },
        [] { return std::vector<KeySpec>{{STRINGS->KSOURCE, "STR:KSOURCE"}}; }, nullptr},
@@ -107,25 +107,25 @@ DATARELATIONMANAGER* ThreadManager<DATARELATIONMANAGER>::get() const {
 
 void DATAFILEMANAGER::Init() {
   abc::FileManager::Init();
-  FileNameValue = spec_.display;
+  FileNameValue = decl_.display;
   SetErrors(DllErrorsRef.load());
-  File = &spec_.file();
-  tAccess[static_cast<std::size_t>(index(spec_.which))] = this;
+  File = &decl_.file();
+  tAccess[static_cast<std::size_t>(index(decl_.which))] = this;
 }
 
 void DATAFILEMANAGER::Kill() {
   abc::FileManager::Kill();
-  tAccess[static_cast<std::size_t>(index(spec_.which))] = nullptr;
+  tAccess[static_cast<std::size_t>(index(decl_.which))] = nullptr;
 }
 
 long DATAFILEMANAGER::UseFile(long useType) {
   if (useType != abc::UseType_Initialize) UseFile(abc::UseType_Initialize);
   if (useType == abc::UseType_Initialize && !Initialized) {
     InUseFile = true;
-    abc::FileManager::Init(spec_.file(), Errors);
+    abc::FileManager::Init(decl_.file(), Errors);
     Create = true;
     LockRecover = 10;
-    for (const KeySpec& k : spec_.keys()) AddKey(k.key, k.description, k.autoNumber);
+    for (const KeySpec& k : decl_.keys()) AddKey(k.key, k.description, k.autoNumber);
   }
   return abc::FileManager::UseFile(useType);
 }
@@ -140,8 +140,8 @@ long DATAFILEMANAGER::PrimeRecord(bool suppressClear) {
   return abc::FileManager::PrimeRecord(suppressClear);
 }
 
-DATARELATIONMANAGER::DATARELATIONMANAGER(const DataFileSpec& spec)
-    : spec_(spec), fileManager_(std::make_unique<DATAFILEMANAGER>(spec)) {}
+DATARELATIONMANAGER::DATARELATIONMANAGER(const DataFileDecl& decl)
+    : decl_(decl), fileManager_(std::make_unique<DATAFILEMANAGER>(decl)) {}
 
 DATARELATIONMANAGER::~DATARELATIONMANAGER() = default;
 
@@ -153,18 +153,18 @@ void DATARELATIONMANAGER::Init() {
 void DATARELATIONMANAGER::Kill() {
   if (fileManager_) fileManager_->Kill();
   abc::RelationManager::Kill();
-  tRelate[static_cast<std::size_t>(index(spec_.which))] = nullptr;
+  tRelate[static_cast<std::size_t>(index(decl_.which))] = nullptr;
   fileManager_.reset();
 }
 
 void DATARELATIONMANAGER::DeferedAddRelations() {
-  if (spec_.relations) spec_.relations(*this);
+  if (decl_.relations) decl_.relations(*this);
   abc::RelationManager::DeferedAddRelations();
 }
 
 void CreateFileManagers() {
   std::array<DATARELATIONMANAGER*, DataFileCount> made{};
-  for (const DataFileSpec& s : specs()) made[static_cast<std::size_t>(index(s.which))] = new DATARELATIONMANAGER(s);
+  for (const DataFileDecl& s : declarations()) made[static_cast<std::size_t>(index(s.which))] = new DATARELATIONMANAGER(s);
   tRelate = made;
 }
 

@@ -33,11 +33,11 @@ enum class DataFile { CTL, STRINGS, PROJECTS, FILELIST, LANGFILE, DICTFILE, SOUR
 #pragma GCC diagnostic pop
 inline constexpr int DataFileCount = 12;
 
-struct DataFileSpec;
+struct DataFileDecl;
 
 class DATAFILEMANAGER : public abc::FileManager {
  public:
-  explicit DATAFILEMANAGER(const DataFileSpec& spec) : spec_(spec) {}
+  explicit DATAFILEMANAGER(const DataFileDecl& decl) : decl_(decl) {}
   void Init() override;
   void Kill() override;
   // A fresh manager registers its keys at its first use, whatever the use.
@@ -46,19 +46,19 @@ class DATAFILEMANAGER : public abc::FileManager {
   long PrimeRecord(bool suppressClear = false) override;
 
  private:
-  const DataFileSpec& spec_;
+  const DataFileDecl& decl_;
 };
 
 class DATARELATIONMANAGER : public abc::RelationManager {
  public:
-  explicit DATARELATIONMANAGER(const DataFileSpec& spec);
+  explicit DATARELATIONMANAGER(const DataFileDecl& decl);
   ~DATARELATIONMANAGER() override;
   void Init();
   void Kill() override;
   void DeferedAddRelations() override;
 
  private:
-  const DataFileSpec& spec_;
+  const DataFileDecl& decl_;
   std::unique_ptr<DATAFILEMANAGER> fileManager_;
 };
 
