@@ -151,8 +151,12 @@ TEST_F(ContactsTest, HistoryKeyBringsBackTheLastSavedValue) {
   ASSERT_TRUE(d.type(w, 3, "Oslo"));
   ASSERT_TRUE(d.press(w, 4));
   ASSERT_TRUE(d.waitClosed(w));
-  w = d.waitWindow("Adding a Contact");
-  ASSERT_TRUE(w);
+  // The second form's window, not the first one on its way out.
+  const WindowRef first = w;
+  ASSERT_TRUE(d.waitUntil([&] {
+    w = d.waitWindow("Adding a Contact");
+    return w && w.id() != first.id();
+  }));
   EXPECT_EQ(rt::CLIP(w.get(3, rt::PROP_ScreenText)), "London");
   ASSERT_TRUE(d.key(w, 3, abc::HistoryKey));
   EXPECT_EQ(rt::CLIP(w.get(3, rt::PROP_ScreenText)), "Oslo");
