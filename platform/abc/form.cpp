@@ -53,9 +53,9 @@ long FormManager::Init() {
   }
   if (CancelControl) AddItem(CancelControl, RequestCancelled);
   Toolbar.Init(*this);
-  ToolbarForm.Request = Request;
+  FormTarget->Request = Request;
   AddItem(Toolbar);
-  Toolbar.AddTarget(ToolbarForm, 0);
+  Toolbar.AddTarget(*FormTarget, 0);
   if (TakeWindowOpened() != Level_Benign) return Level_Notify;
   return Level_Benign;
 }

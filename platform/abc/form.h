@@ -56,6 +56,7 @@ class FormManager : public WindowManager {
   FieldPairsClass Saved;              // the record's values when the form began
   ToolbarClass Toolbar;
   ToolbarUpdateClass ToolbarForm;
+  ToolbarUpdateClass* FormTarget = &ToolbarForm;  // the toolbar's target: another class's may take its place
 
   long Init() override;
   void Ask() override;

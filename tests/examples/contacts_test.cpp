@@ -289,6 +289,7 @@ TEST_F(BrowseTest, PagesLocatesAndRoutesTheToolbar) {
   EXPECT_EQ(shown(w), (std::vector<std::string>{"c0006", "c0007", "c0008", "c0009", "c0010"}));
   ASSERT_TRUE(d.key(w, List, rt::PgDnKey));  // the last page is kept full
   EXPECT_EQ(shown(w), (std::vector<std::string>{"c0008", "c0009", "c0010", "c0011", "c0012"}));
+  EXPECT_EQ(w.get(3008, rt::PROP_Tip), "Go to the Prior Page");  // the list's own tips
   ASSERT_TRUE(d.press(w, 3008));  // toolbar: page up
   EXPECT_EQ(shown(w), (std::vector<std::string>{"c0003", "c0004", "c0005", "c0006", "c0007"}));
   EXPECT_EQ(highlighted(w), "c0006");  // the highlight moved by a page too
