@@ -12,6 +12,7 @@
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/concatinate.h"
+#include "strmgr/procs/processes/importlog.h"
 #include "strmgr/procs/processes/importsource.h"
 
 namespace lm {
@@ -69,7 +70,7 @@ class ImportSourceProcedure : public abc::ReportManager {
   long TakeRecord() override {
     ++lineNumber_;
     const long first = lineNumber_;
-    rt::PUTINI(kSection, "Line", std::to_string(first), kLog);
+    lineLog_.put(first);
     auto& record = SOURCEFILE->rec.STR;
     if (rt::clipLength(record.view()) == 0) return abc::Level_Benign;
     line_.assign(record.view());
@@ -90,6 +91,7 @@ class ImportSourceProcedure : public abc::ReportManager {
 
   long Kill() override {
     import_.kill();
+    lineLog_.close();
     if (long r = ReportManager::Kill()) return r;
     if (opened_) {
       if (import_.Target == 1) rt::FLUSH(*LANGFILE);
@@ -167,6 +169,7 @@ class ImportSourceProcedure : public abc::ReportManager {
   abc::ProcessClass process_;
   std::string line_;
   long lineNumber_ = 0;
+  ImportLineLog lineLog_{kLog, kSection, "Line"};
   bool opened_ = false;
 };
 
