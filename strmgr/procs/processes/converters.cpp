@@ -267,15 +267,13 @@ long GrpToWork::Open() {
 }
 
 long GrpToWork::TakeRecord(abc::ProcessClass& process) {
-  const long first = ++lineNo_;
-  const long before = process.RecordsProcessed;
+  const long first = process.RecordsProcessed;
   if (recordWasCut(*SOURCEFILE))
     problems_.push_back({first, "the line is longer than 275 characters and its end was lost"});
   const rt::String<275>& record = SOURCEFILE->rec.STR;
   if (record.clip().empty()) return abc::Level_Benign;
   std::string line = record.str();
   joinSourceLine(process, record, line, kTrnLine);
-  lineNo_ += process.RecordsProcessed - before;
   if (rt::CLIP(line).empty()) return abc::Level_Benign;
   TakeLine(line, first);
   return abc::Level_Benign;
@@ -414,10 +412,9 @@ long SouPWork::Open() {
   return abc::Level_Benign;
 }
 
-long SouPWork::TakeRecord() {
-  ++lineNo_;
+long SouPWork::TakeRecord(long lineNo) {
   TextListLine parsed = parseTextListLine(SOURCEFILE->rec.STR.str(), recordWasCut(*SOURCEFILE));
-  if (!parsed.problem.empty()) problems_.push_back({lineNo_, parsed.problem});
+  if (!parsed.problem.empty()) problems_.push_back({lineNo, parsed.problem});
   if (parsed.kind != TextListLine::Entry) return abc::Level_Benign;
   LTF_RECORD& ltf = LANGFILE->rec;
   rt::CLEAR(*LANGFILE);

@@ -107,7 +107,6 @@ class GrpToWork {
   long pairs_ = 0;
   long declaredCount_ = -1;
   long countLine_ = 0;
-  long lineNo_ = 0;
   std::vector<std::string> output_;
   std::vector<ReadProblem> problems_;
 };
@@ -116,16 +115,23 @@ class GrpToWork {
 class SouPWork {
  public:
   long Open();
-  long TakeRecord();
+  // The line of the text list at `lineNo` in SOURCEFILE's buffer.
+  long TakeRecord(long lineNo);
   void Close();
   const std::string& fileName() const { return fileName_; }
   const std::vector<ReadProblem>& problems() const { return problems_; }
 
  private:
   bool opened_ = false;
-  long lineNo_ = 0;
   std::string fileName_;
   std::vector<ReadProblem> problems_;
 };
+
+// The procedures: each walks its source on a progress window and does the
+// work above; the response is left in GLOBALRESPONSE.
+void PRO_TypTo(std::string_view name, std::string_view kind);
+void PRO_StrTo(std::string_view name, std::string_view kind);
+void PRO_GRPTO(std::string_view targetPath, std::string_view trnType, std::string_view kind);
+void PRO_SouP();
 
 }  // namespace lm

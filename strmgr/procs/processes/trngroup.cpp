@@ -1,5 +1,7 @@
 #include "strmgr/procs/processes/trngroup.h"
 
+#include <algorithm>
+
 #include "platform/rt/equates.h"
 #include "platform/rt/message.h"
 #include "platform/rt/string.h"
@@ -94,8 +96,7 @@ std::vector<std::string> trnEntryLines(std::string_view text, bool replacement) 
 std::vector<std::string> trnContinuedLines(std::string_view line) {
   std::string whole = rightTrimmed(line);
   if (whole.size() <= TrnLineWidth) return {whole};
-  const std::size_t indent = whole.find_first_not_of(' ');
-  const std::string cont(indent + 2, ' ');
+  const std::string cont(std::min<std::size_t>(whole.find_first_not_of(' ') + 2, 40), ' ');
   constexpr std::size_t kRoom = TrnLineWidth - 5;
 
   std::vector<std::string> lines;
@@ -115,12 +116,15 @@ std::vector<std::string> trnContinuedLines(std::string_view line) {
         lines.push_back(cur + "' & |");
         cur = cont + "'";
       } else if (c == ' ') {
+        // The blank stays before the break, so that the joined line keeps it.
         lines.push_back(cur + " |");
         cur = cont;
         ++i;
         continue;
+      } else {
+        lines.push_back(cur + "|");
+        cur = cont;
       }
-      // Outside a literal and not at a blank: the line goes on until one comes.
     }
     if (unit == 1 && c == '\'') inLiteral = !inLiteral;
     cur.append(whole, i, unit);

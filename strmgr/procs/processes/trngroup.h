@@ -35,7 +35,8 @@ std::string trnEndLine();
 std::vector<std::string> trnEntryLines(std::string_view text, bool replacement);
 // A logical source line as physical lines of at most 275 characters: a
 // literal that crosses the width is continued on the next line; elsewhere the
-// line breaks at a blank with "|". A comment that does not fit is cut.
+// line breaks with "|" (after the blank, when it breaks at one). A comment
+// that does not fit is cut.
 std::vector<std::string> trnContinuedLines(std::string_view line);
 // The text as the inside of a 4GL literal: quotes doubled.
 std::string quoteLiteral(std::string_view text);

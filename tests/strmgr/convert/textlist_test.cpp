@@ -18,7 +18,7 @@ class TextListImport : public ConvertTest {
     lm::PROJECTS->rec.RESOURCEFILENAME = dir + "/project.ltf";
     lm::SouPWork work;
     if (work.Open() == abc::Level_Benign)
-      walk(*lm::SOURCEFILE, *lm::RELATE_SOURCEFILE, [&](abc::ProcessClass&) { return work.TakeRecord(); });
+      walk(*lm::SOURCEFILE, *lm::RELATE_SOURCEFILE, [&](abc::ProcessClass& p) { return work.TakeRecord(p.RecordsProcessed); });
     work.Close();
     EXPECT_FALSE(lm::SOURCEFILE->isOpen());
     return entries();
