@@ -35,16 +35,20 @@ class ConvertTest : public TempFolderTest {
     TempFolderTest::SetUp();
     nameDataFilesIn(dir);
     lm::G_SOU = dir + "/group.trn";
-    lm::DllErrorsRef = &errors;
-    lm::InitDataFiles();
+    if (ownDataFiles) {
+      lm::DllErrorsRef = &errors;
+      lm::InitDataFiles();
+    }
     responder = std::make_shared<rt::HeadlessResponder>();
     rt::setResponder(responder);
     lm::G_EXTRACTHOTKEYS = 1;
   }
   void TearDown() override {
     rt::setResponder(nullptr);
-    lm::KillDataFiles();
-    lm::DllErrorsRef = nullptr;
+    if (ownDataFiles) {
+      lm::KillDataFiles();
+      lm::DllErrorsRef = nullptr;
+    }
     lm::G_EXTRACTHOTKEYS = 0;
     TempFolderTest::TearDown();
   }
@@ -154,6 +158,9 @@ class ConvertTest : public TempFolderTest {
     return out;
   }
 
+  // False when the test runs in a program that loads the libraries, whose
+  // start-up gives each thread its data files.
+  bool ownDataFiles = true;
   RecordingErrors errors;
   std::shared_ptr<rt::HeadlessResponder> responder;
 };
