@@ -76,7 +76,7 @@ class EngineTip : public Base {
   void INIT(Engine& engine) { field() = &engine; }
 
  protected:
-  LMSTRCT* bound() const override { return const_cast<EngineTip*>(this)->field(); }
+  LMSTRCT* bound() const override { return static_cast<const Self*>(this)->*Self::kEngine; }
   Engine*& field() { return static_cast<Self*>(this)->*Self::kEngine; }
 };
 
