@@ -27,23 +27,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/abc/browse.h"
+#include "platform/abc/toolbar.h"
 #include "translation/lmstrpicct.h"
 #include "translation/lmtyppicct.h"
 
 namespace lm {
 
-// The tables the toolbar adapters set (the same in every family).
-namespace tiptable {
-// A form's toolbar while it changes a record (7 entries).
-std::string_view changing();
-// A form's toolbar while it inserts a record (2 entries).
-std::string_view inserting();
-// A relation tree's toolbar (6 entries).
-std::string_view relTree();
-// A browse list's toolbar (8 entries; 3009 comes twice).
-std::string_view listBox();
-}  // namespace tiptable
+// The tip table of a library target's English tips (Tips()): the tables
+// the adapters set are the library's own, translated.
+std::string tipTable(abc::ToolbarTips tips);
 
 class VXTIPCT {
  public:
@@ -109,12 +101,6 @@ void EngineTip<Self, Engine, Base>::TRANSLATETIP(long control) {
 
 // ---- toolbar adapters ----
 
-// The table a target sets: a form's by its request (1 insert, 2 change, any
-// other an empty table), a relation tree's and a list's always their own.
-std::string_view tipsFor(const abc::ToolbarUpdateClass& target);
-std::string_view tipsFor(const abc::ToolbarReltreeClass& target);
-std::string_view tipsFor(const abc::ToolbarListBoxClass& target);
-
 // A library toolbar target whose TakeToolbar sets the family's tips when it
 // has a tip object, and the library's own English tips when it has none.
 // Tips names the family's tip field (a struct holding it, below).
@@ -129,7 +115,8 @@ class TipToolbar : public Platform, public Tips {
       Platform::TakeToolbar();
       return;
     }
-    tip->SETTIPS(tipsFor(static_cast<const Platform&>(*this)));
+    // A form's table follows its request (insert or change; none for any other).
+    tip->SETTIPS(tipTable(this->Tips()));
     this->DisplayButtons();
   }
   void SETTIPCLASS(Tip& tip) { this->*Tips::kTip = &tip; }

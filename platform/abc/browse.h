@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/abc/toolbar.h"
 #include "platform/abc/windowmanager.h"
 #include "platform/rt/anyref.h"
 #include "platform/rt/evaluate.h"
@@ -34,8 +35,6 @@ namespace abc {
 class BrowseClass;
 class RelationManager;
 class PopupClass;
-class ToolbarClass;
-class ToolbarListBoxClass;
 
 // How the scroll bar's thumb follows the sort order: for a text key by its
 // leading characters, for a number key by its value. The options are kept
@@ -92,7 +91,7 @@ class BrowseClass : public WindowComponent {
  public:
   // Toolbar buttons the browse answers (routed to it by a ToolbarClass).
   enum : long {
-    Tb_Insert = 3001, Tb_Change, Tb_Delete, Tb_Select, Tb_Bottom, Tb_Top, Tb_PageDown, Tb_PageUp, Tb_Down, Tb_Up,
+    Tb_Insert = Toolbar_Insert, Tb_Change, Tb_Delete, Tb_Select, Tb_Bottom, Tb_Top, Tb_PageDown, Tb_PageUp, Tb_Down, Tb_Up,
   };
   enum ResetMode : long { Reset_Queue = 1, Reset_Done = 2 };
 
@@ -215,56 +214,6 @@ class BrowseClass : public WindowComponent {
   std::optional<std::string> startAt_;  // ResetFromFile: load around this record
   bool loaded_ = false;
   std::unique_ptr<ToolbarListBoxClass> ownToolbarItem_;
-};
-
-// Routes the toolbar's buttons 3001-3010 to the target whose control has the
-// focus or was last set.
-class ToolbarTarget {
- public:
-  virtual ~ToolbarTarget() = default;
-  long Control = 0;
-  virtual void DisplayButtons() {}
-  virtual void TakeToolbar() {}
-  virtual bool TryTakeToolbar() { return false; }
-  virtual bool TakeEvent(long button) = 0;
-};
-
-class ToolbarListBoxClass : public ToolbarTarget {
- public:
-  BrowseClass* Browse = nullptr;
-  long InsertButton = 0, ChangeButton = 0, DeleteButton = 0, SelectButton = 0, LocateButton = 0;
-  void Init(BrowseClass& b);
-  void DisplayButtons() override;
-  bool TakeEvent(long button) override { return Browse && Browse->TakeToolbarButton(button); }
-};
-
-class ToolbarUpdateClass : public ToolbarTarget {
- public:
-  long Request = 0;  // 1 insert, 2 change
-  WindowManager* Window = nullptr;
-  // A form answers only OK-like completion from its own controls; toolbar navigation is ignored.
-  bool TakeEvent(long) override { return false; }
-};
-
-class ToolbarReltreeClass : public ToolbarTarget {
- public:
-  bool TakeEvent(long) override { return false; }
-};
-
-class ToolbarClass : public WindowComponent {
- public:
-  void Init(WindowManager& wm) { window_ = &wm; }
-  void AddTarget(ToolbarTarget& t, long control);
-  // A target that goes away before the toolbar does (none is the target then, if it was).
-  void RemoveTarget(ToolbarTarget& t);
-  void SetTarget(long control);
-  ToolbarTarget* Target() const { return target_; }
-  long TakeEvent() override;
-
- private:
-  WindowManager* window_ = nullptr;
-  std::vector<ToolbarTarget*> targets_;
-  ToolbarTarget* target_ = nullptr;
 };
 
 }  // namespace abc

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/abc/equates.h"
+#include "platform/rt/types.h"
 #include "platform/rt/window.h"
 
 namespace rt {
@@ -52,7 +53,7 @@ class WindowManager {
   long Request = 0;
   long Response = 0;
   ErrorClass* Errors = nullptr;
-  long* VCRRequest = nullptr;
+  rt::LONG* VCRRequest = nullptr;  // the thread's VCR request variable (a LONG)
   TranslatorClass* Translator = nullptr;
   bool Dead = false;             // Ask does not enter the event loop
   bool Opened = false;           // the window was opened (its position is worth saving)

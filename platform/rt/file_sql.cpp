@@ -211,6 +211,34 @@ std::string SqlSchema::insert(bool replace) const {
   return sql + ")";
 }
 
+std::string SqlSchema::append() const {
+  std::string sql = "INSERT INTO records(" + selectList().substr(4) + ") VALUES(?1";
+  for (std::size_t i = 1; i < cols_.size(); ++i) sql += ",?" + std::to_string(i + 1);
+  return sql + ")";
+}
+
+std::string SqlSchema::byRid() const { return "SELECT " + selectList() + " FROM records WHERE rid=?1"; }
+
+std::string SqlSchema::byKey(int key) const {
+  const Key& k = *file_.keys()[key];
+  std::string sql = "SELECT " + selectList() + " FROM records WHERE " +
+                    keyEquals(key, static_cast<int>(k.components().size()));
+  if (!(k.attrs() & Dup)) return sql;
+  std::string order;
+  for (const auto& c : k.components()) order += componentExpr(key, c) + (c.descending ? " DESC," : ",");
+  return sql + " ORDER BY " + order + "rid LIMIT 1";
+}
+
+std::string SqlSchema::count(int key) const {
+  std::string opt = optPredicate(key);
+  return "SELECT count(*) FROM records" + (opt.empty() ? "" : " WHERE " + opt);
+}
+
+std::string SqlSchema::otherWithKey(int key) const {
+  int n = static_cast<int>(file_.keys()[key]->components().size());
+  return "SELECT 1 FROM records WHERE " + keyEquals(key, n) + " AND rid<>?" + std::to_string(n + 1) + " LIMIT 1";
+}
+
 std::string SqlSchema::update() const {
   std::string sql = "UPDATE records SET ";
   for (std::size_t i = 0; i < cols_.size(); ++i)

@@ -76,7 +76,18 @@ class SqlSchema {
   std::string keyEquals(int key, int upto) const;
   // Inserts (or replaces) a record: the columns' values as ?1..?n, the rid as ?n+1.
   std::string insert(bool replace) const;
+  // Adds a record under a new rid: the columns' values as ?1..?n.
+  std::string append() const;
   std::string update() const;
+  // The record with rid ?1.
+  std::string byRid() const;
+  // The first record, in key order then rid, whose key equals ?1..?n; a unique
+  // key has at most one, so it needs no order.
+  std::string byKey(int key) const;
+  // How many records the key holds (-1: the file).
+  std::string count(int key) const;
+  // Some record other than rid ?n+1 whose key equals ?1..?n.
+  std::string otherWithKey(int key) const;
 
   // The statement that reads a sequence on in a direction (+1/-1): its SQL,
   // how many of the sequence's key values it binds first (?1...), and whether

@@ -97,8 +97,17 @@ class SqlFile : public FileImpl {
   Status recover() override;
 
  private:
+  // The statements an open file runs on every read and write, by verb and
+  // key: each one's text is built and prepared at its first use and kept
+  // until the file closes, so no call builds SQL or searches a cache by text.
+  enum class Verb { Add, Put, Remove, ByRid, ByKey, Count, Duplicate, SealAdd, SealPut, SealRemove, DataVersion };
+  static constexpr std::size_t kVerbs = static_cast<std::size_t>(Verb::DataVersion) + 1;
+  sqlite3_stmt* prepared(Verb verb, int key = -1);
+  std::string statementText(Verb verb, int key) const;
+
   Status dbError(sqlite3* db);
   Status exec(sqlite3* db, const char* sql);
+  // Walks and the rarer statements, prepared once per text.
   sqlite3_stmt* cached(const std::string& sql);
   void bindField(sqlite3_stmt* st, int idx, const Column& c, const char* image, bool copy);
   void bindAll(sqlite3_stmt* st, const char* image);
@@ -128,6 +137,7 @@ class SqlFile : public FileImpl {
   SecretKey key_{};
   long long dataVersion_ = -1;
   std::map<std::string, Stmt> cache_;
+  std::vector<Stmt> prepared_;  // by verb, then key + 1
   friend class SqlCursor;
   std::set<sqlite3_stmt*> busy_;     // statements a cursor is stepping
   std::vector<SqlCursor*> live_;
@@ -145,6 +155,36 @@ Status SqlFile::dbError(sqlite3* db) {
 
 Status SqlFile::exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : dbError(db);
+}
+
+std::string SqlFile::statementText(Verb verb, int key) const {
+  switch (verb) {
+    case Verb::Add: return sql_.append();
+    case Verb::Put: return sql_.update();
+    case Verb::Remove: return "DELETE FROM records WHERE rid=?1";
+    case Verb::ByRid: return sql_.byRid();
+    case Verb::ByKey: return sql_.byKey(key);
+    case Verb::Count: return sql_.count(key);
+    case Verb::Duplicate: return sql_.otherWithKey(key);
+    case Verb::SealAdd: return "INSERT INTO records(rid, data) VALUES(?1,?2)";
+    case Verb::SealPut: return "UPDATE records SET data=?2 WHERE rid=?1";
+    case Verb::SealRemove: return "DELETE FROM records WHERE rid=?1";
+    case Verb::DataVersion: return "PRAGMA data_version";
+  }
+  return {};
+}
+
+sqlite3_stmt* SqlFile::prepared(Verb verb, int key) {
+  std::size_t perVerb = file_.keys().size() + 1;
+  if (prepared_.empty()) prepared_.resize(kVerbs * perVerb);
+  Stmt& st = prepared_[static_cast<std::size_t>(verb) * perVerb + static_cast<std::size_t>(key + 1)];
+  if (!st) {
+    // The sealed images and the change counter are the file's own; the rest
+    // runs on the records as this holder reads them.
+    bool onDisk = verb >= Verb::SealAdd;
+    st = prepare(onDisk ? disk_ : work_, statementText(verb, key), SQLITE_PREPARE_PERSISTENT);
+  }
+  return st.get();
 }
 
 sqlite3_stmt* SqlFile::cached(const std::string& sql) {
@@ -195,9 +235,10 @@ Status SqlFile::schema(sqlite3* db, bool encryptedDisk) {
   return 0;
 }
 
+// Bound in place: every caller steps and resets the statement before the image changes.
 void SqlFile::bindKey(sqlite3_stmt* st, int key, int upto, const char* image) {
   const auto& parts = file_.keys()[key]->components();
-  for (int n = 0; n < upto; ++n) bindField(st, n + 1, sql_.columnOf(parts[n].field), image, true);
+  for (int n = 0; n < upto; ++n) bindField(st, n + 1, sql_.columnOf(parts[n].field), image, false);
 }
 
 // ---- opening and creating ----
@@ -387,6 +428,7 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
 
 void SqlFile::close() {
   invalidate();
+  prepared_.clear();
   cache_.clear();
   busy_.clear();
   if (work_ && work_ != disk_) sqlite3_close_v2(work_);
@@ -400,8 +442,10 @@ void SqlFile::close() {
 // ---- the decrypted copy ----
 
 long long SqlFile::dataVersion() {
-  Stmt st = prepare(disk_, "PRAGMA data_version");
-  return st.get() && sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -2;
+  sqlite3_stmt* st = prepared(Verb::DataVersion);
+  long long version = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -2;
+  if (st) sqlite3_reset(st);
+  return version;
 }
 
 Status SqlFile::sync() {
@@ -423,10 +467,7 @@ Status SqlFile::reload() {
   if (own) exec(work_, "BEGIN");
   exec(work_, "DELETE FROM records");
   Stmt in = prepare(disk_, "SELECT rid, data FROM records");
-  std::string sql = "INSERT INTO records(" + sql_.selectList() + ") VALUES(?" + std::to_string(cols().size() + 1);
-  for (std::size_t i = 0; i < cols().size(); ++i) sql += ",?" + std::to_string(i + 1);
-  sql += ")";
-  Stmt out = prepare(work_, sql);
+  Stmt out = prepare(work_, sql_.insert(false));
   Status e;
   if (!in.get() || !out.get()) e = dbError(in.get() ? work_ : disk_);
   std::string plain;
@@ -459,17 +500,18 @@ Status SqlFile::reload() {
 // copy missed another holder's record, which must fail rather than replace it.
 Status SqlFile::mirror(long long rid, Change change) {
   if (!enc_) return 0;
-  static const char* const sql[] = {"INSERT INTO records(rid, data) VALUES(?1,?2)",
-                                    "UPDATE records SET data=?2 WHERE rid=?1", "DELETE FROM records WHERE rid=?1"};
-  Stmt st = prepare(disk_, sql[static_cast<int>(change)]);
-  if (!st.get()) return dbError(disk_);
-  sqlite3_bind_int64(st.get(), 1, rid);
+  static const Verb verbs[] = {Verb::SealAdd, Verb::SealPut, Verb::SealRemove};
+  sqlite3_stmt* st = prepared(verbs[static_cast<int>(change)]);
+  if (!st) return dbError(disk_);
+  sqlite3_bind_int64(st, 1, rid);
   std::string sealed;
   if (change != Change::Deleted) {
     sealed = seal(key_, file_.image(), rid);
-    sqlite3_bind_blob(st.get(), 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(st, 2, sealed.data(), static_cast<int>(sealed.size()), SQLITE_STATIC);
   }
-  if (sqlite3_step(st.get()) != SQLITE_DONE) return dbError(disk_);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return dbError(disk_);
   if (sqlite3_changes(disk_) != 1) {
     return Status::driver("sync", "the record changed on disk under the decrypted copy");
   }
@@ -641,11 +683,7 @@ Status SqlFile::writeOp(Status (SqlFile::*op)(long long), long long rid) {
 }
 
 Status SqlFile::doAdd(long long) {
-  sqlite3_stmt* st = cached("INSERT INTO records(" + sql_.selectList().substr(4) + ") VALUES(?1" + [&] {
-    std::string s;
-    for (std::size_t i = 1; i < cols().size(); ++i) s += ",?" + std::to_string(i + 1);
-    return s;
-  }() + ")");
+  sqlite3_stmt* st = prepared(Verb::Add);
   if (!st) return dbError(work_);
   bindAll(st, file_.record());
   int rc = sqlite3_step(st);
@@ -659,11 +697,7 @@ Status SqlFile::doAdd(long long) {
 }
 
 Status SqlFile::doPut(long long rid) {
-  std::string sql = "UPDATE records SET ";
-  for (std::size_t i = 0; i < cols().size(); ++i)
-    sql += (i ? "," : "") + quoted(cols()[i].name) + "=?" + std::to_string(i + 1);
-  sql += " WHERE rid=?" + std::to_string(cols().size() + 1);
-  sqlite3_stmt* st = cached(sql);
+  sqlite3_stmt* st = prepared(Verb::Put);
   if (!st) return dbError(work_);
   bindAll(st, file_.record());
   sqlite3_bind_int64(st, static_cast<int>(cols().size()) + 1, rid);
@@ -676,7 +710,7 @@ Status SqlFile::doPut(long long rid) {
 }
 
 Status SqlFile::doRemove(long long rid) {
-  sqlite3_stmt* st = cached("DELETE FROM records WHERE rid=?1");
+  sqlite3_stmt* st = prepared(Verb::Remove);
   if (!st) return dbError(work_);
   sqlite3_bind_int64(st, 1, rid);
   int rc = sqlite3_step(st);
@@ -786,12 +820,8 @@ Status SqlFile::step(Seq& s, int dir, const std::vector<int>* project) {
 
 Status SqlFile::getKey(int key) {
   if (Status e = sync()) return e;
-  const Key& k = *file_.keys()[key];
-  int n = static_cast<int>(k.components().size());
-  std::string order;
-  for (const auto& c : k.components()) order += sql_.componentExpr(key, c) + (c.descending ? " DESC," : ",");
-  sqlite3_stmt* st = cached("SELECT " + sql_.selectList() + " FROM records WHERE " + sql_.keyEquals(key, n) + " ORDER BY " +
-                            order + "rid LIMIT 1");
+  int n = static_cast<int>(file_.keys()[key]->components().size());
+  sqlite3_stmt* st = prepared(Verb::ByKey, key);
   if (!st) return dbError(work_);
   bindKey(st, key, n, file_.record());
   int rc = sqlite3_step(st);
@@ -808,7 +838,7 @@ Status SqlFile::getKey(int key) {
 
 Status SqlFile::getPointer(long long rid) {
   if (Status e = sync()) return e;
-  sqlite3_stmt* st = cached("SELECT " + sql_.selectList() + " FROM records WHERE rid=?1");
+  sqlite3_stmt* st = prepared(Verb::ByRid);
   if (!st) return dbError(work_);
   sqlite3_bind_int64(st, 1, rid);
   int rc = sqlite3_step(st);
@@ -822,8 +852,7 @@ Status SqlFile::getPointer(long long rid) {
 
 long SqlFile::records(int key) {
   if (Status e = sync()) return e.report(name), -1;
-  std::string opt = sql_.optPredicate(key);
-  sqlite3_stmt* st = cached("SELECT count(*) FROM records" + (opt.empty() ? "" : " WHERE " + opt));
+  sqlite3_stmt* st = prepared(Verb::Count, key);
   if (!st) return dbError(work_).report(name), -1;
   long n = sqlite3_step(st) == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(st, 0)) : -1;
   sqlite3_reset(st);
@@ -835,8 +864,7 @@ bool SqlFile::duplicate(int key, long long exceptRid) {
   const Key& k = *file_.keys()[key];
   if ((k.attrs() & Opt) && keyBlank(file_.layout(), k.components(), file_.record())) return false;
   int n = static_cast<int>(k.components().size());
-  sqlite3_stmt* st = cached("SELECT 1 FROM records WHERE " + sql_.keyEquals(key, n) + " AND rid<>?" +
-                            std::to_string(n + 1) + " LIMIT 1");
+  sqlite3_stmt* st = prepared(Verb::Duplicate, key);
   if (!st) return false;
   bindKey(st, key, n, file_.record());
   sqlite3_bind_int64(st, n + 1, exceptRid);

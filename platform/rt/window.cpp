@@ -477,6 +477,12 @@ void Window::setUse(long feq, AnyRef var) {
   }
 }
 
+AnyRef Window::useOf(long feq) const {
+  std::lock_guard lock(s_->mu);
+  auto* c = s_->find(feq);
+  return c ? c->use : AnyRef();
+}
+
 void Window::setFrom(long feq, QueueBase& q) {
   {
     std::lock_guard lock(s_->mu);

@@ -286,6 +286,8 @@ class Window {
   void ALERT(long key);
   // PROP:Use: binds a control to a variable.
   void setUse(long feq, AnyRef var);
+  // The variable a control is bound to (unbound when it has none).
+  AnyRef useOf(long feq) const;
   // A list or combo shows a queue.
   void setFrom(long feq, QueueBase& q);
 

@@ -45,6 +45,30 @@ class ContactsTest : public TempFolderTest {
   long start(const char* name, std::function<long()> proc) {
     return d.start(name, [this, proc] { response = proc(); });
   }
+  // The form run on contact 1 read into the thread's buffer; cityAfter gets
+  // the buffer's city once the form is over.
+  static std::function<long()> onRecord(long request, std::string* cityAfter = nullptr) {
+    return [request, cityAfter] {
+      auto& c = CONTACTS();
+      c.relate.Open();
+      c.rec.Id = 1;
+      c.access.Fetch(c.file.KId);
+      long r = examples::UpdateContact(request);
+      if (cityAfter) *cityAfter = c.rec.City.clip();
+      c.relate.Close();
+      return r;
+    };
+  }
+  // Someone else renames contact 1 "Other"; the file stays open for the test.
+  static examples::Contacts& renameElsewhere() {
+    auto& c = CONTACTS();
+    c.relate.Open();
+    c.rec.Id = 1;
+    c.access.Fetch(c.file.KId);
+    c.rec.Name = "Other";
+    EXPECT_EQ(c.access.Update(), abc::Level_Benign);
+    return c;
+  }
   std::vector<std::string> boxes() {
     std::vector<std::string> out;
     for (auto& c : d.dialogs().calls()) out.push_back(c.caption.value_or("") + ": " + c.text);
@@ -173,28 +197,12 @@ TEST_F(ContactsTest, HistoryKeyBringsBackTheLastSavedValue) {
 
 TEST_F(ContactsTest, FormChangesAndViews) {
   seed(2);
-  auto onRecord = [](long request) {
-    return [request] {
-      auto& c = CONTACTS();
-      c.relate.Open();
-      c.rec.Id = 1;
-      c.access.Fetch(c.file.KId);
-      long r = examples::UpdateContact(request);
-      c.relate.Close();
-      return r;
-    };
-  };
   long t = start("UpdateContact", onRecord(abc::ChangeRecord));
   WindowRef w = d.waitWindow("Changing a Contact");
   ASSERT_TRUE(w);
   ASSERT_TRUE(d.type(w, 3, "Paris"));
   // Someone else changes the record meanwhile: the save is refused, the form stays.
-  auto& c = CONTACTS();
-  c.relate.Open();
-  c.rec.Id = 1;
-  c.access.Fetch(c.file.KId);
-  c.rec.Name = "Other";
-  ASSERT_EQ(c.access.Update(), abc::Level_Benign);
+  auto& c = renameElsewhere();
   ASSERT_TRUE(d.press(w, 4));
   EXPECT_TRUE(w.isOpen());
   ASSERT_EQ(boxes().size(), 1u);
@@ -222,6 +230,32 @@ TEST_F(ContactsTest, FormChangesAndViews) {
   ASSERT_TRUE(d.close(w));
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(response, abc::RequestCancelled);
+  c.relate.Close();
+}
+
+TEST_F(ContactsTest, CancelGivesTheBufferBackAndAnUntouchedRecordIsNotWritten) {
+  seed(1);
+  std::string cityAfter;
+  long t = start("UpdateContact", onRecord(abc::ChangeRecord, &cityAfter));
+  WindowRef w = d.waitWindow("Changing a Contact");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, 3, "Paris"));
+  ASSERT_TRUE(d.press(w, 5));  // Cancel
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);
+  EXPECT_EQ(cityAfter, "city 1");
+  // Someone else changes the record while the form shows it untouched: OK
+  // completes without writing over the other change.
+  t = start("UpdateContact", onRecord(abc::ChangeRecord, &cityAfter));
+  w = d.waitWindow("Changing a Contact");
+  ASSERT_TRUE(w);
+  auto& c = renameElsewhere();
+  ASSERT_TRUE(d.press(w, 4));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCompleted);
+  EXPECT_TRUE(boxes().empty());
+  ASSERT_EQ(c.access.Fetch(c.file.KId), abc::Level_Benign);
+  EXPECT_EQ(c.rec.Name.clip(), "Other");
   c.relate.Close();
 }
 
@@ -255,6 +289,7 @@ TEST_F(BrowseTest, PagesLocatesAndRoutesTheToolbar) {
   EXPECT_EQ(shown(w), (std::vector<std::string>{"c0006", "c0007", "c0008", "c0009", "c0010"}));
   ASSERT_TRUE(d.key(w, List, rt::PgDnKey));  // the last page is kept full
   EXPECT_EQ(shown(w), (std::vector<std::string>{"c0008", "c0009", "c0010", "c0011", "c0012"}));
+  EXPECT_EQ(w.get(3008, rt::PROP_Tip), "Go to the Prior Page");  // the list's own tips
   ASSERT_TRUE(d.press(w, 3008));  // toolbar: page up
   EXPECT_EQ(shown(w), (std::vector<std::string>{"c0003", "c0004", "c0005", "c0006", "c0007"}));
   EXPECT_EQ(highlighted(w), "c0006");  // the highlight moved by a page too

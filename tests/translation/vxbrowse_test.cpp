@@ -110,7 +110,7 @@ class BrowseAdapters : public testing::Test {
     EXPECT_EQ(brw.TBITEM->ChangeButton, 0);
     EXPECT_EQ(brw.TBITEM->LocateButton, Query);
 
-    toolbar.Target()->TakeToolbar();
+    // The list took the toolbar over: its tips are on the buttons.
     auto shown = tips(w);
     EXPECT_EQ(shown[3001], "Nouvel enregistrement");
     EXPECT_EQ(shown[3009], "Enregistrement suivant");
@@ -126,7 +126,6 @@ class BrowseAdapters : public testing::Test {
     engine.KILL();
     init(brw);
     brw.AddToolbarTarget(toolbar);
-    toolbar.Target()->TakeToolbar();
     EXPECT_EQ(tips(w)[3001], "Insert a new Record");
     brw.Kill();
   }
@@ -159,15 +158,15 @@ TEST_F(BrowseAdapters, WithoutAnEngineTheLibrarysBrowse) {
   ASSERT_NE(brw.ToolbarItem, nullptr);
   EXPECT_EQ(toolbar.Target(), brw.ToolbarItem);
   EXPECT_EQ(brw.ToolbarItem->LocateButton, Query);
-  toolbar.Target()->TakeToolbar();
   auto adapted = tips(w);
+  EXPECT_EQ(adapted[3001], "Insert a new Record");
   brw.Kill();
   EXPECT_EQ(toolbar.Target(), nullptr);
 
+  for (long feq = 3001; feq <= 3010; ++feq) w.set(feq, rt::PROP_Tip, "own");
   abc::BrowseClass plain;
   init(plain);
   plain.AddToolbarTarget(toolbar);
-  toolbar.Target()->TakeToolbar();
   EXPECT_EQ(tips(w), adapted);
   plain.Kill();
 }
@@ -224,14 +223,17 @@ TEST_F(BrowseAdapters, FormAndTreeTargetsSetTheirTables) {
   for (long request : {abc::InsertRecord, abc::ChangeRecord}) {
     for (long feq = 3001; feq <= 3010; ++feq) w.set(feq, rt::PROP_Tip, own);
     abc::ToolbarUpdateClass library;
+    library.Window = &wm;
     library.Request = request;
     library.TakeToolbar();
     auto expected = tips(w);
     for (long feq = 3001; feq <= 3010; ++feq) w.set(feq, rt::PROP_Tip, own);
     lm::VXSTRTOOLBARUPDATECLASS bare;
+    bare.Window = &wm;
     bare.Request = request;
     bare.TakeToolbar();
     EXPECT_EQ(tips(w), expected);
+    EXPECT_NE(expected[3001], own);
   }
 }
 
@@ -239,7 +241,7 @@ TEST_F(BrowseAdapters, FormAndTreeTargetsSetTheirTables) {
 // its last whole entry.
 TEST_F(BrowseAdapters, TipTablesAreReadSafely) {
   lm::VXTYPPICTIPCT unbound;
-  unbound.SETTIPS(lm::tiptable::inserting());
+  unbound.SETTIPS(lm::tipTable(abc::ToolbarUpdateClass::InsertTips));
   EXPECT_EQ(w.get(3001, rt::PROP_Tip), "own");
 
   lm::LMTYPPICCT engine;
@@ -247,7 +249,7 @@ TEST_F(BrowseAdapters, TipTablesAreReadSafely) {
   lm::VXTYPPICTIPCT tip;
   tip.INIT(engine);
   EXPECT_EQ(tip.LMTYP, nullptr) << "the inherited engine field stays empty";
-  std::string_view table = lm::tiptable::inserting();
+  std::string table = lm::tipTable(abc::ToolbarUpdateClass::InsertTips);
   tip.SETTIPS(table.substr(0, table.size() - 1));
   EXPECT_EQ(w.get(3001, rt::PROP_Tip), "Save record and add another");
   EXPECT_EQ(w.get(3009, rt::PROP_Tip), "own");

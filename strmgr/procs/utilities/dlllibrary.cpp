@@ -1,0 +1,69 @@
+#include "strmgr/procs/utilities/dlllibrary.h"
+
+#include "strmgr/data/lmsmf.h"
+
+namespace lm {
+
+void DllLibrary::load() {
+  errorsRef_ = nullptr;
+  iniRef_ = nullptr;
+  initGuard_ = 0;
+  killGuard_ = 0;
+  translator_.emplace();
+  fuzzy_.emplace();
+  errors_.emplace();
+  ini_.emplace();
+  errors_->abc::ErrorClass::Init(status_);
+  ini_->Init(spec_.iniFile, 0, 0);
+  iniRef_ = &*ini_;
+  abc::ErrorClass* none = nullptr;
+  errorsRef_.compare_exchange_strong(none, &*errors_);
+  translator_->Init();
+  fuzzy_->Init();
+  fuzzy_->SetOption(1, 1);
+  fuzzy_->SetOption(2, 0);
+  translator_->Init(LMTrn, LMPic, 0);
+}
+
+void DllLibrary::unload() {
+  if (!loaded()) return;
+  if (spec_.beforeUnload) spec_.beforeUnload();
+  fuzzy_->Kill();
+  translator_->Kill();
+  ini_->Kill();
+  iniRef_ = nullptr;
+  errorsRef_ = nullptr;
+  ini_.reset();
+  errors_.reset();
+  translator_.reset();
+  fuzzy_.reset();
+}
+
+void DllLibrary::INIT(VXTYPPICERRORCLASS* errors, abc::IniClass* ini) {
+  if (initGuard_.exchange(1)) return;
+  if (errors) errorsRef_ = errors;
+  if (ini) iniRef_ = ini;
+  abc::ErrorClass* e = errorsRef_.load();
+  for (AccessRef a : spec_.files)
+    if (a) a->SetErrors(e);
+  for (LibraryInit lower : spec_.lowerInits) lower(errors, ini);
+}
+
+void DllLibrary::KILL() {
+  if (killGuard_.exchange(1)) return;
+  for (LibraryKill lower : spec_.lowerKills) lower();
+}
+
+rt::Library DllLibrary::library() {
+  return {spec_.name, [this] { load(); }, [this] { unload(); },
+          [this] {
+            status_.get() = abc::ErrorStatusClass{};
+            if (spec_.threadStart) spec_.threadStart();
+          },
+          [this] {
+            status_.release();
+            if (spec_.threadEnd) spec_.threadEnd();
+          }};
+}
+
+}  // namespace lm
