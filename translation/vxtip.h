@@ -103,23 +103,24 @@ void EngineTip<Self, Engine, Base>::TRANSLATETIP(long control) {
 
 // A library toolbar target whose TakeToolbar sets the family's tips when it
 // has a tip object, and the library's own English tips when it has none.
-// Tips names the family's tip field (a struct holding it, below).
-template <class Tips, class Platform>
-class TipToolbar : public Platform, public Tips {
+// Field holds the family's tip field (one of the structs below).
+template <class Field, class Platform>
+class TipToolbar : public Platform, public Field {
  public:
-  using Tip = typename Tips::Tip;
+  using Tip = typename Field::Tip;
 
   void TakeToolbar() override {
-    Tip* tip = this->*Tips::kTip;
+    Tip* tip = this->*Field::kTip;
     if (!tip) {
       Platform::TakeToolbar();
       return;
     }
-    // A form's table follows its request (insert or change; none for any other).
+    // The library target's own table: a form's follows its request (insert
+    // or change; none for any other).
     tip->SETTIPS(tipTable(this->Tips()));
     this->DisplayButtons();
   }
-  void SETTIPCLASS(Tip& tip) { this->*Tips::kTip = &tip; }
+  void SETTIPCLASS(Tip& tip) { this->*Field::kTip = &tip; }
 };
 
 // The tip field of each family.
