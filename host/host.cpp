@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/browses/lmsmb.h"
 #include "strmgr/procs/processes/lmsmp.h"
+#include "strmgr/procs/utilities/datapaths.h"
 #include "strmgr/procs/utilities/lmsmu.h"
 #include "strmgr/procs/utilities/preferences.h"
 #include "translation/library.h"
@@ -60,10 +62,13 @@ void printHelp(std::FILE* out) {
 }
 
 // In batch mode nobody answers a box: each one is answered with its default
-// button and its text goes to the standard error.
+// button and its text goes to the standard error. A procedure that needed
+// one has not run cleanly: the command fails.
 class BatchResponder : public rt::Responder {
  public:
+  std::atomic<long> shown{0};
   rt::DialogAnswer answer(const rt::DialogRequest& r) override {
+    ++shown;
     if (r.kind == rt::DialogKind::Message || r.kind == rt::DialogKind::Stop || r.kind == rt::DialogKind::Halt) {
       std::string text = r.text;
       for (char& c : text)
@@ -116,15 +121,6 @@ bool runFrame() {
 
 }  // namespace
 
-void hostFilePaths() {
-  std::string folder = rt::SHORTPATH();
-  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  G_PROJECTS = folder + "\\Projects.tps";
-  G_FILELIST = folder + "\\Filelist.tps";
-  G_COD = folder + "\\Codes.tps";
-  G_LABELS = folder + "\\Labels.tps";
-}
-
 void hostStart(const std::string& programFolder) {
   G_PROGRAMPATH = programFolder;
   G_INSERTMESSAGE = "Record Will Be Added";
@@ -133,7 +129,7 @@ void hostStart(const std::string& programFolder) {
   hostIni.Init(kHostIni);
   LMSMB_INIT(&hostErrors, &hostIni);
   UT_GETPREFERENCES();
-  hostFilePaths();
+  UT_SETFILEPATHS();
   // Loading the libraries reset LMTrn; the interface file goes in now. A
   // missing file leaves the interface in English (and is not created).
   std::string lmsmlf = G_LMSMLF.clip();
@@ -159,15 +155,16 @@ int hostMain(int argc, char** argv) {
       return 2;
     }
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    rt::setResponder(std::make_shared<BatchResponder>());
+    auto boxes = std::make_shared<BatchResponder>();
+    rt::setResponder(boxes);
     return rt::runProgram(argc, argv, libraries(), [&] {
       hostStart(folder);
       G_ISBATCH = 1;
       std::string error;
       int status = chosen->batch(rest, error);
-      if (status == 2)
-        std::fprintf(stderr, "lmsm %s: %s\nusage: lmsm %s %s\n", chosen->command, error.c_str(), chosen->command,
-                     chosen->usage);
+      if (status == 0 && boxes->shown > 0) status = 1;
+      if (!error.empty()) std::fprintf(stderr, "lmsm %s: %s\n", chosen->command, error.c_str());
+      if (status == 2) std::fprintf(stderr, "usage: lmsm %s %s\n", chosen->command, chosen->usage);
       hostStop();
       return status;
     });

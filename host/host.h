@@ -43,10 +43,6 @@ void hostStart(const std::string& programFolder);
 // At the end: LMSMB:KILL.
 void hostStop();
 
-// The data files' names (G:PROJECTS, G:FILELIST, G:COD, G:LABELS) from the
-// default data folder, the current folder.
-void hostFilePaths();
-
 // The whole program; gives the exit status.
 int hostMain(int argc, char** argv);
 

@@ -1,19 +1,87 @@
 // The procedures the host runs: one line each in the table at the end, with
-// the two small functions it names above it. A batch function does what a
-// calling procedure does first (names the files the procedure works on from
-// its arguments), runs the procedure and turns GLOBALRESPONSE into the exit
-// status; an interactive one runs the procedure as the menu does.
+// the small functions it names above it. A batch function does what a
+// calling procedure does first (names and opens the files the procedure
+// works on, from its arguments), runs the procedure and turns GLOBALRESPONSE
+// into the exit status; an interactive one does what the menu's caller does.
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "platform/abc/equates.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file.h"
+#include "platform/rt/path.h"
+#include "platform/rt/string.h"
 #include "strmgr/data/lmsmf.h"
+#include "strmgr/procs/processes/importsource.h"
+#include "strmgr/procs/utilities/fileselector.h"
 
 namespace lm {
 
+namespace {
+
+int completed() { return GLOBALRESPONSE == abc::RequestCompleted ? 0 : 1; }
+
+// A file name for a setting of 255 characters; false (with the reason) when it does not fit.
+bool fileName(rt::String<255>& setting, const std::string& name, std::string& error) {
+  if (name.size() > 255) {
+    error = "the file name is longer than 255 characters: " + name;
+    return false;
+  }
+  setting = name;
+  return true;
+}
+
+// import-source FILE (--langfile LTF | --strings STR)
+int importSource(const std::vector<std::string>& args, std::string& error) {
+  std::string source, langFile, strings;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if ((args[i] == "--langfile" || args[i] == "--strings") && i + 1 < args.size())
+      (args[i] == "--langfile" ? langFile : strings) = args[i + 1], ++i;
+    else if (source.empty() && !args[i].empty() && args[i][0] != '-')
+      source = args[i];
+    else {
+      error = "unexpected argument '" + args[i] + "'";
+      return 2;
+    }
+  }
+  if (source.empty()) return error = "no source file named", 2;
+  if (langFile.empty() == strings.empty())
+    return error = "name one language file (--langfile) or string file (--strings)", 2;
+  rt::Byte target = langFile.empty() ? 2 : 1;
+  if (!fileName(G_SOU, source, error) ||
+      !fileName(target == 1 ? G_LANGFILE : G_STRINGS, target == 1 ? langFile : strings, error))
+    return 2;
+  // What the project import does before it calls the import: the source file
+  // open. SOURCEFILE carries CREATE, so a missing file would be made empty and
+  // "imported" without a word: it is refused first.
+  if (!rt::EXISTS(G_SOU.clip())) {
+    error = "cannot open " + source + ": no such file";
+    return 1;
+  }
+  if (!rt::OPEN(*SOURCEFILE, 0x42)) {
+    error = "cannot open " + source + ": " + rt::ERROR();
+    return 1;
+  }
+  PRO_IMPORTSOURCE(target);
+  rt::CLOSE(*SOURCEFILE);
+  return completed();
+}
+
+// From the menu: the language file chosen (or made) first, then the import
+// asks for the source file.
+void importSourceInteractive() {
+  if (UT_SELECTFILE(1, G_LANGFILE, 1)) PRO_IMPORTSOURCE(1);
+}
+
+}  // namespace
+
 const std::vector<HostProcedure>& hostProcedures() {
-  static const std::vector<HostProcedure> table = {};
+  static const std::vector<HostProcedure> table = {
+      {"import-source", "FILE (--langfile LTF | --strings STR)",
+       "the literal strings of the 4GL source FILE into the language file LTF (typed entries) or the string file STR",
+       "&Import Source File...", importSource, importSourceInteractive},
+  };
   return table;
 }
 

@@ -58,17 +58,35 @@ TEST_F(Lmsm, HelpListsWhatItRuns) {
 TEST_F(Lmsm, CommandLinesItCannotReadFailWithStatus2) {
   struct Case {
     std::vector<std::string> args;
-    const char* says;
+    std::string says;
   } cases[] = {
       {{"no-such-procedure"}, "unknown command 'no-such-procedure'"},
       {{}, "no display"},
+      {{"import-source", "--langfile", "app.ltf"}, "no source file named"},
+      {{"import-source", "app.clw"}, "name one language file"},
+      {{"import-source", "app.clw", "--langfile", "a.ltf", "--strings", "b.str"}, "name one language file"},
+      {{"import-source", "app.clw", "--langfile", std::string(300, 'x')}, "longer than 255"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
     Outcome o = run(c.args);
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("usage: lmsm"), std::string::npos) << o.err;
   }
+}
+
+TEST_F(Lmsm, ImportSourceFillsANewLanguageFileAndFailsOnAMissingSource) {
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  Outcome o = run({"import-source", "app.clw", "--langfile", "app.ltf"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_GT(std::filesystem::file_size("app.ltf"), 0u);
+  EXPECT_NE(readFile("LMSM_Log.txt").find("Source File=app.clw"), std::string::npos);
+
+  o = run({"import-source", "missing.clw", "--langfile", "app.ltf"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("cannot open missing.clw"), std::string::npos) << o.err;
 }
 
 }  // namespace
