@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,26 @@ TEST_F(Lmsm, CommandLinesItCannotReadFailWithStatus2) {
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("usage: lmsm"), std::string::npos) << o.err;
   }
+}
+
+TEST_F(Lmsm, ImportSourceFillsTheLanguageFileOrSaysWhatItCannotRead) {
+  Outcome o = run({"import-source", LM_EXAMPLE_SOURCE, "--langfile", "app.ltf"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::exists("app.ltf"));
+  EXPECT_NE(readFile("LMSM_Log.txt").find("Source File=app.clw\r\nLine=34\r\n"), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"import-source", "missing.clw", "--langfile", "x.ltf"}, "no source file 'missing.clw'"},
+      {{"import-source", LM_EXAMPLE_SOURCE}, "--langfile or --strings"},
+  };
+  for (const Case& c : cases) {
+    o = run(c.args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists("x.ltf"));
 }
 
 }  // namespace
