@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/abc/errors.h"
 #include "platform/rt/file.h"
+#include "platform/rt/program.h"
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/importsource.h"
+#include "strmgr/procs/processes/lmsmp.h"
+#include "strmgr/procs/utilities/lmsmu.h"
+#include "translation/library.h"
 
 extern char** environ;
 
@@ -120,27 +123,27 @@ double xgettext(const std::filesystem::path& dir, const std::string& source) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   auto dir = std::filesystem::temp_directory_path() / ("lm_import_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   long lines = 0;
   const std::string source = (dir / "bench.clw").string();
   std::ofstream(source, std::ios::binary) << makeSource(lines);
-  std::filesystem::current_path(dir);  // the import's log goes beside the files
+  std::filesystem::current_path(dir);  // the import's log and the libraries' INI files go beside the files
 
-  abc::ErrorClass errors;
-  errors.Init();
-  lm::DllErrorsRef = &errors;
-  lm::InitDataFiles();
-  lm::G_ISBATCH = 1;
-  lm::G_EXTRACTHOTKEYS = 1;
   std::vector<double> a, b;
   long entries = 0;
-  for (int round = 0; round < 3; ++round) {
-    a.push_back(ours(dir, source, entries));
-    b.push_back(xgettext(dir, source));
-  }
-  lm::KillDataFiles();
+  // The import runs as a program of the libraries runs it, on thread 1.
+  rt::runProgram(argc, argv, {lm::translationLibrary(), lm::lmsmfLibrary(), lm::lmsmuLibrary(), lm::lmsmpLibrary()},
+                 [&] {
+                   lm::G_ISBATCH = 1;
+                   lm::G_EXTRACTHOTKEYS = 1;
+                   for (int round = 0; round < 3; ++round) {
+                     a.push_back(ours(dir, source, entries));
+                     b.push_back(xgettext(dir, source));
+                   }
+                   return 0;
+                 });
   std::filesystem::current_path(dir.parent_path());
   std::filesystem::remove_all(dir);
   std::printf("%ld source lines, %ld entries imported   (medians of 3 rounds)\n", lines, entries);

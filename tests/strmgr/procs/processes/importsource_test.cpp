@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/rt/driver.h"
 #include "platform/rt/file.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/message.h"
 #include "strmgr/data/data_folder.h"
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
@@ -188,6 +190,44 @@ TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
     EXPECT_GT(entries.size(), 0u);
     EXPECT_LT(entries.size(), 20000u);
     EXPECT_EQ(logged("Line"), std::to_string(entries.size())) << "each line added one entry, and all of them stayed";
+  });
+}
+
+TEST_F(ImportSource, InteractiveRunAsksForTheFileAndRetriesAFailedOpen) {
+  run([&] {
+    G_ISBATCH = 0;
+    writeFile(dir + "/app.clw", "BUTTON('&Go')\r\n");
+    rt::TestDriver d;
+    auto chosen = [](const std::string& file) {
+      rt::DialogAnswer a;
+      a.result = 1;
+      a.file = file;
+      return a;
+    };
+    // A folder cannot be opened as a source file: Retry brings the dialog back.
+    d.dialogs().script(chosen(dir), rt::DialogKind::FileDialog);
+    d.dialogs().script(rt::BUTTON_RETRY, rt::DialogKind::Message);
+    d.dialogs().script(chosen(dir + "/app.clw"), rt::DialogKind::FileDialog);
+    rt::setClock(std::make_shared<rt::ManualClock>());
+    PRO_IMPORTSOURCE(1);
+    EXPECT_EQ(langFile(), (std::vector<Entry>{{"Go", "G", "Text"}}));
+    EXPECT_EQ(G_SOU.clip(), dir + "/app.clw");
+    EXPECT_EQ(G_TXTISUSED, 1);
+    const auto calls = d.dialogs().calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].title, "Open Source File");
+    EXPECT_EQ(calls[0].extensions, "TXA|*.txa|CLW|*.clw|TPW|*.tpw|TPL|*.tpl|All|*.*");
+    EXPECT_EQ(calls[1].caption, "File Open Error");
+    EXPECT_EQ(calls[1].text.rfind("An error occured opening this file||", 0), 0u) << calls[1].text;
+
+    // Cancelled, the procedure ends without reading or writing anything.
+    std::filesystem::remove(G_LANGFILE.clip());
+    std::filesystem::remove("LMSM_Log.txt");
+    d.dialogs().script(0, rt::DialogKind::FileDialog);
+    PRO_IMPORTSOURCE(1);
+    EXPECT_EQ(G_TXTISUSED, 0);
+    EXPECT_FALSE(std::filesystem::exists(G_LANGFILE.clip()));
+    EXPECT_FALSE(std::filesystem::exists("LMSM_Log.txt"));
   });
 }
 
