@@ -65,17 +65,34 @@ GuiTestDriver::GuiTestDriver(std::chrono::milliseconds timeout) : desktop_(rt::r
 GuiTestDriver::~GuiTestDriver() = default;
 
 rt::WindowRef GuiTestDriver::waitWindow(std::string_view name) {
-  rt::WindowRef w = d_.waitWindow(name);
-  if (!w) return w;
-  bool shown = d_.waitUntil([&] {
-    bool built = false;
-    Gui::instance()->now([&] {
-      auto* sw = Gui::instance()->find(w.id());
-      built = sw && sw->last && Gui::instance()->topOf(w.id()) && Gui::instance()->topOf(w.id())->isVisible();
+  const auto until = std::chrono::steady_clock::now() + d_.timeout();
+  auto left = [&] {
+    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      until - std::chrono::steady_clock::now()));
+  };
+  // The model's window, then its widgets; a window that closes before it is
+  // shown was not the one meant, so the search goes on.
+  struct Timeout {
+    rt::TestDriver& d;
+    std::chrono::milliseconds saved;
+    ~Timeout() { d.setTimeout(saved); }
+  } restore{d_, d_.timeout()};
+  do {
+    d_.setTimeout(left());
+    rt::WindowRef w = d_.waitWindow(name);
+    if (!w) return w;
+    bool shown = false;
+    d_.waitUntil([&] {
+      Gui::instance()->now([&] {
+        auto* sw = Gui::instance()->find(w.id());
+        QWidget* top = Gui::instance()->topOf(w.id());
+        shown = sw && sw->last && top && top->isVisible();
+      });
+      return shown || !w.isOpen();
     });
-    return built;
-  });
-  return shown ? w : rt::WindowRef();
+    if (shown && w.isOpen()) return w;
+  } while (left().count() > 0);
+  return rt::WindowRef();
 }
 
 bool GuiTestDriver::act(const rt::WindowRef& w, const std::function<bool()>& act) {

@@ -61,7 +61,9 @@ WindowRef TestDriver::waitWindow(std::string_view name) {
   detail::waitForWindows(
       [&] {
         for (auto& w : openWindows())
-          if (CLIP(w.title()) == CLIP(name) || w.procedure() == name) {
+          // A window on its way out is still listed for a moment after it
+          // stopped being open: a window of the same title opened next is meant.
+          if ((CLIP(w.title()) == CLIP(name) || w.procedure() == name) && w.isOpen()) {
             found = w;
             return true;
           }
@@ -80,7 +82,16 @@ WindowRef TestDriver::waitWindow(std::string_view name) {
 }
 
 bool TestDriver::waitClosed(const WindowRef& w) {
-  return detail::waitForWindows([&] { return !w.isOpen(); }, timeout_);
+  // Closed once it is off the list of open windows as well, so that nothing
+  // the test does next finds it there.
+  return detail::waitForWindows(
+      [&] {
+        if (w.isOpen()) return false;
+        for (auto& o : openWindows())
+          if (o.id() == w.id()) return false;
+        return true;
+      },
+      timeout_);
 }
 
 bool TestDriver::waitThreadEnd(long thread) { return joinThread(thread, timeout_); }

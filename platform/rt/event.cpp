@@ -48,6 +48,22 @@ thread_local QueueReleaser tReleaser;
 
 void releaseThreadQueue() { tReleaser.release(); }
 
+void clearThreadQueue(long thread) {
+  std::shared_ptr<ThreadQueue> stale;
+  {
+    std::lock_guard lock(queues().mu);
+    auto it = queues().byThread.find(thread);
+    if (it == queues().byThread.end()) return;
+    stale = std::move(it->second);
+    queues().byThread.erase(it);
+  }
+  // Whoever still waits on the old queue is told its events are gone.
+  std::lock_guard lock(stale->mu);
+  stale->events.clear();
+  stale->unfinished.clear();
+  stale->cv.notify_all();
+}
+
 std::shared_ptr<ThreadQueue> threadQueue(long thread) {
   if (thread == THREAD()) tReleaser.thread = thread;
   std::lock_guard lock(queues().mu);

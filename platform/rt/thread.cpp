@@ -39,10 +39,13 @@ Registry& reg() {
 // Number 1 is only ever given by runProgram.
 long takeNumber() {
   auto& r = reg();
-  std::lock_guard lock(r.mu);
   long n = 2;
-  while (r.used.count(n)) ++n;
-  r.used.insert(n);
+  {
+    std::lock_guard lock(r.mu);
+    while (r.used.count(n)) ++n;
+    r.used.insert(n);
+  }
+  detail::clearThreadQueue(n);
   return n;
 }
 
@@ -95,8 +98,12 @@ void* threadMain(void* p) {
 
 bool takeNumber(long n) {
   auto& r = reg();
-  std::lock_guard lock(r.mu);
-  return r.used.insert(n).second;
+  {
+    std::lock_guard lock(r.mu);
+    if (!r.used.insert(n).second) return false;
+  }
+  detail::clearThreadQueue(n);
+  return true;
 }
 
 long startNumbered(long n, Procedure proc, long stackSize, std::vector<std::string> args) {

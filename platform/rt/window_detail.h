@@ -60,6 +60,11 @@ void abandonThread(long thread);
 // number is given back, so a thread that gets the number next never shares
 // the queue (or loses its first events to the old one's release).
 void releaseThreadQueue();
+// Drops whatever queue a number that was free still has: one made by a
+// thread that waited for, posted to or abandoned the number after its
+// thread had given its queue back. A thread given the number again starts
+// clean instead of inheriting (say) an abandoned loop.
+void clearThreadQueue(long thread);
 
 struct CurrentEvent {
   long event = 0, feq = 0, keycode = 0;

@@ -313,6 +313,32 @@ TEST(Desktop, FileDialogAnswersIntoTheVariable) {
   EXPECT_EQ(file, target);
 }
 
+// One driver, one title, window after window: each wait finds the window
+// just opened, never the one closed a moment before.
+TEST(Desktop, AWindowOpenedAgainUnderTheSameTitleIsTheOneFound) {
+  enum { Ok = 1 };
+  qtui::GuiTestDriver d;
+  std::uint64_t previous = 0;
+  for (int round = 0; round < 5; ++round) {
+    std::atomic<int> presses{0};
+    long t = d.start("Again", [&] {
+      Window w(WINDOW("Again").at(0, 0, 80, 30).controls({BUTTON(Ok, "OK").at(4, 4, 40, 14)}));
+      w.OPEN();
+      while (w.ACCEPT())
+        if (EVENT() == EVENT_Accepted) ++presses;
+      w.CLOSE();
+    });
+    WindowRef w = d.waitWindow("Again");
+    ASSERT_TRUE(w) << "round " << round;
+    EXPECT_NE(w.id(), previous);
+    previous = w.id();
+    ASSERT_TRUE(d.press(w, Ok));
+    EXPECT_EQ(presses, 1);
+    ASSERT_TRUE(d.close(w));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  }
+}
+
 TEST(Desktop, HaltOnAnyThreadEndsTheProgramWithItsCode) {
   for (const char* backend : {"", "LM_BACKEND=headless "}) {
     std::string cmd = std::string("QT_QPA_PLATFORM=offscreen ") + backend + LM_QT_HALT_PROGRAM + " 7";

@@ -9,6 +9,7 @@
 #include "platform/rt/queue.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
+#include "platform/rt/window_detail.h"
 
 namespace {
 
@@ -182,6 +183,73 @@ TEST(TestDriver, TimesOutCleanlyOnAWindowThatNeverCloses) {
   d.abandon(t);
   EXPECT_TRUE(d.waitThreadEnd(t));
   EXPECT_FALSE(w.isOpen());
+}
+
+// A window that stopped being open is still listed for a moment while its
+// thread takes it away. Here one is held in that state: the driver must look
+// past it to the window of the same title opened next, and a wait for it to
+// close lasts until it is off the list.
+TEST(TestDriver, AWindowOnItsWayOutIsNeitherFoundNorClosedYet) {
+  TestDriver d(std::chrono::milliseconds(300));
+  Window leaving(WINDOW("Same"));
+  auto& r = detail::registry();
+  {
+    std::lock_guard lock(r.mu);
+    r.open.push_back(leaving.ref().state());
+  }
+  auto unlist = [&] {
+    std::lock_guard lock(r.mu);
+    std::erase(r.open, leaving.ref().state());
+  };
+  EXPECT_FALSE(d.waitWindow("Same"));
+  EXPECT_FALSE(d.waitClosed(leaving.ref()));
+
+  enum { Ok = 1 };
+  long t = d.start("Same", [] {
+    Window w(WINDOW("Same").controls({BUTTON(Ok, "OK")}));
+    w.OPEN();
+    while (w.ACCEPT()) {
+    }
+    w.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Same");
+  ASSERT_TRUE(w);
+  EXPECT_NE(w.id(), leaving.ref().id());
+  EXPECT_TRUE(d.press(w, Ok));
+  unlist();
+  EXPECT_TRUE(d.waitClosed(leaving.ref()));
+  ASSERT_TRUE(d.close(w));
+  EXPECT_TRUE(d.waitThreadEnd(t));
+}
+
+// A driver that abandons a thread just as it ends, or an event posted to a
+// thread that has ended, must not pass on to the next thread given the same
+// number: its window would close the moment its ACCEPT began, or take a click
+// nobody made.
+TEST(TestDriver, ANumberGivenOutAgainStartsWithAFreshEventLoop) {
+  enum { Ok = 1 };
+  TestDriver d(std::chrono::seconds(2));
+  THREAD();  // this thread's own number is taken before the one watched here
+  long first = d.start("Brief", [] {});
+  ASSERT_TRUE(d.waitThreadEnd(first));
+  d.abandon(first);
+  POST(EVENT_Accepted, Ok, first);  // meant for the thread that is gone
+
+  std::atomic<int> presses{0};
+  long second = d.start("Next", [&] {
+    Window w(WINDOW("Next").controls({BUTTON(Ok, "OK")}));
+    w.OPEN();
+    while (w.ACCEPT())
+      if (EVENT() == EVENT_Accepted) ++presses;
+    w.CLOSE();
+  });
+  ASSERT_EQ(second, first) << "the freed number is given out again";
+  WindowRef w = d.waitWindow("Next");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.press(w, Ok));
+  EXPECT_EQ(presses, 1);
+  ASSERT_TRUE(d.close(w));
+  EXPECT_TRUE(d.waitThreadEnd(second));
 }
 
 }  // namespace
