@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/conversions.h"
 #include "host/host.h"
 #include "platform/abc/equates.h"
 #include "platform/rt/error.h"
@@ -81,6 +82,18 @@ const std::vector<HostProcedure>& hostProcedures() {
       {"import-source", "FILE (--langfile LTF | --strings STR)",
        "the literal strings of the 4GL source FILE into the language file LTF (typed entries) or the string file STR",
        "&Import Source File...", importSource, importSourceInteractive},
+      {"typ-to-str", "LTF STR", "a language file into a string file", "TYP to STR", batchTypToStr, menuTypToStr},
+      {"typ-to-trn", "LTF TRN GROUP", "a language file into a TRN group", "TYP to TRN", batchTypToTrn, menuTypToTrn},
+      {"str-to-typ", "STR LTF", "a string file into a language file", "STR to TYP", batchStrToTyp, menuStrToTyp},
+      {"str-to-trn", "STR TRN GROUP", "a string file into a TRN group", "STR to TRN", batchStrToTrn, menuStrToTrn},
+      {"trn-to-typ", "TRN LTF [1|2]", "a TRN group (single entries or pairs) into a language file", "TRN to TYP",
+       batchTrnToTyp, menuTrnToTyp},
+      {"trn-to-str", "TRN STR [1|2]", "a TRN group (single entries or pairs) into a string file", "TRN to STR",
+       batchTrnToStr, menuTrnToStr},
+      {"trn-to-trn", "TRN TARGET LANGUAGE DCT [1|2]", "a TRN group translated through the dictionary",
+       "TRN to TRN", batchTrnToTrn, menuTrnToTrn},
+      {"merge-typ", "LTF TARGET", "a language file merged into another", "Merge TYPs", batchMergeTyp, menuMergeTyp},
+      {"merge-str", "STR TARGET", "a string file merged into another", "Merge STRs", batchMergeStr, menuMergeStr},
   };
   return table;
 }

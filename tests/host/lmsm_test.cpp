@@ -89,4 +89,15 @@ TEST_F(Lmsm, ImportSourceFillsANewLanguageFileAndFailsOnAMissingSource) {
   EXPECT_NE(o.err.find("cannot open missing.clw"), std::string::npos) << o.err;
 }
 
+TEST_F(Lmsm, ConversionsRunFromTheCommandLine) {
+  writeFile("g.trn", "G GROUP\r\nItems USHORT(1)\r\n  PSTRING('It''s')\r\n  PSTRING('Ja')\r\n END\r\n");
+  EXPECT_EQ(run({"trn-to-str", "g.trn", "out.str"}).status, 0);
+  EXPECT_EQ(run({"str-to-trn", "out.str", "back.trn", "Texts"}).status, 0);
+  EXPECT_NE(readFile("back.trn").find("PSTRING('It''s')"), std::string::npos) << readFile("back.trn");
+  Outcome self = run({"merge-str", "out.str", "out.str"});
+  EXPECT_EQ(self.status, 1);
+  EXPECT_NE(self.err.find("The target file is the source file"), std::string::npos) << self.err;
+  EXPECT_EQ(run({"typ-to-trn", "only.ltf"}).status, 2);
+}
+
 }  // namespace

@@ -12,7 +12,9 @@
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/concatinate.h"
+#include "strmgr/procs/processes/importsource.h"
 #include "strmgr/procs/processes/textlist.h"
+#include "strmgr/procs/utilities/fileselector.h"
 
 namespace lm {
 
@@ -23,12 +25,6 @@ constexpr std::size_t kTrnLine = 2000;  // the logical line of a TRN group
 int kindOf(std::string_view kind) {
   std::string k = rt::CLIP(rt::LEFT(kind));
   return k.size() == 1 && k[0] >= '0' && k[0] <= '9' ? k[0] - '0' : 0;
-}
-
-std::string fileNamePart(std::string_view path) {
-  std::string p = rt::CLIP(path);
-  std::size_t at = p.find_last_of("\\/:");
-  return at == std::string::npos ? p : p.substr(at + 1);
 }
 
 void addLine(const std::string& line) {
@@ -270,10 +266,10 @@ long GrpToWork::TakeRecord(abc::ProcessClass& process) {
   const long first = process.RecordsProcessed;
   if (recordWasCut(*SOURCEFILE))
     problems_.push_back({first, "the line is longer than 275 characters and its end was lost"});
-  const rt::String<275>& record = SOURCEFILE->rec.STR;
+  rt::String<SourceRecordLength>& record = SOURCEFILE->rec.STR;
   if (record.clip().empty()) return abc::Level_Benign;
   std::string line = record.str();
-  joinSourceLines(line, kTrnLine, record, [&process] { return process.Next() == abc::Level_Benign; });
+  PRO_Concatinate(process, record, line, kTrnLine);
   if (rt::CLIP(line).empty()) return abc::Level_Benign;
   TakeLine(line, first);
   return abc::Level_Benign;
@@ -420,7 +416,7 @@ long SouPWork::TakeRecord(long lineNo) {
   rt::CLEAR(*LANGFILE);
   ltf.ENTRYTYPE = parsed.type;
   ltf.LOOKUP = parsed.text;
-  if (carriesHotKey(parsed.type) && G_EXTRACTHOTKEYS) LMTrn.GETHOTKEY(ltf.LOOKUP, ltf.LUHOTKEY);
+  if (carriesHotKey(parsed.type)) UT_EXTRACTHOTKEY(ltf.LOOKUP, ltf.LUHOTKEY);
   if (rt::DUPLICATE(LANGFILE->LOOKUPKEY)) return abc::Level_Benign;
   ACCESS_LANGFILE->Insert();
   return abc::Level_Benign;

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/abc/process.h"
+#include "platform/rt/driver.h"
+#include "platform/rt/program.h"
 #include "platform/rt/file.h"
 #include "platform/rt/message.h"
 #include "platform/rt/view.h"
@@ -17,8 +20,12 @@
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/data/recording_errors.h"
+#include "strmgr/procs/browses/lmsmb.h"
 #include "strmgr/procs/processes/converters.h"
+#include "strmgr/procs/processes/lmsmp.h"
+#include "strmgr/procs/utilities/lmsmu.h"
 #include "support/temp_folder.h"
+#include "translation/library.h"
 
 struct Entry {
   std::string lookup, luHotKey, replacement, repHotKey, type;
@@ -150,6 +157,25 @@ class ConvertTest : public TempFolderTest {
     if (work.Open() == abc::Level_Benign)
       walk(*lm::SOURCEFILE, *lm::RELATE_SOURCEFILE, [&](abc::ProcessClass& p) { return work.TakeRecord(p); });
     work.Close();
+  }
+
+  // Runs main as thread 1 of a program that loads the libraries as the host
+  // does (then each thread gets its data files from their start-up), with the
+  // data files named in the test's folder.
+  void runLoaded(const std::function<void()>& main) {
+    ownDataFiles = false;
+    char arg0[] = "lmsm";
+    char* argv[] = {arg0};
+    rt::runProgram(1, argv,
+                   {lm::translationLibrary(), lm::lmsmfLibrary(), lm::lmsmuLibrary(), lm::lmsmpLibrary(),
+                    lm::lmsmbLibrary()},
+                   [&] {
+                     nameDataFilesIn(dir);
+                     lm::G_SOU = dir + "/group.trn";
+                     lm::G_EXTRACTHOTKEYS = 1;
+                     main();
+                     return 0;
+                   });
   }
 
   std::vector<std::string> messages() const {

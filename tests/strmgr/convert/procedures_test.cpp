@@ -8,26 +8,13 @@
 #include <vector>
 
 #include "platform/rt/driver.h"
-#include "platform/rt/program.h"
 #include "strmgr/convert/convert_fixture.h"
-#include "strmgr/procs/processes/lmsmp.h"
-#include "strmgr/procs/utilities/lmsmu.h"
-#include "translation/library.h"
 
 namespace {
 
 class Procedures : public ConvertTest {
  protected:
   Procedures() { ownDataFiles = false; }
-  void run(const std::function<void()>& main) {
-    char arg0[] = "lmsm";
-    char* argv[] = {arg0};
-    rt::runProgram(1, argv,
-                   {lm::translationLibrary(), lm::lmsmfLibrary(), lm::lmsmuLibrary(), lm::lmsmpLibrary()}, [&] {
-                     main();
-                     return 0;
-                   });
-  }
   // Runs one procedure on its own thread and waits for its end.
   void onThread(const char* name, const std::function<void()>& procedure) {
     long t = driver.start(name, procedure);
@@ -37,10 +24,7 @@ class Procedures : public ConvertTest {
 };
 
 TEST_F(Procedures, EachConversionRunsOnItsProgressWindow) {
-  run([&] {
-    nameDataFilesIn(dir);
-    lm::G_SOU = dir + "/group.trn";
-    lm::G_EXTRACTHOTKEYS = 1;
+  runLoaded([&] {
     addEntries({{"Save", "S", "Sichern", "S", "Text"}, {"@d6", "", "", "", "Picture"}});
     onThread("PRO:TypTo", [] { lm::PRO_TypTo("G", "3"); });
     EXPECT_EQ(lines(dir + "/group.trn").size(), 7u);
