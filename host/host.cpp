@@ -20,6 +20,7 @@
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/browses/lmsmb.h"
 #include "strmgr/procs/processes/lmsmp.h"
+#include "strmgr/procs/utilities/datapaths.h"
 #include "strmgr/procs/utilities/lmsmu.h"
 #include "strmgr/procs/utilities/preferences.h"
 #include "translation/library.h"
@@ -116,14 +117,7 @@ bool runFrame() {
 
 }  // namespace
 
-void hostFilePaths() {
-  std::string folder = rt::SHORTPATH();
-  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  G_PROJECTS = folder + "\\Projects.tps";
-  G_FILELIST = folder + "\\Filelist.tps";
-  G_COD = folder + "\\Codes.tps";
-  G_LABELS = folder + "\\Labels.tps";
-}
+void hostFilePaths() { UT_SETFILEPATHS(); }
 
 void hostStart(const std::string& programFolder) {
   G_PROGRAMPATH = programFolder;

@@ -44,7 +44,8 @@ void hostStart(const std::string& programFolder);
 void hostStop();
 
 // The data files' names (G:PROJECTS, G:FILELIST, G:COD, G:LABELS) from the
-// default data folder, the current folder.
+// control record's data folder (UT:SETFILEPATHS; a new record names the
+// current folder).
 void hostFilePaths();
 
 // The whole program; gives the exit status.

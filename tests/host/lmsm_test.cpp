@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ TEST_F(Lmsm, HelpListsWhatItRuns) {
   EXPECT_EQ(o.err, "");
 }
 
+TEST_F(Lmsm, RebuildKeysRunsOnTheDataFilesOfTheControlRecordsFolder) {
+  Outcome o = run({"rebuild-keys"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  // The start made the control record here, naming this folder; the rebuild
+  // opened the data files there.
+  EXPECT_TRUE(std::filesystem::exists(dir + "/CTL.tps"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/Codes.tps"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/Projects.tps"));
+}
+
 TEST_F(Lmsm, CommandLinesItCannotReadFailWithStatus2) {
   struct Case {
     std::vector<std::string> args;
@@ -62,6 +73,7 @@ TEST_F(Lmsm, CommandLinesItCannotReadFailWithStatus2) {
   } cases[] = {
       {{"no-such-procedure"}, "unknown command 'no-such-procedure'"},
       {{}, "no display"},
+      {{"data-folder"}, "is a form"},
   };
   for (const Case& c : cases) {
     Outcome o = run(c.args);
