@@ -11,7 +11,7 @@
 #include "platform/rt/path.h"
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
-#include "strmgr/procs/processes/linejoin.h"
+#include "strmgr/procs/processes/concatinate.h"
 #include "strmgr/procs/processes/textlist.h"
 
 namespace lm {
@@ -273,7 +273,7 @@ long GrpToWork::TakeRecord(abc::ProcessClass& process) {
   const rt::String<275>& record = SOURCEFILE->rec.STR;
   if (record.clip().empty()) return abc::Level_Benign;
   std::string line = record.str();
-  joinSourceLine(process, record, line, kTrnLine);
+  joinSourceLines(line, kTrnLine, record, [&process] { return process.Next() == abc::Level_Benign; });
   if (rt::CLIP(line).empty()) return abc::Level_Benign;
   TakeLine(line, first);
   return abc::Level_Benign;

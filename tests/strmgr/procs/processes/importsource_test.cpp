@@ -99,7 +99,7 @@ TEST_F(ImportSource, TheExampleSourceEntryByEntry) {
                           }));
     EXPECT_EQ(logged("Source File"), "source.clw");
     EXPECT_EQ(logged("Line"), "34");  // the file's last line: joined lines count too
-    EXPECT_EQ(GLOBALRESPONSE, abc::RequestCancelled);
+    EXPECT_EQ(GLOBALRESPONSE, abc::RequestCompleted);  // the walk reached the end
     });
 }
 
