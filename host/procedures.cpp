@@ -16,6 +16,8 @@
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/importsource.h"
 #include "strmgr/procs/utilities/fileselector.h"
+#include "strmgr/procs/browses/ctlf.h"
+#include "strmgr/procs/utilities/datapaths.h"
 
 namespace lm {
 
@@ -73,6 +75,30 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
 // asks for the source file.
 void importSourceInteractive() {
   if (UT_SELECTFILE(1, G_LANGFILE, 1)) PRO_IMPORTSOURCE(1);
+int rebuildKeysBatch(const std::vector<std::string>& args, std::string& error) {
+  if (!args.empty()) {
+    error = "takes no arguments";
+    return 2;
+  }
+  UT_REBUILDFILES();
+  return 0;
+}
+
+// A form needs its window: from the menu only.
+int formOnly(const std::vector<std::string>&, std::string& error) {
+  error = "is a form: choose it from the Procedures menu";
+  return 2;
+}
+
+// The control record's form, on the stored record (a new one when there is
+// none); a folder confirmed there names the data files from then on.
+void dataFolder() {
+  RELATE_CTL->Open();
+  rt::SET(*CTL);
+  GLOBALREQUEST = ACCESS_CTL->Next() == abc::Level_Benign ? abc::ChangeRecord : abc::InsertRecord;
+  CTLF();
+  RELATE_CTL->Close();
+  if (GLOBALRESPONSE == abc::RequestCompleted) UT_SETFILEPATHS();
 }
 
 }  // namespace
@@ -94,6 +120,10 @@ const std::vector<HostProcedure>& hostProcedures() {
        "TRN to TRN", batchTrnToTrn, menuTrnToTrn},
       {"merge-typ", "LTF TARGET", "a language file merged into another", "Merge TYPs", batchMergeTyp, menuMergeTyp},
       {"merge-str", "STR TARGET", "a string file merged into another", "Merge STRs", batchMergeStr, menuMergeStr},
+      {"data-folder", "", "the form on the data folder of projects, file lists, codes and labels (menu only)",
+       "&Data Folder...", formOnly, dataFolder},
+      {"rebuild-keys", "", "rebuilds the keys of the data files and of the interface language file",
+       "&Rebuild Keys", rebuildKeysBatch, UT_REBUILDFILES},
   };
   return table;
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,16 @@ TEST_F(Lmsm, HelpListsWhatItRuns) {
   EXPECT_EQ(o.err, "");
 }
 
+TEST_F(Lmsm, RebuildKeysRunsOnTheDataFilesOfTheControlRecordsFolder) {
+  Outcome o = run({"rebuild-keys"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  // The start made the control record here, naming this folder; the rebuild
+  // opened the data files there.
+  EXPECT_TRUE(std::filesystem::exists(dir + "/CTL.tps"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/Codes.tps"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/Projects.tps"));
+}
+
 TEST_F(Lmsm, CommandLinesItCannotReadFailWithStatus2) {
   struct Case {
     std::vector<std::string> args;
@@ -66,6 +77,7 @@ TEST_F(Lmsm, CommandLinesItCannotReadFailWithStatus2) {
       {{"import-source", "app.clw"}, "name one language file"},
       {{"import-source", "app.clw", "--langfile", "a.ltf", "--strings", "b.str"}, "name one language file"},
       {{"import-source", "app.clw", "--langfile", std::string(300, 'x')}, "longer than 255"},
+      {{"data-folder"}, "is a form"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
