@@ -21,6 +21,12 @@
 // texts as String), and accelerators are stored apart from their texts. The
 // texts it did not find go into the file with their types.
 //
+// "translate_window --ltf FILE" works on a language file that the string
+// manager's import made from the window's source (examples/import/app.clw):
+// it lists the file's entries with their types and accelerator letters, fills
+// the replacements the typed text list has for them, and then shows the
+// window translated by the typed engine from that file alone.
+//
 // With a display the window, the box and the file dialog are shown on the
 // desktop and wait for the user (OK, Cancel or the close box ends it);
 // without one, or with LM_BACKEND=headless, it runs as described above.
@@ -60,8 +66,12 @@ namespace {
 const char* kFile = "translate_window.STR";
 const char* kTypedFile = "translate_window.ltf";
 
+std::vector<std::vector<std::string>> readList(const std::string& list);
+
 // A translation file of layout F from a text list of tab-separated lines;
 // fill sets a record from a line's fields and says whether it is one.
+// Built under a temporary name and renamed when complete, so that an
+// interrupted run leaves no partial file that a later run would take as built.
 template <class F, class Fill>
 bool buildFile(const std::string& list, const char* name, Fill fill) {
   std::ifstream in(list);
@@ -69,14 +79,34 @@ bool buildFile(const std::string& list, const char* name, Fill fill) {
     std::printf("Cannot read the text list %s\n", list.c_str());
     return false;
   }
+  const std::string building = std::string(name) + ".part";
+  rt::REMOVE(building);
   F f;
-  f.setName(name);
+  f.setName(building);
   if (!rt::CREATE(f) || !rt::OPEN(f)) {
     std::printf("Cannot create %s: %s\n", name, rt::ERROR().c_str());
     return false;
   }
   rt::STREAM(f);
   long n = 0;
+  for (const auto& fields : readList(list)) {
+    rt::CLEAR(f);
+    if (fill(f.rec, fields) && rt::ADD(f)) ++n;
+  }
+  rt::FLUSH(f);
+  rt::CLOSE(f);
+  if (!rt::RENAME(building, name)) {
+    std::printf("Cannot create %s: %s\n", name, rt::ERROR().c_str());
+    return false;
+  }
+  std::printf("Created %s with %ld entries from %s\n", name, n, list.c_str());
+  return true;
+}
+
+// The lines of a text list, each split at its TABs; comments and blank lines left out.
+std::vector<std::vector<std::string>> readList(const std::string& list) {
+  std::vector<std::vector<std::string>> out;
+  std::ifstream in(list);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
@@ -85,13 +115,9 @@ bool buildFile(const std::string& list, const char* name, Fill fill) {
       tab = std::min(line.find('\t', at), line.size());
       fields.push_back(line.substr(at, tab - at));
     }
-    rt::CLEAR(f);
-    if (fill(f.rec, fields) && rt::ADD(f)) ++n;
+    out.push_back(std::move(fields));
   }
-  rt::FLUSH(f);
-  rt::CLOSE(f);
-  std::printf("Created %s with %ld entries from %s\n", name, n, list.c_str());
-  return true;
+  return out;
 }
 
 // The String layout from "source<TAB>replacement" lines.
@@ -308,7 +334,62 @@ void run(Engine& trn, const char* file, lm::ULONG flags) {
 
 // With "--typed" the window is translated by the typed engine from a typed
 // language file, each text looked up by its entry type.
+// A typed entry as the lists below show it.
+std::string describeTyped(const lm::LMTyp::Record& r) {
+  std::string letter = r.LUHOTKEY.blank() ? "" : ", letter " + r.LUHOTKEY.clip();
+  return "\"" + r.SOURCE.clip() + "\" (" + r.TYPE.clip() + letter + ")";
+}
+
+// The entries of an imported language file, each with its type and
+// accelerator letter; then the replacements of the typed text list filled in
+// for the entries it has. Gives false when the file cannot be read.
+bool listAndFill(const std::string& file, lm::LMTYPCT& trn) {
+  lm::LMTyp::File f;
+  f.setName(file);
+  if (!rt::OPEN(f)) {
+    std::printf("Cannot open %s: %s\n", file.c_str(), rt::ERROR().c_str());
+    return false;
+  }
+  std::printf("Entries of %s (text, type, accelerator letter):\n", file.c_str());
+  rt::SET(f.KSOURCE);
+  long n = 0;
+  for (; rt::NEXT(f); ++n) std::printf("  %s\n", describeTyped(f.rec).c_str());
+  std::printf("  %ld entries\n", n);
+  long filled = 0;
+  for (const auto& fields : readList(LM_EXAMPLE_TYPED_LIST)) {
+    if (fields.size() < 3 || fields[2].empty()) continue;
+    rt::String<255> source = fields[1], replacement = fields[2];
+    rt::String<1> sourceLetter, replacementLetter;
+    if (fields[0] == "Text" || fields[0] == "Menu" || fields[0] == "MenuItem") {
+      trn.GETHOTKEY(source, sourceLetter);
+      trn.GETHOTKEY(replacement, replacementLetter);
+    }
+    rt::CLEAR(f);
+    f.rec.TYPE = fields[0];
+    f.rec.SOURCE = source;
+    if (!rt::GET(f, f.KSOURCE)) continue;
+    f.rec.REPLACEMENT = replacement;
+    f.rec.REPHOTKEY = replacementLetter;
+    if (rt::PUT(f)) {
+      std::printf("  filled %-9s \"%s\" -> \"%s\"\n", fields[0].c_str(), fields[1].c_str(), fields[2].c_str());
+      ++filled;
+    }
+  }
+  std::printf("Filled %ld replacements from %s\n", filled, LM_EXAMPLE_TYPED_LIST);
+  rt::CLOSE(f);
+  return true;
+}
+
 int program(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--ltf") {
+    // The file is named by the caller, from the caller's folder.
+    std::string file = std::filesystem::absolute(argv[2]).string();
+    lm::LMTYPCT trn;
+    if (!listAndFill(file, trn)) return 1;
+    run(trn, file.c_str(), lm::flag::Load | lm::flag::HotKey);
+    listUnfound<lm::LMTyp::File>(file.c_str(), describeTyped);
+    return 0;
+  }
   bool typed = argc > 1 && std::string_view(argv[1]) == "--typed";
   // Work beside the program, so that its files stay out of the caller's folder.
   std::error_code ec;
@@ -318,10 +399,7 @@ int program(int argc, char** argv) {
     lm::LMTYPCT trn;
     if (!rt::EXISTS(kTypedFile) && !buildTypedFile(LM_EXAMPLE_TYPED_LIST, trn)) return 1;
     run(trn, kTypedFile, lm::flag::Load | lm::flag::Export | lm::flag::HotKey);
-    listUnfound<lm::LMTyp::File>(kTypedFile, [](const lm::LMTyp::Record& r) {
-      std::string letter = r.LUHOTKEY.blank() ? "" : ", letter " + r.LUHOTKEY.clip();
-      return "\"" + r.SOURCE.clip() + "\" (" + r.TYPE.clip() + letter + ")";
-    });
+    listUnfound<lm::LMTyp::File>(kTypedFile, describeTyped);
   } else {
     if (!rt::EXISTS(kFile) && !buildFile(LM_EXAMPLE_LIST)) return 1;
     lm::LMSTRCT trn;

@@ -220,6 +220,10 @@ class LMSTRCT {
 
   // The built-in control/property table: rows of (USHORT type, USHORT property), little-endian.
   static std::string_view CONTROLTABLE();
+  // Whether this engine's property translation reaches a control: every one
+  // in an application frame, else those from 1 to 2999 (not the toolbar's,
+  // from 3000 on, nor those created at run time).
+  static bool reachesControl(const rt::Window& w, long feq);
 
  protected:
   // How a load paces itself: records per timer event (always a power of two),

@@ -101,12 +101,16 @@ void LMSTRCT::TRANSLATEPROPERTIES(rt::Window* w, long feq) {
   for (long prop : props) TRANSLATEPROPERTY(target, feq, prop);
 }
 
+bool LMSTRCT::reachesControl(const rt::Window& w, long feq) {
+  // Toolbar buttons (3000 and above) and controls created at run time
+  // (negative) keep their texts, except in an application frame.
+  return w.getLong(0, rt::PROP_Type) == rt::CREATE_application || (feq >= 1 && feq <= kLastTranslatedFeq);
+}
+
 void LMSTRCT::TRANSLATEPROPERTY(rt::Window* w, long feq, long property) {
   rt::Window* target = targetOf(w);
   if (!target) return;
-  // Toolbar buttons (3000 and above) and controls created at run time
-  // (negative) keep their texts, except in an application frame.
-  if (target->getLong(0, rt::PROP_Type) != rt::CREATE_application && (feq < 1 || feq > kLastTranslatedFeq)) return;
+  if (!reachesControl(*target, feq)) return;
   std::string value = target->get(feq, property);
   if (property == rt::PROP_Format) {
     target->set(feq, property, TRANSLATEFORMAT(value));

@@ -434,7 +434,22 @@ void BrowseClass::UpdateWindow() {
     Window->window->set(ListControl, rt::PROP_Selected, current_);
 }
 
+void BrowseClass::AddToolbarTarget(ToolbarClass& toolbar) {
+  if (Toolbar && ToolbarItem) Toolbar->RemoveTarget(*ToolbarItem);
+  Toolbar = &toolbar;
+  ownToolbarItem_ = std::make_unique<ToolbarListBoxClass>();
+  ToolbarItem = ownToolbarItem_.get();
+  ToolbarItem->Init(*this);
+  ToolbarItem->LocateButton = QueryControl;
+  toolbar.AddTarget(*ToolbarItem, ListControl);
+  toolbar.SetTarget(ListControl);
+}
+
 void BrowseClass::Kill() {
+  // The toolbar may outlive the browse: it must not route to a target that is gone.
+  if (Toolbar && ToolbarItem) Toolbar->RemoveTarget(*ToolbarItem);
+  ToolbarItem = nullptr;
+  ownToolbarItem_.reset();
   if (View && View->isOpen()) rt::CLOSE(*View);
   rows_.clear();
   loaded_ = false;

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +108,11 @@ class BrowseClass : public WindowComponent {
   LocatorClass* Locator = nullptr;
   PopupClass* Popup = nullptr;  // shown on a right click in the list
   StepClass* Step = nullptr;
+  long QueryControl = 0;        // the query button, the list target's locate button
+  // The toolbar that drives the list, and the list's target in it (both set
+  // by AddToolbarTarget; the target lives until Kill).
+  ToolbarClass* Toolbar = nullptr;
+  ToolbarListBoxClass* ToolbarItem = nullptr;
 
   template <class R>
   void Init(long listControl, rt::Queue<R>& q, rt::View& view, RelationManager& primary, WindowManager& wm) {
@@ -130,6 +136,9 @@ class BrowseClass : public WindowComponent {
   bool SetFilter(std::string_view expression, std::string_view name = "");
   // The text the filters failed on, empty when they are valid.
   std::string FilterError() const { return filterError_; }
+  // Registers a list-box target of this browse (its buttons copied) with the
+  // toolbar for the list control, and makes the list the toolbar's target.
+  void AddToolbarTarget(ToolbarClass& toolbar);
 
   // ---- steps a procedure overrides ----
   // Builds the view's filter from the base and named filters; called at each forced reset.
@@ -204,6 +213,7 @@ class BrowseClass : public WindowComponent {
   long current_ = 0;
   std::optional<std::string> startAt_;  // ResetFromFile: load around this record
   bool loaded_ = false;
+  std::unique_ptr<ToolbarListBoxClass> ownToolbarItem_;
 };
 
 }  // namespace abc

@@ -56,6 +56,7 @@ inline constexpr long DeleteFailed = 13;
 inline constexpr long DeleteIllegal = 14;
 inline constexpr long LogoutFailed = 24;
 inline constexpr long CommitFailed = 25;
+inline constexpr long BuildFailed = 26;
 }  // namespace Msg
 
 }  // namespace abc

@@ -60,6 +60,8 @@ const std::string& defaultErrorBlock() {
        "Transaction cancelled", Level_Notify, {}},
       {Msg::CommitFailed, "Error: (%ErrorText) attempting to commit the transaction on %File.",
        "Transaction cancelled", Level_Notify, {}},
+      {Msg::BuildFailed, "Error: (%ErrorText) attempting to rebuild the keys of the %File file.",
+       "Keys Not Rebuilt", Level_Notify, {}},
   });
   return block;
 }

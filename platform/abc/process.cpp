@@ -83,7 +83,7 @@ void ReportManager::Init(ProcessClass& process) {
   if (process.PctControl) window->set(process.PctControl, rt::PROP_Text, "0% Completed");
   window->set(0, rt::PROP_Timer, Timer);
   AddItem(Progress_Cancel, RequestCancelled);
-  started_ = ended_ = false;
+  started_ = ended_ = completed_ = false;
   RecordsTaken = 0;
 }
 
@@ -110,11 +110,15 @@ void ReportManager::takeBatch() {
   for (long k = 0; k < RecordsPerCycle; ++k) {
     if (Process->Next() != Level_Benign) {
       if (RecordsTaken == 0) TakeNoRecords();
+      completed_ = true;
       return endWalk();
     }
     ++RecordsTaken;
     long level = TakeRecord();
-    if (level == Level_Notify || level == Level_Fatal) return endWalk();
+    if (level == Level_Notify || level == Level_Fatal) {
+      completed_ = level == Level_Notify;
+      return endWalk();
+    }
   }
   auto took = rt::clock().nowMs() - began;
   if (took * 2 < Timer * 10)

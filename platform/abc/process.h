@@ -122,12 +122,16 @@ class ReportManager : public WindowManager {
   virtual long ValidateRecord() { return Process ? Process->ValidateRecord() : Record_OK; }
   // The walk found nothing to take: the error manager's "no records" message.
   virtual void TakeNoRecords();
+  // The walk ran to its end: out of records, or a record ended it with
+  // Level_Notify (not stopped by Level_Fatal, not cancelled).
+  bool WalkCompleted() const { return completed_; }
 
  private:
   void takeBatch();
   void endWalk();
   bool started_ = false;
   bool ended_ = false;
+  bool completed_ = false;
 };
 
 }  // namespace abc

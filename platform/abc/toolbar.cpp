@@ -58,6 +58,11 @@ void ToolbarClass::AddTarget(ToolbarTarget& t, long control) {
   }
 }
 
+void ToolbarClass::RemoveTarget(ToolbarTarget& t) {
+  std::erase(targets_, &t);
+  if (target_ == &t) target_ = nullptr;
+}
+
 void ToolbarClass::SetTarget(long control) {
   for (auto* t : targets_)
     if (t->Control == control) target_ = t;

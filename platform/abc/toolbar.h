@@ -117,6 +117,8 @@ class ToolbarClass : public WindowComponent {
   void Init(WindowManager& wm) { window_ = &wm; }
   // The first target added becomes the current one.
   void AddTarget(ToolbarTarget& t, long control);
+  // A target that goes away before the toolbar does (none is the target then, if it was).
+  void RemoveTarget(ToolbarTarget& t);
   // The target of the control takes over the toolbar.
   void SetTarget(long control);
   ToolbarTarget* Target() const { return target_; }

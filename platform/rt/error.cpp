@@ -121,6 +121,14 @@ void setDriverError(std::string_view driverCode, std::string_view driverText, st
   state().driverText = std::string(driverText);
 }
 
-void clearError() { state() = ErrorState{}; }
+// Every successful verb ends here: cleared in place, keeping the texts' storage.
+void clearError() {
+  ErrorState& s = state();
+  s.code = 0;
+  s.text.clear();
+  s.driverCode.clear();
+  s.driverText.clear();
+  s.file.clear();
+}
 
 }  // namespace rt

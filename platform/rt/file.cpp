@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -448,8 +449,22 @@ bool DUPLICATE(Key& k) {
 }
 
 void CLEAR(File& f, int how) {
+  auto& i = impl(f);
+  if (how == 0 && !i.blank.empty()) {
+    std::memcpy(f.record(), i.blank.data(), i.blank.size());
+    return;
+  }
   for (const auto& fd : f.layout().fields)
     if (fd.type != FieldType::Group) clearField(fd, f.record() + fd.offset, how);
+  if (how != 0 || i.blankTried) return;
+  i.blankTried = true;
+  // Bytes no field describes keep their value: such a layout clears field by field.
+  try {
+    f.layout().checkCoverage(f.label().c_str());
+  } catch (const std::logic_error&) {
+    return;
+  }
+  i.blank.assign(f.record(), f.layout().length);
 }
 
 void CLEARKEY(Key& k, int first, int how) {

@@ -131,6 +131,10 @@ class FileImpl {
   int depth = 0;          // nesting of STREAM and LOGOUT
   std::vector<FileCallback*> callbacks;
   ShareLock share;
+  // The buffer as CLEAR leaves it, kept once CLEAR has run on a layout whose
+  // fields cover every byte, so that a later CLEAR is one copy.
+  std::string blank;
+  bool blankTried = false;
 
  protected:
   File& file_;

@@ -54,11 +54,6 @@ Describer& Describer::add(const char* label, const void* at, FieldType t, std::s
   return *this;
 }
 
-bool isNumeric(FieldType t) {
-  return t == FieldType::U8 || t == FieldType::I16 || t == FieldType::U16 || t == FieldType::I32 ||
-         t == FieldType::U32;
-}
-
 long readNumber(const Field& f, const char* at) {
   switch (f.type) {
     case FieldType::U8: return static_cast<unsigned char>(*at);

@@ -62,7 +62,11 @@ using ULong = Num<ULONG>;
 // blank-padded or a zero-terminated text, or a group of fields.
 enum class FieldType { U8, I16, U16, I32, U32, Text, CText, Group };
 
-bool isNumeric(FieldType t);
+// Inline: record codecs ask it for every field of every record.
+inline bool isNumeric(FieldType t) {
+  return t == FieldType::U8 || t == FieldType::I16 || t == FieldType::U16 || t == FieldType::I32 ||
+         t == FieldType::U32;
+}
 
 struct Field {
   std::string label;        // as declared, without the prefix ("Lookup")

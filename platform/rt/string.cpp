@@ -28,19 +28,6 @@ std::size_t clipLength(std::string_view s) {
   return n;
 }
 
-int compareBlankPadded(std::string_view a, std::string_view b) {
-  std::size_t common = std::min(a.size(), b.size());
-  if (int c = common ? std::memcmp(a.data(), b.data(), common) : 0) return c < 0 ? -1 : 1;
-  // The longer text goes on against blanks.
-  std::string_view rest = a.size() > common ? a.substr(common) : b.substr(common);
-  int sign = a.size() > common ? 1 : -1;
-  for (char ch : rest) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c != ' ') return c < ' ' ? -sign : sign;
-  }
-  return 0;
-}
-
 std::string CLIP(std::string_view s) { return std::string(s.substr(0, clipLength(s))); }
 
 namespace {

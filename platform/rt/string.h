@@ -19,7 +19,20 @@ namespace rt {
 std::size_t clipLength(std::string_view s);
 
 // Compares as the runtime compares strings: the shorter is padded with blanks.
-int compareBlankPadded(std::string_view a, std::string_view b);
+// Inline: every key comparison of a record file's index and of the
+// translation tables' searches runs it.
+inline int compareBlankPadded(std::string_view a, std::string_view b) {
+  std::size_t common = std::min(a.size(), b.size());
+  if (int c = common ? std::memcmp(a.data(), b.data(), common) : 0) return c < 0 ? -1 : 1;
+  // The longer text goes on against blanks.
+  bool aLonger = a.size() > common;
+  std::string_view rest = aLonger ? a.substr(common) : b.substr(common);
+  for (char ch : rest) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c != ' ') return (c < ' ') == aLonger ? -1 : 1;
+  }
+  return 0;
+}
 
 template <std::size_t N>
 class String {

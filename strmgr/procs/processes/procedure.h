@@ -32,6 +32,8 @@
 //   8. the field-highlight component reads "LMSM.INI" and joins the window;
 //   9. the components' alerts are set;
 //  10. AfterOpen, the procedure's own steps with the window up.
+// A process whose walk ran to its end responds RequestCompleted unless it set
+// a response of its own; a cancelled or stopped walk stays RequestCancelled.
 // Kill, in order: CleanUp; the class library's Kill (a non-zero level is
 // returned at once); CloseFiles when OpenFiles opened them; the window's
 // position saved when it was opened; the procedure's name cleared.
@@ -146,6 +148,11 @@ class ProcessProcedure : public ProcedureSteps<abc::ReportManager> {
   abc::ProcessClass Process;
   // The number of records expected, 0 when none is given.
   long EstimatedRecords = 0;
+
+  long Kill() override {
+    if (WalkCompleted() && Response == 0) Response = abc::RequestCompleted;
+    return ProcedureSteps::Kill();
+  }
 
  protected:
   virtual rt::View& ProcessView() = 0;

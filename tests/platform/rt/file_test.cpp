@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -275,6 +277,29 @@ TEST_F(Files, OptKeysLeaveBlankValuesOut) {
   ASSERT_TRUE(rt::ADD(fl));
   EXPECT_EQ(rt::RECORDS(fl.KPROID), 2);
   EXPECT_EQ(rt::RECORDS(fl.KFILEIDNAME), 1);
+}
+
+// CLEAR alternating with the lowest and highest values and with assignments:
+// every plain CLEAR leaves the same bytes, whatever the buffer held before.
+TEST_F(Files, ClearAlwaysLeavesBlanksAndZeroes) {
+  EnvFile f;
+  auto bytes = [&] { return std::string(reinterpret_cast<const char*>(&f.rec), sizeof f.rec); };
+  std::string blank(sizeof f.rec, ' ');
+  std::memset(blank.data(), 0, 4 + 9);  // EnvID, then LCID: zero-terminated
+  rt::CLEAR(f);
+  EXPECT_EQ(bytes(), blank);
+  for (int how : {1, -1, 0}) {
+    f.rec.EnvID = 7;
+    f.rec.LCID = "fr";
+    f.rec.FullMonthName[11] = "Decembre";
+    f.rec.ButtonGroup.YesButton = "Oui";
+    rt::CLEAR(f, how);
+    if (how) {
+      EXPECT_EQ(long(f.rec.EnvID), how > 0 ? INT_MAX : INT_MIN);
+    }
+    rt::CLEAR(f);
+    EXPECT_EQ(bytes(), blank) << how;
+  }
 }
 
 TEST_F(Files, PointersPositionsAndTheCurrentRecord) {

@@ -158,7 +158,7 @@ TEST_F(Skeleton, ProcessWalksItsFileAndSavesItsPositionWithTheManagerInForce) {
     G_LABELS = "labels.tps";
     addLabel("BOX", "Text");
     addLabel("LINE", "String");
-    EXPECT_EQ(listLabels(), abc::RequestCancelled);  // nothing set a response
+    EXPECT_EQ(listLabels(), abc::RequestCompleted) << "walked to its end";
     EXPECT_EQ(readFile("labels.txt"), "BOX Text\r\nLINE String\r\n");
     EXPECT_FALSE(rt::GETINI("PRO:ListLabels", "Width", std::nullopt, "LMSMP.INI").empty())
         << "before INIT, the library's own INI manager";

@@ -1,0 +1,200 @@
+#include "host/host.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/abc/ini.h"
+#include "platform/rt/equates.h"
+#include "platform/rt/event.h"
+#include "platform/rt/message.h"
+#include "platform/rt/path.h"
+#include "platform/rt/program.h"
+#include "platform/rt/string.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/window.h"
+#include "strmgr/data/lmsmf.h"
+#include "strmgr/procs/browses/lmsmb.h"
+#include "strmgr/procs/processes/lmsmp.h"
+#include "strmgr/procs/utilities/lmsmu.h"
+#include "strmgr/procs/utilities/preferences.h"
+#include "translation/library.h"
+#ifdef LM_HOST_DESKTOP
+#include "platform/qt/desktop.h"
+#endif
+
+namespace lm {
+
+namespace {
+
+// The host's own managers: procedures report through its error manager and
+// keep their window positions in its INI file.
+VXTYPPICERRORCLASS hostErrors;
+abc::IniClass hostIni;
+constexpr const char* kHostIni = "LMSMHOST.INI";
+
+std::vector<rt::Library> libraries() {
+  return {translationLibrary(), lmsmfLibrary(), lmsmuLibrary(), lmsmpLibrary(), lmsmbLibrary()};
+}
+
+std::string programFolder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  return exe.parent_path().string();
+}
+
+void printHelp(std::FILE* out) {
+  std::fprintf(out,
+               "usage: lmsm                      the string manager's window (needs a display)\n"
+               "       lmsm --help               this text\n"
+               "       lmsm COMMAND ARGUMENTS    runs one procedure headless, in batch mode\n"
+               "\ncommands:\n");
+  for (const HostProcedure& p : hostProcedures())
+    std::fprintf(out, "  %s %s\n      %s\n", p.command, p.usage, p.summary);
+  std::fprintf(out, "\nexit status: 0 completed, 1 failed or cancelled (what was written stays), 2 bad command line\n");
+}
+
+// In batch mode nobody answers a box: each one is answered with its default
+// button and its text goes to the standard error.
+class BatchResponder : public rt::Responder {
+ public:
+  rt::DialogAnswer answer(const rt::DialogRequest& r) override {
+    if (r.kind == rt::DialogKind::Message || r.kind == rt::DialogKind::Stop || r.kind == rt::DialogKind::Halt) {
+      std::string text = r.text;
+      for (char& c : text)
+        if (c == '|') c = '\n';
+      std::fprintf(stderr, "lmsm: %s%s%s\n", r.caption.value_or("").c_str(), r.caption ? ": " : "", text.c_str());
+    }
+    return rt::defaultAnswer(r);
+  }
+};
+
+#ifdef LM_HOST_DESKTOP
+enum { FileMenu = 1, ExitItem, ProcedureMenu, FirstProcedureItem = 100 };
+
+// The application frame: File / Exit and one Procedures item per procedure,
+// each started on a thread of its own. Gives whether a restart was asked for.
+bool runFrame() {
+  rt::Window frame{rt::APPLICATION("String Manager")
+                       .at(0, 0, 400, 240)
+                       .center()
+                       .menubar({rt::MENU(FileMenu, "&File", {rt::ITEM(ExitItem, "E&xit")}),
+                                 rt::MENU(ProcedureMenu, "&Procedures", {})})};
+  const auto& procedures = hostProcedures();
+  for (std::size_t i = 0; i < procedures.size(); ++i) {
+    long feq = frame.CREATE(FirstProcedureItem + static_cast<long>(i), rt::CREATE_item, ProcedureMenu);
+    frame.set(feq, rt::PROP_Text, procedures[i].menuText);
+    frame.UNHIDE(feq);
+  }
+  std::vector<long> threads;
+  frame.OPEN();
+  while (frame.ACCEPT()) {
+    if (rt::EVENT() != rt::EVENT_Accepted) continue;
+    long feq = rt::FIELD();
+    if (feq == ExitItem) break;
+    std::size_t i = static_cast<std::size_t>(feq - FirstProcedureItem);
+    if (feq >= FirstProcedureItem && i < procedures.size()) {
+      void (*run)() = procedures[i].interactive;
+      threads.push_back(rt::START([run](const std::vector<std::string>&) {
+        G_ISBATCH = 0;
+        run();
+      }));
+    }
+  }
+  frame.CLOSE();
+  // The procedures still open are asked to close and waited for.
+  for (long t : threads) rt::POST(rt::EVENT_CloseDown, 0, t);
+  for (long t : threads) rt::joinThread(t);
+  return G_RESTART != 0;
+}
+#endif
+
+}  // namespace
+
+void hostFilePaths() {
+  std::string folder = rt::SHORTPATH();
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  G_PROJECTS = folder + "\\Projects.tps";
+  G_FILELIST = folder + "\\Filelist.tps";
+  G_COD = folder + "\\Codes.tps";
+  G_LABELS = folder + "\\Labels.tps";
+}
+
+void hostStart(const std::string& programFolder) {
+  G_PROGRAMPATH = programFolder;
+  G_INSERTMESSAGE = "Record Will Be Added";
+  G_CHANGEMESSAGE = "Record Will Be Changed";
+  hostErrors.Init(LMTrn, 1);
+  hostIni.Init(kHostIni);
+  LMSMB_INIT(&hostErrors, &hostIni);
+  UT_GETPREFERENCES();
+  hostFilePaths();
+  // Loading the libraries reset LMTrn; the interface file goes in now. A
+  // missing file leaves the interface in English (and is not created).
+  std::string lmsmlf = G_LMSMLF.clip();
+  if (!lmsmlf.empty() && rt::EXISTS(lmsmlf)) LMTrn.INIT(lmsmlf, std::nullopt, 5);
+}
+
+void hostStop() { LMSMB_KILL(); }
+
+int hostMain(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    printHelp(stdout);
+    return 0;
+  }
+  std::string folder = programFolder(argv[0]);
+  if (!args.empty()) {
+    const HostProcedure* chosen = nullptr;
+    for (const HostProcedure& p : hostProcedures())
+      if (args[0] == p.command) chosen = &p;
+    if (!chosen) {
+      std::fprintf(stderr, "lmsm: unknown command '%s'\n\n", args[0].c_str());
+      printHelp(stderr);
+      return 2;
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    rt::setResponder(std::make_shared<BatchResponder>());
+    return rt::runProgram(argc, argv, libraries(), [&] {
+      hostStart(folder);
+      G_ISBATCH = 1;
+      std::string error;
+      int status = chosen->batch(rest, error);
+      if (status == 2)
+        std::fprintf(stderr, "lmsm %s: %s\nusage: lmsm %s %s\n", chosen->command, error.c_str(), chosen->command,
+                     chosen->usage);
+      hostStop();
+      return status;
+    });
+  }
+#ifdef LM_HOST_DESKTOP
+  if (!qtui::desktopChosen()) {
+    std::fprintf(stderr, "lmsm: no display for the window; give a command\n\n");
+    printHelp(stderr);
+    return 2;
+  }
+  bool restart = false;
+  int code = qtui::runProgram(argc, argv, libraries(), [&] {
+    hostStart(folder);
+    restart = runFrame();
+    hostStop();
+    return 0;
+  });
+  if (restart) {
+    ::execv("/proc/self/exe", argv);
+    std::perror("lmsm: restart");
+  }
+  return code;
+#else
+  std::fprintf(stderr, "lmsm: no display for the window (this build has no desktop backend); give a command\n\n");
+  printHelp(stderr);
+  return 2;
+#endif
+}
+
+}  // namespace lm

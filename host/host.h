@@ -1,0 +1,53 @@
+#pragma once
+// The string manager's host program lmsm: it loads LMSMB (which pulls in
+// LMSMP, LMSMU and LMSMF), does what the procedure libraries leave to their
+// host, and runs the exported procedures, from its application frame's menu
+// or one at a time from the command line:
+//
+//   lmsm                                   the frame (on the desktop when there is a display)
+//   lmsm --help                            what it can run
+//   lmsm COMMAND ARGUMENTS...              one procedure, headless, in the procedures' batch mode
+//
+// The exit status of a command is 0 when the procedure completed, 1 when it
+// failed or was cancelled (what it wrote stays written), 2 for a command line
+// it cannot read.
+
+#include <string>
+#include <vector>
+
+namespace lm {
+
+// One exported procedure the host can run: one line of hostProcedures().
+struct HostProcedure {
+  const char* command;   // the command-line name, e.g. "import-source"
+  const char* usage;     // its arguments, e.g. "FILE --langfile LTF"
+  const char* summary;   // one line for --help
+  const char* menuText;  // its item in the frame's Procedures menu
+  // From the command line: does what a calling procedure does first with the
+  // arguments, runs the procedure in batch mode and gives the exit status
+  // (0 completed, 1 failed or cancelled). A misread argument list gives 2,
+  // with the reason in `error`.
+  int (*batch)(const std::vector<std::string>& args, std::string& error);
+  // From the menu, on a thread of its own, interactively.
+  void (*interactive)();
+};
+
+// The procedures the host runs, in menu order.
+const std::vector<HostProcedure>& hostProcedures();
+
+// The host's duties before any procedure runs, on thread 1 after the
+// libraries have loaded: the program folder and the form captions, LMSMB:INIT
+// with the host's own error and INI managers, the preferences and the data
+// files' names, then the interface language file G:LMSMLF into LMTrn.
+void hostStart(const std::string& programFolder);
+// At the end: LMSMB:KILL.
+void hostStop();
+
+// The data files' names (G:PROJECTS, G:FILELIST, G:COD, G:LABELS) from the
+// default data folder, the current folder.
+void hostFilePaths();
+
+// The whole program; gives the exit status.
+int hostMain(int argc, char** argv);
+
+}  // namespace lm

@@ -1,0 +1,437 @@
+#include "strmgr/procs/processes/converters.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/abc/equates.h"
+#include "platform/abc/errors.h"
+#include "platform/rt/equates.h"
+#include "platform/rt/error.h"
+#include "platform/rt/message.h"
+#include "platform/rt/path.h"
+#include "strmgr/data/datamanagers.h"
+#include "strmgr/data/lmsmf.h"
+#include "strmgr/procs/processes/linejoin.h"
+#include "strmgr/procs/processes/textlist.h"
+
+namespace lm {
+
+namespace {
+
+constexpr std::size_t kTrnLine = 2000;  // the logical line of a TRN group
+
+int kindOf(std::string_view kind) {
+  std::string k = rt::CLIP(rt::LEFT(kind));
+  return k.size() == 1 && k[0] >= '0' && k[0] <= '9' ? k[0] - '0' : 0;
+}
+
+std::string fileNamePart(std::string_view path) {
+  std::string p = rt::CLIP(path);
+  std::size_t at = p.find_last_of("\\/:");
+  return at == std::string::npos ? p : p.substr(at + 1);
+}
+
+void addLine(const std::string& line) {
+  SOURCEFILE->rec.STR = line;
+  rt::ADD(*SOURCEFILE);
+}
+
+void addLines(const std::vector<std::string>& lines) {
+  for (const auto& l : lines) addLine(l);
+}
+
+std::string entryTypeOf(const std::string& text) { return !text.empty() && text[0] == '@' ? "Picture" : "String"; }
+
+// Was the record just read cut at the record length?
+bool recordWasCut(rt::File& f) { return rt::BYTES(f) > static_cast<long>(TrnLineWidth) + 2; }
+
+}  // namespace
+
+bool sameFile(std::string_view a, std::string_view b) {
+  std::string ca = rt::CLIP(a), cb = rt::CLIP(b);
+  if (ca.empty() || cb.empty()) return false;
+  namespace fs = std::filesystem;
+  fs::path pa = rt::diskPath(ca), pb = rt::diskPath(cb);
+  std::error_code ec;
+  if (fs::exists(pa, ec) && fs::exists(pb, ec)) return fs::equivalent(pa, pb, ec);
+  return fs::absolute(pa, ec).lexically_normal() == fs::absolute(pb, ec).lexically_normal();
+}
+
+void refuseOwnTarget(std::string_view name) {
+  rt::MESSAGE("The target file is the source file " + rt::CLIP(name) + ".||Nothing was converted.", "File Error",
+              rt::ICON_Exclamation, rt::BUTTON_OK);
+}
+
+TARGETLANGFILE_FILE::TARGETLANGFILE_FILE() : FileOf("TARGETLANGFILE", rt::Driver::TopSpeed, rt::Create) {
+  bindName(Name);
+}
+
+// ---- TYP ----
+
+TypToWork::TypToWork(std::string_view name, std::string_view kind) : name_(rt::CLIP(name)), kind_(kindOf(kind)) {}
+
+long TypToWork::Open(rt::View& view) {
+  view_ = &view;
+  const std::string source = G_LANGFILE.clip();
+  const std::string target = kind_ == 1 ? name_ : kind_ == 2 ? G_STRINGS.clip() : G_SOU.clip();
+  if (sameFile(source, target)) {
+    refuseOwnTarget(target);
+    return abc::Level_Fatal;
+  }
+  if (long r = RELATE_LANGFILE->Open()) return r;
+  opened_ = true;
+  if (kind_ == 2) {
+    if (long r = RELATE_STRINGS->Open()) return r;
+    ACCESS_STRINGS->InUseFile = true;
+    rt::STREAM(*STRINGS);
+  } else if (kind_ == 3) {
+    if (long r = RELATE_SOURCEFILE->Open()) return r;
+    ACCESS_SOURCEFILE->InUseFile = true;
+    rt::STREAM(*SOURCEFILE);
+    addLine(trnGroupLine(name_));
+    addLine(trnCountLine(rt::RECORDS(*LANGFILE)));
+  } else if (kind_ == 1) {
+    target_.Name = name_;
+    if (!rt::EXISTS(name_)) rt::CREATE(target_);
+    if (!rt::OPEN(target_, rt::access::ReadWrite | rt::access::DenyNone)) {
+      ACCESS_LANGFILE->errors().ThrowFile(abc::Msg::OpenFailed, name_);
+      return abc::Level_Fatal;
+    }
+    rt::STREAM(target_);
+  }
+  rt::SEND(*LANGFILE, "QUICKSCAN=on");
+  return abc::Level_Benign;
+}
+
+void TypToWork::AskRemoveDuplicates() {
+  if (kind_ != 1 || !opened_) return;
+  if (rt::MESSAGE("Would you like to remove duplicates from the source file", "Remove Duplicates",
+                  rt::ICON_Question, rt::BUTTON_YES | rt::BUTTON_NO) == rt::BUTTON_YES) {
+    removeDuplicates_ = true;
+    rt::STREAM(*LANGFILE);
+  }
+}
+
+long TypToWork::TakeRecord() {
+  LTF_RECORD& ltf = LANGFILE->rec;
+  if (kind_ == 1) {
+    target_.rec = ltf;
+    if (rt::ADD(target_)) return abc::Level_Benign;
+    if (rt::ERRORCODE() == 40) {
+      if (removeDuplicates_ && !rt::DELETE(*view_)) {
+        ACCESS_LANGFILE->errors().ThrowFile(abc::Msg::DeleteFailed, "Process:View");
+        return abc::Level_Fatal;
+      }
+      return abc::Level_Benign;
+    }
+    rt::MESSAGE("Error adding source: " + rt::ERROR(), "Add Error", std::nullopt, rt::BUTTON_OK);
+    return abc::Level_Benign;
+  }
+  if (!ltf.LUHOTKEY.clip().empty()) {
+    LMTrn.ADDHOTKEY(ltf.LOOKUP, ltf.LUHOTKEY);
+    if (!ltf.REPHOTKEY.clip().empty()) LMTrn.ADDHOTKEY(ltf.REPLACEMENT, ltf.REPHOTKEY);
+  }
+  if (kind_ == 2) {
+    rt::CLEAR(*STRINGS);
+    STRINGS->rec.SOURCE = ltf.LOOKUP;
+    STRINGS->rec.REPLACEMENT = ltf.REPLACEMENT;
+    ACCESS_STRINGS->TryInsert();
+  } else if (kind_ == 3) {
+    addLines(trnEntryLines(ltf.LOOKUP.str(), false));
+    addLines(trnEntryLines(ltf.REPLACEMENT.str(), true));
+  }
+  return abc::Level_Benign;
+}
+
+void TypToWork::Close() {
+  if (!opened_) return;
+  opened_ = false;
+  if (kind_ == 2) {
+    rt::FLUSH(*STRINGS);
+    RELATE_STRINGS->Close();
+  } else if (kind_ == 3) {
+    addLine(trnEndLine());
+    rt::FLUSH(*SOURCEFILE);
+    RELATE_SOURCEFILE->Close();
+  } else if (kind_ == 1 && target_.isOpen()) {
+    rt::FLUSH(target_);
+    rt::CLOSE(target_);
+  }
+  if (removeDuplicates_) rt::FLUSH(*LANGFILE);
+  RELATE_LANGFILE->Close();
+}
+
+// ---- STR ----
+
+StrToWork::StrToWork(std::string_view name, std::string_view kind) : name_(rt::CLIP(name)), kind_(kindOf(kind)) {}
+
+long StrToWork::Open() {
+  const std::string source = G_STRINGS.clip();
+  const std::string target = kind_ == 1 ? G_LANGFILE.clip() : kind_ == 2 ? name_ : G_SOU.clip();
+  if (sameFile(source, target)) {
+    refuseOwnTarget(target);
+    return abc::Level_Fatal;
+  }
+  if (long r = RELATE_STRINGS->Open()) return r;
+  opened_ = true;
+  if (kind_ == 1) {
+    if (long r = RELATE_LANGFILE->Open()) return r;
+    ACCESS_LANGFILE->InUseFile = true;
+    rt::STREAM(*LANGFILE);
+  } else if (kind_ == 3) {
+    if (long r = RELATE_SOURCEFILE->Open()) return r;
+    ACCESS_SOURCEFILE->InUseFile = true;
+    rt::STREAM(*SOURCEFILE);
+  }
+  rt::SEND(*STRINGS, "QUICKSCAN=on");
+  return abc::Level_Benign;
+}
+
+long StrToWork::TakeRecord() {
+  pairs_.emplace(STRINGS->rec.SOURCE.clip(), STRINGS->rec.REPLACEMENT.clip());
+  return abc::Level_Benign;
+}
+
+void StrToWork::Close() {
+  if (!opened_) return;
+  opened_ = false;
+  if (kind_ == 2) {
+    RELATE_STRINGS->Close();
+    G_STRINGS = name_;
+    if (RELATE_STRINGS->Open() == abc::Level_Benign) {
+      ACCESS_STRINGS->InUseFile = true;
+      for (const auto& [source, replacement] : pairs_) {
+        rt::CLEAR(*STRINGS);
+        STRINGS->rec.SOURCE = source;
+        STRINGS->rec.REPLACEMENT = replacement;
+        ACCESS_STRINGS->TryInsert();
+      }
+    }
+  } else if (kind_ == 3) {
+    if (!pairs_.empty()) {
+      addLine(trnGroupLine(name_));
+      addLine(trnCountLine(static_cast<long>(pairs_.size())));
+      for (const auto& [source, replacement] : pairs_) {
+        addLines(trnEntryLines(source, false));
+        addLines(trnEntryLines(replacement, true));
+      }
+      addLine(trnEndLine());
+    }
+    rt::FLUSH(*SOURCEFILE);
+    RELATE_SOURCEFILE->Close();
+  } else if (kind_ == 1) {
+    for (const auto& [source, replacement] : pairs_) {
+      rt::CLEAR(*LANGFILE);
+      LANGFILE->rec.LOOKUP = source;
+      LANGFILE->rec.REPLACEMENT = replacement;
+      LANGFILE->rec.ENTRYTYPE = entryTypeOf(source);
+      ACCESS_LANGFILE->TryInsert();
+    }
+    rt::FLUSH(*LANGFILE);
+    RELATE_LANGFILE->Close();
+  }
+  RELATE_STRINGS->Close();
+}
+
+// ---- TRN ----
+
+GrpToWork::GrpToWork(std::string_view targetPath, std::string_view trnType, std::string_view kind)
+    : targetPath_(rt::CLIP(targetPath)), trnType_(kindOf(trnType)), kind_(kindOf(kind)) {}
+
+long GrpToWork::Open() {
+  if (kind_ == 3 && targetPath_.empty()) {
+    rt::MESSAGE("Target file path omitted", "File Error", rt::ICON_Exclamation, rt::BUTTON_OK);
+    return abc::Level_Fatal;
+  }
+  const std::string target = kind_ == 1 ? G_LANGFILE.clip() : kind_ == 2 ? G_STRINGS.clip() : targetPath_;
+  if (sameFile(G_SOU.clip(), target)) {
+    refuseOwnTarget(target);
+    return abc::Level_Fatal;
+  }
+  if (long r = RELATE_SOURCEFILE->Open()) return r;
+  opened_ = true;
+  if (kind_ == 1) {
+    if (long r = RELATE_LANGFILE->Open()) return r;
+    ACCESS_LANGFILE->InUseFile = true;
+    rt::STREAM(*LANGFILE);
+  } else if (kind_ == 2) {
+    if (long r = RELATE_STRINGS->Open()) return r;
+    ACCESS_STRINGS->InUseFile = true;
+    rt::STREAM(*STRINGS);
+  } else if (kind_ == 3) {
+    if (long r = RELATE_DICTFILE->Open()) return r;
+    ACCESS_DICTFILE->InUseFile = true;
+  }
+  rt::SEND(*SOURCEFILE, "QUICKSCAN=on");
+  return abc::Level_Benign;
+}
+
+long GrpToWork::TakeRecord(abc::ProcessClass& process) {
+  const long first = process.RecordsProcessed;
+  if (recordWasCut(*SOURCEFILE))
+    problems_.push_back({first, "the line is longer than 275 characters and its end was lost"});
+  const rt::String<275>& record = SOURCEFILE->rec.STR;
+  if (record.clip().empty()) return abc::Level_Benign;
+  std::string line = record.str();
+  joinSourceLine(process, record, line, kTrnLine);
+  if (rt::CLIP(line).empty()) return abc::Level_Benign;
+  TakeLine(line, first);
+  return abc::Level_Benign;
+}
+
+void GrpToWork::TakeLine(const std::string& line, long lineNo) {
+  int lineType = trnType_;
+  auto found = trnDeclarations(line, "PSTRING");
+  if (found.empty()) {
+    lineType = 1;
+    found = trnDeclarations(line, "EQUATE");
+  }
+  if (found.empty()) {
+    if (declaredCount_ < 0) {
+      std::size_t open = line.find('(');
+      if (rt::UPPER(line).find("USHORT(") != std::string::npos && open != std::string::npos) {
+        try {
+          declaredCount_ = std::stol(line.substr(open + 1));
+          countLine_ = lineNo;
+        } catch (...) {
+        }
+      }
+    }
+    if (kind_ == 3) output_.push_back(rt::CLIP(line));
+    return;
+  }
+  for (const auto& d : found) {
+    if (!d.closed) problems_.push_back({lineNo, "a text is not closed by a quote and was left out"});
+    else if (d.cut) problems_.push_back({lineNo, "a text is longer than 255 characters and was cut"});
+  }
+  if (kind_ == 3) return translate(line, found, lineType);
+  for (const auto& d : found)
+    if (d.closed) store(d.text, lineType, lineNo);
+}
+
+void GrpToWork::store(const std::string& text, int lineType, long lineNo) {
+  if (lineType == 1) return insert(text, "");
+  if (!pending_) {
+    pending_ = true;
+    pendingSource_ = text;
+    pendingLine_ = lineNo;
+    return;
+  }
+  pending_ = false;
+  ++pairs_;
+  insert(pendingSource_, text);
+}
+
+void GrpToWork::insert(const std::string& source, const std::string& replacement) {
+  if (kind_ == 1) {
+    rt::CLEAR(*LANGFILE);
+    LANGFILE->rec.LOOKUP = source;
+    LANGFILE->rec.REPLACEMENT = replacement;
+    LANGFILE->rec.ENTRYTYPE = entryTypeOf(source);
+    ACCESS_LANGFILE->TryInsert();
+  } else if (kind_ == 2) {
+    rt::CLEAR(*STRINGS);
+    STRINGS->rec.SOURCE = source;
+    STRINGS->rec.REPLACEMENT = replacement;
+    ACCESS_STRINGS->TryInsert();
+  }
+}
+
+void GrpToWork::translate(const std::string& line, const std::vector<TrnDeclaration>& found, int lineType) {
+  std::string out = rt::CLIP(line);
+  bool missing = false;
+  for (auto d = found.rbegin(); d != found.rend(); ++d) {
+    if (!d->closed) continue;
+    rt::CLEAR(*DICTFILE);
+    DICTFILE->rec.LANGUAGE = G_LANGUAGE;
+    DICTFILE->rec.LOOKUP = d->text;
+    std::string replacement;
+    if (ACCESS_DICTFILE->TryFetch(DICTFILE->LOOKUPKEY) == abc::Level_Benign)
+      replacement = DICTFILE->rec.REPLACEMENT.clip();
+    if (!replacement.empty()) {
+      out.replace(d->first, d->last - d->first + 1, "'" + quoteLiteral(replacement) + "'");
+    } else {
+      missing = true;
+      if (lineType == 2) out.replace(d->first, d->last - d->first + 1, "''");
+    }
+  }
+  if (lineType == 2) output_.push_back(rt::CLIP(line));
+  if (missing) out = rt::CLIP(out) + " ! *** Replacement not found";
+  output_.push_back(std::move(out));
+}
+
+void GrpToWork::Close() {
+  if (!opened_) return;
+  opened_ = false;
+  if (pending_ && kind_ != 3) {
+    problems_.push_back({pendingLine_, "the source text has no replacement after it; it was stored without one"});
+    pending_ = false;
+    ++pairs_;
+    insert(pendingSource_, "");
+  }
+  if (trnType_ == 2 && kind_ != 3 && declaredCount_ >= 0 && declaredCount_ != pairs_)
+    problems_.push_back({countLine_, "the group declares " + std::to_string(declaredCount_) + " items but holds " +
+                                         std::to_string(pairs_)});
+  if (kind_ == 1) {
+    rt::FLUSH(*LANGFILE);
+    RELATE_LANGFILE->Close();
+  } else if (kind_ == 2) {
+    rt::FLUSH(*STRINGS);
+    RELATE_STRINGS->Close();
+  } else if (kind_ == 3) {
+    RELATE_DICTFILE->Close();
+    RELATE_SOURCEFILE->Close();
+    G_SOU = targetPath_;
+    if (RELATE_SOURCEFILE->Open() == abc::Level_Benign) {
+      ACCESS_SOURCEFILE->InUseFile = true;
+      rt::STREAM(*SOURCEFILE);
+      for (const auto& row : output_) addLines(trnContinuedLines(row));
+      rt::FLUSH(*SOURCEFILE);
+    }
+    output_.clear();
+  }
+  RELATE_SOURCEFILE->Close();
+  showReadProblems(problems_, fileNamePart(kind_ == 3 ? targetPath_ : G_SOU.clip()));
+}
+
+// ---- text list ----
+
+long SouPWork::Open() {
+  ACCESS_SOURCEFILE->Close();
+  G_SOU = FILELIST->rec.FILENAME;
+  G_LANGFILE = PROJECTS->rec.RESOURCEFILENAME;
+  fileName_ = fileNamePart(G_SOU.clip());
+  if (sameFile(G_SOU.clip(), G_LANGFILE.clip())) {
+    refuseOwnTarget(G_LANGFILE.clip());
+    return abc::Level_Fatal;
+  }
+  opened_ = true;
+  for (RelateRef r : {RELATE_CODES, RELATE_LANGFILE, RELATE_SOURCEFILE})
+    if (long level = r->Open()) return level;
+  rt::STREAM(*LANGFILE);
+  return abc::Level_Benign;
+}
+
+long SouPWork::TakeRecord(long lineNo) {
+  TextListLine parsed = parseTextListLine(SOURCEFILE->rec.STR.str(), recordWasCut(*SOURCEFILE));
+  if (!parsed.problem.empty()) problems_.push_back({lineNo, parsed.problem});
+  if (parsed.kind != TextListLine::Entry) return abc::Level_Benign;
+  LTF_RECORD& ltf = LANGFILE->rec;
+  rt::CLEAR(*LANGFILE);
+  ltf.ENTRYTYPE = parsed.type;
+  ltf.LOOKUP = parsed.text;
+  if (carriesHotKey(parsed.type) && G_EXTRACTHOTKEYS) LMTrn.GETHOTKEY(ltf.LOOKUP, ltf.LUHOTKEY);
+  if (rt::DUPLICATE(LANGFILE->LOOKUPKEY)) return abc::Level_Benign;
+  ACCESS_LANGFILE->Insert();
+  return abc::Level_Benign;
+}
+
+void SouPWork::Close() {
+  if (!opened_) return;
+  opened_ = false;
+  rt::FLUSH(*LANGFILE);
+  for (RelateRef r : {RELATE_CODES, RELATE_LANGFILE, RELATE_SOURCEFILE}) r->Close();
+  showReadProblems(problems_, fileName_);
+}
+
+}  // namespace lm

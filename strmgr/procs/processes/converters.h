@@ -1,0 +1,137 @@
+#pragma once
+// The conversions between the translation file formats and the text-list
+// import, as the steps their process procedures take: Open (the files, before
+// the walk), TakeRecord (the walked file's record in its buffer) and Close
+// (what is written at the end, and the closing). Each works on the calling
+// thread's data files, named by the G_ settings, and refuses, before it
+// writes anything, a target that is its own source.
+//
+//   TypToWork work("MyGroup", "3");           // TYP to TRN
+//   if (work.Open(view) == abc::Level_Benign) { ... walk LANGFILE ... }
+//   work.Close();
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/abc/process.h"
+#include "platform/rt/view.h"
+#include "strmgr/data/datafiles.h"
+#include "strmgr/procs/processes/trngroup.h"
+
+namespace lm {
+
+// Are two names the same file on this disk?
+bool sameFile(std::string_view a, std::string_view b);
+// The box that refuses a conversion of a file into itself.
+void refuseOwnTarget(std::string_view name);
+
+// A second file of the language-file layout: the target of a merge.
+class TARGETLANGFILE_FILE : public rt::FileOf<LTF_RECORD> {
+ public:
+  TARGETLANGFILE_FILE();
+  rt::Key LOOKUPKEY{*this, "TAR:LOOKUPKEY", {rec.LOOKUP, rec.ENTRYTYPE}};
+  rt::String<256> Name;
+};
+
+// A language file to a TYP file (kind "1", a merge into `name`), to the string
+// file G_STRINGS (kind "2") or to the TRN group `name` in G_SOU (kind "3").
+class TypToWork {
+ public:
+  TypToWork(std::string_view name, std::string_view kind);
+  // The walk is over LANGFILE through `view`; a duplicate removed in a merge
+  // is deleted through it.
+  long Open(rt::View& view);
+  // Kind "1": asks whether duplicates are to be removed from the source.
+  void AskRemoveDuplicates();
+  long TakeRecord();
+  void Close();
+
+ private:
+  std::string name_;
+  int kind_;
+  rt::View* view_ = nullptr;
+  bool opened_ = false;
+  bool removeDuplicates_ = false;
+  TARGETLANGFILE_FILE target_;
+};
+
+// A string file to the language file G_LANGFILE (kind "1"), into the string
+// file `name` (kind "2", a merge) or to the TRN group `name` in G_SOU (kind
+// "3"). The pairs are collected in order of their source texts and written
+// at Close.
+class StrToWork {
+ public:
+  StrToWork(std::string_view name, std::string_view kind);
+  long Open();
+  long TakeRecord();
+  void Close();
+  std::size_t pairCount() const { return pairs_.size(); }
+
+ private:
+  std::string name_;
+  int kind_;
+  bool opened_ = false;
+  std::map<std::string, std::string> pairs_;
+};
+
+// A TRN group G_SOU to the language file (kind "1"), to the string file
+// (kind "2"), or translated through the dictionary into the TRN file
+// `targetPath` (kind "3"). TRN type "1": every literal is a source text; "2":
+// sources and replacements alternate.
+class GrpToWork {
+ public:
+  GrpToWork(std::string_view targetPath, std::string_view trnType, std::string_view kind);
+  long Open();
+  // Builds the logical line from the record in SOURCEFILE's buffer, reading
+  // its continuation lines through `process`.
+  long TakeRecord(abc::ProcessClass& process);
+  // One logical line, first read at physical line `lineNo`.
+  void TakeLine(const std::string& line, long lineNo);
+  void Close();
+  const std::vector<ReadProblem>& problems() const { return problems_; }
+
+ private:
+  void store(const std::string& text, int lineType, long lineNo);
+  void insert(const std::string& source, const std::string& replacement);
+  void translate(const std::string& line, const std::vector<TrnDeclaration>& found, int lineType);
+
+  std::string targetPath_;
+  int trnType_;
+  int kind_;
+  bool opened_ = false;
+  bool pending_ = false;  // a source text waits for its replacement
+  std::string pendingSource_;
+  long pendingLine_ = 0;
+  long pairs_ = 0;
+  long declaredCount_ = -1;
+  long countLine_ = 0;
+  std::vector<std::string> output_;
+  std::vector<ReadProblem> problems_;
+};
+
+// A text list (FIL:FILENAME) into the project's language file (PRO:RESOURCEFILENAME).
+class SouPWork {
+ public:
+  long Open();
+  // The line of the text list at `lineNo` in SOURCEFILE's buffer.
+  long TakeRecord(long lineNo);
+  void Close();
+  const std::string& fileName() const { return fileName_; }
+  const std::vector<ReadProblem>& problems() const { return problems_; }
+
+ private:
+  bool opened_ = false;
+  std::string fileName_;
+  std::vector<ReadProblem> problems_;
+};
+
+// The procedures: each walks its source on a progress window and does the
+// work above; the response is left in GLOBALRESPONSE.
+void PRO_TypTo(std::string_view name, std::string_view kind);
+void PRO_StrTo(std::string_view name, std::string_view kind);
+void PRO_GRPTO(std::string_view targetPath, std::string_view trnType, std::string_view kind);
+void PRO_SouP();
+
+}  // namespace lm

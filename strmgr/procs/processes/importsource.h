@@ -1,0 +1,96 @@
+#pragma once
+// PRO:IMPORTSOURCE: reads one source file of the 4GL line by line and stores
+// every translatable literal it finds as an entry of the language file
+// (LANGFILE, typed entries) or of the string file (STRINGS, plain texts). A
+// literal is translatable when it is a parameter of a known label; the label
+// decides the entry type.
+//
+// SourceImport holds the work done for each logical line, apart from any
+// window or file walk, so that the line handling can be driven directly; the
+// procedure walks SOURCEFILE on its progress window and hands it each line.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/rt/types.h"
+#include "strmgr/data/labelparserct.h"
+#include "strmgr/data/parserct.h"
+
+namespace lm {
+
+// The longest logical line the import builds from joined source lines.
+inline constexpr std::size_t ImportLineLength = 5000;
+// The length of the entry fields (LTF:LOOKUP, STR:SOURCE).
+inline constexpr std::size_t EntryTextLength = 255;
+
+// The built-in label map, packed as ADDLABELS takes it.
+std::string_view builtInLabelMap();
+
+// A literal's content as the running program sees it: each doubled
+// apostrophe becomes one.
+std::string undoubleQuotes(std::string_view text);
+
+// Turns character codes in angle brackets into characters ("<13,10>" becomes
+// a carriage return and a line feed); `<<` stands for a plain "<" and opens no
+// code. `parser` is the import's character-code parser (delimiters "<>").
+// The result is cut at the entry length.
+std::string expandCharacterCodes(PARSERCT& parser, std::string_view text);
+
+// Expands repeat counts: "A{3}B" becomes "AAAB", "-{0}" removes the "-";
+// "{{" stands for a plain "{". The result is cut at the entry length, so a
+// huge count costs no more than a full field.
+std::string expandRepeatCounts(std::string_view text);
+
+// The file-name part of a path.
+std::string fileNamePart(std::string_view path);
+
+class SourceImport {
+ public:
+  // target: 1 the language file, 2 the string file, anything else stores nothing.
+  explicit SourceImport(rt::Byte target = 1) : Target(target) {}
+  virtual ~SourceImport() = default;
+  SourceImport(const SourceImport&) = delete;
+  SourceImport& operator=(const SourceImport&) = delete;
+
+  rt::Byte Target;
+  // A project run: the project's "Extract Pictures from Format Strings" flag
+  // and whether the file is the class library's toolbar translation file.
+  bool PictureFlag = false;
+  bool ToolbarFile = false;
+  // G:EXTRACTHOTKEYS at the start of the run.
+  bool ExtractHotKeys = false;
+
+  LABELPARSERCT LabelParser;
+  PARSERCT FormatParser;
+  PARSERCT CodeParser;
+
+  // The parsers with their delimiters and the built-in label map.
+  void init();
+  void kill();
+  // One record of the user's label map: bit 0 of flags removes the label,
+  // otherwise the label is added with the type, replacing the type of a
+  // label already in the map.
+  void takeUserLabel(std::string_view label, rt::ULONG flags, std::string_view type);
+  // Without the picture flag, every label of type "Picture" goes.
+  void applyPictureFlag();
+  // One logical line (joined and without its comment).
+  void takeLine(std::string_view line);
+  // One text of a FROM list: its items, last first.
+  void takeFromList(std::string_view token, std::string_view type);
+  // One FORMAT string: its column headers and, with the picture flag, its pictures.
+  void takeFormat(std::string_view token);
+  // Adds one entry (nothing for a blank text).
+  void addEntry(std::string_view text, std::string_view type);
+
+ protected:
+  // Stores a finished entry: the lookup text (clipped to the field), its
+  // accelerator letter (blank when none) and its type. Inserts into LANGFILE
+  // or STRINGS through their access managers; a duplicate adds nothing.
+  virtual void storeEntry(std::string_view lookup, std::string_view hotKey, std::string_view type);
+};
+
+// The procedure. Target as SourceImport's; leaves the outcome in GLOBALRESPONSE.
+void PRO_IMPORTSOURCE(rt::Byte target);
+
+}  // namespace lm

@@ -1,0 +1,169 @@
+// The import's procedure: the progress window that walks SOURCEFILE and hands
+// each logical line to SourceImport.
+
+#include "platform/abc/equates.h"
+#include "platform/abc/process.h"
+#include "platform/rt/error.h"
+#include "platform/rt/ini.h"
+#include "platform/rt/message.h"
+#include "platform/rt/path.h"
+#include "platform/rt/string.h"
+#include "platform/rt/view.h"
+#include "strmgr/data/datamanagers.h"
+#include "strmgr/data/lmsmf.h"
+#include "strmgr/procs/processes/concatinate.h"
+#include "strmgr/procs/processes/importlog.h"
+#include "strmgr/procs/processes/importsource.h"
+#include "strmgr/procs/processes/procedure.h"
+
+namespace lm {
+
+namespace {
+
+constexpr std::string_view kName = "PRO:ImportSource";
+constexpr std::string_view kLog = ".\\LMSM_Log.txt";
+constexpr std::string_view kSection = "Import Strings";
+
+// A project run: the project import walks FILELIST on this thread and its
+// current record is the file being imported, so the thread's PROJECTS and
+// FILELIST buffers describe this file. Run alone, those buffers may hold
+// whatever an earlier procedure left there.
+bool projectRun() {
+  if (!G_ISBATCH || !FILELIST->isOpen() || !PROJECTS->isOpen()) return false;
+  return rt::compareBlankPadded(FILELIST->rec.FILENAME.view(), G_SOU.view()) == 0 &&
+         long(FILELIST->rec.PROID) == long(PROJECTS->rec.PROID);
+}
+
+class ImportSourceProcedure : public ProcessProcedure {
+ public:
+  explicit ImportSourceProcedure(rt::Byte target) : ProcessProcedure(std::string(kName)), import_(target) {}
+
+  long Init() override {
+    import_.init();
+    return ProcessProcedure::Init();
+  }
+
+  long TakeRecord() override {
+    ++lineNumber_;
+    const long first = lineNumber_;
+    lineLog_.put(first);
+    auto& record = SOURCEFILE->rec.STR;
+    if (rt::clipLength(record.view()) == 0) return abc::Level_Benign;
+    line_.assign(record.view());
+    blankTabs(line_);
+    line_ = rt::LEFT(line_);
+    joinSourceLines(line_, ImportLineLength, record, [this] {
+      if (Process.Next() != abc::Level_Benign) return false;
+      ++lineNumber_;
+      return true;
+    });
+    if (rt::clipLength(line_) == 0) return abc::Level_Benign;
+    window->set(Progress_UserString, rt::PROP_Text, "Line " + std::to_string(first));
+    import_.takeLine(std::string_view(line_).substr(0, rt::clipLength(line_)));
+    return ProcessProcedure::TakeRecord();
+  }
+
+  // An empty file ends without a message.
+  void TakeNoRecords() override {}
+
+ protected:
+  long OpenFiles() override {
+    if (!G_ISBATCH && !chooseFile()) return abc::Level_Fatal;
+    RELATE_CTL->Open();
+    RELATE_CODES->Open();
+    RELATE_LABELS->Open();
+    RELATE_LANGFILE->Open();
+    RELATE_SOURCEFILE->Open();
+    if (import_.Target == 1) {
+      RELATE_LANGFILE->Open();
+      rt::STREAM(*LANGFILE);
+    } else if (import_.Target == 2) {
+      RELATE_STRINGS->Open();
+    }
+    FilesOpened = true;
+    takeUserLabels();
+    const bool project = projectRun();
+    import_.PictureFlag = project && (long(PROJECTS->rec.FLAGS) & 0x20) != 0;
+    import_.ToolbarFile = project && rt::UPPER(fileNamePart(FILELIST->rec.FILENAME.clip())) == "ABTOOLBA.TRN";
+    import_.ExtractHotKeys = G_EXTRACTHOTKEYS != 0;
+    import_.applyPictureFlag();
+    lineNumber_ = 0;
+    rt::PUTINI(kSection, "Source File", fileNamePart(G_SOU.clip()), kLog);
+    return abc::Level_Benign;
+  }
+
+  // Shown below the project import's window, unless a saved position says otherwise.
+  void SetTexts() override { window->set(0, rt::PROP_Ypos, window->getLong(0, rt::PROP_Ypos) + 62); }
+
+  rt::View& ProcessView() override { return view_; }
+  abc::RelationManager& ProcessRelation() override { return *RELATE_SOURCEFILE; }
+
+  void CleanUp() override {
+    import_.kill();
+    lineLog_.close();
+  }
+
+  void CloseFiles() override {
+    if (import_.Target == 1) {
+      rt::FLUSH(*LANGFILE);
+      RELATE_LANGFILE->Close();
+    } else if (import_.Target == 2) {
+      rt::FLUSH(*STRINGS);
+      RELATE_STRINGS->Close();
+    }
+    RELATE_SOURCEFILE->Close();
+    RELATE_LANGFILE->Close();
+    RELATE_LABELS->Close();
+    RELATE_CODES->Close();
+    RELATE_CTL->Close();
+  }
+
+ private:
+  // The interactive choice of the source file; false when none was opened.
+  bool chooseFile() {
+    if (G_TXTISUSED) G_TXTISUSED = 0;
+    rt::CLOSE(*SOURCEFILE);
+    std::string chosen = G_SOU.clip();
+    const auto cut = chosen.find_last_of("\\/");
+    if (cut != std::string::npos) rt::SETPATH(chosen.substr(0, cut));
+    auto& trn = static_cast<LMSTRCT&>(LMTrn);
+    for (;;) {
+      if (!rt::FILEDIALOG(trn.TRANSLATESTRING("Open Source File"), chosen,
+                          "TXA|*.txa|CLW|*.clw|TPW|*.tpw|TPL|*.tpl|All|*.*", 0x12))
+        return false;
+      G_SOU = chosen;
+      rt::OPEN(*SOURCEFILE, 0x42);
+      if (rt::ERRORCODE() == 0) {
+        G_TXTISUSED = 1;
+        return true;
+      }
+      const std::string text = trn.TRANSLATESTRING("An error occured opening this file") + "||" +
+                               std::to_string(rt::ERRORCODE()) + " " + rt::CLIP(rt::ERROR());
+      if (rt::MESSAGE(text, trn.TRANSLATESTRING("File Open Error"), "", rt::BUTTON_RETRY | rt::BUTTON_CANCEL,
+                      rt::BUTTON_RETRY) != rt::BUTTON_RETRY)
+        return false;
+    }
+  }
+
+  // The user's label map, in label order.
+  void takeUserLabels() {
+    if (!LABELS->isOpen()) return;
+    rt::CLEAR(*LABELS);
+    rt::SET(LABELS->KLABEL);
+    while (ACCESS_LABELS->Next() == abc::Level_Benign)
+      import_.takeUserLabel(LABELS->rec.LABEL.view(), static_cast<rt::ULONG>(long(LABELS->rec.FLAGS)),
+                            LABELS->rec.TYPE.view());
+  }
+
+  SourceImport import_;
+  rt::View view_{*SOURCEFILE};
+  std::string line_;
+  long lineNumber_ = 0;
+  ImportLineLog lineLog_{kLog, kSection, "Line"};
+};
+
+}  // namespace
+
+void PRO_IMPORTSOURCE(rt::Byte target) { runProcedure<ImportSourceProcedure>(target); }
+
+}  // namespace lm

@@ -1,0 +1,130 @@
+// The file selector shared by the wizard, the set-up window and the project
+// form, and the accelerator extraction of the text-list import.
+#include "strmgr/procs/utilities/fileselector.h"
+
+#include <filesystem>
+
+#include "forms_program.h"
+#include "platform/rt/path.h"
+
+namespace {
+
+using namespace lm;
+
+class FileSelector : public FormsProgram {
+ protected:
+  void cancelDialog() {
+    rt::DialogAnswer a;
+    a.result = 0;
+    d.dialogs().script(a, rt::DialogKind::FileDialog);
+  }
+  static long languageRecords() {
+    rt::File& f = *LANGFILE;
+    bool wasOpen = f.isOpen();
+    if (!wasOpen) rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone);
+    long n = rt::RECORDS(f);
+    if (!wasOpen) rt::CLOSE(f);
+    return n;
+  }
+};
+
+TEST_F(FileSelector, HotKeyMovesOutOnlyWithThePreferenceOn) {
+  struct Case {
+    rt::BYTE on;
+    const char* text;
+    const char* left;
+    const char* key;
+    rt::BYTE result;
+  } cases[] = {
+      {0, "&File", "&File", "", 0},
+      {1, "&File", "File", "F", 1},
+      {1, "File", "File", "", 0},
+  };
+  run([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text + std::string(c.on ? " on" : " off"));
+      G_EXTRACTHOTKEYS = c.on;
+      rt::String<40> text = c.text;
+      rt::String<1> key;
+      EXPECT_EQ(UT_EXTRACTHOTKEY(text, key), c.result);
+      EXPECT_EQ(text.clip(), c.left);
+      EXPECT_EQ(key.clip(), c.key);
+    }
+  });
+}
+
+TEST_F(FileSelector, ChoosesCreatesAndOpensOrGivesUp) {
+  run([&] {
+    G_LTFEXT = "ltf";
+    G_LANGFILE = "keep.ltf";
+    rt::BYTE opened = 7;
+    // Cancelled: nothing changes but the flag.
+    cancelDialog();
+    EXPECT_EQ(UT_SELECTFILE(1, G_LANGFILE, 0, &opened), 0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(G_LANGFILE.clip(), "keep.ltf");
+    auto dialog = d.dialogs().calls().back();
+    EXPECT_EQ(dialog.title, "Open File");
+    EXPECT_EQ(dialog.file, "*.ltf");
+    EXPECT_EQ(dialog.extensions, "TYP File|*.ltf|LTF File|*.ltf|TopSpeed|*.tps|Clarion|*.dat|All|*.*");
+    // Created in a folder of its own: chosen, open, and the current folder as it was.
+    std::filesystem::create_directory(dir + "/sub");
+    d.dialogs().script(chosen(dir + "/sub/new.ltf"), rt::DialogKind::FileDialog);
+    EXPECT_EQ(UT_SELECTFILE(1, G_LANGFILE, 3, &opened), 1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(d.dialogs().calls().back().title, "Create File");
+    EXPECT_EQ(G_LANGFILE.clip(), dir + "/sub/new.ltf");
+    EXPECT_TRUE(LANGFILE->isOpen());
+    EXPECT_EQ(rt::PATH(), dir);
+    rt::CLOSE(*LANGFILE);
+  });
+}
+
+TEST_F(FileSelector, CreatingOverAnExistingFileAsksBeforeEmptyingIt) {
+  run([&] {
+    G_LTFEXT = "ltf";
+    G_LANGFILE = dir + "/app.ltf";
+    ASSERT_TRUE(rt::CREATE(*LANGFILE));
+    ASSERT_TRUE(rt::OPEN(*LANGFILE, rt::access::ReadWrite | rt::access::DenyNone));
+    LANGFILE->rec.LOOKUP = "Hello";
+    ASSERT_TRUE(rt::ADD(*LANGFILE));
+    rt::CLOSE(*LANGFILE);
+    // No: back to the dialog, which is then cancelled; the file keeps its entry.
+    d.dialogs().script(chosen(dir + "/app.ltf"), rt::DialogKind::FileDialog);
+    d.dialogs().script(rt::BUTTON_NO, rt::DialogKind::Message);
+    cancelDialog();
+    EXPECT_EQ(UT_SELECTFILE(1, G_LANGFILE, 1), 0);
+    EXPECT_EQ(calls(), (std::vector<rt::DialogKind>{rt::DialogKind::FileDialog, rt::DialogKind::Message,
+                                                    rt::DialogKind::FileDialog}));
+    EXPECT_EQ(languageRecords(), 1);
+    // Yes: emptied and open.
+    d.dialogs().clear();
+    d.dialogs().script(chosen(dir + "/app.ltf"), rt::DialogKind::FileDialog);
+    d.dialogs().script(rt::BUTTON_YES, rt::DialogKind::Message);
+    EXPECT_EQ(UT_SELECTFILE(1, G_LANGFILE, 1), 1);
+    EXPECT_EQ(languageRecords(), 0);
+    rt::CLOSE(*LANGFILE);
+  });
+}
+
+TEST_F(FileSelector, ACreateFailureOffersRetryWhichGoesOnToOpen) {
+  run([&] {
+    G_STRINGS = "x.str";
+    // The folder does not exist: the create fails, Retry tries the open,
+    // which fails too; Retry there goes back to the dialog.
+    d.dialogs().script(chosen(dir + "/missing/x.str"), rt::DialogKind::FileDialog);
+    d.dialogs().script(rt::BUTTON_RETRY, rt::DialogKind::Message);
+    d.dialogs().script(rt::BUTTON_RETRY, rt::DialogKind::Message);
+    cancelDialog();
+    EXPECT_EQ(UT_SELECTFILE(2, G_STRINGS, 1), 0);
+    EXPECT_EQ(calls(), (std::vector<rt::DialogKind>{rt::DialogKind::FileDialog, rt::DialogKind::Message,
+                                                    rt::DialogKind::Message, rt::DialogKind::FileDialog}));
+    auto box = d.dialogs().calls()[1];
+    EXPECT_EQ(box.caption, "File Error");
+    EXPECT_EQ(box.text.rfind("Error: ", 0), 0u);
+    EXPECT_NE(box.text.find("|" + dir + "/missing/x.str"), std::string::npos) << box.text;
+    EXPECT_EQ(d.dialogs().calls()[3].file, dir + "/missing/x.str");  // the name chosen last
+  });
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The import as a procedure: a source file walked on its progress window into
+// the language file or the string file, with its log.
+#include "strmgr/procs/processes/importsource.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/abc/equates.h"
+#include "platform/abc/process.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/driver.h"
+#include "platform/rt/file.h"
+#include "platform/rt/ini.h"
+#include "strmgr/data/data_folder.h"
+#include "strmgr/data/datamanagers.h"
+#include "strmgr/data/lmsmf.h"
+#include "strmgr/procs/processes/lmsmp.h"
+#include "strmgr/procs/utilities/lmsmu.h"
+#include "translation/library.h"
+#include "platform/rt/program.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace lm;
+
+struct Entry {
+  std::string lookup, hotKey, type;
+  bool operator==(const Entry&) const = default;
+};
+void PrintTo(const Entry& e, std::ostream* os) { *os << "{\"" << e.lookup << "\", \"" << e.hotKey << "\", " << e.type << "}"; }
+
+class ImportSource : public TempFolderTest {
+ protected:
+  // Runs the body as thread 1 of a program of the libraries, with the data
+  // files in the test's folder, in batch mode, accelerators taken out.
+  void run(const std::function<void()>& body) {
+    char arg0[] = "lmsm";
+    char* argv[] = {arg0};
+    rt::runProgram(1, argv, {translationLibrary(), lmsmfLibrary(), lmsmuLibrary(), lmsmpLibrary()}, [&] {
+      nameDataFilesIn(dir);
+      G_ISBATCH = 1;
+      G_EXTRACTHOTKEYS = 1;
+      body();
+      return 0;
+    });
+    rt::setClock(nullptr);
+  }
+  // Imports the text as the file G:SOU names; the progress window's timer runs at once.
+  void import(const std::string& source, rt::Byte target = 1) {
+    writeFile(G_SOU.clip(), source);
+    rt::setClock(std::make_shared<rt::ManualClock>());
+    PRO_IMPORTSOURCE(target);
+  }
+  static std::vector<Entry> langFile() {
+    std::vector<Entry> out;
+    EXPECT_EQ(RELATE_LANGFILE->Open(), abc::Level_Benign);
+    rt::CLEAR(*LANGFILE);
+    rt::SET(LANGFILE->LOOKUPKEY);
+    while (ACCESS_LANGFILE->Next() == abc::Level_Benign) {
+      const auto& r = LANGFILE->rec;
+      out.push_back({r.LOOKUP.clip(), r.LUHOTKEY.clip(), r.ENTRYTYPE.clip()});
+    }
+    RELATE_LANGFILE->Close();
+    return out;
+  }
+  static std::string logged(const char* key) { return rt::GETINI("Import Strings", key, std::nullopt, ".\\LMSM_Log.txt"); }
+};
+
+TEST_F(ImportSource, TheExampleSourceEntryByEntry) {
+  run([&] {
+    import(readFile(LM_EXAMPLE_SOURCE));
+    EXPECT_EQ(langFile(), (std::vector<Entry>{
+                              {"Amount", "", "LBoxFmt"},
+                              {"Cancel", "", "Text"},
+                              {"Close the window", "", "Message"},
+                              {"Close without saving", "", "ToolTip"},
+                              {"Customer Details", "", "String"},
+                              {"Customer Details", "", "WinTitle"},
+                              {"Date", "", "LBoxFmt"},
+                              {"Date of birth:", "b", "Text"},
+                              {"Exit", "x", "MenuItem"},
+                              {"File", "F", "Menu"},
+                              {"Name:", "N", "Text"},
+                              {"OK", "O", "Text"},
+                              {"Open", "", "String"},
+                              {"Order", "", "LBoxFmt"},
+                              {"Paid", "", "String"},
+                              {"Save", "S", "MenuItem"},
+                              {"Save and close", "", "ToolTip"},
+                              {"Save the changes?", "", "String"},
+                              {"Save the customer", "", "Message"},
+                              {"Shipped", "", "String"},
+                              {"The customer's full name", "", "ToolTip"},
+                          }));
+    EXPECT_EQ(logged("Source File"), "source.clw");
+    EXPECT_EQ(logged("Line"), "34");  // the file's last line: joined lines count too
+    EXPECT_EQ(GLOBALRESPONSE, abc::RequestCancelled);
+    });
+}
+
+TEST_F(ImportSource, DuplicatesAreStoredOncePerTypeAndUserLabelsApply) {
+  run([&] {
+    ASSERT_EQ(RELATE_LABELS->Open(), abc::Level_Benign);
+    for (auto [label, flags, type] : {std::tuple{"TIP", 1, ""}, {"MSG", 0, "ToolTip"}, {"Caption", 0, "WinTitle"}}) {
+      ACCESS_LABELS->PrimeRecord();
+      LABELS->rec.LABEL = label;
+      LABELS->rec.FLAGS = flags;
+      LABELS->rec.TYPE = type;
+      ASSERT_EQ(ACCESS_LABELS->Insert(), abc::Level_Benign);
+    }
+    RELATE_LABELS->Close();
+    const std::string source = "BUTTON('Save'),MSG('Save'),TIP('Gone')\r\nCAPTION('Save')\r\nBUTTON('Save')\r\n";
+    import(source);
+    import(source);
+    EXPECT_EQ(langFile(), (std::vector<Entry>{{"Save", "", "Text"}, {"Save", "", "ToolTip"}, {"Save", "", "WinTitle"}}));
+    // The string file keeps each text once.
+    import(source, 2);
+    ASSERT_EQ(RELATE_STRINGS->Open(), abc::Level_Benign);
+    EXPECT_EQ(rt::RECORDS(*STRINGS), 1);
+    RELATE_STRINGS->Close();
+  });
+}
+
+TEST_F(ImportSource, ToolbarFileAndPictureFlagOnlyInAProjectRun) {
+  run([&] {
+    G_SOU = dir + "/ABTOOLBA.TRN";
+    // The project import's buffers: the project with its picture flag, and the
+    // file-list record of the file being imported.
+    ASSERT_EQ(RELATE_PROJECTS->Open(), abc::Level_Benign);
+    ASSERT_EQ(RELATE_FILELIST->Open(), abc::Level_Benign);
+    PROJECTS->rec.PROID = 7;
+    PROJECTS->rec.FLAGS = 0x20;
+    FILELIST->rec.PROID = 7;
+    FILELIST->rec.FILENAME = G_SOU;
+    const std::string source = "PSTRING('Insert'),FORMAT('20L~Name~@n10.2@')\r\n";
+    import(source);
+    EXPECT_EQ(langFile(), (std::vector<Entry>{{"@n10.2", "", "ToolTip"}, {"Insert", "", "ToolTip"}, {"Name", "", "ToolTip"}}));
+    // Run alone, the same buffers are stale: plain types, no pictures.
+    RELATE_FILELIST->Close();
+    RELATE_PROJECTS->Close();
+    std::filesystem::remove(G_LANGFILE.clip());
+    import(source);
+    EXPECT_EQ(langFile(), (std::vector<Entry>{{"Insert", "", "String"}, {"Name", "", "LBoxFmt"}}));
+  });
+}
+
+TEST_F(ImportSource, InputThatIsNot4GLIsImportedAsFarAsItReads) {
+  run([&] {
+    std::string source = "BUTTON('&First')\r\n";
+    source += std::string("\x00\x01\xff\xfe('''(((", 11) + "\r\n";   // binary, unbalanced
+    source += "PROMPT('" + std::string(400, 'y') + "')\r\n";          // longer than a record
+    source += "MSG('open quote\r\n";
+    source += "\tTIP(('nested')\r\n";
+    source += "BUTTON('&Last')";                                        // no line end
+    import(source);
+    auto entries = langFile();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), Entry{"First", "F", "Text"}), entries.end());
+    EXPECT_NE(std::find(entries.begin(), entries.end(), Entry{"Last", "L", "Text"}), entries.end());
+    for (const auto& e : entries) EXPECT_LE(e.lookup.size(), EntryTextLength);
+    EXPECT_EQ(logged("Source File"), "source.clw");
+    EXPECT_EQ(logged("Line"), "6");
+  });
+}
+
+TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
+  run([&] {
+    std::string source;
+    for (int i = 0; i < 20000; ++i) source += "  BUTTON('Button " + std::to_string(i) + "')\r\n";
+    writeFile(G_SOU.clip(), source);
+    rt::TestDriver d;
+    long response = -1;
+    long t = d.start("PRO:ImportSource", [&] {
+      PRO_IMPORTSOURCE(1);
+      response = GLOBALRESPONSE;
+    });
+    rt::WindowRef w = d.waitWindow("Processing Records");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.waitUntil([&] { return w.get(abc::ReportManager::Progress_UserString, rt::PROP_Text).size() > 6; }));
+    ASSERT_TRUE(d.press(w, abc::ReportManager::Progress_Cancel));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    EXPECT_EQ(response, abc::RequestCancelled);
+    const auto entries = langFile();
+    EXPECT_GT(entries.size(), 0u);
+    EXPECT_LT(entries.size(), 20000u);
+    EXPECT_EQ(logged("Line"), std::to_string(entries.size())) << "each line added one entry, and all of them stayed";
+  });
+}
+
+}  // namespace
