@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
@@ -190,6 +191,15 @@ void Gui::dropDialogs() {
   pending_.clear();
   for (auto& d : dialogs_)
     if (d) d->deleteLater();
+  for (auto& m : popups_)
+    if (m) m->deleteLater();
+}
+
+void Gui::reply(const std::shared_ptr<std::promise<rt::DialogAnswer>>& answer, rt::DialogAnswer a) {
+  auto it = std::find(pending_.begin(), pending_.end(), answer);
+  if (it == pending_.end()) return;
+  pending_.erase(it);
+  answer->set_value(std::move(a));
 }
 
 void Gui::later(std::function<void()> f) {
@@ -962,13 +972,7 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
   }
   later([this, r, answer] {
     pending_.push_back(answer);
-    auto reply = [this, answer](rt::DialogAnswer a) {
-      pending_.erase(std::remove(pending_.begin(), pending_.end(), answer), pending_.end());
-      try {
-        answer->set_value(std::move(a));
-      } catch (const std::future_error&) {
-      }
-    };
+    auto reply = [this, answer](rt::DialogAnswer a) { this->reply(answer, std::move(a)); };
     QWidget* owner = r.owner ? topOf(r.owner.id()) : nullptr;
     long cs = 0;
     if (auto* w = r.owner ? find(r.owner.id()) : nullptr) cs = w->charset;
@@ -1092,6 +1096,62 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
                      dialogs_.end());
     });
     dlg->open();
+  });
+}
+
+// ---------------------------------------------------------------- popup menus
+
+void Gui::popup(std::uint64_t window, std::vector<abc::PopupClass::Entry> entries,
+                std::shared_ptr<std::promise<rt::DialogAnswer>> answer) {
+  if (closing_) {
+    answer->set_value(rt::DialogAnswer{});
+    return;
+  }
+  later([this, window, entries = std::move(entries), answer] {
+    pending_.push_back(answer);
+    QWidget* owner = window ? topOf(window) : nullptr;
+    long cs = 0;
+    if (auto* w = window ? find(window) : nullptr) cs = w->charset;
+    auto* menu = new QMenu(owner);
+    // An entry followed by entries of a deeper level opens them as its submenu.
+    std::vector<QMenu*> levels{menu};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const abc::PopupClass::Entry& e = entries[i];
+      const auto level = static_cast<std::size_t>(std::clamp<long>(e.level, 0, static_cast<long>(levels.size()) - 1));
+      levels.resize(level + 1);
+      QMenu* into = levels.back();
+      if (e.text == "-") {
+        into->addSeparator();
+        continue;
+      }
+      const QString text = toQt(e.text, cs);
+      if (i + 1 < entries.size() && static_cast<std::size_t>(std::max(0L, entries[i + 1].level)) > level) {
+        QMenu* sub = into->addMenu(text);
+        sub->menuAction()->setEnabled(e.enabled);
+        levels.push_back(sub);
+        continue;
+      }
+      QAction* a = into->addAction(text);
+      a->setEnabled(e.enabled);
+      rt::DialogAnswer chosen;
+      chosen.result = static_cast<long>(i) + 1;
+      connect(a, &QAction::triggered, this, [this, answer, chosen] { reply(answer, chosen); });
+    }
+    // Closed without a choice: nothing was chosen. A choice is triggered
+    // after its menu hides, so the answer of none waits a turn.
+    connect(menu, &QMenu::aboutToHide, this, [this, answer, menu] {
+      later([this, answer] { reply(answer, rt::DialogAnswer{}); });
+      menu->deleteLater();
+    });
+    popups_.push_back(menu);
+    connect(menu, &QObject::destroyed, this, [this] {
+      popups_.erase(std::remove_if(popups_.begin(), popups_.end(), [](const QPointer<QMenu>& m) { return m.isNull(); }),
+                    popups_.end());
+    });
+    // Where the user clicked when that is over the window, else its middle.
+    QPoint at = QCursor::pos();
+    if (owner && !owner->rect().contains(owner->mapFromGlobal(at))) at = owner->mapToGlobal(owner->rect().center());
+    menu->popup(at);
   });
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/abc/popup.h"
 #include "platform/rt/message.h"
 #include "platform/rt/windowbackend.h"
 
@@ -73,6 +74,10 @@ class Gui : public QObject {
   void closed(const rt::WindowRef& w);
   // A box or dialog: opened here, answered through the promise.
   void ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::DialogAnswer>> answer);
+  // A popup menu over the window (its id; 0: none): opened here, the 1-based
+  // entry chosen (0: none) answered through the promise as a box's result.
+  void popup(std::uint64_t window, std::vector<abc::PopupClass::Entry> entries,
+             std::shared_ptr<std::promise<rt::DialogAnswer>> answer);
 
   // ---- GUI thread ----
   ShownWindow* find(std::uint64_t id);
@@ -81,6 +86,8 @@ class Gui : public QObject {
   QWidget* topOf(std::uint64_t id);
   // Boxes and dialogs open now, oldest first.
   std::vector<QPointer<QDialog>> dialogs() const { return dialogs_; }
+  // Popup menus open now, oldest first.
+  std::vector<QPointer<QMenu>> popups() const { return popups_; }
   // Posts a user action for the window and remembers its number.
   std::uint64_t post(ShownWindow& w, const rt::UserInput& in);
 
@@ -100,6 +107,8 @@ class Gui : public QObject {
   ShownWindow* windowOf(QObject* o);
 
   void runQueued();
+  // Answers a box, dialog or popup once; later answers of the same one are dropped.
+  void reply(const std::shared_ptr<std::promise<rt::DialogAnswer>>& answer, rt::DialogAnswer a);
   std::mutex workMu_;
   std::deque<std::function<void()>> work_;
   int wake_ = -1;  // an eventfd the GUI thread's loop watches
@@ -112,6 +121,7 @@ class Gui : public QObject {
   std::map<std::uint64_t, std::unique_ptr<ShownWindow>> windows_;
   std::map<QObject*, std::uint64_t> tops_;
   std::vector<QPointer<QDialog>> dialogs_;
+  std::vector<QPointer<QMenu>> popups_;
   std::vector<std::shared_ptr<std::promise<rt::DialogAnswer>>> pending_;
   std::atomic<bool> closing_{false};
   int applying_ = 0;  // > 0 while the model's state is put on the widgets: their signals are not the user's

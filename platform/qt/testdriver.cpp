@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -251,6 +252,73 @@ bool GuiTestDriver::answerFile(std::string_view path) {
       }
   });
   return done;
+}
+
+namespace {
+
+// The menu's entries in order, a submenu's after the entry that opens it.
+void entriesOf(const QMenu& menu, long level, std::vector<abc::PopupClass::Entry>& out) {
+  for (QAction* a : menu.actions()) {
+    if (!a->isVisible()) continue;
+    abc::PopupClass::Entry e;
+    e.level = level;
+    e.text = a->isSeparator() ? "-" : fromQt(a->text(), 0);
+    e.enabled = !a->isSeparator() && a->isEnabled();
+    out.push_back(e);
+    if (a->menu()) entriesOf(*a->menu(), level + 1, out);
+  }
+}
+
+QAction* itemOf(const QMenu& menu, const QString& text) {
+  for (QAction* a : menu.actions()) {
+    if (a->menu()) {
+      if (!a->isEnabled()) continue;
+      if (QAction* found = itemOf(*a->menu(), text)) return found;
+    } else if (!a->isSeparator() && QString(a->text()).remove('&') == text) {
+      return a;
+    }
+  }
+  return nullptr;
+}
+
+QMenu* openPopup() {
+  for (auto& m : Gui::instance()->popups())
+    if (m && m->isVisible()) return m;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::vector<abc::PopupClass::Entry>> GuiTestDriver::waitPopup() {
+  std::optional<std::vector<abc::PopupClass::Entry>> entries;
+  d_.waitUntil([&] {
+    Gui::instance()->now([&] {
+      if (QMenu* m = openPopup()) entriesOf(*m, 0, entries.emplace());
+    });
+    return entries.has_value();
+  });
+  return entries;
+}
+
+bool GuiTestDriver::choose(std::string_view item) {
+  if (!waitPopup()) return false;
+  bool chosen = false;
+  Gui::instance()->now([&] {
+    QMenu* m = openPopup();
+    if (!m) return;
+    if (item.empty()) {
+      m->close();
+      chosen = true;
+      return;
+    }
+    QAction* a = itemOf(*m, toQt(std::string(item), 0));
+    if (!a || !a->isEnabled() || !a->isVisible()) return;
+    // As a click does it: the menu goes, then the item is triggered.
+    m->hide();
+    a->trigger();
+    chosen = true;
+  });
+  return chosen;
 }
 
 void GuiTestDriver::onWidget(const rt::WindowRef& w, long feq, const std::function<void(QWidget*)>& f) {

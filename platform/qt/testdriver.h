@@ -8,10 +8,12 @@
 //   ASSERT_TRUE(d.type(w, NameFeq, "Smith"));   // typed into the line edit, Enter pressed
 //   ASSERT_TRUE(d.press(w, OkFeq));             // the button clicked
 //   ASSERT_TRUE(d.answer(rt::BUTTON_YES));      // the box's Yes clicked
+//   ASSERT_TRUE(d.choose("By Name"));           // an item of the popup menu clicked
 //   d.screenshot(w, "example.png");
 //
 // Every action waits until the procedure has handled the event it caused.
-// Boxes and dialogs are real ones: answer them with answer / answerFile.
+// Boxes, dialogs and popup menus are real ones: answer them with answer /
+// answerFile / choose.
 
 #include <chrono>
 #include <functional>
@@ -19,7 +21,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/abc/popup.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/window.h"
 
@@ -64,6 +68,14 @@ class GuiTestDriver {
   bool answer(long result);
   // Chooses the file in the open file dialog (empty: cancels it).
   bool answerFile(std::string_view path);
+
+  // The entries of the popup menu open now as it shows them: "-" for a
+  // separator, a submenu's entries one level below the entry that opens it.
+  // nullopt when none opened in time.
+  std::optional<std::vector<abc::PopupClass::Entry>> waitPopup();
+  // Clicks the popup's item of that text, '&' left out (empty: the popup is
+  // closed without a choice); false when there is no such item or it is disabled.
+  bool choose(std::string_view item);
 
   // Runs f on the GUI thread with the window's frame (nullptr when not shown).
   void onWidget(const rt::WindowRef& w, long feq, const std::function<void(QWidget*)>& f);

@@ -22,7 +22,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "platform/abc/popup.h"
 #include "platform/qt/testdriver.h"
 #include "platform/rt/event.h"
 #include "platform/rt/message.h"
@@ -337,6 +340,89 @@ TEST(Desktop, AWindowOpenedAgainUnderTheSameTitleIsTheOneFound) {
     ASSERT_TRUE(d.close(w));
     ASSERT_TRUE(d.waitThreadEnd(t));
   }
+}
+
+// A popup menu asked on the window's thread shows as a context menu: its
+// separator, a mimicked button's text and state, and a level as a submenu.
+// The thread waits for the click and gets the item back; a mimic presses its
+// button; a popup closed without a click gives nothing.
+TEST(Desktop, PopupIsAContextMenuWhoseChoiceReturnsToTheAskingThread) {
+  enum { MenuButton = 1, Save, Delete };
+  qtui::GuiTestDriver d;
+  std::mutex mu;
+  std::vector<std::string> chosen;
+  std::atomic<int> saves{0};
+  long t = d.start("Popup", [&] {
+    Window w(WINDOW("Popup").at(0, 0, 150, 40).controls({
+        BUTTON(MenuButton, "Menu").at(4, 4, 40, 14),
+        BUTTON(Save, "&Save").at(50, 4, 40, 14),
+        BUTTON(Delete, "&Delete").at(96, 4, 40, 14).disable(),
+    }));
+    w.OPEN();
+    while (w.ACCEPT()) {
+      if (EVENT() != EVENT_Accepted) continue;
+      if (FIELD() == Save) ++saves;
+      if (FIELD() != MenuButton) continue;
+      abc::PopupClass p;
+      p.Init(w);
+      p.AddItem("&Open");
+      p.AddItem("-");
+      p.AddItemMimic("Save", Save);
+      p.AddItemMimic("Delete", Delete);
+      p.AddItem("S&ort");
+      p.SetLevel(p.AddItem("By &Name"), 1);
+      p.SetLevel(p.AddItem("By &Date"), 1);
+      p.AddItem("Close");
+      std::string c = p.Ask();
+      std::lock_guard lock(mu);
+      chosen.push_back(c);
+    }
+    w.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Popup");
+  ASSERT_TRUE(w);
+  auto ask = [&] {
+    UserInput click;  // posted without waiting: the procedure then waits in its popup
+    click.event = EVENT_Accepted;
+    click.feq = MenuButton;
+    return postInput(w, click) != 0;
+  };
+  auto answers = [&](std::size_t n) {
+    return d.waitUntil([&] {
+      std::lock_guard lock(mu);
+      return chosen.size() == n;
+    });
+  };
+
+  ASSERT_TRUE(ask());
+  auto shown = d.waitPopup();
+  ASSERT_TRUE(shown);
+  const std::vector<std::tuple<std::string, bool, long>> expected = {
+      {"&Open", true, 0}, {"-", false, 0},       {"&Save", true, 0},     {"&Delete", false, 0},
+      {"S&ort", true, 0}, {"By &Name", true, 1}, {"By &Date", true, 1}, {"Close", true, 0},
+  };
+  ASSERT_EQ(shown->size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(std::make_tuple((*shown)[i].text, (*shown)[i].enabled, (*shown)[i].level), expected[i]) << "entry " << i;
+  EXPECT_FALSE(d.choose("Delete"));  // disabled
+  EXPECT_FALSE(d.choose("Sort"));    // opens its submenu, chooses nothing
+  ASSERT_TRUE(d.choose("By Date"));
+  ASSERT_TRUE(answers(1));
+
+  ASSERT_TRUE(ask());
+  ASSERT_TRUE(d.choose("Save"));
+  ASSERT_TRUE(answers(2));
+  ASSERT_TRUE(d.waitUntil([&] { return saves == 1; }));
+
+  ASSERT_TRUE(ask());
+  ASSERT_TRUE(d.choose(""));
+  ASSERT_TRUE(answers(3));
+  {
+    std::lock_guard lock(mu);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"By Date", "Save", ""}));
+  }
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
 TEST(Desktop, HaltOnAnyThreadEndsTheProgramWithItsCode) {
