@@ -75,6 +75,8 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
 // asks for the source file.
 void importSourceInteractive() {
   if (UT_SELECTFILE(1, G_LANGFILE, 1)) PRO_IMPORTSOURCE(1);
+}
+
 int rebuildKeysBatch(const std::vector<std::string>& args, std::string& error) {
   if (!args.empty()) {
     error = "takes no arguments";
