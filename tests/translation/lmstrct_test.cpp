@@ -19,6 +19,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/windowbackend.h"
 #include "support/temp_folder.h"
+#include "support/wait_for_hit.h"
 #include "translation/lmstr.h"
 #include "translation/lmtyp.h"
 
@@ -535,6 +536,7 @@ TEST_F(Strct, LookupsSurviveConcurrentReinitialisation) {
     e.INIT("fr.STR", std::nullopt, lm::flag::Load | lm::flag::Export);
   });
   ASSERT_TRUE(rt::joinThread(reinit, std::chrono::milliseconds(60000)));
+  waitForHit(translated);  // the last INIT loaded: a busy machine may not have run the translators yet
   // On a busy machine the translators may not have asked for every missing
   // text since the last INIT: ask once more, so the export's count is exact.
   for (int i = 0; i < 20; ++i) e.TRANSLATESTRING("Missing " + std::to_string(i));

@@ -18,6 +18,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 #include "support/temp_folder.h"
+#include "support/wait_for_hit.h"
 #include "translation/lmstrct.h"
 #include "translation/lmtyp.h"
 #include "translation/typct_fixture.h"
@@ -419,6 +420,9 @@ TEST_F(Typct, LookupsSeeOneTableWhileAnotherLoads) {
     }
   });
   ASSERT_TRUE(rt::joinThread(switcher, std::chrono::milliseconds(60000)));
+  // On a busy machine the translators may not have run while a table was
+  // loaded: the last one stays, so let them find it before stopping.
+  waitForHit(translated);
   stop = true;
   a.join();
   b.join();
