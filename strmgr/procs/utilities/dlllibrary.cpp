@@ -14,7 +14,7 @@ void DllLibrary::load() {
   errors_.emplace();
   ini_.emplace();
   errors_->abc::ErrorClass::Init(status_);
-  ini_->Init(spec_.iniFile, 0, 0);
+  ini_->Init(settings_.iniFile, 0, 0);
   iniRef_ = &*ini_;
   abc::ErrorClass* none = nullptr;
   errorsRef_.compare_exchange_strong(none, &*errors_);
@@ -27,7 +27,7 @@ void DllLibrary::load() {
 
 void DllLibrary::unload() {
   if (!loaded()) return;
-  if (spec_.beforeUnload) spec_.beforeUnload();
+  if (settings_.beforeUnload) settings_.beforeUnload();
   fuzzy_->Kill();
   translator_->Kill();
   ini_->Kill();
@@ -44,25 +44,25 @@ void DllLibrary::INIT(VXTYPPICERRORCLASS* errors, abc::IniClass* ini) {
   if (errors) errorsRef_ = errors;
   if (ini) iniRef_ = ini;
   abc::ErrorClass* e = errorsRef_.load();
-  for (AccessRef a : spec_.files)
+  for (AccessRef a : settings_.files)
     if (a) a->SetErrors(e);
-  for (LibraryInit lower : spec_.lowerInits) lower(errors, ini);
+  for (LibraryInit lower : settings_.lowerInits) lower(errors, ini);
 }
 
 void DllLibrary::KILL() {
   if (killGuard_.exchange(1)) return;
-  for (LibraryKill lower : spec_.lowerKills) lower();
+  for (LibraryKill lower : settings_.lowerKills) lower();
 }
 
 rt::Library DllLibrary::library() {
-  return {spec_.name, [this] { load(); }, [this] { unload(); },
+  return {settings_.name, [this] { load(); }, [this] { unload(); },
           [this] {
             status_.get() = abc::ErrorStatusClass{};
-            if (spec_.threadStart) spec_.threadStart();
+            if (settings_.threadStart) settings_.threadStart();
           },
           [this] {
             status_.release();
-            if (spec_.threadEnd) spec_.threadEnd();
+            if (settings_.threadEnd) settings_.threadEnd();
           }};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What each of the procedure libraries LMSMU, LMSMP and LMSMB holds at library
 // level, and its load, unload, thread and INIT/KILL steps. The three libraries
-// differ only in the values of DllLibrarySpec; each keeps one DllLibrary.
+// differ only in the values of DllLibrarySettings; each keeps one DllLibrary.
 //
 // Load: the objects are built in the order DllTranslator, DllFuzzy, DllErrors,
 // DllIni; DllErrors reports into the loading thread's error status; DllIni is
@@ -35,7 +35,7 @@ namespace lm {
 using LibraryInit = void (*)(VXTYPPICERRORCLASS*, abc::IniClass*);
 using LibraryKill = void (*)();
 
-struct DllLibrarySpec {
+struct DllLibrarySettings {
   std::string name;              // the library, in lower case ("lmsmu")
   std::string iniFile;           // DllIni's file, no folder
   std::vector<AccessRef> files;  // the file managers INIT binds, in order
@@ -48,7 +48,7 @@ struct DllLibrarySpec {
 
 class DllLibrary {
  public:
-  explicit DllLibrary(DllLibrarySpec spec) : spec_(std::move(spec)) {}
+  explicit DllLibrary(DllLibrarySettings settings) : settings_(std::move(settings)) {}
   DllLibrary(const DllLibrary&) = delete;
   DllLibrary& operator=(const DllLibrary&) = delete;
 
@@ -76,7 +76,7 @@ class DllLibrary {
   void load();
   void unload();
 
-  DllLibrarySpec spec_;
+  DllLibrarySettings settings_;
   std::optional<VXTYPPICTRANSLATORCLASS> translator_;
   std::optional<abc::FuzzyClass> fuzzy_;
   std::optional<VXTYPPICERRORCLASS> errors_;
