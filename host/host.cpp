@@ -39,10 +39,6 @@ VXTYPPICERRORCLASS hostErrors;
 abc::IniClass hostIni;
 constexpr const char* kHostIni = "LMSMHOST.INI";
 
-std::vector<rt::Library> libraries() {
-  return {translationLibrary(), lmsmfLibrary(), lmsmuLibrary(), lmsmpLibrary(), lmsmbLibrary()};
-}
-
 std::string programFolder(const char* argv0) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -157,7 +153,7 @@ int hostMain(int argc, char** argv) {
     std::vector<std::string> rest(args.begin() + 1, args.end());
     auto boxes = std::make_shared<BatchResponder>();
     rt::setResponder(boxes);
-    return rt::runProgram(argc, argv, libraries(), [&] {
+    return rt::runProgram(argc, argv, lmsmbLibraries(), [&] {
       hostStart(folder);
       G_ISBATCH = 1;
       std::string error;
@@ -176,7 +172,7 @@ int hostMain(int argc, char** argv) {
     return 2;
   }
   bool restart = false;
-  int code = qtui::runProgram(argc, argv, libraries(), [&] {
+  int code = qtui::runProgram(argc, argv, lmsmbLibraries(), [&] {
     hostStart(folder);
     restart = runFrame();
     hostStop();

@@ -4,6 +4,7 @@
 #include "strmgr/data/tags.h"
 #include "strmgr/procs/processes/lmsmp.h"
 #include "strmgr/procs/utilities/lmsmu.h"
+#include "translation/library.h"
 
 namespace lm {
 
@@ -26,5 +27,9 @@ DllLibrary& lmsmb() {
 void LMSMB_INIT(VXTYPPICERRORCLASS* errors, abc::IniClass* ini) { lmsmb().INIT(errors, ini); }
 void LMSMB_KILL() { lmsmb().KILL(); }
 rt::Library lmsmbLibrary() { return lmsmb().library(); }
+
+std::vector<rt::Library> lmsmbLibraries() {
+  return {translationLibrary(), lmsmfLibrary(), lmsmuLibrary(), lmsmpLibrary(), lmsmbLibrary()};
+}
 
 }  // namespace lm

@@ -12,9 +12,9 @@
 
 #include "platform/abc/process.h"
 #include "platform/rt/driver.h"
-#include "platform/rt/program.h"
 #include "platform/rt/file.h"
 #include "platform/rt/message.h"
+#include "platform/rt/program.h"
 #include "platform/rt/view.h"
 #include "strmgr/data/data_folder.h"
 #include "strmgr/data/datamanagers.h"
@@ -97,7 +97,8 @@ class ConvertTest : public TempFolderTest {
     std::vector<std::pair<std::string, std::string>> out;
     EXPECT_EQ(lm::RELATE_STRINGS->Open(), 0);
     rt::SET(lm::STRINGS->KSOURCE);
-    while (rt::NEXT(*lm::STRINGS)) out.emplace_back(lm::STRINGS->rec.SOURCE.clip(), lm::STRINGS->rec.REPLACEMENT.clip());
+    while (rt::NEXT(*lm::STRINGS))
+      out.emplace_back(lm::STRINGS->rec.SOURCE.clip(), lm::STRINGS->rec.REPLACEMENT.clip());
     lm::RELATE_STRINGS->Close();
     return out;
   }
@@ -166,16 +167,13 @@ class ConvertTest : public TempFolderTest {
     ownDataFiles = false;
     char arg0[] = "lmsm";
     char* argv[] = {arg0};
-    rt::runProgram(1, argv,
-                   {lm::translationLibrary(), lm::lmsmfLibrary(), lm::lmsmuLibrary(), lm::lmsmpLibrary(),
-                    lm::lmsmbLibrary()},
-                   [&] {
-                     nameDataFilesIn(dir);
-                     lm::G_SOU = dir + "/group.trn";
-                     lm::G_EXTRACTHOTKEYS = 1;
-                     main();
-                     return 0;
-                   });
+    rt::runProgram(1, argv, lm::lmsmbLibraries(), [&] {
+      nameDataFilesIn(dir);
+      lm::G_SOU = dir + "/group.trn";
+      lm::G_EXTRACTHOTKEYS = 1;
+      main();
+      return 0;
+    });
   }
 
   std::vector<std::string> messages() const {

@@ -23,16 +23,13 @@ class FormsProgram : public TempFolderTest {
   void run(const std::function<void()>& main) {
     char arg0[] = "lmsm";
     char* argv[] = {arg0};
-    rt::runProgram(1, argv,
-                   {lm::translationLibrary(), lm::lmsmfLibrary(), lm::lmsmuLibrary(), lm::lmsmpLibrary(),
-                    lm::lmsmbLibrary()},
-                   [&] {
-                     lm::G_PROGRAMPATH = dir;
-                     lm::G_INSERTMESSAGE = "Adding a Record";
-                     lm::G_CHANGEMESSAGE = "Changing a Record";
-                     main();
-                     return 0;
-                   });
+    rt::runProgram(1, argv, lm::lmsmbLibraries(), [&] {
+      lm::G_PROGRAMPATH = dir;
+      lm::G_INSERTMESSAGE = "Adding a Record";
+      lm::G_CHANGEMESSAGE = "Changing a Record";
+      main();
+      return 0;
+    });
   }
   // Runs a procedure on its own thread, the request in its GLOBALREQUEST; gives the thread.
   long start(const char* name, long request, std::function<void()> proc) {

@@ -68,11 +68,10 @@ class SelectCt : public TempFolderTest {
   int run(const std::function<void()>& main) {
     char arg0[] = "lmsm";
     char* argv[] = {arg0};
-    return rt::runProgram(1, argv,
-                          {translationLibrary(), lmsmfLibrary(), lmsmuLibrary(), lmsmpLibrary(), lmsmbLibrary()}, [&] {
-                            main();
-                            return 0;
-                          });
+    return rt::runProgram(1, argv, lmsmbLibraries(), [&] {
+      main();
+      return 0;
+    });
   }
   rt::WindowRef open(const char* title, std::function<void()> proc) {
     thread = d.start(title, std::move(proc));
