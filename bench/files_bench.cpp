@@ -3,8 +3,15 @@
 // phase as one transaction (STREAM/FLUSH against BEGIN/COMMIT) with the same
 // page cache (16 MB, as the driver sets it); the raw side uses prepared
 // statements and the same unique index, and copies each row into a record
-// struct as a program would. Each phase runs seven rounds; the median of each
-// side is reported.
+// struct as a program would.
+//
+// A machine shared with other work makes single timings of a disk-bound phase
+// vary by a third from one round to the next, so the two sides run as pairs:
+// each round runs both, in alternating order (neither always follows the
+// other's file being closed), each after the kernel has written out the dirty
+// pages before it (so that one side's write-back is not billed to the other).
+// The ratio reported is the median of the rounds' own ratios (bench.h); the
+// times are each side's median.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -19,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench.h"
 #include "platform/rt/file.h"
 #include "translation/lmtyp.h"
 
@@ -46,18 +54,9 @@ std::vector<Entry> makeEntries() {
   return out;
 }
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-struct Samples {
-  std::vector<double> v;
-  void add(double x) { v.push_back(x); }
-  double median() const {
-    auto s = v;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  }
-};
+using bench::Clock;
+using bench::Samples;
+using bench::since;
 
 struct Times {
   Samples add, walk, get;
@@ -198,17 +197,31 @@ int main() {
   std::vector<int> probes(kCount);
   for (auto& p : probes) p = static_cast<int>(rng() % kCount);
   Times a, b;
-  for (int round = 0; round < 7; ++round) {
+  constexpr int kRounds = 9;
+  auto runOurs = [&] {
+    ::sync();
     ours((dir / "ours.ltf").string(), entries, probes, a);
+  };
+  auto runRaw = [&] {
+    ::sync();
     raw((dir / "raw.db").string(), entries, probes, b);
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 2) {
+      runRaw();
+      runOurs();
+    } else {
+      runOurs();
+      runRaw();
+    }
   }
   std::filesystem::remove_all(dir);
-  std::printf("%-6s %10s %10s   (medians of 7 rounds)\n", "phase", "ours s", "sqlite s");
+  std::printf("%-6s %10s %10s   (medians of %d rounds)\n", "phase", "ours s", "sqlite s", kRounds);
   std::printf("%-6s %10.3f %10.3f\n", "add", a.add.median(), b.add.median());
   std::printf("%-6s %10.3f %10.3f\n", "walk", a.walk.median(), b.walk.median());
   std::printf("%-6s %10.3f %10.3f\n", "get", a.get.median(), b.get.median());
-  std::printf("ratio add: %.2f\n", a.add.median() / b.add.median());
-  std::printf("ratio walk: %.2f\n", a.walk.median() / b.walk.median());
-  std::printf("ratio get: %.2f\n", a.get.median() / b.get.median());
+  std::printf("ratio add: %.2f\n", a.add.ratioTo(b.add));
+  std::printf("ratio walk: %.2f\n", a.walk.ratioTo(b.walk));
+  std::printf("ratio get: %.2f\n", a.get.ratioTo(b.get));
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench.h"
 #include "platform/rt/file.h"
 #include "platform/rt/program.h"
 #include "strmgr/data/datamanagers.h"
@@ -30,13 +31,9 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::since;
 
 // About 19 lines a window; 10,500 windows.
 std::string makeSource(long& lines) {

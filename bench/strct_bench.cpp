@@ -8,9 +8,9 @@ int main() {
   bench::Run r;
   if (!bench::run(bench::kSmall, true, r)) return 1;
   bench::report(bench::kSmall, r, true);
-  std::printf("ratio lookup-hit: %.2f\n", r.ours.hit.median() / r.ref.hit.median());
-  std::printf("ratio lookup-miss: %.2f\n", r.ours.missExport.median() / r.ref.missExport.median());
-  std::printf("ratio lookup-8threads: %.2f\n", r.ours.threads.median() / r.ref.threads.median());
-  std::printf("ratio load: %.2f\n", r.ours.load.median() / r.ref.load.median());
+  std::printf("ratio lookup-hit: %.2f\n", r.ours.hit.ratioTo(r.ref.hit));
+  std::printf("ratio lookup-miss: %.2f\n", r.ours.missExport.ratioTo(r.ref.missExport));
+  std::printf("ratio lookup-8threads: %.2f\n", r.ours.threads.ratioTo(r.ref.threads));
+  std::printf("ratio load: %.2f\n", r.ours.load.ratioTo(r.ref.load));
   return 0;
 }

@@ -18,8 +18,10 @@
 // replacement. Memory: the heap the loaded engine holds, against the size of
 // the compiled catalog.
 //
-// Each phase runs seven rounds; the median of each side is reported. Both
-// programs run run(n, threads) and print their own ratio lines from it.
+// Each phase runs seven rounds, ours and the reference side by side; the
+// table shows each side's median and a ratio is the median of the rounds'
+// ratios (bench.h). Both programs run run(n, threads) and print their own
+// ratio lines from it.
 
 #include <libintl.h>
 #include <spawn.h>

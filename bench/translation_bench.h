@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench.h"
 #include "platform/rt/file.h"
 
 namespace bench {
@@ -65,26 +66,11 @@ inline std::vector<std::string> makeMisses(std::size_t n, const std::string& pre
   return out;
 }
 
-using Clock = std::chrono::steady_clock;
-inline double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
 // The heap in use: small blocks and the large blocks the allocator maps apart.
 inline std::size_t heapInUse() {
   struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
 }
-
-// The median of a phase's rounds.
-struct Samples {
-  std::vector<double> v;
-  void add(double x) { v.push_back(x); }
-  double median() const {
-    if (v.empty()) return 0;
-    auto s = v;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  }
-};
 
 // A translation file of layout F holding the pairs, each record filled by fill(record, pair).
 template <class F, class Fill>
