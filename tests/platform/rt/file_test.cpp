@@ -458,10 +458,16 @@ TEST_F(Files, ShareModesAndLocksAcrossProcesses) {
   rt::CLEAR(f);
   EXPECT_FALSE(rt::ADD(f));
   EXPECT_EQ(rt::ERRORCODE(), rt::err::IsLocked);
+  // A transaction is refused the locked file as a single write is, after its wait.
+  EXPECT_FALSE(rt::LOGOUT(1, {&f}));
+  EXPECT_EQ(rt::ERRORCODE(), rt::err::IsLocked);
+  EXPECT_FALSE(rt::ADD(f));
   (void)!write(done[1], "x", 1);
   waitpid(child, nullptr, 0);
   EXPECT_TRUE(rt::LOCK(f, 1));
   EXPECT_TRUE(rt::ADD(f));
+  EXPECT_TRUE(rt::LOGOUT(1, {&f}));  // our own LOCK does not stand in the way
+  EXPECT_TRUE(rt::COMMIT());
 }
 
 TEST_F(Files, AKilledStreamLeavesAllOrNothing) {
