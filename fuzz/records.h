@@ -54,10 +54,12 @@ inline long walk(rt::File& f, bool forward) {
 
 inline void readEveryWay(rt::File& f, Rec* rec, const std::vector<rt::Key*>& keys) {
   long records = rt::RECORDS(f);
+  // A count the database could not make (a damaged index) is reported as an error, not a count.
+  bool counted = rt::ERRORCODE() == 0;
   rt::SET(f);
   long walked = walk(f, true);
   // A walk that reached the end (not one that met a damaged record) has seen every record.
-  if (walked < kWalk && rt::ERRORCODE() == rt::err::BadRec)
+  if (counted && walked < kWalk && rt::ERRORCODE() == rt::err::BadRec)
     check(walked == records, "a walk in file order meets another number of records than RECORDS");
   std::string position = rt::POSITION(f);
   rt::RESET(f, position);

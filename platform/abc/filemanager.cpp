@@ -31,21 +31,6 @@ struct SavedError {
   }
 };
 
-// LOGOUT over a list known only at run time.
-bool logout(const std::vector<rt::File*>& f) {
-  switch (f.size()) {
-    case 1: return rt::LOGOUT(1, {f[0]});
-    case 2: return rt::LOGOUT(1, {f[0], f[1]});
-    case 3: return rt::LOGOUT(1, {f[0], f[1], f[2]});
-    case 4: return rt::LOGOUT(1, {f[0], f[1], f[2], f[3]});
-    case 5: return rt::LOGOUT(1, {f[0], f[1], f[2], f[3], f[4]});
-    case 6: return rt::LOGOUT(1, {f[0], f[1], f[2], f[3], f[4], f[5]});
-    case 7: return rt::LOGOUT(1, {f[0], f[1], f[2], f[3], f[4], f[5], f[6]});
-    case 8: return rt::LOGOUT(1, {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
-    default: rt::setError(rt::err::BadTran); return false;
-  }
-}
-
 // Is the last component of the key zero in the buffer (a number not given yet)?
 bool lastComponentZero(rt::Key& k) {
   const rt::Field& fd = k.file().layout().fields[k.components().back().field];
@@ -248,7 +233,7 @@ long FileManager::TryUpdate() { return update(false); }
 long FileManager::update(bool report) {
   if (long r = ensureOpen()) return r;
   // Inside a transaction the caller framed, the check and the write belong to it.
-  bool framed = logout({File});
+  bool framed = rt::LOGOUT(1, {File});
   if (!framed && rt::ERRORCODE() != rt::err::BadTran) return report ? Throw(Msg::LogoutFailed) : Level_Notify;
   long e = putChecked();
   if (e && framed) {
@@ -439,7 +424,7 @@ long RelationManager::run(bool forDelete, const std::function<Failure()>& work) 
   // Inside a transaction the caller framed, the work belongs to it.
   bool framed = false;
   if (!f.id && UseLogout) {
-    framed = logout(files);
+    framed = rt::LOGOUT(1, files);
     if (!framed && rt::ERRORCODE() != rt::err::BadTran) f = failure(Msg::LogoutFailed, Me);
   }
   if (!f.id) {

@@ -351,6 +351,10 @@ void UNLOCK(File& f) {
 }
 
 bool LOGOUT(long seconds, std::initializer_list<File*> files) {
+  return LOGOUT(seconds, std::span<File* const>(files.begin(), files.size()));
+}
+
+bool LOGOUT(long seconds, std::span<File* const> files) {
   if (!tLogout.empty()) {
     setError(err::BadTran);
     return false;

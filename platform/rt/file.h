@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -248,8 +249,10 @@ bool FLUSH(File& f);
 // ever when omitted; error 32 when another holder keeps it.
 bool LOCK(File& f, std::optional<long> seconds = std::nullopt);
 void UNLOCK(File& f);
-// Transactions across files of the calling thread.
+// Transactions across files of the calling thread; the second form takes a
+// list known only at run time.
 bool LOGOUT(long seconds, std::initializer_list<File*> files);
+bool LOGOUT(long seconds, std::span<File* const> files);
 bool COMMIT();
 bool ROLLBACK();
 bool BUILD(File& f);

@@ -855,6 +855,8 @@ long SqlFile::records(int key) {
   sqlite3_stmt* st = prepared(Verb::Count, key);
   if (!st) return dbError(work_).report(name), -1;
   long n = sqlite3_step(st) == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(st, 0)) : -1;
+  // A count the database could not make (a damaged index) is an error, not "no records".
+  if (n < 0) dbError(work_).report(name);
   sqlite3_reset(st);
   return n;
 }

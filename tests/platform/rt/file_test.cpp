@@ -520,6 +520,24 @@ TEST_F(Files, AKilledStreamLeavesAllOrNothing) {
   EXPECT_EQ(rt::ERRORCODE(), rt::err::NoLogout);
 }
 
+TEST_F(Files, ALogoutOverARunTimeListTakesAnyNumberOfFiles) {
+  std::vector<std::unique_ptr<TypeFile>> files;
+  std::vector<rt::File*> list;
+  for (int i = 0; i < 10; ++i) {
+    files.push_back(std::make_unique<TypeFile>());
+    files.back()->setName(path("many" + std::to_string(i) + ".ltf"));
+    ASSERT_TRUE(rt::OPEN(*files.back()));
+    list.push_back(files.back().get());
+  }
+  ASSERT_TRUE(rt::LOGOUT(1, list));
+  for (auto& f : files) addType(*f, "rolled back");
+  ASSERT_TRUE(rt::ROLLBACK());
+  ASSERT_TRUE(rt::LOGOUT(1, list));
+  for (auto& f : files) addType(*f, "kept");
+  ASSERT_TRUE(rt::COMMIT());
+  for (auto& f : files) EXPECT_EQ(rt::RECORDS(*f), 1);
+}
+
 TEST_F(Files, EncryptedFilesKeepNoTextInClearAndNeedTheirOwner) {
   std::string p = path("DictFile.ldf");
   DictFile a, b;
