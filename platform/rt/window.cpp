@@ -85,15 +85,20 @@ Window::~Window() {
     CLOSE();
     return;
   }
-  // Destroyed away from its thread: at least it is no longer listed as open.
+  // Destroyed away from its thread: that thread's window stack is not ours
+  // to change, but the window is closed everywhere else.
+  std::uint64_t seq;
+  long thread;
   {
     std::lock_guard lock(s_->mu);
+    if (!s_->open) return;
     s_->open = false;
+    s_->looping = false;
+    seq = s_->currentSeq;
+    s_->currentSeq = 0;
+    thread = s_->thread;
   }
-  auto& r = detail::registry();
-  std::lock_guard lock(r.mu);
-  r.open.erase(std::remove(r.open.begin(), r.open.end(), s_), r.open.end());
-  r.cv.notify_all();
+  forget(thread, seq);
 }
 
 void Window::OPEN() {
@@ -173,6 +178,10 @@ void Window::CLOSE() {
   }
   if (u.target == this) u.target = u.owners.empty() ? nullptr : u.owners.back();
   if (u.accepting == s_.get()) u.accepting = u.stack.empty() ? nullptr : u.stack.back();
+  forget(thread, seq);
+}
+
+void Window::forget(long thread, std::uint64_t seq) {
   auto q = detail::threadQueue(thread);
   {
     std::lock_guard lock(q->mu);

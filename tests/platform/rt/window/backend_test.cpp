@@ -4,6 +4,8 @@
 // runtime does not number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "platform/rt/driver.h"
@@ -170,6 +172,25 @@ TEST(Owners, MdiChildKnowsItsFrameAndADialogItsOwnerWindow) {
   auto calls = d.dialogs().calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].owner.title(), "Modal");
+}
+
+TEST(Threads, AWindowDestroyedAwayFromItsThreadLeavesTheDesktop) {
+  Installed in;
+  std::unique_ptr<Window> w;
+  std::atomic<bool> opened{false}, gone{false};
+  std::thread owner([&] {
+    w = std::make_unique<Window>(WINDOW("Orphan"));
+    w->OPEN();
+    opened = true;
+    while (!gone) std::this_thread::sleep_for(1ms);
+  });
+  while (!opened) std::this_thread::sleep_for(1ms);
+  w.reset();
+  gone = true;
+  owner.join();
+  EXPECT_TRUE(openWindows().empty());
+  auto log = in.b->log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "close Orphan"), log.end());
 }
 
 TEST(Threads, AThreadLeavingTheRuntimeHasNoNumberAndFreesItsOwn) {
