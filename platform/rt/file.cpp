@@ -361,18 +361,11 @@ bool LOGOUT(long seconds, std::span<File* const> files) {
   }
   // The database waits for its other writers itself; a file another holder
   // has LOCKed is waited for up to `seconds`, as a single write would refuse it.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(seconds, 0L));
+  long ms = std::max(seconds, 0L) * 1000;
   for (File* f : files) {
     auto& i = impl(*f);
     Status e = i.opened ? Status() : Status(err::NotOpen);
-    if (!e && i.depth == 0 && canWrite(i))
-      while (i.share.lockedByOther()) {
-        if (std::chrono::steady_clock::now() >= until) {
-          e = Status(err::IsLocked);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+    if (!e && i.depth == 0 && canWrite(i) && !i.share.waitFree(ms)) e = Status(err::IsLocked);
     if (!e && i.depth == 0) e = i.begin();
     if (e) {
       ROLLBACK();

@@ -77,6 +77,8 @@ class ShareLock {
   bool locked() const { return locked_; }
   // True when another holder has the whole-file lock.
   bool lockedByOther() const;
+  // Waits at most ms for another holder's whole-file lock to go; false when it stays.
+  bool waitFree(long ms) const;
 
  private:
   int fd_ = -1;

@@ -80,6 +80,19 @@ void ShareLock::release() {
   locked_ = false;
 }
 
+namespace {
+// Polls done() until it holds or ms have passed; its last answer.
+template <class Done>
+bool pollFor(long ms, Done done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+}  // namespace
+
 bool ShareLock::lock(long ms) {
   if (fd_ < 0) return false;
   if (locked_) return true;
@@ -87,12 +100,7 @@ bool ShareLock::lock(long ms) {
     locked_ = lockByte(fd_, kLock, F_WRLCK, true);
     return locked_;
   }
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!(locked_ = lockByte(fd_, kLock, F_WRLCK, false))) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return pollFor(ms, [&] { return locked_ = lockByte(fd_, kLock, F_WRLCK, false); });
 }
 
 void ShareLock::unlock() {
@@ -101,5 +109,9 @@ void ShareLock::unlock() {
 }
 
 bool ShareLock::lockedByOther() const { return fd_ >= 0 && !locked_ && heldByOther(fd_, kLock); }
+
+bool ShareLock::waitFree(long ms) const {
+  return pollFor(ms, [&] { return !lockedByOther(); });
+}
 
 }  // namespace rt

@@ -79,6 +79,57 @@ Window::Window(const WindowDecl& decl) : s_(std::make_shared<detail::WindowState
   addControls(w, decl.body, 0, used);
 }
 
+namespace {
+
+// What closing a window takes from it: its thread, its current event's
+// number and the event the thread had when the window opened.
+struct Closing {
+  long thread = 0;
+  std::uint64_t seq = 0;
+  detail::CurrentEvent saved;
+};
+
+// Marks the window closed; false when it was not open.
+bool markClosed(detail::WindowState& w, Closing& c) {
+  std::lock_guard lock(w.mu);
+  if (!w.open) return false;
+  w.open = false;
+  w.looping = false;
+  c.seq = w.currentSeq;
+  w.currentSeq = 0;
+  c.thread = w.thread;
+  c.saved = w.saved;
+  return true;
+}
+
+// After markClosed: its events go from its thread's queue, it leaves the
+// open list, and the desktop takes it down.
+void forget(const std::shared_ptr<detail::WindowState>& s, const Closing& c) {
+  auto q = detail::threadQueue(c.thread);
+  {
+    std::lock_guard lock(q->mu);
+    for (auto e = q->events.begin(); e != q->events.end();) {
+      if (e->window == s->id) {
+        q->unfinished.erase(e->seq);
+        e = q->events.erase(e);
+      } else {
+        ++e;
+      }
+    }
+    q->unfinished.erase(c.seq);
+    q->cv.notify_all();
+  }
+  {
+    auto& r = detail::registry();
+    std::lock_guard lock(r.mu);
+    r.open.erase(std::remove(r.open.begin(), r.open.end(), s), r.open.end());
+    r.cv.notify_all();
+  }
+  if (auto b = backend()) b->closed(WindowRef(s));
+}
+
+}  // namespace
+
 Window::~Window() {
   if (!isOpen()) return;
   if (s_->thread == THREAD()) {
@@ -87,18 +138,8 @@ Window::~Window() {
   }
   // Destroyed away from its thread: that thread's window stack is not ours
   // to change, but the window is closed everywhere else.
-  std::uint64_t seq;
-  long thread;
-  {
-    std::lock_guard lock(s_->mu);
-    if (!s_->open) return;
-    s_->open = false;
-    s_->looping = false;
-    seq = s_->currentSeq;
-    s_->currentSeq = 0;
-    thread = s_->thread;
-  }
-  forget(thread, seq);
+  Closing c;
+  if (markClosed(*s_, c)) forget(s_, c);
 }
 
 void Window::OPEN() {
@@ -159,18 +200,9 @@ void Window::OPEN() {
 
 void Window::CLOSE() {
   auto& u = detail::ui();
-  std::uint64_t seq;
-  long thread;
-  {
-    std::lock_guard lock(s_->mu);
-    if (!s_->open) return;
-    s_->open = false;
-    s_->looping = false;
-    seq = s_->currentSeq;
-    s_->currentSeq = 0;
-    thread = s_->thread;
-    u.current = s_->saved;
-  }
+  Closing c;
+  if (!markClosed(*s_, c)) return;
+  u.current = c.saved;
   auto it = std::find(u.stack.begin(), u.stack.end(), s_.get());
   if (it != u.stack.end()) {
     u.owners.erase(u.owners.begin() + (it - u.stack.begin()));
@@ -178,32 +210,9 @@ void Window::CLOSE() {
   }
   if (u.target == this) u.target = u.owners.empty() ? nullptr : u.owners.back();
   if (u.accepting == s_.get()) u.accepting = u.stack.empty() ? nullptr : u.stack.back();
-  forget(thread, seq);
+  forget(s_, c);
 }
 
-void Window::forget(long thread, std::uint64_t seq) {
-  auto q = detail::threadQueue(thread);
-  {
-    std::lock_guard lock(q->mu);
-    for (auto e = q->events.begin(); e != q->events.end();) {
-      if (e->window == s_->id) {
-        q->unfinished.erase(e->seq);
-        e = q->events.erase(e);
-      } else {
-        ++e;
-      }
-    }
-    q->unfinished.erase(seq);
-    q->cv.notify_all();
-  }
-  {
-    auto& r = detail::registry();
-    std::lock_guard lock(r.mu);
-    r.open.erase(std::remove(r.open.begin(), r.open.end(), s_), r.open.end());
-    r.cv.notify_all();
-  }
-  if (auto b = backend()) b->closed(ref());
-}
 
 bool Window::isOpen() const {
   std::lock_guard lock(s_->mu);

@@ -301,9 +301,6 @@ class Window {
 
  private:
   void setRange(long feq, std::optional<long> last, long prop, long value);
-  // After the window is marked closed: its events go from its thread's
-  // queue, it leaves the open list, and the desktop takes it down.
-  void forget(long thread, std::uint64_t seq);
 };
 
 // ---- the thread's windows ----
