@@ -373,8 +373,11 @@ TEST_F(BrowseTest, InsertChangeDeleteRunTheForm) {
   EXPECT_EQ(menu[3].text, "-");
   EXPECT_FALSE(menu[3].enabled);
   EXPECT_EQ(menu[4].text, "&Filter Off");
-  ASSERT_TRUE(d.waitUntil([&] { return shown(w).size() == 3; }));
-  EXPECT_EQ(shown(w), (std::vector<std::string>{"a0002", "c0001", "c0003"}));
+  // The menu's Delete is posted, so the list is refilled after the key returns:
+  // wait for the whole final state, not for a row count a refill passes through.
+  const std::vector<std::string> left{"a0002", "c0001", "c0003"};
+  EXPECT_TRUE(d.waitUntil([&] { return shown(w) == left && highlighted(w) == "c0001"; }));
+  EXPECT_EQ(shown(w), left);
   EXPECT_EQ(highlighted(w), "c0001");
   ASSERT_TRUE(d.press(w, Close));
   ASSERT_TRUE(d.waitThreadEnd(t));
