@@ -38,6 +38,15 @@ void addLines(const std::vector<std::string>& lines) {
 
 std::string entryTypeOf(const std::string& text) { return !text.empty() && text[0] == '@' ? "Picture" : "String"; }
 
+// Opens a file that the conversion writes through its relation manager, its
+// writes streamed.
+long openStreamed(DataFile f) {
+  if (long r = RelateRef{f}->Open()) return r;
+  AccessRef{f}->InUseFile = true;
+  rt::STREAM(*AccessRef{f}->File);
+  return abc::Level_Benign;
+}
+
 // Was the record just read cut at the record length?
 bool recordWasCut(rt::File& f) { return rt::BYTES(f) > static_cast<long>(TrnLineWidth) + 2; }
 
@@ -77,13 +86,9 @@ long TypToWork::Open(rt::View& view) {
   if (long r = RELATE_LANGFILE->Open()) return r;
   opened_ = true;
   if (kind_ == 2) {
-    if (long r = RELATE_STRINGS->Open()) return r;
-    ACCESS_STRINGS->InUseFile = true;
-    rt::STREAM(*STRINGS);
+    if (long r = openStreamed(DataFile::STRINGS)) return r;
   } else if (kind_ == 3) {
-    if (long r = RELATE_SOURCEFILE->Open()) return r;
-    ACCESS_SOURCEFILE->InUseFile = true;
-    rt::STREAM(*SOURCEFILE);
+    if (long r = openStreamed(DataFile::SOURCEFILE)) return r;
     addLine(trnGroupLine(name_));
     addLine(trnCountLine(rt::RECORDS(*LANGFILE)));
   } else if (kind_ == 1) {
@@ -171,13 +176,9 @@ long StrToWork::Open() {
   if (long r = RELATE_STRINGS->Open()) return r;
   opened_ = true;
   if (kind_ == 1) {
-    if (long r = RELATE_LANGFILE->Open()) return r;
-    ACCESS_LANGFILE->InUseFile = true;
-    rt::STREAM(*LANGFILE);
+    if (long r = openStreamed(DataFile::LANGFILE)) return r;
   } else if (kind_ == 3) {
-    if (long r = RELATE_SOURCEFILE->Open()) return r;
-    ACCESS_SOURCEFILE->InUseFile = true;
-    rt::STREAM(*SOURCEFILE);
+    if (long r = openStreamed(DataFile::SOURCEFILE)) return r;
   }
   rt::SEND(*STRINGS, "QUICKSCAN=on");
   return abc::Level_Benign;
@@ -247,13 +248,9 @@ long GrpToWork::Open() {
   if (long r = RELATE_SOURCEFILE->Open()) return r;
   opened_ = true;
   if (kind_ == 1) {
-    if (long r = RELATE_LANGFILE->Open()) return r;
-    ACCESS_LANGFILE->InUseFile = true;
-    rt::STREAM(*LANGFILE);
+    if (long r = openStreamed(DataFile::LANGFILE)) return r;
   } else if (kind_ == 2) {
-    if (long r = RELATE_STRINGS->Open()) return r;
-    ACCESS_STRINGS->InUseFile = true;
-    rt::STREAM(*STRINGS);
+    if (long r = openStreamed(DataFile::STRINGS)) return r;
   } else if (kind_ == 3) {
     if (long r = RELATE_DICTFILE->Open()) return r;
     ACCESS_DICTFILE->InUseFile = true;
@@ -378,9 +375,7 @@ void GrpToWork::Close() {
     RELATE_DICTFILE->Close();
     RELATE_SOURCEFILE->Close();
     G_SOU = targetPath_;
-    if (RELATE_SOURCEFILE->Open() == abc::Level_Benign) {
-      ACCESS_SOURCEFILE->InUseFile = true;
-      rt::STREAM(*SOURCEFILE);
+    if (openStreamed(DataFile::SOURCEFILE) == abc::Level_Benign) {
       for (const auto& row : output_) addLines(trnContinuedLines(row));
       rt::FLUSH(*SOURCEFILE);
     }
