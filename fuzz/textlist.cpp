@@ -1,7 +1,8 @@
 // Text lists: each line of the input is read as a line of a text list. An
 // entry names one of the entry types and holds a text of at most 255
 // characters that stands in its line after the "=", before any ";"; a line
-// with an "=" that is not an entry is reported; a line without one is free text.
+// with an "=" and an entry type that is not an entry is reported; any other
+// line is free text.
 
 #include <string>
 
@@ -16,14 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t eq = line.find('=');
     switch (r.kind) {
       case lm::TextListLine::FreeText:
-        fuzz::check(eq == std::string_view::npos, "a line with an \"=\" was taken for free text");
+        fuzz::check(eq == std::string_view::npos || !lm::isEntryType(line.substr(0, eq)),
+                    "a line with an entry type was taken for free text");
         break;
       case lm::TextListLine::Malformed:
         fuzz::check(!r.problem.empty(), "a malformed line carries no reason");
         break;
       case lm::TextListLine::Entry: {
         fuzz::check(lm::isEntryType(r.type) && r.type.size() <= 8, "an entry's type is not an entry type");
-        fuzz::check(!r.text.empty() && r.text.size() <= 255, "an entry's text is empty or too long");
+        fuzz::check(r.text.size() <= 255, "an entry's text is too long");
         fuzz::check(r.text.find(';') == std::string::npos, "an entry's text holds a \";\"");
         fuzz::check(line.substr(eq + 1, r.text.size()) == r.text, "an entry's text is not where the line has it");
         break;

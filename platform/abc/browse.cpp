@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/abc/filemanager.h"
 #include "platform/abc/popup.h"
@@ -364,10 +365,18 @@ void BrowseClass::TakeSelect() {
 }
 
 void BrowseClass::Ask(long request) {
+  // A new record belongs to the range the list shows: primed after the
+  // buffer is cleared, here and again by the form that clears it.
+  struct RangePriming {
+    FileManager& file;
+    std::function<void()> outer;
+    RangePriming(FileManager& f, std::function<void()> prime) : file(f), outer(std::exchange(f.rangePriming, prime)) {}
+    ~RangePriming() { file.rangePriming = std::move(outer); }
+  };
+  std::optional<RangePriming> priming;
   if (request == InsertRecord) {
+    priming.emplace(*Primary->Me, [this] { primeRange(); });
     if (Primary->Me->PrimeRecord()) return;
-    // A new record belongs to the range the list shows.
-    primeRange();
   } else if (!UpdateViewRecord()) {
     return;
   }
@@ -376,6 +385,7 @@ void BrowseClass::Ask(long request) {
     response = Primary->Delete(true) == Level_Benign ? RequestCompleted : RequestCancelled;
   else
     response = Window->Run(AskProcedure, request);
+  priming.reset();
   if (response != RequestCompleted) return;
   if (request == DeleteRecord) {
     // The list stays where it was: on the record that followed, else the one before.

@@ -150,7 +150,10 @@ void FileManager::ClearKey(rt::Key& key, int fromComponent, int how) { rt::CLEAR
 
 long FileManager::PrimeRecord(bool suppressClear) {
   if (long r = ensureOpen()) return r;
-  if (!suppressClear) rt::CLEAR(*File);
+  if (!suppressClear) {
+    rt::CLEAR(*File);
+    if (rangePriming) rangePriming();
+  }
   PrimeFields();
   for (auto& k : keys_)
     if (k.autoNumber && !rt::AUTONUMBER(*k.key)) return Throw(Msg::AddFailed);

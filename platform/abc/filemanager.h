@@ -74,9 +74,13 @@ class FileManager : public rt::FileCallback {
   long Next();
   long Previous();
   void ClearKey(rt::Key& key, int fromComponent = 1, int how = -1);
-  // Clears the buffer (unless suppressed), gives it the file's own defaults
-  // (PrimeFields) and the next auto-numbers. 0 when the record is ready.
+  // Clears the buffer (unless suppressed), gives it the range of the browse
+  // inserting into it (rangePriming), the file's own defaults (PrimeFields)
+  // and the next auto-numbers. 0 when the record is ready.
   virtual long PrimeRecord(bool suppressClear = false);
+  // Set by a browse while its insert runs: a form that clears the buffer
+  // gives the new record back to the range the browse shows.
+  std::function<void()> rangePriming;
   virtual void PrimeFields() {}
   // Adds the buffer; Insert reports a failure (a duplicate names the key's
   // description), TryInsert is silent. 0 when added.

@@ -13,6 +13,10 @@
 // 3. The journal "<first file>-<id>.mtx", holding every file's changes, is
 //    renamed into place: from this moment the transaction counts as
 //    committed.
+//
+// The marker names the journal relative to the marker's own folder, and the
+// journal names each file relative to its own folder, so that a data folder
+// moved or renamed after a kill still finds its journal and its files.
 // 4. Each file commits; then the markers and the journal are removed.
 //
 // A file whose marker is still there when it is opened or written to was in
@@ -21,7 +25,9 @@
 // exists, it replays its part from the journal and notes the id in one
 // transaction; when there is no journal the transaction never counted and
 // its changes were never committed. Then it removes its marker, and the
-// journal once no marker names it.
+// journal once no marker names it. A marker is outside input like any file:
+// what it names is removed only when it is this transaction's journal (its
+// header and id, and the name "<first file>-<id>.mtx" beside its first file).
 //
 // The price is paid by transactions over two files or more only: their
 // changes are written once more into the journal.
@@ -31,6 +37,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -81,60 +88,83 @@ bool sizeLine(std::istream& in, std::size_t& n) {
 
 std::string txnMarkerPath(const std::string& disk) { return disk + "-txn"; }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// `to` named from `from`'s folder, and a name read back against a folder (an
+// absolute name, as older markers and journals hold, stays as it is).
+std::string relativeTo(const std::string& from, const std::string& to) {
+  std::string rel = fs::path(to).lexically_relative(fs::path(from).parent_path()).string();
+  return rel.empty() ? to : rel;
+}
+std::string resolveFrom(const std::string& from, const std::string& name) {
+  return (fs::path(from).parent_path() / name).lexically_normal().string();
+}
+
+// A journal's contents: its id and each file's part, the files resolved
+// against the journal's folder. False when it is not a journal.
+struct Journal {
+  std::string id;
+  std::vector<std::pair<std::string, std::string>> parts;  // file, changes
+};
+bool readJournal(const std::string& path, Journal& out) {
+  bool found;
+  std::string j = readAll(path, found);
+  if (!found) return false;
+  std::istringstream in(j);
+  std::string head;
+  std::getline(in, head);
+  if (head + "\n" != kJournalHead || !std::getline(in, out.id)) return false;
+  std::size_t n = 0;
+  if (!sizeLine(in, n)) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string file;
+    std::size_t len = 0;
+    if (!std::getline(in, file) || !sizeLine(in, len) || len > j.size()) return false;
+    std::string ops(len, '\0');
+    if (!in.read(ops.data(), static_cast<std::streamsize>(len))) return false;
+    out.parts.emplace_back(resolveFrom(path, file), std::move(ops));
+  }
+  return true;
+}
+
+// The journal of transaction `id`: its own header and id, and lying under the
+// name it was given, beside its first file.
+bool isJournalOf(const std::string& path, const std::string& id, const Journal& j) {
+  return !id.empty() && j.id == id && !j.parts.empty() && path == j.parts.front().first + "-" + id + ".mtx";
+}
+
+}  // namespace
+
 TxnMarker readTxnMarker(const std::string& disk) {
   TxnMarker m;
   bool found;
-  std::string text = readAll(txnMarkerPath(disk), found);
+  std::string marker = txnMarkerPath(disk);
+  std::string text = readAll(marker, found);
   auto nl = text.find('\n');
   if (!found || nl == std::string::npos) return m;
-  m.journal = text.substr(0, nl);
+  m.journal = resolveFrom(marker, text.substr(0, nl));
   m.id = text.substr(nl + 1);
   if (!m.id.empty() && m.id.back() == '\n') m.id.pop_back();
   return m;
 }
 
 std::optional<std::string> journalPart(const std::string& journal, const std::string& id, const std::string& disk) {
-  bool found;
-  std::string j = readAll(journal, found);
-  if (!found) return std::nullopt;
-  std::istringstream in(j);
-  std::string head, jid;
-  std::getline(in, head);
-  std::getline(in, jid);
-  if (head + "\n" != kJournalHead || jid != id) return std::nullopt;
-  std::size_t n = 0;
-  if (!sizeLine(in, n)) return std::nullopt;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::string path;
-    std::size_t len = 0;
-    if (!std::getline(in, path) || !sizeLine(in, len) || len > j.size()) return std::nullopt;
-    std::string ops(len, '\0');
-    if (!in.read(ops.data(), static_cast<std::streamsize>(len))) return std::nullopt;
-    if (path == disk) return ops;
-  }
+  Journal j;
+  if (!readJournal(journal, j) || j.id != id) return std::nullopt;
+  for (auto& [file, ops] : j.parts)
+    if (file == disk) return std::move(ops);
   return std::string();
 }
 
 void finishTxnMarker(const std::string& disk, const TxnMarker& m) {
   std::remove(txnMarkerPath(disk).c_str());
-  bool found;
-  std::string j = readAll(m.journal, found);
-  if (!found) return;
+  Journal j;
+  if (!readJournal(m.journal, j) || !isJournalOf(m.journal, m.id, j)) return;
   // The journal goes once no file still has a marker naming it.
-  std::istringstream in(j);
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  std::size_t n = 0;
-  if (!sizeLine(in, n)) return;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::string path;
-    std::size_t len = 0;
-    if (!std::getline(in, path) || !sizeLine(in, len)) return;
-    in.seekg(static_cast<std::streamoff>(len), std::ios::cur);
-    TxnMarker other = readTxnMarker(path);
-    if (other.id == m.id) return;
-  }
+  for (const auto& part : j.parts)
+    if (readTxnMarker(part.first).id == m.id) return;
   std::remove(m.journal.c_str());
 }
 
@@ -169,10 +199,12 @@ Status commitTogether(const std::vector<FileImpl*>& files) {
     locks.push_back(std::make_unique<TxnLock>(f->journalPath() + "-lock"));
     if (!e) e = f->noteCommit(id);
     std::string ops = f->takeRedo();
-    body += f->journalPath() + "\n" + std::to_string(ops.size()) + "\n" + ops;
+    body += relativeTo(journal, f->journalPath()) + "\n" + std::to_string(ops.size()) + "\n" + ops;
   }
-  for (FileImpl* f : joined)
-    if (!e && !writeAtomically(txnMarkerPath(f->journalPath()), journal + "\n" + id + "\n")) e = err::NoAccess;
+  for (FileImpl* f : joined) {
+    std::string marker = txnMarkerPath(f->journalPath());
+    if (!e && !writeAtomically(marker, relativeTo(marker, journal) + "\n" + id + "\n")) e = err::NoAccess;
+  }
   if (!e && !writeAtomically(journal, body)) e = err::NoAccess;
   if (e) {
     for (FileImpl* f : files) f->rollback();
@@ -180,15 +212,19 @@ Status commitTogether(const std::vector<FileImpl*>& files) {
     return e;
   }
   // Committed: each file now commits its part, or takes it from the journal.
-  Status first;
+  // A file that could take its part neither way keeps its marker and the
+  // journal, so that its next OPEN finishes it.
+  Status first, unfinished;
   for (FileImpl* f : files) {
     Status r = f->commit();
     if (r && !f->journalPath().empty()) {
       f->rollback();
       r = f->recover();
+      if (r) unfinished = r;
     }
     if (r && !first) first = r;
   }
+  if (unfinished) return first;
   for (FileImpl* f : joined) std::remove(txnMarkerPath(f->journalPath()).c_str());
   std::remove(journal.c_str());
   return first;

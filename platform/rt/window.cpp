@@ -428,6 +428,21 @@ long Window::CHOICE(long feq) const {
   return c ? c->choice : 0;
 }
 
+bool Window::waiting(long event, long feq) const {
+  long thread;
+  std::uint64_t id;
+  {
+    std::lock_guard lock(s_->mu);
+    if (!s_->open) return false;
+    thread = s_->thread;
+    id = s_->id;
+  }
+  auto q = detail::threadQueue(thread);
+  std::lock_guard lock(q->mu);
+  return std::any_of(q->events.begin(), q->events.end(),
+                     [&](const detail::PostedEvent& e) { return e.window == id && e.event == event && e.feq == feq; });
+}
+
 long Window::FOCUS() const {
   std::lock_guard lock(s_->mu);
   return s_->focus;

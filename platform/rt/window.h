@@ -251,6 +251,9 @@ class Window {
   bool ACCEPT();
   // BREAK: the next ACCEPT ends the loop.
   void BREAK();
+  // An event the user gave this window still waits in its thread's queue, as
+  // it does while a window opened after it on the thread runs its own loop.
+  bool waiting(long event, long feq) const;
 
   // ---- properties ----
   std::string get(long feq, long prop, long index = 0) const;

@@ -160,10 +160,14 @@ class TagFile {
   void CLR(long tbl, const Value& v) {
     if (!usableTable(tbl) || F::none(v) || !open()) return;
     auto& f = F::file();
-    if (fetch(f, tbl, v) && F::relate->Delete(false) == abc::Level_Benign)
-      cache_.changed(ST__GETTAGUSR(), tbl, -1);
-    else
-      cache_.clear();
+    // No tag, nothing deleted: the count stays as it was. A deletion that
+    // failed leaves the count to be read again.
+    if (fetch(f, tbl, v)) {
+      if (F::relate->Delete(false) == abc::Level_Benign)
+        cache_.changed(ST__GETTAGUSR(), tbl, -1);
+      else
+        cache_.clear();
+    }
     rt::CLEAR(f);
     close();
   }

@@ -202,6 +202,24 @@ TEST_F(Env, LocaleSuppliesTimesAndMonths) {
   EXPECT_EQ(rt::localeSetting("CLAAMPM"), "AM,PM");
 }
 
+// Long names: the short-month list is cut to 85 characters; the month list
+// (at most 167) is whole.
+TEST_F(Env, LocaleShortMonthListIsCutTo85Characters) {
+  LMPICCT longNames;
+  std::string months;
+  for (int m = 1; m <= 12; ++m) {
+    std::string name = std::string(1, static_cast<char>('A' + m)) + std::string(12, static_cast<char>('a' + m));
+    longNames.IG.MONTHARRAY(m) = name;
+    longNames.IG.MONARRAY(m) = name;
+    months += (m > 1 ? "," : "") + name;
+  }
+  lm::LMENVPICCT env;
+  env.INIT(trn, 0x30, longNames);
+  env.SETENV();
+  EXPECT_EQ(rt::localeSetting("CLAMONTH"), months);
+  EXPECT_EQ(rt::localeSetting("CLAMON"), months.substr(0, 85));
+}
+
 // Without a locale, or with one that has no names, the file's entries count.
 TEST_F(Env, WithoutALocaleTheFileIsUsed) {
   trn.ADDTRANSLATION("CLAAMPM", "vorm.,nachm.");

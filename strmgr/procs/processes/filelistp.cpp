@@ -2,6 +2,7 @@
 
 #include "platform/rt/date.h"
 #include "platform/rt/equates.h"
+#include "platform/rt/event.h"
 #include "platform/rt/file.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/path.h"
@@ -84,7 +85,18 @@ class FileListProcedure : public ProcessProcedure {
       rt::PUTINI("Import Strings", "Files Processed", std::to_string(filesProcessed_), kLog);
       rt::PUTINI("Import Strings", "Last File", stamp + " " + name, kLog);
     }
+    // Cancel pressed while this file was imported ends the walk before the next one.
+    if (lastAccepted_ == Progress_Cancel || window->waiting(rt::EVENT_Accepted, Progress_Cancel))
+      return abc::Level_Notify;
     return level;
+  }
+
+  long TakeAccepted() override {
+    long level = ProcessProcedure::TakeAccepted();
+    lastAccepted_ = rt::FIELD();
+    if (lastAccepted_ != Progress_Cancel) return level;
+    Update();
+    return abc::Level_Notify;
   }
 
   void TakeNoRecords() override {}
@@ -117,6 +129,7 @@ class FileListProcedure : public ProcessProcedure {
   bool langFileOpen_ = false;
   bool walkOpen_ = false;
   long filesProcessed_ = 0;
+  long lastAccepted_ = 0;
   std::string project_;
   rt::View view_{*FILELIST};
 };

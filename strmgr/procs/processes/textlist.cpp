@@ -48,12 +48,10 @@ TextListLine parseTextListLine(std::string_view line, bool cut) {
       r.problem = "the line holds control characters";
       return r;
     }
+  // A type that is none of the ten makes the line free text, as a line
+  // without "=" is: a list may carry lines for other tools.
   std::string_view type = line.substr(0, eq);
-  if (rt::CLIP(type).size() > 8 || !isEntryType(type)) {
-    r.kind = TextListLine::Malformed;
-    r.problem = "\"" + rt::CLIP(type) + "\" is not an entry type";
-    return r;
-  }
+  if (rt::CLIP(type).size() > 8 || !isEntryType(type)) return r;
   r.type = rt::CLIP(type);
   std::string_view rest = line.substr(eq + 1);
   std::size_t semi = rest.find(';');
@@ -62,12 +60,8 @@ TextListLine parseTextListLine(std::string_view line, bool cut) {
   } else if (cut) {
     r.problem = "the line is longer than a record and its end was lost";
   }
+  // A blank text is an entry too: the blank lookup of its type.
   std::string text = rt::CLIP(rest);
-  if (text.empty()) {
-    r.kind = TextListLine::Malformed;
-    r.problem = "the entry has no text";
-    return r;
-  }
   if (text.size() > TrnTextWidth) {
     text.resize(TrnTextWidth);
     if (r.problem.empty()) r.problem = "the text is longer than 255 characters and was cut";

@@ -7,8 +7,9 @@
 // The type is everything before the first "=", taken as written; it counts
 // only when it is one of the ten entry types, whatever its case. The text is
 // everything after the "=" up to the last non-blank character and before the
-// first ";"; leading blanks stay. Lines without "=" are free text and carry
-// nothing.
+// first ";"; leading blanks stay, and a blank text is stored as it is.
+// Lines without "=", and lines whose type is none of the ten, are free text
+// and carry nothing.
 
 #include <string>
 #include <string_view>

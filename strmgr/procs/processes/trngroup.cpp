@@ -63,8 +63,10 @@ std::string trnEndLine() { return std::string(20, ' ') + "END"; }
 std::vector<std::string> trnEntryLines(std::string_view text, bool replacement) {
   const std::string quoted = quoteLiteral(rightTrimmed(text));
   const std::string head = std::string(kIndent, ' ') + "PSTRING('";
+  // Only a blank replacement is marked: a translator reads the comment literally.
+  const bool unreplaced = replacement && quoted.empty();
   std::string whole = head + quoted + "')";
-  if (replacement) addComment(whole);
+  if (unreplaced) addComment(whole);
   if (whole.size() <= TrnLineWidth) return {whole};
 
   // Cut the literal into parts, never between the two quotes of a doubled one.
@@ -86,7 +88,7 @@ std::vector<std::string> trnEntryLines(std::string_view text, bool replacement) 
       line += "' & |";
     } else {
       line += "')";
-      if (replacement) addComment(line);
+      if (unreplaced) addComment(line);
     }
     lines.push_back(std::move(line));
   }

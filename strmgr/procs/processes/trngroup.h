@@ -5,7 +5,7 @@
 //   MyGroup             GROUP
 //   Items                 USHORT(1)
 //                         PSTRING('Save')
-//                         PSTRING('Sichern')                  ! *** No replacement
+//                         PSTRING('')                         ! *** No replacement
 //                       END
 //
 // Texts are written as 4GL literals: a quote inside a text is doubled, and a
@@ -29,9 +29,9 @@ inline constexpr std::size_t TrnTextWidth = 255;
 std::string trnGroupLine(std::string_view name);
 std::string trnCountLine(long count);
 std::string trnEndLine();
-// The lines of one PSTRING declaration of `text`; a replacement line carries
-// the comment " ! *** No replacement", in column 61 when the line is short
-// enough, else directly after its closing "')".
+// The lines of one PSTRING declaration of `text`; a blank replacement's line
+// carries the comment " ! *** No replacement", in column 61 when the line is
+// short enough, else directly after its closing "')".
 std::vector<std::string> trnEntryLines(std::string_view text, bool replacement);
 // A logical source line as physical lines of at most 275 characters: a
 // literal that crosses the width is continued on the next line; elsewhere the

@@ -254,7 +254,8 @@ TEST_F(FileManagerTest, CascadesRunInOneTransaction) {
 
 namespace {
 
-// A browse of one parent's children, with the form replaced by a stand-in that inserts.
+// A browse of one parent's children, with the form replaced by a stand-in
+// that primes the record as a form does (clearing the buffer), then inserts.
 struct ChildRow {
   long Line = 0;
   rt::String<20> Text;
@@ -264,7 +265,7 @@ struct ChildWindow : abc::WindowManager {
   Children* children = nullptr;
   long primedParent = -1;
   long Run(long, long request) override {
-    if (request != abc::InsertRecord) return abc::RequestCancelled;
+    if (request != abc::InsertRecord || file->PrimeRecord() != abc::Level_Benign) return abc::RequestCancelled;
     primedParent = children->rec.ParentId;
     children->rec.Line = 9;
     children->rec.Text = "new";
@@ -273,23 +274,31 @@ struct ChildWindow : abc::WindowManager {
   using WindowManager::Run;
 };
 
+// The children in parent order, shown through the stand-in form; the test adds the range.
+struct ChildBrowse {
+  rt::Queue<ChildRow> q{&ChildRow::Line, &ChildRow::Text};
+  rt::View view;
+  ChildWindow wm;
+  abc::BrowseClass brw;
+  ChildBrowse(Children& children, abc::FileManager& access, abc::RelationManager& relate) : view(children) {
+    wm.file = &access;
+    wm.children = &children;
+    brw.Init(0, q, view, relate, wm);
+    brw.AddSortOrder(nullptr, &children.KParent);
+    brw.AddField(children.rec.Line, q.Line);
+    brw.AskProcedure = 1;
+  }
+};
+
 TEST_F(FileManagerTest, BrowseKeepsToTheParentsRangeAndItsFilters) {
   relateChildren(abc::RI_None, abc::RI_None);
   long one = addParent("one"), two = addParent("two");
   for (long k = 1; k <= 3; ++k) addChild(one, k);
   addChild(two, 1);
   addChild(two, 2);
-  rt::Queue<ChildRow> q(&ChildRow::Line, &ChildRow::Text);
-  rt::View view(children);
-  ChildWindow wm;
-  wm.file = &childAccess;
-  wm.children = &children;
-  abc::BrowseClass brw;
-  brw.Init(0, q, view, childRelate, wm);
-  brw.AddSortOrder(nullptr, &children.KParent);
+  ChildBrowse b(children, childAccess, childRelate);
+  auto& [q, view, wm, brw] = b;
   brw.AddRange(relate);
-  brw.AddField(children.rec.Line, q.Line);
-  brw.AskProcedure = 1;
   auto lines = [&] {
     std::vector<long> out;
     for (long r = 1; r <= q.RECORDS(); ++r) out.push_back(q.entry(r).Line);
@@ -335,6 +344,25 @@ TEST_F(FileManagerTest, BrowseKeepsToTheParentsRangeAndItsFilters) {
   brw.FileLoaded = true;
   wm.Reset(true);
   EXPECT_EQ(lines(), (std::vector<long>{1, 2, 9}));
+}
+
+// A range on a variable: the inserted record gets the variable's value after
+// the form cleared the buffer, and the list shows it.
+TEST_F(FileManagerTest, InsertFromABrowseRangedOnAVariableKeepsTheRange) {
+  for (long k = 1; k <= 2; ++k) addChild(7, k);
+  addChild(8, 1);
+  ChildBrowse b(children, childAccess, childRelate);
+  auto& [q, view, wm, brw] = b;
+  long parent = 7;
+  brw.AddRange(children.rec.ParentId, parent);
+  wm.Reset(true);
+  EXPECT_EQ(q.RECORDS(), 2);
+  brw.Ask(abc::InsertRecord);
+  EXPECT_EQ(wm.primedParent, 7);
+  EXPECT_EQ(q.RECORDS(), 3);
+  // Once the insert is over, priming the file does not bring the range back.
+  childAccess.PrimeRecord();
+  EXPECT_EQ(children.rec.ParentId, 0);
 }
 
 }  // namespace

@@ -221,10 +221,12 @@ TEST_F(KilledWriters, EncryptedAddsAndStreamsKeepEveryReportedRecord) {
 
 // A LOGOUT over two files: each step adds a few records to one file and many
 // to the other, so that a kill often falls between the two files' commits.
+// The folder is renamed after each kill, before the files are opened again.
 TEST_F(KilledWriters, LogoutsOverTwoFilesAreWholeInBothOrInNeither) {
-  std::string pa = path("a.ltf"), pb = path("b.ltf");
   long next = 0;
+  int moves = 0;
   loop(3000ms, 30, 200ms, [&](std::mt19937&, std::chrono::microseconds delay) {
+    std::string pa = path("a.ltf"), pb = path("b.ltf");
     long from = next;
     Writer w([&](const std::function<void(long)>& report) {
       TypeFile a(pa), b(pb);
@@ -249,8 +251,11 @@ TEST_F(KilledWriters, LogoutsOverTwoFilesAreWholeInBothOrInNeither) {
     auto reported = w.stopAll();
     next = reported.back() + 1000;
     reported.erase(reported.begin());
-    auto inA = stepsIn<TypeFile>(pa);
-    auto inB = stepsIn<TypeFile>(pb);
+    std::string moved = dir + "-" + std::to_string(++moves);
+    fs::rename(dir, moved);
+    dir = moved;
+    auto inA = stepsIn<TypeFile>(path("a.ltf"));
+    auto inB = stepsIn<TypeFile>(path("b.ltf"));
     expectWhole(inA, reported, 5);
     expectWhole(inB, reported, 400);
     for (const auto& [step, n] : inA) EXPECT_TRUE(inB.count(step)) << "step " << step << " only in a.ltf";
@@ -344,6 +349,39 @@ TEST_F(KilledWriters, AMarkerOfADamagedOrMissingJournalLeavesTheFileAsItIs) {
   fs::remove(journal);
   std::ofstream(p + "-txn", std::ios::binary) << journal << "\nabc\n";
   EXPECT_EQ(stepsIn<TypeFile>(p), (std::map<long, int>{{1, 1}}));
+}
+
+// A marker names a file that is not the transaction's journal, in the folder
+// or outside it: the file opens as it is and the named file stays.
+TEST_F(KilledWriters, AMarkerNeverRemovesAFileThatIsNotItsJournal) {
+  std::string p = path("marked.ltf");
+  {
+    TypeFile f(p);
+    ASSERT_TRUE(rt::OPEN(f));
+    put(f, 1, 0);
+    ASSERT_TRUE(rt::ADD(f));
+  }
+  char tmpl[] = "/tmp/lm_outside_XXXXXX";
+  std::string outside = mkdtemp(tmpl);
+  struct Case {
+    std::string named, body;
+  } cases[] = {
+      {outside + "/notes.txt", "first\nsecond\n0\n"},
+      {"../" + fs::path(outside).filename().string() + "/notes.txt", "first\nsecond\n0\n"},
+      {"notes.txt", "first\nabc\n0\n"},
+      // a journal of this id by its contents, but not under its own name
+      {outside + "/j.mtx", "lingmark transaction\nabc\n0\n"},
+      {"other.mtx", "lingmark transaction\nabc\n1\nmarked.ltf\n0\n"},
+  };
+  for (const Case& c : cases) {
+    std::string target = c.named.front() == '/' ? c.named : path(c.named);
+    std::ofstream(target, std::ios::binary) << c.body;
+    std::ofstream(p + "-txn", std::ios::binary) << c.named << "\nabc\n";
+    EXPECT_EQ(stepsIn<TypeFile>(p), (std::map<long, int>{{1, 1}})) << c.named;
+    EXPECT_FALSE(fs::exists(p + "-txn")) << c.named;
+    EXPECT_TRUE(fs::exists(target)) << c.named << " was removed";
+  }
+  fs::remove_all(outside);
 }
 
 // Two processes add to one encrypted file, each reading the count between

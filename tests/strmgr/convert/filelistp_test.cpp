@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/rt/date.h"
 #include "platform/rt/driver.h"
+#include "platform/rt/event.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/path.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/windowbackend.h"
 #include "strmgr/convert/convert_fixture.h"
 
 namespace {
@@ -31,17 +36,131 @@ class ProjectImport : public ConvertTest {
     lm::RELATE_PROJECTS->Close();
     return id;
   }
-  static void addFile(long project, const std::string& path, bool source) {
+  static void addFile(long project, const std::string& path, bool source, bool tagged = false) {
     EXPECT_EQ(lm::RELATE_FILELIST->Open(), 0);
     lm::ACCESS_FILELIST->PrimeRecord();
     lm::FILELIST->rec.PROID = project;
     lm::FILELIST->rec.FILENAME = path;
     lm::FILELIST->rec.SOURCEFILE = source;
+    lm::FILELIST->rec.TAG = tagged;
     EXPECT_EQ(lm::ACCESS_FILELIST->Insert(), 0);
     lm::RELATE_FILELIST->Close();
   }
+  // Runs the import on the project through its form, as the browse does.
+  void importProject(long project, bool older = false) {
+    long t = d.start("PRO:FileListP", [project, older] {
+      lm::PROJECTS->rec.PROID = project;
+      older ? lm::PRO_FILELISTP040705() : lm::PRO_FILELISTP();
+    });
+    rt::WindowRef form = d.waitWindow("Project Name and Processing");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(d.press(form, kFormOk));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  }
+  static void setTaggedOnly(long project) {
+    EXPECT_EQ(lm::RELATE_PROJECTS->Open(), 0);
+    lm::PROJECTS->rec.PROID = project;
+    EXPECT_EQ(lm::ACCESS_PROJECTS->Fetch(lm::PROJECTS->KPROID), 0);
+    lm::PROJECTS->rec.TAGGEDFILES = 1;
+    EXPECT_EQ(lm::ACCESS_PROJECTS->Update(), 0);
+    lm::RELATE_PROJECTS->Close();
+  }
+  static std::vector<std::string> lookups() {
+    std::vector<std::string> out;
+    for (const auto& e : entries()) out.push_back(e.lookup);
+    return out;
+  }
   rt::TestDriver d;
 };
+
+// "Tagged Files Only": only the tagged files are imported, every existing
+// file is counted; "Last File" names the last one with the date and time.
+TEST_F(ProjectImport, TaggedFilesOnlyImportsTheTaggedButCountsEveryFile) {
+  runLoaded([&] {
+    lm::G_CHANGEMESSAGE = "Changing a Record";
+    writeFile(dir + "/a.tlf", "Text=Alpha\r\n");
+    writeFile(dir + "/b.tlf", "Text=Bravo\r\n");
+    writeFile(dir + "/c.tlf", "Text=Charlie\r\n");
+    const long demo = addProject("Demo", dir + "/demo.ltf");
+    setTaggedOnly(demo);
+    addFile(demo, dir + "/a.tlf", false, true);
+    addFile(demo, dir + "/b.tlf", false);
+    addFile(demo, dir + "/c.tlf", false, true);
+    importProject(demo);
+    lm::G_LANGFILE = dir + "/demo.ltf";
+    EXPECT_EQ(lookups(), (std::vector<std::string>{"Alpha", "Charlie"}));
+    EXPECT_EQ(rt::GETINI("Import Strings", "Files Processed", std::nullopt, ".\\LMSM_Log.txt"), "3");
+    // "<date @d12> <time @t6> <name>", logged a moment ago.
+    const std::string last = rt::GETINI("Import Strings", "Last File", std::nullopt, ".\\LMSM_Log.txt");
+    const std::string date = rt::FORMAT(rt::TODAY(), "@d12");
+    ASSERT_EQ(last.rfind(date + " ", 0), 0u) << last;
+    const std::size_t blank = last.rfind(' ');
+    ASSERT_NE(blank, std::string::npos) << last;
+    EXPECT_EQ(last.substr(blank + 1), "c.tlf");
+    const long logged = std::atol(rt::DEFORMAT(last.substr(date.size() + 1, blank - date.size() - 1), "@t6").c_str());
+    EXPECT_GT(logged, 0) << last;
+    EXPECT_LE(std::labs(rt::CLOCK() - logged), 60 * 100) << last;
+  });
+}
+
+// The older variant logs each file to .\VXSMLog.txt, keyed by date and time.
+TEST_F(ProjectImport, TheOlderVariantLogsEachFileToItsOwnLog) {
+  runLoaded([&] {
+    lm::G_CHANGEMESSAGE = "Changing a Record";
+    writeFile(dir + "/a.tlf", "Text=Alpha\r\n");
+    const long demo = addProject("Demo", dir + "/demo.ltf");
+    addFile(demo, dir + "/a.tlf", false);
+    importProject(demo, true);
+    lm::G_LANGFILE = dir + "/demo.ltf";
+    EXPECT_EQ(lookups(), (std::vector<std::string>{"Alpha"}));
+    const std::string log = readFile("VXSMLog.txt");
+    EXPECT_NE(log.find("[Files Processed]"), std::string::npos) << log;
+    EXPECT_NE(log.find(rt::FORMAT(rt::TODAY(), "@d12") + " "), std::string::npos) << log;
+    EXPECT_NE(log.find("=a.tlf"), std::string::npos) << log;
+    EXPECT_TRUE(rt::GETINI("Import Strings", "Files Processed", std::nullopt, ".\\LMSM_Log.txt").empty());
+  });
+}
+
+// Presses the project import's Cancel while the "File Read" box of a list
+// is up, so that the press waits until that list's import is over.
+class CancelAtBox : public rt::HeadlessResponder {
+ public:
+  rt::DialogAnswer answer(const rt::DialogRequest& r) override {
+    if (r.caption == "File Read")
+      for (const rt::WindowRef& w : rt::openWindows())
+        if (w.thread() == r.thread) {  // the oldest: the project import's
+          rt::UserInput in;
+          in.event = rt::EVENT_Accepted;
+          in.feq = abc::ReportManager::Progress_Cancel;
+          rt::postInput(w, in);
+          break;
+        }
+    return HeadlessResponder::answer(r);
+  }
+};
+
+// Cancel between two files ends the walk there: what was imported stays.
+TEST_F(ProjectImport, CancelBetweenFilesKeepsWhatWasImported) {
+  runLoaded([&] {
+    lm::G_CHANGEMESSAGE = "Changing a Record";
+    const long demo = addProject("Demo", dir + "/demo.ltf");
+    writeFile(dir + "/a.tlf", "Text=Alpha\r\n");
+    writeFile(dir + "/b.tlf", "Text=Bravo\r\nText=\x01\r\n");
+    addFile(demo, dir + "/a.tlf", false);
+    addFile(demo, dir + "/b.tlf", false);
+    for (char c = 'c'; c <= 'z'; ++c) {
+      const std::string name = dir + "/" + c + ".tlf";
+      writeFile(name, std::string("Text=") + c + "\r\n");
+      addFile(demo, name, false);
+    }
+    auto cancel = std::make_shared<CancelAtBox>();
+    rt::setResponder(cancel);
+    importProject(demo);
+    lm::G_LANGFILE = dir + "/demo.ltf";
+    EXPECT_EQ(lookups(), (std::vector<std::string>{"Alpha", "Bravo"}));
+    EXPECT_EQ(rt::GETINI("Import Strings", "Files Processed", std::nullopt, ".\\LMSM_Log.txt"), "2");
+  });
+}
 
 TEST_F(ProjectImport, ThreeSourcesAndATextListOfTheProjectItWasStartedForGoIntoItsOneFile) {
   runLoaded([&] {

@@ -46,8 +46,7 @@ TEST_F(Procedures, EachConversionRunsOnItsProgressWindow) {
       lm::PRO_SouP();
     });
     EXPECT_EQ(entries().at(2), (Entry{"Open", "O", "", "", "Text"}));
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_NE(messages()[0].find("Line 3: \"Bogus\" is not an entry type"), std::string::npos) << messages()[0];
+    EXPECT_TRUE(messages().empty()) << "a line of another type is ignored without a word";
   });
 }
 

@@ -39,7 +39,9 @@ TEST_F(TextListImport, StoresEachEntryLineWithItsType) {
       {"Message= Hello", true, {{" Hello", "", "", "", "Message"}}},
       {"Text=a=b", true, {{"a=b", "", "", "", "Text"}}},
       {"String=<13,10>{3}", true, {{"<13,10>{3}", "", "", "", "String"}}},
-      {"Unknown=Value\r\nJust a line\r\n\r\n", true, {}},
+      {"Unknown=Value\r\nJust a line\r\n\r\nTextual=Two\r\n=x\r\n", true, {}},
+      {"Text=", true, {{"", "", "", "", "Text"}}},
+      {"Text=  ;x", true, {{"", "", "", "", "Text"}}},
       {"Text=Twice\r\nText=Twice\r\n", true, {{"Twice", "", "", "", "Text"}}},
   };
   for (const auto& c : cases) {
@@ -51,10 +53,10 @@ TEST_F(TextListImport, StoresEachEntryLineWithItsType) {
 
 TEST_F(TextListImport, AMalformedListIsReadAsFarAsItGoesAndTheLinesAreNamed) {
   const std::string tooLong = "Text=" + std::string(300, 'x');
+  // Lines of other types are ignored without a word; the box names the rest.
   auto got = import("Text=One\r\n"
                     "Textual=Two\r\n"
-                    "Text=\x01\x02\r\n"
-                    "Text=  \r\n" +
+                    "Text=\x01\x02\r\n" +
                     tooLong + "\r\n" +
                     "Text=Three\n");
   ASSERT_EQ(got.size(), 3u);
@@ -63,9 +65,9 @@ TEST_F(TextListImport, AMalformedListIsReadAsFarAsItGoesAndTheLinesAreNamed) {
   EXPECT_EQ(got[2].lookup, std::string(255, 'x'));
   ASSERT_EQ(messages().size(), 1u);
   const std::string shown = messages()[0];
-  for (const char* part : {"Line 2: \"Textual\" is not an entry type", "Line 3: the line holds control characters",
-                           "Line 4: the entry has no text", "Line 5: the line is longer"})
+  for (const char* part : {"Line 3: the line holds control characters", "Line 4: the line is longer"})
     EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
+  EXPECT_EQ(shown.find("Line 2"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -20,13 +20,15 @@ TEST(TrnGroupWriter, LinesHaveTheirColumns) {
       {lm::trnEndLine(), "                    END"},
       {lm::trnEntryLines("Save", false).at(0), kIndent + "PSTRING('Save')"},
       {lm::trnEntryLines("It's", false).at(0), kIndent + "PSTRING('It''s')"},
-      // A short line gets its comment in column 61, a longer one right after "')".
+      // A blank replacement gets its comment in column 61; a filled one none.
       {lm::trnEntryLines("", true).at(0), (kIndent + "PSTRING('')").append(27, ' ') + " ! *** No replacement"},
-      {lm::trnEntryLines(std::string(40, 'r'), true).at(0),
-       kIndent + "PSTRING('" + std::string(40, 'r') + "') ! *** No replacement"},
+      {lm::trnEntryLines("   ", true).at(0), (kIndent + "PSTRING('')").append(27, ' ') + " ! *** No replacement"},
+      {lm::trnEntryLines("Sichern", true).at(0), kIndent + "PSTRING('Sichern')"},
+      {lm::trnEntryLines(std::string(40, 'r'), true).at(0), kIndent + "PSTRING('" + std::string(40, 'r') + "')"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
-  EXPECT_EQ(lm::trnEntryLines(std::string(40, 'r'), true).at(0).find('!'), 74u);
+  auto longOne = lm::trnEntryLines(std::string(255, 'r'), true);
+  EXPECT_EQ(longOne.back().find('!'), std::string::npos);
 }
 
 TEST(TrnGroupReader, FindsEachDeclarationAsAWordOutsideLiterals) {

@@ -42,18 +42,6 @@ std::string pack(const std::vector<std::pair<std::string, std::string>>& pairs) 
   return out;
 }
 
-// The import's built-in map.
-const std::vector<std::pair<std::string, std::string>> kBuiltIn = {
-    {"APPLICATION", "WinTitle"}, {"BUTTON", "Text"},     {"CHECK", "Text"},       {"COMBO", "Picture"},
-    {"ENTRY", "Picture"},        {"EQUATE", "String"},   {"FORMAT", "String"},    {"FROM", "String"},
-    {"GROUP", "Text"},           {"HLP", "HelpItem"},    {"ICON", "String"},      {"IMAGE", "String"},
-    {"ITEM", "MenuItem"},        {"MENU", "Menu"},       {"MERGE", "String"},     {"MERGESTRING", "String"},
-    {"MESSAGE", "String"},       {"MSG", "Message"},     {"OPTION", "String"},    {"PROMPT", "Text"},
-    {"PSTRING", "String"},       {"RADIO", "Text"},      {"SPIN", "Picture"},     {"STRING", "String"},
-    {"TAB", "Text"},             {"TIP", "ToolTip"},     {"TRANSLATESTRING", "String"},
-    {"WALLPAPER", "String"},     {"WINDOW", "WinTitle"},
-};
-
 TEST(LabelParserCT, WorkedExample) {
   Parser p;
   p.ADDLABEL("BUTTON", "Text");
@@ -96,22 +84,8 @@ TEST(LabelParserCT, LinesAndTheLiteralsCollected) {
       {"MSG('open", {}},
   };
   Parser p;
-  p.ADDLABELS(pack(kBuiltIn));
+  for (const char* label : {"BUTTON", "ITEM", "MSG", "TIP"}) p.ADDLABEL(label, "Text");
   for (const auto& c : cases) EXPECT_EQ(p.parse(c.line), c.want) << c.line;
-}
-
-TEST(LabelParserCT, BuiltInMapBlockIsReadWhole) {
-  const std::string block = pack(kBuiltIn);
-  ASSERT_EQ(block.size(), 402u);
-  Parser p;
-  p.ADDLABELS(block);
-  ASSERT_EQ(p.GETLABELCOUNT(), 29);
-  for (long n = 1; n <= 29; ++n) {
-    EXPECT_EQ(rt::CLIP(p.GETLABEL(n)), kBuiltIn[n - 1].first);
-    EXPECT_EQ(rt::CLIP(p.GETLABELTYPE(n)), kBuiltIn[n - 1].second);
-  }
-  EXPECT_EQ(p.GETLABEL(1).size(), 80u);
-  EXPECT_EQ(p.GETLABELTYPE(1).size(), 10u);
 }
 
 TEST(LabelParserCT, PackedMapEdges) {

@@ -147,6 +147,31 @@ TEST_F(Tags, CountCacheKeepsEachUsersCountOfEachTable) {
   EXPECT_EQ(GETTAG_(11, 2), 1);
 }
 
+// Clearing a tag that is not there changes nothing, the cached count
+// included: a tag added behind the cache's back stays uncounted.
+TEST_F(Tags, ClearingAnAbsentTagKeepsTheCachedCount) {
+  auto addBehind = [&](auto& file, auto set) {
+    ASSERT_TRUE(rt::OPEN(file, rt::access::ReadWrite | rt::access::DenyNone));
+    rt::CLEAR(file);
+    file.rec.USR = user;
+    file.rec.TBL = 13;
+    set(file.rec);
+    ASSERT_TRUE(rt::ADD(file));
+    rt::CLOSE(file);
+  };
+  SETTAG_(13, 1);
+  EXPECT_EQ(CNTTAG_(13), 1);
+  addBehind(*TAGFILE_, [](auto& r) { r.PTR = 2; });
+  CLRTAG_(13, 99);
+  EXPECT_EQ(CNTTAG_(13), 1);
+
+  SETTAGPOS_(13, "pos-a");
+  EXPECT_EQ(CNTTAGPOS_(13), 1);
+  addBehind(*TAGFILEPOS_, [](auto& r) { r.POS = "pos-b"; });
+  CLRTAGPOS_(13, "pos-z");
+  EXPECT_EQ(CNTTAGPOS_(13), 1);
+}
+
 TEST_F(Tags, ClearingATableEmptiesTheFileOnlyWhenItHoldsNothingElse) {
   for (long p : {1, 2, 3}) SETTAG_(21, p);
   NEWTAG_(21);

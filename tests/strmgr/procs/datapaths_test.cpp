@@ -7,6 +7,7 @@
 
 #include "forms_program.h"
 #include "platform/abc/equates.h"
+#include "platform/rt/file.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/path.h"
 #include "strmgr/procs/browses/ctlf.h"
@@ -116,6 +117,46 @@ TEST_F(DataPaths, ControlFormKeepsTheHostsPathsValueAndRefusesABlankFolder) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].find("cannot be deleted"), std::string::npos) << boxes()[0];
     EXPECT_EQ(storedFolder(), "/data/here");
+  });
+}
+
+// Records each key rebuild by the file's name; refuses the one of `refused`.
+struct Builds : rt::FileCallback {
+  std::vector<std::string> names;
+  rt::File* refused = nullptr;
+  bool FUNCTIONCALLED(long op, const rt::CallbackParams& p, std::string& code, std::string& msg) override {
+    if (op != rt::fileop::Build) return true;
+    names.push_back(rt::CLIP(rt::NAME(*p.file)));
+    if (p.file != refused) return true;
+    code = "9";
+    msg = "refused";
+    return false;
+  }
+  bool FUNCTIONDONE(long, const rt::CallbackParams&, std::string&, std::string&) override { return true; }
+};
+
+// The translation file's keys first, then the four data files' in their
+// order; a file that refuses is reported as "Keys Not Rebuilt" and the
+// others are still rebuilt.
+TEST_F(DataPaths, KeyRebuildRebuildsTheTranslationFileAndTheFourFiles) {
+  run([&] {
+    UT_SETFILEPATHS();
+    G_LANGFILE = "trn.ltf";
+    RELATE_LANGFILE->Open();
+    RELATE_LANGFILE->Close();
+    LMTrn.INIT("trn.ltf", std::nullopt, 1);
+    ASSERT_TRUE(LMTrn.FILE);
+    Builds builds;
+    builds.refused = &*LABELS;
+    rt::File* files[] = {&*LMTrn.FILE, &*CODES, &*FILELIST, &*LABELS, &*PROJECTS};
+    for (rt::File* f : files) rt::CALLBACK(*f, &builds);
+    UT_REBUILDFILES();
+    for (rt::File* f : files) rt::CALLBACK(*f, &builds, true);
+    EXPECT_EQ(builds.names,
+              (std::vector<std::string>{"trn.ltf", G_COD.clip(), G_FILELIST.clip(), G_LABELS.clip(), G_PROJECTS.clip()}));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind("Keys Not Rebuilt: ", 0), 0u) << boxes()[0];
+    EXPECT_NE(boxes()[0].find("Labels"), std::string::npos) << boxes()[0];
   });
 }
 

@@ -80,6 +80,34 @@ TEST_F(FileSelector, ChoosesCreatesAndOpensOrGivesUp) {
   });
 }
 
+// Each kind's dialog starts from its own mask and first name.
+TEST_F(FileSelector, EachKindHasItsMaskAndFirstName) {
+  struct Case {
+    rt::BYTE kind;
+    rt::String<255>* name;
+    const char* first;
+    const char* mask;
+  } cases[] = {
+      {1, &G_LANGFILE, "*.lng", "TYP File|*.lng|LTF File|*.ltf|TopSpeed|*.tps|Clarion|*.dat|All|*.*"},
+      {2, &G_STRINGS, "*.str", "STR File|*.str|TopSpeed|*.tps|Clarion|*.dat|All|*.*"},
+      {3, &G_SOU, "*.trn", "TRN File|*.trn|All|*.*"},
+      {4, &G_DCT, "*.ldf", "DCT File|*.ldf|TopSpeed File|*.tps|All|*.*"},
+  };
+  run([&] {
+    G_LTFEXT = "lng";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.kind));
+      *c.name = "kept";
+      cancelDialog();
+      EXPECT_EQ(UT_SELECTFILE(c.kind, *c.name, 0), 0);
+      auto dialog = d.dialogs().calls().back();
+      EXPECT_EQ(dialog.file, c.first);
+      EXPECT_EQ(dialog.extensions, c.mask);
+      EXPECT_EQ(c.name->clip(), "kept");
+    }
+  });
+}
+
 TEST_F(FileSelector, CreatingOverAnExistingFileAsksBeforeEmptyingIt) {
   run([&] {
     G_LTFEXT = "ltf";

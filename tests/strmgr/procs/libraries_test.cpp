@@ -25,12 +25,14 @@ using namespace lm;
 class Libraries : public TempFolderTest {
  protected:
   // Runs main as thread 1 of a program of the four libraries; `between` is
-  // listed between LMSMP and LMSMB, so its unload runs right after LMSMB's.
-  int run(const std::function<int()>& main, rt::Library between = {}) {
+  // listed between LMSMP and LMSMB, so its unload runs right after LMSMB's,
+  // and `last` after LMSMB, so its unload runs right before.
+  int run(const std::function<int()>& main, rt::Library between = {}, rt::Library last = {}) {
     char arg0[] = "lmsm";
     char* argv[] = {arg0};
     return rt::runProgram(
-        1, argv, {translationLibrary(), lmsmfLibrary(), lmsmuLibrary(), lmsmpLibrary(), between, lmsmbLibrary()}, main);
+        1, argv,
+        {translationLibrary(), lmsmfLibrary(), lmsmuLibrary(), lmsmpLibrary(), between, lmsmbLibrary(), last}, main);
   }
   static std::vector<DllLibrary*> libs() { return {&lmsmu(), &lmsmp(), &lmsmb()}; }
 };
@@ -103,8 +105,21 @@ TEST_F(Libraries, SecondInitWithOtherManagersChangesNothing) {
   });
 }
 
+// The tags are set again once every thread has ended (LMSMF's thread end
+// frees them too), just before LMSMB unloads: its own step frees them.
 TEST_F(Libraries, UnloadingLmsmbFreesTheTagsBeforeTheLowerLibrariesGo) {
-  long tagsAfterLmsmb = -1;
+  long tagsBeforeLmsmb = -1, tagsAfterLmsmb = -1;
+  auto tag = [] {
+    NEWTAG_PTRM(1);
+    SETTAG_PTRM(1, 5);
+    NEWTAG_POSM(2);
+    SETTAG_POSM(2, "p");
+  };
+  rt::Library before{"before", {}, [&] {
+                       EXPECT_TRUE(lmsmb().loaded());
+                       tag();
+                       tagsBeforeLmsmb = CNTTAG_PTRM(1) + CNTTAG_POSM(2);
+                     }, {}, {}};
   rt::Library probe{"probe",
                     {},
                     [&] {
@@ -115,15 +130,13 @@ TEST_F(Libraries, UnloadingLmsmbFreesTheTagsBeforeTheLowerLibrariesGo) {
                     {},
                     {}};
   run(
-      [] {
-        NEWTAG_PTRM(1);
-        SETTAG_PTRM(1, 5);
-        NEWTAG_POSM(2);
-        SETTAG_POSM(2, "p");
+      [&] {
+        tag();
         EXPECT_EQ(CNTTAG_PTRM(1) + CNTTAG_POSM(2), 2);
         return 0;
       },
-      probe);
+      probe, before);
+  EXPECT_EQ(tagsBeforeLmsmb, 2);
   EXPECT_EQ(tagsAfterLmsmb, 0);
 }
 
@@ -133,13 +146,18 @@ class Skeleton : public Libraries {
     Libraries::SetUp();
     writeFile("labels.txt", "kept\r\n");
   }
-  // Runs the example process on its own thread; gives its response.
+  // Runs the example process on its own thread; gives its response. The
+  // procedure name its error manager holds afterwards is kept.
   long listLabels() {
     long response = -1;
-    long t = d.start("PRO:ListLabels", [&] { response = examples::PRO_LISTLABELS(); });
+    long t = d.start("PRO:ListLabels", [&] {
+      response = examples::PRO_LISTLABELS();
+      nameAfter = lmsmp().DllErrorsRef()->status().ProcedureName;
+    });
     EXPECT_TRUE(d.waitThreadEnd(t));
     return response;
   }
+  std::string nameAfter = "unset";
   void addLabel(const char* label, const char* type) {
     RELATE_LABELS->Open();
     ACCESS_LABELS->PrimeRecord();
@@ -160,6 +178,7 @@ TEST_F(Skeleton, ProcessWalksItsFileAndSavesItsPositionWithTheManagerInForce) {
     addLabel("LINE", "String");
     EXPECT_EQ(listLabels(), abc::RequestCompleted) << "walked to its end";
     EXPECT_EQ(readFile("labels.txt"), "BOX Text\r\nLINE String\r\n");
+    EXPECT_EQ(nameAfter, "") << "the procedure's name is cleared at Kill";
     EXPECT_FALSE(rt::GETINI("PRO:ListLabels", "Width", std::nullopt, "LMSMP.INI").empty())
         << "before INIT, the library's own INI manager";
     LMSMB_INIT(nullptr, &hostIni);

@@ -62,6 +62,9 @@ TEST_F(ProjectForm, ConfirmingSavesTheFlagsAsExactlyTheirPictureBit) {
       ASSERT_TRUE(w);
       EXPECT_EQ(w.get(ACTIONMESSAGE, rt::PROP_Text), "Changing a Record");
       EXPECT_EQ(w.getLong(PICTURES, rt::PROP_Checked), (c.flags & 0x20) ? 1 : 0);
+      // The two entries that name the project stand out, though neither is required.
+      EXPECT_EQ(w.getLong(PROJECT, rt::PROP_Background), 8421631);
+      EXPECT_EQ(w.getLong(RESOURCEFILENAME, rt::PROP_Background), 8421631);
       if (c.toggle) {
         ASSERT_TRUE(d.press(w, PICTURES));
       }

@@ -149,9 +149,11 @@ TEST_F(SelectCt, ColoursComeFromTheIniFileForEveryLaterWindow) {
     ASSERT_TRUE(d.press(w, Close));
     ASSERT_TRUE(d.waitThreadEnd(thread));
     rt::PUTINI("vxSelect", "SelectedBG", "255", "LMSM.INI");
+    rt::PUTINI("vxSelect", "RequiredDisabledBG", "12345", "LMSM.INI");
     w = open("Fields", [] { runProcedure<Fields>(); });
     ASSERT_TRUE(d.post(w, rt::EVENT_Selected, Plain));
     EXPECT_EQ(color(w, Plain), 255);
+    EXPECT_EQ(color(w, RequiredOff), 12345) << "a disabled required field has its own colour";
     EXPECT_EQ(color(w, Required), 0x8080FF) << "other colours keep their defaults";
     ASSERT_TRUE(d.press(w, Close));
     EXPECT_TRUE(d.waitThreadEnd(thread));

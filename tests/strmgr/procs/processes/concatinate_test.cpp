@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/command.h"
+#include "platform/rt/trace.h"
+#include "strmgr/data/vxdebuger.h"
+
 namespace {
 
 struct Joined {
@@ -58,6 +62,23 @@ TEST(Concatinate, AJoinedLineIsCutAtTheBufferLength) {
   EXPECT_EQ(j.line.size(), 2000u);
   EXPECT_EQ(j.line.find_first_not_of("x, "), std::string::npos);
   EXPECT_LT(j.read, 29u) << "a cut line that no longer ends in | reads no further";
+}
+
+// Every join is traced, forced: with tracing off the lines still reach the
+// debugger output.
+TEST(Concatinate, EachJoinIsTracedEvenWithTracingOff) {
+  std::vector<std::string> lines;
+  std::string saved = rt::COMMAND();
+  rt::setCommandLine("");
+  rt::setTraceSink([&](std::string_view l) { lines.emplace_back(l); });
+  lm::DB.INIT("lmsmf", 0, 50);
+  join({"X('abc' & |", "   'def')"});
+  lm::DB.KILL();
+  rt::setTraceSink({});
+  rt::setCommandLine(saved);
+  EXPECT_EQ(lines, (std::vector<std::string>{"`lmsmf - PRO:Concatinate - AddNextLine:    'def')",
+                                             "`lmsmf - PRO:Concatinate - Concatinated 1: X('abc' & 'def')",
+                                             "`lmsmf - PRO:Concatinate - Concatinated 2: X('abcdef')"}));
 }
 
 }  // namespace

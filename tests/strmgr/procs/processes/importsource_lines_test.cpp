@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "strmgr/data/labelparserct.h"
 #include "strmgr/procs/processes/importsource.h"
 
 namespace {
@@ -39,6 +41,31 @@ void check(Recording& r, const std::vector<Case>& cases) {
     r.takeLine(c.line);
     EXPECT_EQ(r.entries, c.entries);
   }
+}
+
+// The import's own built-in map block, read by the label parser: the 29
+// labels with their entry types, in this order, each in its full field.
+TEST(ImportLines, BuiltInLabelMapHoldsTheTwentyNineLabels) {
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"APPLICATION", "WinTitle"}, {"BUTTON", "Text"},     {"CHECK", "Text"},       {"COMBO", "Picture"},
+      {"ENTRY", "Picture"},        {"EQUATE", "String"},   {"FORMAT", "String"},    {"FROM", "String"},
+      {"GROUP", "Text"},           {"HLP", "HelpItem"},    {"ICON", "String"},      {"IMAGE", "String"},
+      {"ITEM", "MenuItem"},        {"MENU", "Menu"},       {"MERGE", "String"},     {"MERGESTRING", "String"},
+      {"MESSAGE", "String"},       {"MSG", "Message"},     {"OPTION", "String"},    {"PROMPT", "Text"},
+      {"PSTRING", "String"},       {"RADIO", "Text"},      {"SPIN", "Picture"},     {"STRING", "String"},
+      {"TAB", "Text"},             {"TIP", "ToolTip"},     {"TRANSLATESTRING", "String"},
+      {"WALLPAPER", "String"},     {"WINDOW", "WinTitle"},
+  };
+  EXPECT_EQ(lm::builtInLabelMap().size(), 402u);
+  lm::LABELPARSERCT p;
+  p.INIT(0);
+  p.ADDLABELS(lm::builtInLabelMap());
+  std::vector<std::pair<std::string, std::string>> got;
+  for (long n = 1; n <= p.GETLABELCOUNT(); ++n) got.emplace_back(rt::CLIP(p.GETLABEL(n)), rt::CLIP(p.GETLABELTYPE(n)));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(p.GETLABEL(1).size(), 80u);
+  EXPECT_EQ(p.GETLABELTYPE(1).size(), 10u);
+  p.KILL();
 }
 
 TEST(ImportLines, LabelsGiveTypesAndAccelerators) {

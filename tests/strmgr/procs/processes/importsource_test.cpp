@@ -182,6 +182,8 @@ TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
     });
     rt::WindowRef w = d.waitWindow("Processing Records");
     ASSERT_TRUE(w);
+    // With no position saved yet, it opens 62 units below the progress window's place.
+    EXPECT_EQ(w.getLong(0, rt::PROP_Ypos), abc::ReportManager().ProgressWindow.getLong(0, rt::PROP_Ypos) + 62);
     ASSERT_TRUE(d.waitUntil([&] { return w.get(abc::ReportManager::Progress_UserString, rt::PROP_Text).size() > 6; }));
     ASSERT_TRUE(d.press(w, abc::ReportManager::Progress_Cancel));
     ASSERT_TRUE(d.waitThreadEnd(t));
