@@ -14,7 +14,7 @@
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/data/recording_errors.h"
 #include "strmgr/data/tags.h"
-#include "support/temp_folder.h"
+#include "strmgr/data/tag_files.h"
 
 namespace {
 
@@ -22,22 +22,8 @@ using namespace lm;
 enum { LIST = 1, SELECT, CANCEL, INSERT, CHANGE, DELETE };
 enum { FormPrompt = 1, FormDescription, FormOk, FormCancel };
 
-class TagSets : public TempFolderTest {
+class TagSets : public TagFilesTest {
  protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    DllErrorsRef = &errors;
-    InitDataFiles();
-    USRTAG_(&user);
-  }
-  void TearDown() override {
-    USRTAG_(nullptr);
-    KillDataFiles();
-    DllErrorsRef = nullptr;
-    SHUTDOWNTAG_PTRM();
-    SHUTDOWNTAG_POSM();
-    TempFolderTest::TearDown();
-  }
   struct Outcome {
     long response = 0, tbl = 0;
     std::string description;
@@ -74,8 +60,6 @@ class TagSets : public TempFolderTest {
     return out;
   }
   static long focus(const rt::WindowRef& w) { return w.state()->focus; }
-  rt::LONG user = 7;
-  RecordingErrors errors;
 };
 
 TEST_F(TagSets, SavedSetsTakeTheNextNegativeNumbersAndComeBackInLoadMode) {
