@@ -18,6 +18,7 @@
 #include "strmgr/procs/utilities/fileselector.h"
 #include "strmgr/procs/browses/ctlf.h"
 #include "strmgr/procs/utilities/datapaths.h"
+#include "strmgr/procs/utilities/setup.h"
 
 namespace lm {
 
@@ -126,6 +127,8 @@ const std::vector<HostProcedure>& hostProcedures() {
        "&Data Folder...", formOnly, dataFolder},
       {"rebuild-keys", "", "rebuilds the keys of the data files and of the interface language file",
        "&Rebuild Keys", rebuildKeysBatch, UT_REBUILDFILES},
+      {"setup", "", "the set-up window: interface language, file extension, dictionary (menu only)", "&Setup...",
+       formOnly, UT_SETUP},
   };
   return table;
 }

@@ -82,6 +82,7 @@ File::~File() { CLOSE(*this); }
 void File::setName(std::string name) { name_ = std::move(name); nameFn_ = nullptr; }
 void File::setOwner(std::string owner) { owner_ = std::move(owner); ownerFn_ = nullptr; }
 bool File::isOpen() const { return impl_->opened; }
+int File::openMode() const { return impl_->opened ? impl_->mode : 0; }
 
 std::string File::currentName() const {
   std::string n = CLIP(nameFn_ ? nameFn_() : name_);

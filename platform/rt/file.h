@@ -89,6 +89,16 @@ inline constexpr long Set = 37;
 inline constexpr long Stream = 41;
 inline constexpr long Unlock = 44;
 inline constexpr long Reget = 53;
+// The length and pointer variants of the reads and writes (ADD(file, length),
+// PUT(file, pointer[, length]), GET(key, pointer[, length]) ...); the drivers
+// here issue only the plain forms, but a file callback classifies them all.
+inline constexpr long GetKeyPointer = 17;
+inline constexpr long AddLength = 51;
+inline constexpr long PutPointer = 54;
+inline constexpr long PutPointerLength = 55;
+inline constexpr long AppendLength = 59;
+inline constexpr long GetPointerLength = 66;
+inline constexpr long GetKeyPointerLength = 67;
 }  // namespace fileop
 
 class File;
@@ -188,6 +198,8 @@ class File {
   std::string_view image() const { return {record_, layout_.length}; }
   const std::vector<Key*>& keys() const { return keys_; }
   bool isOpen() const;
+  // The access mode of the OPEN in force (0 while closed).
+  int openMode() const;
 
  private:
   friend class Key;

@@ -15,7 +15,7 @@
 #include "strmgr/data/datafiles.h"
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/recording_errors.h"
-#include "support/temp_folder.h"
+#include "strmgr/data/tag_files.h"
 
 namespace {
 
@@ -34,22 +34,8 @@ struct OtherFile : rt::FileOf<Other> {
 
 // The tag caches live as long as the process while every test has a fresh
 // folder, so each test uses table numbers of its own.
-class Tags : public TempFolderTest {
+class Tags : public TagFilesTest {
  protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    DllErrorsRef = &errors;
-    InitDataFiles();
-    USRTAG_(&user);
-  }
-  void TearDown() override {
-    USRTAG_(nullptr);
-    KillDataFiles();
-    DllErrorsRef = nullptr;
-    SHUTDOWNTAG_PTRM();
-    SHUTDOWNTAG_POSM();
-    TempFolderTest::TearDown();
-  }
   // The current user's pointers of a table, walked forwards or backwards.
   static std::vector<long> walk(long tbl, bool forward = true) {
     std::vector<long> out;
@@ -65,8 +51,6 @@ class Tags : public TempFolderTest {
     rt::CLOSE(*TAGFILE_);
     return n;
   }
-  rt::LONG user = 1;
-  RecordingErrors errors;
 };
 
 TEST_F(Tags, FileTagsBelongToAUserAndATableAndWalkInSortValueOrder) {

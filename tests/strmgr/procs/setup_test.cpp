@@ -1,0 +1,169 @@
+// UT:SETUP: what it stores, when it restarts the host, and when it refuses.
+#include "strmgr/procs/utilities/setup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/abc/equates.h"
+#include "platform/rt/event.h"
+#include "platform/rt/ini.h"
+#include "strmgr/data/winq.h"
+#include "strmgr/procs/forms_program.h"
+
+namespace {
+
+using namespace lm;
+
+enum {
+  LIST = 1, SHEET, VXTATFTAB, PROMPT1, USERLANGUAGE, US, BRITISH, FRENCH, GERMAN, OTHER, FILEGRP, FILEPROMPT, LMSMLF,
+  LOOKUPFILE, RESTART, PROCESSTAB, PROCESSTEXT, LTFEXTPROMPT, LTFEXT
+};
+enum { PROMPT8 = 20, EXTRACTHOTKEYS, DCTTAB, DCTPROMPT, DCTFILEPROMPT, DCT, SELECTDCTBTN, OKBUTTON, CANCELBUTTON };
+
+class Setup : public FormsProgram {
+ protected:
+  // Thread 1 plays the host's main frame while `robot` plays the user; gives
+  // whether the set-up window closed the frame.
+  bool withFrame(const std::function<void(rt::WindowRef frame)>& robot) {
+    bool closedBySetup = false;
+    run([&] {
+      rt::Window frame(rt::APPLICATION("Host").at(0, 0, 200, 100));
+      frame.OPEN();
+      std::atomic<bool> robotDone{false};
+      rt::WindowRef ref = frame.ref();
+      std::thread user([&] {
+        robot(ref);
+        robotDone = true;
+        rt::POST(rt::EVENT_CloseWindow, 0, 1);
+      });
+      while (frame.ACCEPT()) {
+      }
+      closedBySetup = !robotDone;
+      user.join();
+      frame.CLOSE();
+    });
+    return closedBySetup;
+  }
+  long startSetup() {
+    return start("UT:Setup", 0, [] { UT_SETUP(); });
+  }
+  static std::string stored(const char* entry) { return rt::GETINI("Setup", entry, std::nullopt, "LMSM.INI"); }
+};
+
+TEST_F(Setup, ANewLanguageWithApplySetStoresItAndClosesTheHostFrame) {
+  bool restarted = withFrame([&](rt::WindowRef) {
+    long t = startSetup();
+    rt::WindowRef w = d.waitWindow("VX Pavoline Setup");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.getLong(SHEET, rt::PROP_Hide), 1) << "only the tree and the buttons show at first";
+    ASSERT_TRUE(d.select(w, LIST, 2));
+    EXPECT_EQ(w.getLong(SHEET, rt::PROP_Hide), 0);
+    ASSERT_TRUE(d.press(w, OTHER));
+    EXPECT_EQ(w.getLong(FILEGRP, rt::PROP_Disable), 0) << "Other enables the file";
+    ASSERT_TRUE(d.press(w, FRENCH));
+    EXPECT_EQ(w.getLong(FILEGRP, rt::PROP_Disable), 1);
+    if (w.getLong(RESTART, rt::PROP_Checked) == 0) {
+      ASSERT_TRUE(d.press(w, RESTART));
+    }
+    ASSERT_TRUE(d.press(w, OKBUTTON));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  });
+  EXPECT_TRUE(restarted);
+  EXPECT_EQ(stored("UserLanguage"), "fra");
+  EXPECT_EQ(response, abc::RequestCompleted);
+}
+
+TEST_F(Setup, TheSameLanguageOrNoApplyClosesOnlyTheWindow) {
+  bool restarted = withFrame([&](rt::WindowRef) {
+    long t = startSetup();
+    rt::WindowRef w = d.waitWindow("VX Pavoline Setup");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.select(w, LIST, 3));
+    ASSERT_TRUE(d.type(w, LTFEXT, "trn"));
+    ASSERT_TRUE(d.press(w, OKBUTTON));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  });
+  EXPECT_FALSE(restarted);
+  EXPECT_EQ(stored("LtfExt"), "trn");
+}
+
+TEST_F(Setup, OtherWithOnlyANewInterfaceFileRestartsAndACancelledLookupKeepsTheName) {
+  writeFile("LMSM.INI", "[Setup]\r\nUserLanguage=OTH\r\nLmsmLF=old.ltf\r\n");
+  bool restarted = withFrame([&](rt::WindowRef) {
+    long t = startSetup();
+    rt::WindowRef w = d.waitWindow("VX Pavoline Setup");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.select(w, LIST, 2));
+    d.dialogs().script(rt::DialogAnswer{}, rt::DialogKind::FileDialog);  // cancelled
+    ASSERT_TRUE(d.press(w, LOOKUPFILE));
+    EXPECT_EQ(rt::CLIP(w.get(LMSMLF, rt::PROP_ScreenText)), "old.ltf");
+    d.dialogs().script(chosen("new.ltf"), rt::DialogKind::FileDialog);
+    ASSERT_TRUE(d.press(w, LOOKUPFILE));
+    if (w.getLong(RESTART, rt::PROP_Checked) == 0) {
+      ASSERT_TRUE(d.press(w, RESTART));
+    }
+    ASSERT_TRUE(d.press(w, OKBUTTON));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  });
+  EXPECT_TRUE(restarted);
+  EXPECT_NE(stored("LmsmLF").find("new.ltf"), std::string::npos);
+}
+
+TEST_F(Setup, CancelGivesTheSettingsBackAndClearsRestart) {
+  withFrame([&](rt::WindowRef) {
+    G_USERLANGUAGE = "enu";
+    G_LTFEXT = "ltf";
+    G_RESTART = 1;
+    long t = startSetup();
+    rt::WindowRef w = d.waitWindow("VX Pavoline Setup");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.select(w, LIST, 2));
+    ASSERT_TRUE(d.press(w, GERMAN));
+    ASSERT_TRUE(d.select(w, LIST, 3));
+    ASSERT_TRUE(d.type(w, LTFEXT, "xyz"));
+    EXPECT_EQ(G_USERLANGUAGE.clip(), "deu") << "the window edits the settings directly";
+    ASSERT_TRUE(d.press(w, CANCELBUTTON));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    EXPECT_EQ(G_USERLANGUAGE.clip(), "enu");
+    EXPECT_EQ(G_LTFEXT.clip(), "ltf");
+    EXPECT_EQ(G_RESTART, 0);
+  });
+  EXPECT_FALSE(std::filesystem::exists("LMSM.INI"));
+}
+
+TEST_F(Setup, RefusesBesideAnyOtherProcedureWindowAndASecondCopyOfItself) {
+  withFrame([&](rt::WindowRef) {
+    // A browse-like window registered in the open-window registry.
+    std::atomic<bool> stop{false};
+    long browse = d.start("Browse", [&] {
+      rt::Window other(rt::WINDOW("Browse").at(0, 0, 100, 50));
+      other.OPEN();
+      VXWINQCT winq;
+      winq.INIT(VXWINQ, other, "ProB");
+      while (other.ACCEPT()) {
+      }
+    });
+    ASSERT_TRUE(d.waitWindow("Browse"));
+    G_USERLANGUAGE = "xyz";
+    long t = startSetup();
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Other Windows Open: Please close all other active windows before calling this procedure"}));
+    EXPECT_EQ(G_USERLANGUAGE.clip(), "xyz") << "refused before the preferences were read";
+    d.abandon(browse);
+    ASSERT_TRUE(d.waitThreadEnd(browse));
+
+    long first = startSetup();
+    rt::WindowRef w = d.waitWindow("VX Pavoline Setup");
+    ASSERT_TRUE(w);
+    long second = startSetup();
+    ASSERT_TRUE(d.waitThreadEnd(second));
+    EXPECT_EQ(boxes().size(), 1u) << "a second copy is refused without a box";
+    ASSERT_TRUE(d.press(w, CANCELBUTTON));
+    ASSERT_TRUE(d.waitThreadEnd(first));
+  });
+}
+
+}  // namespace
