@@ -430,7 +430,7 @@ void Splash() {
       if (long r = WindowManager::Init()) return r;
       AddItem(lmev::Translator);
       Open(w);
-      w.set(VERSION, rt::PROP_Text, tr("Version: ") + "6.30  0001");
+      w.set(VERSION, rt::PROP_Text, tr("Version:") + " 6.30  0001");
       return abc::Level_Benign;
     }
     long TakeWindowEvent() override {

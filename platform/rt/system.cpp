@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,8 +10,11 @@
 #include <thread>
 
 #include "platform/rt/error.h"
+#include "platform/rt/event.h"
 #include "platform/rt/path.h"
 #include "platform/rt/string.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/window.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell.h"
 
@@ -110,5 +114,15 @@ void clearHelpRequests() {
 }
 
 void YIELD() { std::this_thread::yield(); }
+
+void closeDownOtherThreads(std::chrono::milliseconds timeout) {
+  std::vector<long> threads;
+  for (const WindowRef& w : openWindows()) {
+    long t = w.thread();
+    if (t > 0 && t != THREAD() && std::find(threads.begin(), threads.end(), t) == threads.end()) threads.push_back(t);
+  }
+  for (long t : threads) POST(EVENT_CloseDown, 0, t);
+  for (long t : threads) joinThread(t, timeout);
+}
 
 }  // namespace rt

@@ -11,6 +11,7 @@
 // opens it with the desktop's viewer. SETCURSOR keeps the cursor the program
 // asked for, for a presentation backend to show.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,5 +50,10 @@ void clearHelpRequests();
 
 // Lets other threads run.
 void YIELD();
+
+// What closing the application frame does first: EVENT:CloseDown to every
+// other thread that has a window open (the MDI children and the windows they
+// opened), then waits for each of those threads to end.
+void closeDownOtherThreads(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 }  // namespace rt
