@@ -278,6 +278,7 @@ int ProgramMain() {
   INIMgr.Kill();
   Fuzzy.Kill();
   lmev::Translator.Kill();
+  LMTrn.UNSETHOOKS(0);
   Hooks.reset();
   return 0;
 }

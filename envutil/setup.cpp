@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "envutil/envdata.h"
+#include "envutil/frame.h"
 #include "envutil/lmev.h"
 #include "envutil/vxmsgs.h"
 #include "platform/abc/form.h"
@@ -29,6 +30,9 @@ struct UserLanguage {
 };
 constexpr UserLanguage kLanguages[] = {{"enu", 1033, "en"}, {"eng", 2057, "en"}, {"fra", 1036, "fr"},
                                        {"deu", 1031, "de"}};
+
+// The frame's thread: thread 1 in the program.
+long frameThread() { return FrameThread ? FrameThread.load() : 1; }
 
 // True when the dictionary named now opens (and it is left as it was).
 bool dictionaryOpens() {
@@ -162,7 +166,7 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
   // Another window of the program is open (the frame's thread aside).
   static bool othersOpen() {
     for (const rt::WindowRef& r : rt::openWindows())
-      if (r.thread() != 1 && r.thread() != rt::THREAD()) return true;
+      if (r.thread() != frameThread() && r.thread() != rt::THREAD()) return true;
     return false;
   }
 
@@ -244,7 +248,7 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
         // Only a new language restarts the frame; otherwise nothing is left
         // behind to restart it at its next close.
         G_RESTART = (restart == 1 && changed) ? 1 : 0;
-        if (G_RESTART) rt::POST(rt::EVENT_CloseWindow, 0, 1);
+        if (G_RESTART) rt::POST(rt::EVENT_CloseWindow, 0, frameThread());
         rt::POST(rt::EVENT_CloseWindow);
         return abc::Level_Benign;
       }
@@ -427,6 +431,7 @@ void Splash() {
                      })};
     long Init() override {
       GlobalErrors.SetProcedureName("Splash");
+      rt::setProcedureName("Splash");
       if (long r = WindowManager::Init()) return r;
       AddItem(lmev::Translator);
       Open(w);

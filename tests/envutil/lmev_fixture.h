@@ -9,6 +9,7 @@
 #include "envutil/lmev.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/locale.h"
+#include "platform/rt/thread.h"
 #include "support/temp_folder.h"
 
 class LmevTest : public TempFolderTest {
@@ -24,8 +25,11 @@ class LmevTest : public TempFolderTest {
     lmev::G_DICTFILE = dir + "/DictFile.ldf";
     lmev::INIMgr.Init(dir + "/lmev.INI");
     lmev::InitDataLayer();
+    // Every thread a test starts gets its managers, as the program's library gives them.
+    hooks_ = rt::registerThreadHooks("LMEV", [] { lmev::InitDataLayer(); }, [] { lmev::KillDataLayer(); });
   }
   void TearDown() override {
+    rt::unregisterThreadHooks(hooks_);
     lmev::KillDataLayer();
     rt::CLOSE(lmev::Env);
     rt::CLOSE(lmev::SourceFile);
@@ -55,4 +59,7 @@ class LmevTest : public TempFolderTest {
   }
 
   rt::TestDriver d;
+
+ private:
+  int hooks_ = 0;
 };
