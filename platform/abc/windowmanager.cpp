@@ -5,6 +5,7 @@
 #include "platform/abc/translator.h"
 #include "platform/rt/string.h"
 #include "platform/rt/event.h"
+#include "platform/rt/system.h"
 
 namespace abc {
 
@@ -168,6 +169,9 @@ long WindowManager::Kill() {
   if (killed_) return Level_Notify;
   killed_ = true;
   for (auto* c : components_) c->Kill();
+  // An application frame goes last: the windows of the other threads close first.
+  if (window && window->isOpen() && window->getLong(0, rt::PROP_Type) == rt::CREATE_application)
+    rt::closeDownOtherThreads();
   if (window && window->isOpen()) window->CLOSE();
   return Level_Benign;
 }

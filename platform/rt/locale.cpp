@@ -135,9 +135,16 @@ bool LOCALE(std::string_view envFile) {
     std::string name = CLIP(LEFT(line.substr(0, eq)));
     if (name.empty()) continue;
     std::string value = line.substr(eq + 1);
-    // A whole value between double quotes (the collating sequence) loses its quotes.
-    if (upperName(name) == "CLACOLSEQ" && value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      value = value.substr(1, value.size() - 2);
+    // A whole value between double quotes (the collating sequence) loses its
+    // quotes, and a doubled quote inside stands for one.
+    if (upperName(name) == "CLACOLSEQ" && value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      std::string inner;
+      for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+        inner += value[i];
+        if (value[i] == '"' && value[i + 1] == '"' && i + 2 < value.size()) ++i;
+      }
+      value = inner;
+    }
     LOCALE(name, value);
   }
   clearError();

@@ -12,6 +12,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/win/charset.h"
+#include "platform/win/userfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +46,7 @@ std::string envOr(const char* name, const std::string& fallback) {
 
 }  // namespace
 
-std::string userFolder() {
-  std::string home = envOr("HOME", "/tmp");
-  std::string dir = envOr("LM_HOME", envOr("XDG_CONFIG_HOME", home + "/.config") + "/lingmark");
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir;
-}
+std::string userFolder() { return win::userFolder(); }
 
 std::string winIniPath() { return userFolder() + "/WIN.INI"; }
 

@@ -14,6 +14,7 @@
 
 #include "platform/rt/file.h"
 #include "platform/rt/threaded.h"
+#include "strmgr/data/sharedlayouts.h"
 #include "translation/lmstr.h"
 
 namespace lm {
@@ -30,22 +31,6 @@ extern rt::String<255> G_COD;
 extern rt::String<255> G_LABELS;
 
 // ---- CTL: the control record (one record is used) ----
-struct CTL_RECORD {
-  rt::Long USRID;
-  rt::String<52> PATHTOFILES;  // folder of PROJECTS, FILELIST, CODES and LABELS
-  rt::String<12> FLAGS;
-  rt::String<224> COLLATINGSTRING;
-  rt::Long CODIDLANGTOEDIT;
-  rt::Long CODID;
-  rt::Long PROID;
-  template <class D>
-  void describe(D& d) {
-    d("USRID", USRID)("PATHTOFILES", PATHTOFILES)("FLAGS", FLAGS)("COLLATINGSTRING", COLLATINGSTRING)(
-        "CODIDLANGTOEDIT", CODIDLANGTOEDIT)("CODID", CODID)("PROID", PROID);
-  }
-};
-static_assert(sizeof(CTL_RECORD) == 304);
-
 class CTL_FILE : public rt::FileOf<CTL_RECORD> {
  public:
   CTL_FILE();
@@ -132,21 +117,6 @@ class LANGFILE_FILE : public rt::FileOf<LTF_RECORD> {
 };
 
 // ---- DICTFILE: the translation dictionary, encrypted under its owner password ----
-struct DCT_RECORD {
-  rt::String<3> LANGUAGE;  // a COD:COD
-  rt::String<255> LOOKUP;
-  rt::String<1> LUHOTKEY;
-  rt::String<255> REPLACEMENT;
-  rt::String<1> REPHOTKEY;
-  rt::Long ADDED;  // day number
-  template <class D>
-  void describe(D& d) {
-    d("LANGUAGE", LANGUAGE)("LOOKUP", LOOKUP)("LUHOTKEY", LUHOTKEY)("REPLACEMENT", REPLACEMENT)(
-        "REPHOTKEY", REPHOTKEY)("ADDED", ADDED);
-  }
-};
-static_assert(sizeof(DCT_RECORD) == 519);
-
 class DICTFILE_FILE : public rt::FileOf<DCT_RECORD> {
  public:
   DICTFILE_FILE();
@@ -154,33 +124,12 @@ class DICTFILE_FILE : public rt::FileOf<DCT_RECORD> {
 };
 
 // ---- SOURCEFILE: one line of a text file per record ----
-struct SOU_RECORD {
-  rt::String<275> STR;
-  template <class D>
-  void describe(D& d) {
-    d("STR", STR);
-  }
-};
-static_assert(sizeof(SOU_RECORD) == 275);
-
 class SOURCEFILE_FILE : public rt::FileOf<SOU_RECORD> {
  public:
   SOURCEFILE_FILE();
 };
 
 // ---- CODES: the language codes ----
-struct COD_RECORD {
-  rt::ULong CODID;  // numbered on insert
-  rt::String<3> COD;
-  rt::Byte TAG = 0;
-  rt::String<25> DESCRIPTIONS;
-  template <class D>
-  void describe(D& d) {
-    d("CODID", CODID)("COD", COD)("TAG", TAG)("DESCRIPTIONS", DESCRIPTIONS);
-  }
-};
-static_assert(sizeof(COD_RECORD) == 33);
-
 class CODES_FILE : public rt::FileOf<COD_RECORD> {
  public:
   CODES_FILE();

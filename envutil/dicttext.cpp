@@ -1,0 +1,117 @@
+#include "envutil/dicttext.h"
+
+#include "envutil/lmev.h"
+#include "platform/abc/equates.h"
+#include "platform/rt/message.h"
+#include "platform/rt/window.h"
+
+namespace lmev {
+
+const std::array<const char*, 8> kButtonDefaults = {"OK",     "&Yes",    "&No",    "&Abort",
+                                                    "&Retry", "&Ignore", "Cancel", "&Help"};
+
+const std::array<const char*, 36> kErrorDefaults = {
+    "File not found.",
+    "Path not found.",
+    "Too many files open.",
+    "Access denied.",
+    "Memory corrupted.",
+    "Insufficient memory.",
+    "Invalid drive.",
+    "Entry not found.",
+    "File is already locked.",
+    "Record not available.",
+    "Record not found.",
+    "Bad file error.",
+    "File not open.",
+    "Creates duplicate key.",
+    "Record is already held.",
+    "Invalid filename.",
+    "Key files must be rebuilt.",
+    "Invalid file declaration.",
+    "Unable to log transaction.",
+    "File already open.",
+    "No create attribute.",
+    "File must be shared.",
+    "invalid memo file.",
+    "Exclusive access required.",
+    "Sharing violation.",
+    "Unable to rollback transaction.",
+    "Memo file is missing.",
+    "Invalid field type description.",
+    "Invalid index string.",
+    "Unable to access index.",
+    "Invalid number of parameters.",
+    "Function not supported.",
+    "Record Changed by Another Station.",
+    "Invalid Key File",
+    "File System Error",
+    "No Logout Active",
+};
+
+namespace {
+constexpr std::size_t kLookedUpErrors = 33;
+
+void redisplay() {
+  if (rt::Window* w = rt::TARGET(); w && w->isOpen()) w->DISPLAY();
+}
+}  // namespace
+
+std::string TranslateText(std::string_view text, std::string_view languageCode) {
+  if (G_DICTFILE.blank()) {
+    rt::MESSAGE("No dictionary file has been specified.  Please select Setup from the File menu", "File Error",
+                rt::ICON_None, rt::BUTTON_OK);
+    return {};
+  }
+  if (Relate_DictFile->Open() != abc::Level_Benign) return {};
+  DICTFILE_FILE& dict = *DictFile;
+  rt::String<1> hotkey;
+  rt::CLEAR(dict);
+  std::string code = rt::CLIP(languageCode);
+  if (code.empty()) {
+    rt::MESSAGE("Language code must be specified.", "Language Code Error", rt::ICON_None, rt::BUTTON_OK);
+  } else {
+    rt::String<255> lookup(text);
+    LMTrn.GETHOTKEY(lookup, hotkey);
+    dict.rec.LANGUAGE = code;
+    dict.rec.LOOKUP = lookup;
+    bool found = Access_DictFile->TryFetch(dict.LookupKey) == abc::Level_Benign;
+    if (!found) {
+      dict.rec.LANGUAGE = code.substr(0, 2) + "_";
+      dict.rec.LOOKUP = lookup;
+      found = Access_DictFile->TryFetch(dict.LookupKey) == abc::Level_Benign;
+    }
+    if (!found) rt::CLEAR(dict);
+    if (found && !dict.rec.REPHOTKEY.blank() && !hotkey.blank()) LMTrn.ADDHOTKEY(dict.rec.REPLACEMENT, dict.rec.REPHOTKEY);
+  }
+  std::string replacement = dict.rec.REPLACEMENT.clip();
+  Relate_DictFile->Close();
+  return replacement;
+}
+
+std::string TranslateText(std::string_view text) { return TranslateText(text, Env.rec.LanguageCode.clip()); }
+
+void TranslateButtonTexts(ENV_RECORD& rec) {
+  for (std::size_t i = 0; i < kButtonFields.size(); ++i) {
+    auto& field = rec.ButtonGroup.*kButtonFields[i];
+    if (field.blank()) field = TranslateText(kButtonDefaults[i], rec.LanguageCode.clip());
+  }
+}
+
+void TranslateErrorTexts(ENV_RECORD& rec) {
+  for (std::size_t i = 0; i < kLookedUpErrors; ++i) {
+    auto& field = rec.ErrorGroup.*kErrorFields[i];
+    if (field.blank()) field = TranslateText(kErrorDefaults[i], rec.LanguageCode.clip());
+  }
+  redisplay();
+}
+
+void DefaultErrorTexts(ENV_RECORD& rec) {
+  for (std::size_t i = 0; i < kErrorFields.size(); ++i) {
+    auto& field = rec.ErrorGroup.*kErrorFields[i];
+    if (field.blank()) field = kErrorDefaults[i];
+  }
+  redisplay();
+}
+
+}  // namespace lmev

@@ -1,0 +1,208 @@
+// EnvB, the list of environment records, and CreateNlsFile, the window that
+// writes a locale file for any installed locale.
+
+#include "envutil/browses.h"
+#include "envutil/envdata.h"
+#include "envutil/envp.h"
+#include "envutil/lmev.h"
+#include "envutil/vxmsgs.h"
+#include "platform/abc/browse.h"
+#include "platform/abc/resize.h"
+#include "platform/abc/toolbar.h"
+#include "platform/rt/event.h"
+#include "platform/rt/message.h"
+#include "platform/rt/system.h"
+#include "platform/rt/view.h"
+#include "translation/lmpicct.h"
+#include "translation/nlsgt.h"
+#include "translation/vxwindowmanager.h"
+
+namespace lmev {
+
+namespace {
+
+struct EnvRow {
+  rt::String<3> LanguageCode;
+  rt::String<20> Language;
+  rt::String<64> EnvironmentFile;
+  rt::String<10> CharacterSet;
+  long EnvID = 0;
+};
+
+struct EnvBrowse : lm::VXSTRWINDOWMANAGER {
+  enum { Menu = 1, CreateItem, LIST, CreateFile, Insert, Change, Delete, Select, Close };
+  rt::Queue<EnvRow> queue{&EnvRow::LanguageCode, &EnvRow::Language, &EnvRow::EnvironmentFile,
+                          &EnvRow::CharacterSet};
+  rt::View view{Env};
+  abc::BrowseClass brw;
+  abc::StepStringClass step;
+  abc::WindowResizeClass resizer;
+  bool ctlOpened = false;
+  rt::Window w{rt::WINDOW("Environmental Files")
+                   .at(0, 0, 417, 204)
+                   .center()
+                   .mdi()
+                   .menubar({rt::MENU(Menu, "&Actions", {rt::ITEM(CreateItem, "Create &Environment File")})})
+                   .controls({
+                       rt::LIST(LIST)
+                           .at(4, 4, 409, 170)
+                           .from(queue)
+                           .format("50L(2)|M~Language Code~@s3@90L(2)|M~Language~@s20@200L(2)|M~Environment File~@s64@"
+                                   "40L(2)|M~Character Set~@s10@")
+                           .vscroll(),
+                       rt::BUTTON(CreateFile, "Create &File").at(4, 180, 60, 18),
+                       rt::BUTTON(Insert, "").at(200, 180, 18, 18).icon("INSERT.ICO").tip("Insert"),
+                       rt::BUTTON(Change, "").at(222, 180, 18, 18).icon("Edit.ico").tip("Change"),
+                       rt::BUTTON(Delete, "").at(244, 180, 18, 18).icon("DELETE.ICO").tip("Delete"),
+                       rt::BUTTON(Select, "").at(266, 180, 18, 18).icon("SELECT.ICO").tip("Select"),
+                       rt::BUTTON(Close, "").at(395, 180, 18, 18).icon("CLOSE.ICO").tip("Close"),
+                   })};
+
+  long Init() override {
+    GlobalErrors.SetProcedureName("EnvB");
+    if (long r = WindowManager::Init()) return r;
+    Errors = &GlobalErrors;
+    AddItem(lmev::Translator);
+    ctlOpened = Relate_CTL->Open() == abc::Level_Benign;
+    if (long r = Relate_Env->Open()) return r;
+    Open(w);
+    brw.Init(LIST, queue, view, *Relate_Env, *this);
+    brw.AddSortOrder(&step, &Env.KLanguageCode);
+    brw.AddField(Env.rec.LanguageCode, queue.LanguageCode);
+    brw.AddField(Env.rec.Language, queue.Language);
+    brw.AddField(Env.rec.EnvironmentFile, queue.EnvironmentFile);
+    brw.AddField(Env.rec.CharacterSet, queue.CharacterSet);
+    brw.AddField(Env.rec.EnvID, queue.EnvID);
+    brw.InsertControl = Insert;
+    brw.ChangeControl = Change;
+    brw.DeleteControl = Delete;
+    brw.SelectControl = Select;
+    brw.AskProcedure = 1;
+    AddItem(brw);
+    AddItem(Close, abc::RequestCompleted);
+    resizer.Init(w, 2, true);
+    resizer.MinWidth = 417;
+    resizer.MinHeight = 204;
+    resizer.SetParentDefaults();
+    resizer.SetStrategy(LIST, 0x404, 0x0C);
+    AddItem(resizer);
+    rt::CLEAR(*CTL);
+    rt::SET(*CTL);
+    Access_CTL->Next();
+    INIMgr.Fetch("EnvB", w);
+    resizer.Resize();
+    Reset(true);
+    return abc::Level_Benign;
+  }
+
+  // The file of the highlighted record: its own name when it holds a path,
+  // else that name in the data folder.
+  void createFile() {
+    if (!brw.UpdateViewRecord()) return;
+    std::string name = Env.rec.EnvironmentFile.clip();
+    if (name.empty()) return;
+    bool hasPath = name.find_first_of("\\/:") != std::string::npos;
+    ENV_RECORD chosen = Env.rec;
+    EnvP(chosen, hasPath ? name : lm::PathJoin(CTL->rec.PATHTOFILES.clip(), name));
+  }
+
+  long TakeAccepted() override {
+    if (rt::FIELD() == CreateItem || rt::FIELD() == CreateFile) {
+      createFile();
+      return abc::Level_Benign;
+    }
+    return WindowManager::TakeAccepted();
+  }
+
+  using WindowManager::Run;
+  long Run(long, long request) override {
+    if (request == abc::ViewRecord) return abc::RequestCancelled;
+    return EnvF(request);
+  }
+
+  long Kill() override {
+    if (long r = WindowManager::Kill()) return r;
+    if (ctlOpened) Relate_CTL->Close();
+    Relate_Env->Close();
+    if (Opened) INIMgr.Update("EnvB", w);
+    GlobalErrors.SetProcedureName();
+    return abc::Level_Benign;
+  }
+};
+
+}  // namespace
+
+void EnvB() {
+  EnvBrowse p;
+  p.Run();
+}
+
+// ---- CreateNlsFile ----
+
+void CreateNlsFile() {
+  enum { LOCALELIST = 1, CURRLIST, CREATEFILE, CLOSEBUTTON };
+  lm::LocaleQueue locales, currencies;
+  lm::GetSystemLocales(locales, 1);
+  lm::GetSystemLocales(currencies, 1);
+  rt::Window w(rt::WINDOW("Create NLS File")
+                   .at(0, 0, 260, 150)
+                   .center()
+                   .icon("ENV.ICO")
+                   .controls({
+                       rt::PROMPT(0, "&Locale:").at(6, 6),
+                       rt::LIST(LOCALELIST).at(6, 16, 120, 110).from(locales).format("100L(2)@s25@").vscroll(),
+                       rt::PROMPT(0, "&Currency:").at(134, 6),
+                       rt::LIST(CURRLIST).at(134, 16, 120, 110).from(currencies).format("100L(2)@s25@").vscroll(),
+                       rt::BUTTON(CREATEFILE, "").at(170, 130, 18, 18).icon("ENV.ICO").tip("Create NLS File"),
+                       rt::BUTTON(CLOSEBUTTON, "").at(236, 130, 18, 18).icon("CLOSE.ICO").tip("Close"),
+                   }));
+  w.OPEN();
+  long locale = locales.RECORDS() ? 1 : 0, currency = currencies.RECORDS() ? 1 : 0;
+  if (locale) w.SELECT(LOCALELIST, locale);
+  if (currency) w.SELECT(CURRLIST, currency);
+  while (w.ACCEPT()) {
+    if (rt::EVENT() != rt::EVENT_Accepted && rt::EVENT() != rt::EVENT_NewSelection) continue;
+    switch (rt::FIELD()) {
+      case LOCALELIST: {
+        locale = w.CHOICE(LOCALELIST);
+        if (locale < 1) break;
+        // The currency follows the locale until another one is picked.
+        for (long i = 1; i <= currencies.RECORDS(); ++i) {
+          if (currencies.entry(i).LOCALEID == locales.entry(locale).LOCALEID) {
+            currency = i;
+            w.SELECT(CURRLIST, i);
+            break;
+          }
+        }
+        break;
+      }
+      case CURRLIST:
+        currency = w.CHOICE(CURRLIST);
+        break;
+      case CREATEFILE: {
+        if (rt::EVENT() != rt::EVENT_Accepted || locale < 1) break;
+        lm::NLSGT chosen;
+        LMPic.GETNLSGROUP(chosen, lm::HexToNumber(locales.entry(locale).LOCALEID.view()));
+        std::string file = chosen.SLANGUAGE.clip() + ".nls";
+        if (!rt::FILEDIALOG("NLS File", rt::AnyRef(file), "Nls File|*.nls", rt::FILE_Save)) break;
+        rt::SETCURSOR("~Wait");
+        lm::NLSGT kept;
+        LMPic.GETCURRENTNLSGROUP(kept);
+        if (currency >= 1) chosen.CURRLCID = lm::HexToNumber(currencies.entry(currency).LOCALEID.view());
+        LMPic.SETNLSGROUP(chosen);
+        LMPic.CREATENLS(file);
+        LMPic.SETNLSGROUP(kept);
+        rt::SETCURSOR();
+        break;
+      }
+      case CLOSEBUTTON:
+        if (rt::EVENT() == rt::EVENT_Accepted) rt::POST(rt::EVENT_CloseWindow);
+        break;
+      default:
+        break;
+    }
+  }
+  w.CLOSE();
+}
+
+}  // namespace lmev

@@ -1,0 +1,430 @@
+// EnvF: the form of one environment record. Besides editing it fills a new
+// record from a Windows locale, builds the collating sequence and the case
+// tables from the Windows character functions, fills blank button and error
+// texts from the dictionary or in English, and writes the environment file
+// of what the screen shows.
+
+#include <string>
+
+#include "envutil/browses.h"
+#include "envutil/dicttext.h"
+#include "envutil/envdata.h"
+#include "envutil/envp.h"
+#include "envutil/lmev.h"
+#include "envutil/setup.h"
+#include "envutil/vxmsgs.h"
+#include "platform/abc/form.h"
+#include "platform/rt/event.h"
+#include "platform/rt/ini.h"
+#include "platform/rt/message.h"
+#include "platform/rt/path.h"
+#include "platform/win/chars.h"
+#include "platform/win/nls.h"
+#include "translation/lmpicct.h"
+#include "translation/nlsgt.h"
+
+namespace lmev {
+
+namespace {
+
+std::string tr(std::string_view text) { return Translator.TranslateString(text); }
+
+enum : long {
+  Menu = 1, CreateItem, Sheet, GeneralTab, MonthTab, ButtonTab, ErrorTab, Error2Tab, Error3Tab, LanguageCodeEntry,
+  LocaleList, EnvFileEntry, EnvFileLookup, CollatingDrop, SequencePrompt, SequenceEntry, AmEntry, PmEntry,
+  DigraphsEntry, UpperEntry, LowerEntry, FILLCASE, AllUpper, ProperMonths, UpperAbbrev, ProperAbbrev,
+  ButtonsEnabledCheck, TranslateButtons, TranslateErrors, ErrorDefaults, MoreErrors, Ok, Cancel, CreateButton,
+  MonthFull = 100, MonthShort = 120, ButtonEntry = 140, ButtonPrompt = 160, ErrorEntry = 200
+};
+constexpr long kTabs[] = {GeneralTab, MonthTab, ButtonTab, ErrorTab, Error2Tab, Error3Tab};
+constexpr const char* kMonthPrompts[12] = {"&January:", "&February:", "&March:",     "A&pril:",   "Ma&y:",     "J&une:",
+                                           "Ju&ly:",    "A&ugust:",   "&September:", "&October:", "&November:", "&December:"};
+constexpr const char* kButtonPrompts[8] = {"&Ok Button:",    "&Yes Button:",    "&No Button:",     "&Abort Button:",
+                                           "&Retry Button:", "&Ignore Button:", "C&ancel Button:", "&Help Button:"};
+
+std::string errorPrompt(std::size_t i) {
+  static const char* const names[36] = {
+      "&No File Err:",     "No &Path Err:",     "&Too Many Err:",    "No &Access Err:",   "Bad &Mem Err:",
+      "No M&em Err:",      "Bad &Drive Err:",   "No En&try Err:",    "Is &Locked Err:",   "Bad &Rec Err:",
+      "No Re&c Err:",      "Bad F&ile Err:",    "Not Open Err:",     "Dup Key Err:",      "Is Held Err:",
+      "Bad Name Err:",     "Bad Key Err:",      "Invalid File Err:", "Bad Tran Error:",   "Is Open Err:",
+      "No Create Err:",    "No Share Err:",     "Bad Memo Err:",     "Excl Rec Err:",     "Share Vio Err:",
+      "Cant Roll Err:",    "Memo Missing:",     "Type Desc Err:",    "Bad Index Err:",    "Index Access Err:",
+      "Bad Parm Err:",     "No Drive Support:", "Record Changed:",   "Inv Key Error:",    "File System Err:",
+      "No Logout Err:"};
+  return names[i];
+}
+
+// The window, declared once; the repeated rows are added in loops.
+rt::WindowDecl envWindow(ENV_RECORD& rec, lm::LocaleQueue& locales, rt::BYTE& buttonsEnabled) {
+  rt::ControlDecl general = rt::TAB(GeneralTab, "General",
+                                    {
+                                        rt::PROMPT(0, "&Language Code").at(10, 24),
+                                        rt::ENTRY(LanguageCodeEntry, "@s3").at(80, 24, 24).use(rec.LanguageCode),
+                                        rt::PROMPT(0, "L&ocale").at(10, 40),
+                                        rt::LIST(LocaleList)
+                                            .at(80, 40, 200, 50)
+                                            .from(locales)
+                                            .format("100L(2)|M~LocaleName~@s25@30L(2)|M~Code~@s3@40L(2)|M~LocaleID~@s8@")
+                                            .use(rec.Country)
+                                            .vscroll(),
+                                        rt::PROMPT(0, "&Environment File:").at(10, 96),
+                                        rt::ENTRY(EnvFileEntry, "@s64").at(80, 96, 180).use(rec.EnvironmentFile).tip(
+                                            "Environment file (no extension)."),
+                                        rt::BUTTON(EnvFileLookup, "...").at(264, 95, 14, 12),
+                                        rt::PROMPT(0, "&Collating Options:").at(10, 112),
+                                        rt::LIST(CollatingDrop)
+                                            .at(80, 112, 60)
+                                            .from("None|Windows|Auto|Other")
+                                            .drop(4)
+                                            .use(rec.CollatingDrop),
+                                        rt::PROMPT(SequencePrompt, "Collating &Sequence:").at(10, 128).hide(),
+                                        rt::ENTRY(SequenceEntry, "@s224").at(80, 128, 200).use(rec.CollatingSequence).hide(),
+                                        rt::PROMPT(0, "&AM:").at(10, 144),
+                                        rt::ENTRY(AmEntry, "@s10").at(40, 144, 50).use(rec.AM),
+                                        rt::PROMPT(0, "&PM:").at(100, 144),
+                                        rt::ENTRY(PmEntry, "@s10").at(130, 144, 50).use(rec.PM),
+                                        rt::PROMPT(0, "&Digraphs:").at(10, 160),
+                                        rt::ENTRY(DigraphsEntry, "@s80").at(80, 160, 200).use(rec.Digraphs).tip("CLADIGRAPH"),
+                                        rt::PROMPT(0, "&Upper Case:").at(10, 176),
+                                        rt::ENTRY(UpperEntry, "@s65").at(80, 176, 200).use(rec.UpperCase),
+                                        rt::PROMPT(0, "Lo&wer Case:").at(10, 192),
+                                        rt::ENTRY(LowerEntry, "@s65").at(80, 192, 200).use(rec.LowerCase),
+                                        rt::BUTTON(FILLCASE, "'ABCDE...,abcde...'").at(284, 184, 60, 14),
+                                    });
+  rt::ControlDecl months = rt::TAB(MonthTab, "Month Names", {});
+  for (long m = 0; m < 12; ++m) {
+    double y = 24 + 13 * static_cast<double>(m);
+    months.children.push_back(rt::PROMPT(0, kMonthPrompts[m]).at(10, y));
+    months.children.push_back(rt::ENTRY(MonthFull + m, "@s13").at(70, y, 70).use(rec.FullMonthName[m]));
+    months.children.push_back(rt::ENTRY(MonthShort + m, "@s13").at(150, y, 70).use(rec.ShortMonthName[m]));
+  }
+  months.children.push_back(rt::BUTTON(AllUpper, "&AAA").at(240, 24, 40, 14).tip("Make Months All UPPER"));
+  months.children.push_back(rt::BUTTON(ProperMonths, "&Baa").at(240, 42, 40, 14).tip("Proper Case Months"));
+  months.children.push_back(rt::BUTTON(UpperAbbrev, "&CAA").at(240, 60, 40, 14).tip("Upper Case Abbreviations"));
+  months.children.push_back(rt::BUTTON(ProperAbbrev, "&Daa").at(240, 78, 40, 14).tip("Proper Case Abbreviations"));
+
+  rt::ControlDecl buttons = rt::TAB(ButtonTab, "Button Text", {});
+  buttons.children.push_back(rt::CHECK(ButtonsEnabledCheck, "&Enable Button Entries").at(10, 24).use(buttonsEnabled));
+  for (std::size_t i = 0; i < kButtonFields.size(); ++i) {
+    double y = 40 + 15 * static_cast<double>(i);
+    long n = static_cast<long>(i);
+    buttons.children.push_back(rt::PROMPT(ButtonPrompt + n, kButtonPrompts[i]).at(10, y));
+    buttons.children.push_back(rt::ENTRY(ButtonEntry + n, "@s20").at(80, y, 100).use(rec.ButtonGroup.*kButtonFields[i]));
+  }
+  buttons.children.push_back(rt::BUTTON(TranslateButtons, "&Translate Buttons").at(200, 40, 80, 14));
+
+  rt::ControlDecl errorTabs[3] = {rt::TAB(ErrorTab, "Errors", {}), rt::TAB(Error2Tab, "Errors Continued", {}),
+                                  rt::TAB(Error3Tab, "Errors Continued", {})};
+  for (std::size_t i = 0; i < kErrorFields.size(); ++i) {
+    rt::ControlDecl& tab = errorTabs[i / 12];
+    double y = 24 + 13 * static_cast<double>(i % 12);
+    tab.children.push_back(rt::PROMPT(0, errorPrompt(i)).at(10, y));
+    tab.children.push_back(rt::ENTRY(ErrorEntry + static_cast<long>(i), "@s40")
+                               .at(90, y, 180)
+                               .use(rec.ErrorGroup.*kErrorFields[i])
+                               .tip(kErrorDefaults[i]));
+  }
+  errorTabs[0].children.push_back(rt::BUTTON(TranslateErrors, "&Translate Errors").at(280, 24, 70, 14));
+  errorTabs[0].children.push_back(rt::BUTTON(ErrorDefaults, "&Error &Defaults").at(280, 42, 70, 14));
+  errorTabs[2].children.push_back(
+      rt::STRING(0, "TopSpeed periodically adds errors in ERRORS.CLW.  To add errors not included on this form, "
+                    "select the \"More Errors\" button below.")
+          .at(10, 184, 260, 20));
+  errorTabs[2].children.push_back(rt::BUTTON(MoreErrors, "&More Errors").at(280, 184, 70, 14));
+
+  rt::ControlDecl sheet = rt::SHEET(Sheet, {}).at(4, 4, 356, 214);
+  sheet.children = {general, months, buttons, errorTabs[0], errorTabs[1], errorTabs[2]};
+  rt::WindowDecl decl = rt::WINDOW("Environment Record")
+                            .at(0, 0, 364, 240)
+                            .center()
+                            .icon("ENV.ICO")
+                            .menubar({rt::MENU(Menu, "&Actions",
+                                               {rt::ITEM(CreateItem, "&Create Environment File").prop(rt::PROP_Tip, "Create .env file")})});
+  decl.body = {sheet, rt::BUTTON(Ok, "OK").at(200, 222, 45, 14).isDefault(), rt::BUTTON(Cancel, "&Cancel").at(250, 222, 45, 14),
+               rt::BUTTON(CreateButton, "Create Environment File.").at(4, 222, 100, 14).tip("Create Environment File")};
+  return decl;
+}
+
+struct EnvForm : abc::FormManager {
+  ENV_RECORD& rec = Env.rec;
+  lm::LocaleQueue locales;
+  rt::BYTE ButtonsEnabled = 0;
+  long selectedTab = GeneralTab;
+  rt::Window w{envWindow(rec, locales, ButtonsEnabled)};
+
+  EnvForm() {
+    FormWindow = &w;
+    UpdateFile = &*Access_Env;
+    Primary = &*Relate_Env;
+    OkControl = Ok;
+    CancelControl = Cancel;
+    ProcedureName = "EnvF";
+    Errors = &GlobalErrors;
+    Ini = &INIMgr;
+    Translator = &lmev::Translator;
+  }
+
+  // The default file: the data folder, the code, ".env".
+  std::string defaultFileName() { return lm::PathJoin(StoredDataPath(), rec.LanguageCode.clip() + ".env"); }
+
+  // Month names, AM/PM texts and the language's native name of the locale.
+  void loadLocale(rt::ULONG lcid) {
+    lm::NLSGT group;
+    LMPic.GETNLSGROUP(group, lcid);
+    for (int m = 1; m <= 12; ++m) {
+      rec.FullMonthName[m - 1] = group.MONTHARRAY(m).clip();
+      rec.ShortMonthName[m - 1] = group.MONARRAY(m).clip();
+    }
+    // Read whole: the locale group keeps only two characters of each.
+    rec.AM = lm::GetLocaleText(lcid, win::LOCALE_S1159);
+    rec.PM = lm::GetLocaleText(lcid, win::LOCALE_S2359);
+    rec.Language = group.SNATIVELANGNAME.clip().substr(0, 20);
+  }
+
+  // Highlights the locale row of the record's LCID; gives the row (0: none).
+  long selectLocaleRow() {
+    std::string hex = lm::NumberToHex(static_cast<std::uint32_t>(std::strtoul(rec.LCID.c_str(), nullptr, 10)), 4, true);
+    for (long i = 1; i <= locales.RECORDS(); ++i) {
+      if (locales.entry(i).LOCALEID == hex) {
+        locales.GET(i);
+        if (w.isOpen()) w.SELECT(LocaleList, i);
+        return i;
+      }
+    }
+    return 0;
+  }
+
+  void PrimeFields() override {
+    rec.LCID = std::to_string(win::GetSystemDefaultLCID());
+    loadLocale(win::GetSystemDefaultLCID());
+    if (selectLocaleRow()) {
+      rec.Country = locales.LOCALENAME;
+      rec.LanguageCode = locales.SLANGUAGE;
+    }
+    rec.EnvironmentFile = defaultFileName();
+  }
+
+  long Init() override {
+    lm::GetSystemLocales(locales, 1);
+    return FormManager::Init();
+  }
+
+  long TakeWindowOpened() override {
+    if (Request == abc::ChangeRecord || Request == abc::ViewRecord) {
+      ButtonsEnabled = rec.ButtonGroup.HelpButton.blank() ? 0 : 1;
+      // Only highlighted: the record keeps its own country and code.
+      selectLocaleRow();
+    } else {
+      ButtonsEnabled = 1;
+      selectLocaleRow();
+    }
+    colourTabs();
+    showSequence();
+    return FormManager::TakeWindowOpened();
+  }
+
+  void colourTabs() {
+    long i = 0;
+    for (long tab : kTabs) {
+      bool on = tab == selectedTab;
+      w.set(tab, rt::PROP_Color, on ? -1L : (i++ % 2 ? 0xFFFF00L : 0x808000L));
+      w.set(tab, rt::PROP_FontStyle, on ? 700L : 100L);
+      if (on) w.set(tab, rt::PROP_FontColor, 0L);
+    }
+  }
+
+  void showSequence() {
+    bool other = rec.CollatingDrop.clip() == "Other";
+    if (other) {
+      w.UNHIDE(SequencePrompt);
+      w.UNHIDE(SequenceEntry);
+    } else {
+      w.HIDE(SequencePrompt);
+      w.HIDE(SequenceEntry);
+    }
+  }
+
+  long TakeEvent() override {
+    long r = FormManager::TakeEvent();
+    if (w.isOpen()) {
+      for (long i = 0; i < 8; ++i) {
+        if (ButtonsEnabled == 1) {
+          w.UNHIDE(ButtonPrompt + i);
+          w.UNHIDE(ButtonEntry + i);
+        } else {
+          w.HIDE(ButtonPrompt + i);
+          w.HIDE(ButtonEntry + i);
+        }
+      }
+    }
+    return r;
+  }
+
+  long TakeNewSelection() override {
+    if (rt::FIELD() == Sheet) {
+      long choice = w.CHOICE(Sheet);
+      if (choice >= 1 && choice <= 6) selectedTab = kTabs[choice - 1];
+      colourTabs();
+    }
+    return FormManager::TakeNewSelection();
+  }
+
+  bool acceptingAll() const { return w.getLong(0, WindowManager::AcceptAllProperty) != 0; }
+
+  void collatingChosen() {
+    std::string option = rec.CollatingDrop.clip();
+    if (option == "None") rec.CollatingSequence = "";
+    if (option == "Windows") rec.CollatingSequence = "WINDOWS";
+    if (option == "Auto" && !acceptingAll()) {
+      std::string system = rt::GETINI("Intl", "sLanguage", "", rt::winIniPath());
+      if (rt::UPPER(rec.LanguageCode.clip()) != rt::UPPER(system)) {
+        long answer = rt::MESSAGE(tr("The selected langauge does not match the system language:") + " " + system +
+                                      " " + tr("The resulting sequency may not be appropriate."),
+                                  tr("Language Mismatch:") + " " + rec.LanguageCode.clip(), rt::ICON_Asterisk,
+                                  rt::BUTTON_OK | rt::BUTTON_CANCEL, rt::BUTTON_CANCEL);
+        if (answer == rt::BUTTON_CANCEL) {
+          rec.CollatingDrop = "Other";
+          w.SELECT(CollatingDrop);
+        }
+      }
+      rec.CollatingSequence = LMEnv.GETCOLSEQ();
+    }
+    showSequence();
+    w.DISPLAY(SequenceEntry);
+  }
+
+  void fillCase() {
+    if (rt::MESSAGE(tr("Press YES to use API upper and lower case functions."), tr("CLACASE"), rt::ICON_Question,
+                    rt::BUTTON_YES | rt::BUTTON_CANCEL) != rt::BUTTON_YES)
+      return;
+    rec.LowerCase = "";
+    rec.UpperCase = "";
+    std::size_t j = 1;
+    for (int code = 32; code <= 255; ++code) {
+      char c = static_cast<char>(code);
+      if (!win::IsCharAlphaA(c) || !win::IsCharLowerA(c)) continue;
+      if (j > rec.LowerCase.size) {
+        rt::MESSAGE(tr("Subscript exceeds size of variable.") + " " + "J=" + std::to_string(j) + " Cstr1=" +
+                        std::string(1, c),
+                    tr("Subscript Error"), rt::ICON_None, rt::BUTTON_OK);
+        break;
+      }
+      rec.LowerCase[j] = c;
+      rec.UpperCase[j] = LMChr.UPPER(std::string(1, c))[0];
+      ++j;
+    }
+    w.DISPLAY();
+  }
+
+  void caseMonths(rt::String<13> (&names)[12], bool upper) {
+    w.UPDATE();
+    for (auto& n : names) n = upper ? LMChr.UPPER(n.view()) : LMChr.PROPER(n.view());
+    w.DISPLAY();
+  }
+
+  // Writes what the screen shows; asked first from the button.
+  void createFile(bool ask) {
+    w.UPDATE();
+    if (rec.EnvironmentFile.blank()) return;
+    std::string file = rec.EnvironmentFile.clip();
+    if (ask && lm::ShowMessage(tr("Create Environment File:") + " " + file, tr("Create File"), 0, 0, 0, 0) !=
+                   rt::BUTTON_OK)
+      return;
+    ENV_RECORD shown = rec;
+    EnvP(shown, file);
+  }
+
+  long TakeAccepted() override {
+    switch (rt::FIELD()) {
+      case LocaleList: {
+        if (acceptingAll()) break;
+        long row = w.CHOICE(LocaleList);
+        if (row < 1 || row > locales.RECORDS()) {
+          w.SELECT(LocaleList);
+          return abc::Level_Notify;
+        }
+        locales.GET(row);
+        rec.Country = locales.LOCALENAME;
+        rec.LanguageCode = locales.SLANGUAGE;
+        std::uint32_t lcid = lm::HexToNumber(locales.LOCALEID.view());
+        rec.LCID = std::to_string(lcid);
+        loadLocale(lcid);
+        rec.EnvironmentFile = defaultFileName();
+        w.DISPLAY();
+        return abc::Level_Benign;
+      }
+      case CollatingDrop:
+        collatingChosen();
+        break;
+      case FILLCASE:
+        fillCase();
+        return abc::Level_Benign;
+      case AllUpper:
+        caseMonths(rec.FullMonthName, true);
+        return abc::Level_Benign;
+      case ProperMonths:
+        caseMonths(rec.FullMonthName, false);
+        return abc::Level_Benign;
+      case UpperAbbrev:
+        caseMonths(rec.ShortMonthName, true);
+        return abc::Level_Benign;
+      case ProperAbbrev:
+        caseMonths(rec.ShortMonthName, false);
+        return abc::Level_Benign;
+      case EnvFileLookup: {
+        std::string file = rec.EnvironmentFile.clip();
+        if (rt::FILEDIALOG(tr("Choose a File"), rt::AnyRef(file), "All Files|*.*|Environment File (*.env)|*.env",
+                           rt::FILE_LongName)) {
+          rec.EnvironmentFile = file;
+          w.DISPLAY(EnvFileEntry);
+        }
+        return abc::Level_Benign;
+      }
+      case TranslateButtons:
+        w.UPDATE();
+        TranslateButtonTexts(rec);
+        w.DISPLAY();
+        return abc::Level_Benign;
+      case TranslateErrors:
+        w.UPDATE();
+        TranslateErrorTexts(rec);
+        w.DISPLAY();
+        return abc::Level_Benign;
+      case ErrorDefaults:
+        w.UPDATE();
+        DefaultErrorTexts(rec);
+        return abc::Level_Benign;
+      case MoreErrors:
+        w.UPDATE();
+        BrowseErrors(rec.EnvID, rec.LanguageCode.clip());
+        w.DISPLAY();
+        return abc::Level_Benign;
+      case CreateItem:
+        createFile(false);
+        return abc::Level_Benign;
+      case CreateButton:
+        createFile(true);
+        return abc::Level_Benign;
+      default:
+        break;
+    }
+    return FormManager::TakeAccepted();
+  }
+
+  long Kill() override {
+    long r = FormManager::Kill();
+    locales.FREE();
+    return r;
+  }
+};
+
+}  // namespace
+
+long EnvF(long request) {
+  EnvForm form;
+  form.Request = request;
+  return form.Run();
+}
+
+}  // namespace lmev

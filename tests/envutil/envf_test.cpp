@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "envutil/browses.h"
+#include "envutil/envp.h"
+#include "lmev_fixture.h"
+#include "platform/abc/equates.h"
+#include "platform/rt/path.h"
+
+namespace {
+
+using namespace lmev;
+using rt::WindowRef;
+
+// The form's controls.
+enum {
+  LocaleList = 11, EnvFileEntry = 12, AmEntry = 17, UpperEntry = 20, FILLCASE = 22, ProperMonths = 24,
+  MoreErrors = 31, Ok = 32, Cancel = 33, CreateButton = 34
+};
+// The error browse's and its form's.
+enum { ErrInsert = 2, ErrClose = 5, ErrNumber = 3, ErrTranslation = 5, ErrOk = 7 };
+
+class EnvForm : public LmevTest {
+ protected:
+  void SetUp() override {
+    LmevTest::SetUp();
+    // The data folder of the control record.
+    Relate_CTL->Open();
+    rt::CLEAR(*CTL);
+    CTL->rec.PATHTOFILES = dir + "/data";
+    ASSERT_EQ(Access_CTL->Insert(), abc::Level_Benign);
+    Relate_CTL->Close();
+    std::filesystem::create_directories(dir + "/data");
+  }
+  long start(long request) {
+    return d.start("EnvF", [this, request] {
+      Relate_Env->Open();
+      response = EnvF(request);
+      Relate_Env->Close();
+    });
+  }
+  ENV_RECORD stored(const char* code) {
+    Relate_Env->Open();
+    rt::CLEAR(Env);
+    Env.rec.LanguageCode = code;
+    EXPECT_EQ(Access_Env->TryFetch(Env.KLanguageCode), abc::Level_Benign) << code;
+    ENV_RECORD r = Env.rec;
+    Relate_Env->Close();
+    return r;
+  }
+  long response = 0;
+};
+
+TEST_F(EnvForm, ANewRecordIsFilledFromTheSystemLocale) {
+  long t = start(abc::InsertRecord);
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  EXPECT_GT(w.getLong(LocaleList, rt::PROP_Selected), 0);  // the locale's row is highlighted
+  ASSERT_TRUE(d.press(w, Ok));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCompleted);
+  ENV_RECORD r = stored("ENU");
+  EXPECT_EQ(r.LCID.str(), "1033");
+  EXPECT_EQ(r.Country.clip(), "United States");
+  EXPECT_EQ(r.Language.clip(), "English");
+  EXPECT_EQ(r.FullMonthName[0].clip(), "January");
+  EXPECT_EQ(r.FullMonthName[11].clip(), "December");
+  EXPECT_EQ(r.ShortMonthName[8].clip(), "Sep");
+  EXPECT_EQ(r.AM.clip(), "AM");
+  EXPECT_EQ(r.PM.clip(), "PM");
+  EXPECT_EQ(r.CollatingDrop.clip(), "None");
+  EXPECT_EQ(r.EnvironmentFile.clip(), dir + "/data/ENU.env");
+}
+
+TEST_F(EnvForm, TheFileIsWrittenFromTheScreenAndCancelLeavesItAndTheRecord) {
+  long t = start(abc::InsertRecord);
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, AmEntry, "vorm."));
+  d.dialogs().script(rt::BUTTON_YES);  // "Press YES to use API upper and lower case functions."
+  ASSERT_TRUE(d.press(w, FILLCASE));
+  EXPECT_EQ(rt::CLIP(w.get(UpperEntry, rt::PROP_ScreenText)).substr(0, 3), "ABC");
+  d.dialogs().script(rt::BUTTON_OK);  // "Create Environment File: ..."
+  ASSERT_TRUE(d.press(w, CreateButton));
+  ASSERT_TRUE(d.press(w, Cancel));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);
+  std::vector<std::string> l = lines(dir + "/data/ENU.env");
+  ASSERT_GE(l.size(), 4u);
+  EXPECT_EQ(l[1], "CLAAMPM=vorm.,PM");
+  EXPECT_EQ(l[2].substr(0, 20), "CLAMONTH=\"January\",\"");
+  EXPECT_EQ(l.back().substr(0, 11), "CLACASE=ABC");
+  Relate_Env->Open();
+  EXPECT_EQ(rt::RECORDS(Env), 0);
+  Relate_Env->Close();
+}
+
+TEST_F(EnvForm, MoreErrorsAddsRowsToThisEnvironmentAndOpeningKeepsTheCode) {
+  // A record whose code is not the one its locale would give.
+  Relate_Env->Open();
+  Access_Env->PrimeRecord();
+  Env.rec.LanguageCode = "XYZ";
+  Env.rec.LCID = "1033";
+  Access_Env->Insert();
+  Access_Env->PrimeRecord();
+  Env.rec.LanguageCode = "ENU";
+  Env.rec.LCID = "1033";
+  Access_Env->Insert();
+  ENV_RECORD second = Env.rec;
+  Relate_Env->Close();
+  ASSERT_EQ(second.EnvID, 2);
+
+  long t = d.start("EnvF", [this] {
+    Relate_Env->Open();
+    Env.rec.EnvID = 1;
+    Access_Env->Fetch(Env.KEnvID);
+    response = EnvF(abc::ChangeRecord);
+    Relate_Env->Close();
+  });
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  // The browse and its form run inside the handling of a button: pressed from aside.
+  auto pressing = [this](WindowRef on, long feq) {
+    return std::async(std::launch::async, [this, on, feq] { return d.press(on, feq); });
+  };
+  auto more = pressing(w, MoreErrors);
+  WindowRef b = d.waitWindow("Browse the Errors File");
+  ASSERT_TRUE(b);
+  auto insert = pressing(b, ErrInsert);
+  WindowRef f = d.waitWindow("Adding a Errors Record");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(d.type(f, ErrNumber, "5"));
+  ASSERT_TRUE(d.type(f, ErrTranslation, "Zugriff verweigert"));
+  ASSERT_TRUE(d.press(f, ErrOk));
+  ASSERT_TRUE(insert.get());
+  EXPECT_EQ(b.cell(1, 1, 1), "  5");  // right-aligned in three places
+  ASSERT_TRUE(d.press(b, ErrClose));
+  ASSERT_TRUE(more.get());
+  ASSERT_TRUE(d.press(w, Ok));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(ExtraErrors(1).size(), 1u);
+  EXPECT_EQ(ExtraErrors(2).size(), 0u);
+  EXPECT_EQ(stored("XYZ").EnvID, 1);  // the code was not taken from the locale
+}
+
+}  // namespace

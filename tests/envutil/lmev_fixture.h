@@ -1,0 +1,65 @@
+#pragma once
+// A fresh folder per test with LMEV's data files named in it, the data layer
+// of the test's thread made, and the runtime's boxes answered and recorded.
+
+#include <string>
+#include <vector>
+
+#include "envutil/envdata.h"
+#include "envutil/lmev.h"
+#include "platform/rt/driver.h"
+#include "platform/rt/locale.h"
+#include "platform/rt/thread.h"
+#include "support/temp_folder.h"
+
+class LmevTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    setEnv("LM_DRIVE_C", dir + "/c");
+    rt::resetLocale();
+    lmev::ENVFILENAME = dir + "/Env.tps";
+    lmev::ERRORSFILENAME = dir + "/Errors.tps";
+    lmev::CODESFILENAME = dir + "/Codes.tps";
+    lmev::SOURCEFILENAME = dir + "/TextFile.tlf";
+    lmev::G_DICTFILE = dir + "/DictFile.ldf";
+    lmev::INIMgr.Init(dir + "/lmev.INI");
+    lmev::InitDataLayer();
+    // Every thread a test starts gets its managers, as the program's library gives them.
+    hooks_ = rt::registerThreadHooks("LMEV", [] { lmev::InitDataLayer(); }, [] { lmev::KillDataLayer(); });
+  }
+  void TearDown() override {
+    rt::unregisterThreadHooks(hooks_);
+    lmev::KillDataLayer();
+    rt::CLOSE(lmev::Env);
+    rt::CLOSE(lmev::SourceFile);
+    TempFolderTest::TearDown();
+  }
+  // The boxes shown so far as "caption: text".
+  std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    for (auto& c : d.dialogs().calls()) out.push_back(c.caption.value_or("") + ": " + c.text);
+    return out;
+  }
+  // A file's lines without their CRLF.
+  static std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::string text = readFile(path), line;
+    for (char c : text) {
+      if (c == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
+  }
+
+  rt::TestDriver d;
+
+ private:
+  int hooks_ = 0;
+};
