@@ -1,6 +1,10 @@
 #pragma once
 // Inside the desktop backend: the object on the GUI thread that owns every
 // widget. Everything here runs on the GUI thread unless it says otherwise.
+// Its work is spread by concern: gui.cpp (the bridge to the GUI thread),
+// windows.cpp (windows and their placement), controls.cpp (a widget per
+// control kind), input.cpp (the user's input as runtime events) and
+// dialogs.cpp (boxes, standard dialogs, popup menus).
 
 #include <QObject>
 #include <QPointer>
@@ -24,6 +28,8 @@
 
 class QAction;
 class QButtonGroup;
+class QColor;
+class QIcon;
 class QDialog;
 class QMainWindow;
 class QMdiArea;
@@ -38,6 +44,15 @@ namespace qtui {
 // Window-page text (bytes in the window's code page) to Qt and back.
 QString toQt(const std::string& bytes, long charset);
 std::string fromQt(const QString& text, long charset);
+
+// Small conversions the backend's files share.
+long number(const std::string& v);
+bool has(const rt::ControlView& c, long p, long index = 0);
+// A COLORREF (0x00BBGGRR) as Qt's colour, and back.
+QColor colour(long v);
+long colorRef(const QColor& c);
+// An icon file's picture; none when the file is not there.
+QIcon iconFile(const std::string& name);
 
 struct ShownWindow {
   rt::WindowRef ref;

@@ -1,0 +1,197 @@
+// The user's input turned into runtime events: what each widget reports, the
+// close box, moves and sizes, and alerted keys.
+#include "platform/qt/gui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTreeWidget>
+
+namespace qtui {
+
+namespace {
+
+// Runtime key codes of the keys a window can alert.
+long keyCode(const QKeyEvent& e) {
+  long k = 0;
+  int q = e.key();
+  if (q >= Qt::Key_F1 && q <= Qt::Key_F12) k = rt::F1Key + (q - Qt::Key_F1);
+  else if (q >= Qt::Key_A && q <= Qt::Key_Z) k = 'A' + (q - Qt::Key_A);
+  else if (q >= Qt::Key_0 && q <= Qt::Key_9) k = '0' + (q - Qt::Key_0);
+  else switch (q) {
+      case Qt::Key_Return: case Qt::Key_Enter: k = rt::EnterKey; break;
+      case Qt::Key_Escape: k = rt::EscKey; break;
+      case Qt::Key_Tab: k = rt::TabKey; break;
+      case Qt::Key_Backspace: k = rt::BSKey; break;
+      case Qt::Key_Space: k = rt::SpaceKey; break;
+      case Qt::Key_PageUp: k = rt::PgUpKey; break;
+      case Qt::Key_PageDown: k = rt::PgDnKey; break;
+      case Qt::Key_Home: k = rt::HomeKey; break;
+      case Qt::Key_End: k = rt::EndKey; break;
+      case Qt::Key_Left: k = rt::LeftKey; break;
+      case Qt::Key_Right: k = rt::RightKey; break;
+      case Qt::Key_Up: k = rt::UpKey; break;
+      case Qt::Key_Down: k = rt::DownKey; break;
+      default: return 0;
+    }
+  if (e.modifiers() & Qt::ShiftModifier) k = rt::ShiftKey(k);
+  if (e.modifiers() & Qt::ControlModifier) k = rt::CtrlKey(k);
+  if (e.modifiers() & Qt::AltModifier) k = rt::AltKey(k);
+  return k;
+}
+
+bool alerted(const rt::ControlView* c, long key) {
+  if (!c) return false;
+  for (auto& [k, v] : c->props)
+    if (k.first == rt::PROP_Alrt && number(v) == key) return true;
+  return false;
+}
+
+}  // namespace
+
+// What the user does with a control, posted to the window's thread.
+void Gui::wire(ShownWindow& w, long feq, QWidget* widget, long type) {
+  ShownWindow* sw = &w;
+  auto send = [this, sw, feq](long event, auto&& fill) {
+    if (applying_) return;
+    rt::UserInput in;
+    in.event = event;
+    in.feq = feq;
+    fill(in);
+    post(*sw, in);
+  };
+  auto nothing = [](rt::UserInput&) {};
+  if (auto* b = qobject_cast<QPushButton*>(widget)) {
+    connect(b, &QPushButton::clicked, this, [send, nothing] { send(rt::EVENT_Accepted, nothing); });
+  } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
+    connect(c, &QCheckBox::clicked, this, [send] { send(rt::EVENT_Accepted, [](rt::UserInput& in) { in.toggle = true; }); });
+  } else if (auto* r = qobject_cast<QRadioButton*>(widget)) {
+    connect(r, &QRadioButton::clicked, this, [this, sw, feq] {
+      if (applying_ || !sw->last) return;
+      const rt::ControlView* me = sw->last->find(feq);
+      if (!me) return;
+      rt::UserInput in;
+      in.event = rt::EVENT_Accepted;
+      in.feq = me->parent;
+      in.choose = feq;
+      post(*sw, in);
+    });
+  } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+    connect(e, &QLineEdit::editingFinished, this, [send, e, sw] {
+      if (!e->isModified()) return;
+      e->setModified(false);
+      send(rt::EVENT_Accepted, [&](rt::UserInput& in) { in.typed = fromQt(e->text(), sw->charset); });
+    });
+  } else if (auto* sp = qobject_cast<QSpinBox*>(widget)) {
+    connect(sp, &QSpinBox::editingFinished, this, [send, sp, sw] {
+      send(rt::EVENT_Accepted, [&](rt::UserInput& in) { in.typed = fromQt(sp->text(), sw->charset); });
+    });
+  } else if (qobject_cast<QPlainTextEdit*>(widget)) {
+    widget->installEventFilter(this);  // accepted when the focus leaves it
+  } else if (auto* t = qobject_cast<QTreeWidget*>(widget)) {
+    connect(t, &QTreeWidget::currentItemChanged, this, [send, t](QTreeWidgetItem* item) {
+      if (!item) return;
+      long row = t->indexOfTopLevelItem(item) + 1;
+      send(rt::EVENT_NewSelection, [row](rt::UserInput& in) { in.choose = row; });
+    });
+    connect(t, &QTreeWidget::itemActivated, this, [send, t](QTreeWidgetItem* item) {
+      long row = t->indexOfTopLevelItem(item) + 1;
+      send(rt::EVENT_Accepted, [row](rt::UserInput& in) { in.choose = row; });
+    });
+  } else if (auto* cb = qobject_cast<QComboBox*>(widget)) {
+    connect(cb, &QComboBox::activated, this, [send](int index) {
+      send(rt::EVENT_Accepted, [index](rt::UserInput& in) { in.choose = index + 1; });
+    });
+    if (cb->isEditable())
+      connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [send, cb, sw] {
+        if (!cb->lineEdit()->isModified()) return;
+        cb->lineEdit()->setModified(false);
+        send(rt::EVENT_Accepted, [&](rt::UserInput& in) { in.typed = fromQt(cb->currentText(), sw->charset); });
+      });
+  } else if (auto* tw = qobject_cast<QTabWidget*>(widget)) {
+    connect(tw, &QTabWidget::currentChanged, this, [send](int index) {
+      send(rt::EVENT_NewSelection, [index](rt::UserInput& in) { in.choose = index + 1; });
+    });
+  }
+  (void)type;
+}
+
+bool Gui::eventFilter(QObject* o, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Close: {
+      auto it = tops_.find(o);
+      if (it == tops_.end()) break;
+      // The close box asks the program; the window goes when it closes it.
+      e->ignore();
+      if (auto* w = find(it->second)) {
+        rt::UserInput in;
+        in.event = rt::EVENT_CloseWindow;
+        post(*w, in);
+      }
+      return true;
+    }
+    case QEvent::Move: case QEvent::Resize: {
+      if (applying_ || !e->spontaneous()) break;
+      auto it = tops_.find(o);
+      if (it == tops_.end()) break;
+      auto* w = find(it->second);
+      if (!w || !w->client) break;
+      auto* frame = static_cast<QWidget*>(o);
+      QSize client = w->client->size();
+      rt::recordUserPlacement(w->ref, 0, frame->x(), frame->y(), client.width(), client.height());
+      break;
+    }
+    case QEvent::FocusOut: {
+      auto* t = qobject_cast<QPlainTextEdit*>(o);
+      if (!t || !t->document()->isModified() || applying_) break;
+      ShownWindow* w = windowOf(o);
+      if (!w) break;
+      for (auto& [feq, p] : w->widgets)
+        if (p == t) {
+          t->document()->setModified(false);
+          rt::UserInput in;
+          in.event = rt::EVENT_Accepted;
+          in.feq = feq;
+          in.typed = fromQt(t->toPlainText(), w->charset);
+          post(*w, in);
+        }
+      break;
+    }
+    case QEvent::KeyPress: {
+      auto* ke = static_cast<QKeyEvent*>(e);
+      auto* wd = qobject_cast<QWidget*>(o);
+      if (!wd || !wd->isWindow()) break;  // once per key, at the window that receives it
+      ShownWindow* w = windowOf(o);
+      if (!w || !w->last) break;
+      long key = keyCode(*ke);
+      if (!key) break;
+      long focus = 0;
+      for (auto& [feq, p] : w->widgets)
+        if (p && p == QApplication::focusWidget()) focus = feq;
+      if (alerted(&w->last->self, key) || alerted(w->last->find(focus), key)) {
+        rt::UserInput in;
+        in.event = rt::EVENT_AlertKey;
+        in.feq = focus;
+        in.keycode = key;
+        post(*w, in);
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(o, e);
+}
+
+}  // namespace qtui
