@@ -72,14 +72,7 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
         QAction* a = pm != w.menus.end() && pm->second ? pm->second->addAction(QString())
                                                         : w.top->menuBar()->addAction(QString());
         w.actions[c.feq] = a;
-        long feq = c.feq;
-        connect(a, &QAction::triggered, this, [this, &w, feq] {
-          if (applying_) return;
-          rt::UserInput in;
-          in.event = rt::EVENT_Accepted;
-          in.feq = feq;
-          post(w, in);
-        });
+        connect(a, &QAction::triggered, this, [this, id = w.ref.id(), feq = c.feq] { pressed(id, feq); });
         continue;
       }
       case rt::CREATE_prompt: case rt::CREATE_string: case rt::CREATE_sstring:
@@ -146,7 +139,7 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
     if (c.type == rt::CREATE_radio)
       if (auto g = w.options.find(c.parent); g != w.options.end() && g->second)
         g->second->addButton(static_cast<QRadioButton*>(made), static_cast<int>(c.feq));
-    wire(w, c.feq, made, c.type);
+    wire(w, c.feq, made);
     // Focus moves in control order; a prompt's letter goes to what follows it.
     if (made->focusPolicy() != Qt::NoFocus) {
       if (previousFocus) QWidget::setTabOrder(previousFocus, made);

@@ -178,6 +178,8 @@ void Gui::closed(const rt::WindowRef& w) {
     auto it = windows_.find(id);
     if (it == windows_.end()) return;
     auto& sw = *it->second;
+    forgetAccepting(sw);
+    long thread = sw.last ? sw.last->thread : 0;
     if (sw.top) tops_.erase(sw.top);
     if (sw.sub) {
       tops_.erase(sw.sub);
@@ -186,6 +188,7 @@ void Gui::closed(const rt::WindowRef& w) {
       sw.top->deleteLater();
     }
     windows_.erase(it);
+    if (thread) enableThread(thread);
   });
 }
 

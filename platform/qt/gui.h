@@ -118,8 +118,14 @@ class Gui : public QObject {
   void makeTop(ShownWindow& w, const rt::WindowSnapshot& s);
   void applyControl(ShownWindow& w, const rt::ControlView& c, const rt::ControlView* old);
   void applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
-  void wire(ShownWindow& w, long feq, QWidget* widget, long type);
+  void wire(ShownWindow& w, long feq, QWidget* widget);
+  bool takeEdit(ShownWindow& w, long feq, QWidget* wd);
+  void commitEdit(ShownWindow& w);
+  // A button, menu item or toolbar button of the window was pressed.
+  void pressed(std::uint64_t id, long feq);
   ShownWindow* windowOf(QObject* o);
+  void enableThread(long thread);
+  void forgetAccepting(const ShownWindow& w);
 
   void runQueued();
   // Answers a box, dialog or popup once; later answers of the same one are dropped.
@@ -135,6 +141,7 @@ class Gui : public QObject {
 
   std::map<std::uint64_t, std::unique_ptr<ShownWindow>> windows_;
   std::map<QObject*, std::uint64_t> tops_;
+  std::map<long, std::uint64_t> accepting_;  // thread -> the window whose ACCEPT takes its input
   std::vector<QPointer<QDialog>> dialogs_;
   std::vector<QPointer<QMenu>> popups_;
   std::vector<std::shared_ptr<std::promise<rt::DialogAnswer>>> pending_;

@@ -17,6 +17,8 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
+#include <optional>
+
 namespace qtui {
 
 namespace {
@@ -59,25 +61,78 @@ bool alerted(const rt::ControlView* c, long key) {
 
 }  // namespace
 
-// What the user does with a control, posted to the window's thread.
-void Gui::wire(ShownWindow& w, long feq, QWidget* widget, long type) {
-  ShownWindow* sw = &w;
-  auto send = [this, sw, feq](long event, auto&& fill) {
-    if (applying_) return;
+// An edit in progress in the control, posted as accepted with the text it
+// holds; false when it holds no edit.
+bool Gui::takeEdit(ShownWindow& w, long feq, QWidget* wd) {
+  if (applying_) return false;
+  std::optional<QString> text;
+  if (auto* cb = qobject_cast<QComboBox*>(wd)) wd = cb->isEditable() ? cb->lineEdit() : nullptr;
+  if (auto* e = qobject_cast<QLineEdit*>(wd); e && e->isModified()) {
+    e->setModified(false);
+    text = e->text();
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(wd); t && t->document()->isModified()) {
+    t->document()->setModified(false);
+    text = t->toPlainText();
+  }
+  if (!text) return false;
+  rt::UserInput in;
+  in.event = rt::EVENT_Accepted;
+  in.feq = feq;
+  in.typed = fromQt(*text, w.charset);
+  post(w, in);
+  return true;
+}
+
+// The runtime completes the edit in progress before a button, menu item,
+// toolbar button, the default button or the close box acts, whether the user
+// reached it by mouse (which moves the focus first) or by a key (which
+// does not).
+void Gui::commitEdit(ShownWindow& w) {
+  QWidget* f = QApplication::focusWidget();
+  if (!f) return;
+  for (auto& [feq, p] : w.widgets)
+    if (p && (p == f || p->isAncestorOf(f))) {
+      takeEdit(w, feq, p);
+      return;
+    }
+}
+
+void Gui::pressed(std::uint64_t id, long feq) {
+  ShownWindow* sw = find(id);
+  if (applying_ || !sw) return;
+  commitEdit(*sw);
+  rt::UserInput in;
+  in.event = rt::EVENT_Accepted;
+  in.feq = feq;
+  post(*sw, in);
+}
+
+// What the user does with a control, posted to the window's thread. The
+// window is looked up by its number each time: a widget may still signal
+// while it goes, after its window closed.
+void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
+  const std::uint64_t id = w.ref.id();
+  auto send = [this, id, feq](long event, auto&& fill) {
+    ShownWindow* sw = find(id);
+    if (applying_ || !sw) return;
     rt::UserInput in;
     in.event = event;
     in.feq = feq;
-    fill(in);
+    fill(in, *sw);
     post(*sw, in);
   };
-  auto nothing = [](rt::UserInput&) {};
+  auto edited = [this, id, feq, widget] {
+    if (ShownWindow* sw = find(id)) takeEdit(*sw, feq, widget);
+  };
   if (auto* b = qobject_cast<QPushButton*>(widget)) {
-    connect(b, &QPushButton::clicked, this, [send, nothing] { send(rt::EVENT_Accepted, nothing); });
+    connect(b, &QPushButton::clicked, this, [this, id, feq] { pressed(id, feq); });
   } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
-    connect(c, &QCheckBox::clicked, this, [send] { send(rt::EVENT_Accepted, [](rt::UserInput& in) { in.toggle = true; }); });
+    connect(c, &QCheckBox::clicked, this,
+            [send] { send(rt::EVENT_Accepted, [](rt::UserInput& in, ShownWindow&) { in.toggle = true; }); });
   } else if (auto* r = qobject_cast<QRadioButton*>(widget)) {
-    connect(r, &QRadioButton::clicked, this, [this, sw, feq] {
-      if (applying_ || !sw->last) return;
+    connect(r, &QRadioButton::clicked, this, [this, id, feq] {
+      ShownWindow* sw = find(id);
+      if (applying_ || !sw || !sw->last) return;
       const rt::ControlView* me = sw->last->find(feq);
       if (!me) return;
       rt::UserInput in;
@@ -87,14 +142,10 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget, long type) {
       post(*sw, in);
     });
   } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
-    connect(e, &QLineEdit::editingFinished, this, [send, e, sw] {
-      if (!e->isModified()) return;
-      e->setModified(false);
-      send(rt::EVENT_Accepted, [&](rt::UserInput& in) { in.typed = fromQt(e->text(), sw->charset); });
-    });
+    connect(e, &QLineEdit::editingFinished, this, edited);
   } else if (auto* sp = qobject_cast<QSpinBox*>(widget)) {
-    connect(sp, &QSpinBox::editingFinished, this, [send, sp, sw] {
-      send(rt::EVENT_Accepted, [&](rt::UserInput& in) { in.typed = fromQt(sp->text(), sw->charset); });
+    connect(sp, &QSpinBox::editingFinished, this, [send, sp] {
+      send(rt::EVENT_Accepted, [sp](rt::UserInput& in, ShownWindow& sw) { in.typed = fromQt(sp->text(), sw.charset); });
     });
   } else if (qobject_cast<QPlainTextEdit*>(widget)) {
     widget->installEventFilter(this);  // accepted when the focus leaves it
@@ -102,28 +153,22 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget, long type) {
     connect(t, &QTreeWidget::currentItemChanged, this, [send, t](QTreeWidgetItem* item) {
       if (!item) return;
       long row = t->indexOfTopLevelItem(item) + 1;
-      send(rt::EVENT_NewSelection, [row](rt::UserInput& in) { in.choose = row; });
+      send(rt::EVENT_NewSelection, [row](rt::UserInput& in, ShownWindow&) { in.choose = row; });
     });
     connect(t, &QTreeWidget::itemActivated, this, [send, t](QTreeWidgetItem* item) {
       long row = t->indexOfTopLevelItem(item) + 1;
-      send(rt::EVENT_Accepted, [row](rt::UserInput& in) { in.choose = row; });
+      send(rt::EVENT_Accepted, [row](rt::UserInput& in, ShownWindow&) { in.choose = row; });
     });
   } else if (auto* cb = qobject_cast<QComboBox*>(widget)) {
     connect(cb, &QComboBox::activated, this, [send](int index) {
-      send(rt::EVENT_Accepted, [index](rt::UserInput& in) { in.choose = index + 1; });
+      send(rt::EVENT_Accepted, [index](rt::UserInput& in, ShownWindow&) { in.choose = index + 1; });
     });
-    if (cb->isEditable())
-      connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [send, cb, sw] {
-        if (!cb->lineEdit()->isModified()) return;
-        cb->lineEdit()->setModified(false);
-        send(rt::EVENT_Accepted, [&](rt::UserInput& in) { in.typed = fromQt(cb->currentText(), sw->charset); });
-      });
+    if (cb->isEditable()) connect(cb->lineEdit(), &QLineEdit::editingFinished, this, edited);
   } else if (auto* tw = qobject_cast<QTabWidget*>(widget)) {
     connect(tw, &QTabWidget::currentChanged, this, [send](int index) {
-      send(rt::EVENT_NewSelection, [index](rt::UserInput& in) { in.choose = index + 1; });
+      send(rt::EVENT_NewSelection, [index](rt::UserInput& in, ShownWindow&) { in.choose = index + 1; });
     });
   }
-  (void)type;
 }
 
 bool Gui::eventFilter(QObject* o, QEvent* e) {
@@ -134,6 +179,7 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       // The close box asks the program; the window goes when it closes it.
       e->ignore();
       if (auto* w = find(it->second)) {
+        commitEdit(*w);
         rt::UserInput in;
         in.event = rt::EVENT_CloseWindow;
         post(*w, in);
@@ -153,18 +199,10 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
     }
     case QEvent::FocusOut: {
       auto* t = qobject_cast<QPlainTextEdit*>(o);
-      if (!t || !t->document()->isModified() || applying_) break;
-      ShownWindow* w = windowOf(o);
+      ShownWindow* w = t ? windowOf(o) : nullptr;
       if (!w) break;
       for (auto& [feq, p] : w->widgets)
-        if (p == t) {
-          t->document()->setModified(false);
-          rt::UserInput in;
-          in.event = rt::EVENT_Accepted;
-          in.feq = feq;
-          in.typed = fromQt(t->toPlainText(), w->charset);
-          post(*w, in);
-        }
+        if (p == t) takeEdit(*w, feq, t);
       break;
     }
     case QEvent::KeyPress: {

@@ -49,14 +49,32 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
   // The focus the program gave (OPEN, SELECT).
   if ((!old || old->focus != s->focus) && s->focus)
     if (QWidget* f = widget(s->window, s->focus)) f->setFocus(Qt::OtherFocusReason);
-  // Only the window whose ACCEPT runs takes its thread's input.
-  if (s->accepting)
-    for (auto& [id, other] : windows_)
-      if (other.get() != &w && other->last && other->last->thread == s->thread && other->top)
-        other->top->setEnabled(false);
-  w.top->setEnabled(true);
   w.last = s;
+  if (s->accepting) accepting_[s->thread] = s->window;
+  enableThread(s->thread);
   --applying_;
+}
+
+// Only the window whose ACCEPT runs takes its thread's input. Which one that
+// is is kept here, not read from each window's last picture: a window that
+// takes its thread's events again after another closed may show nothing new,
+// so no new picture of it comes to say so.
+void Gui::enableThread(long thread) {
+  auto a = accepting_.find(thread);
+  for (auto& [id, sw] : windows_)
+    if (sw->top && sw->last && sw->last->thread == thread)
+      sw->top->setEnabled(a == accepting_.end() || a->second == id);
+}
+
+// The window's ACCEPT, if it ran, hands the thread's events back to the
+// window that was on top when it opened: its owner.
+void Gui::forgetAccepting(const ShownWindow& w) {
+  if (!w.last) return;
+  auto a = accepting_.find(w.last->thread);
+  if (a == accepting_.end() || a->second != w.last->window) return;
+  ShownWindow* owner = w.last->owner ? find(w.last->owner) : nullptr;
+  if (owner && owner->last && owner->last->thread == w.last->thread) a->second = owner->last->window;
+  else accepting_.erase(a);
 }
 
 void Gui::makeTop(ShownWindow& w, const rt::WindowSnapshot& s) {
