@@ -28,9 +28,33 @@
 #include <cmath>
 
 #include "platform/rt/listformat.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/string.h"
 
 namespace qtui {
+
+namespace {
+
+// The characters a picture shows: what an entry may hold (0: no picture).
+int pictureWidth(const std::string& picture) {
+  const char kind = rt::pictureKind(picture);
+  if (!kind) return 0;
+  return static_cast<int>(kind == 'S' ? rt::FORMAT(std::string_view(), picture).size() : rt::FORMAT(0.0, picture).size());
+}
+
+}  // namespace
+
+// An entry shows its value as its picture formats it, without the trailing
+// blanks that fill the field, so the caret lands after the text. Whenever
+// no edit is in progress it shows the program's value again, also when the
+// program kept a value other than the one typed (cut to the field's width,
+// or refused).
+void Gui::showEntry(ShownWindow& w, const rt::ControlView& c) {
+  auto* e = qobject_cast<QLineEdit*>(w.widgets[c.feq].data());
+  if (!e || e->isModified()) return;
+  const QString shown = toQt(rt::CLIP(c.screen), w.charset);
+  if (e->text() != shown) e->setText(shown);
+}
 
 void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
   // Away with what the window showed before.
@@ -85,7 +109,12 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
         break;
       }
       case rt::CREATE_entry: made = new QLineEdit(parent); break;
-      case rt::CREATE_text: made = new QPlainTextEdit(parent); break;
+      case rt::CREATE_text: {
+        auto* t = new QPlainTextEdit(parent);
+        t->setTabChangesFocus(true);  // Tab leaves a text control, as it leaves any other
+        made = t;
+        break;
+      }
       case rt::CREATE_spin: made = new QSpinBox(parent); break;
       case rt::CREATE_button: made = new QPushButton(parent); break;
       case rt::CREATE_check: made = new QCheckBox(parent); break;
@@ -191,7 +220,9 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
       auto* e = static_cast<QLineEdit*>(wd);
       e->setEchoMode(c.flag(rt::PROP_Password) ? QLineEdit::Password : QLineEdit::Normal);
       e->setReadOnly(c.flag(rt::PROP_ReadOnly));
-      if (!e->isModified()) e->setText(toQt(c.screen, w.charset));
+      const int width = pictureWidth(c.prop(rt::PROP_Text));
+      e->setMaxLength(width > 0 ? width : 32767);
+      showEntry(w, c);
       break;
     }
     case rt::CREATE_text: {

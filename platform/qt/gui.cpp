@@ -69,6 +69,7 @@ std::string fromQt(const QString& text, long charset) {
 
 Gui::Gui() {
   gInstance = this;
+  connect(&editTimer_, &QTimer::timeout, this, [this] { editsHandled(); });
   qApp->installEventFilter(this);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   auto* n = new QSocketNotifier(wake_, QSocketNotifier::Read, this);

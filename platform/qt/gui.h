@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +32,7 @@ class QButtonGroup;
 class QColor;
 class QIcon;
 class QDialog;
+class QKeyEvent;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
@@ -117,10 +119,14 @@ class Gui : public QObject {
   void build(ShownWindow& w, const rt::WindowSnapshot& s);
   void makeTop(ShownWindow& w, const rt::WindowSnapshot& s);
   void applyControl(ShownWindow& w, const rt::ControlView& c, const rt::ControlView* old);
+  void showEntry(ShownWindow& w, const rt::ControlView& c);
   void applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
   void wire(ShownWindow& w, long feq, QWidget* widget);
   bool takeEdit(ShownWindow& w, long feq, QWidget* wd);
+  void editsHandled();
   void commitEdit(ShownWindow& w);
+  long feqOf(const ShownWindow& w, const QWidget* wd) const;
+  bool takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e);
   // A button, menu item or toolbar button of the window was pressed.
   void pressed(std::uint64_t id, long feq);
   ShownWindow* windowOf(QObject* o);
@@ -146,6 +152,13 @@ class Gui : public QObject {
   std::vector<QPointer<QMenu>> popups_;
   std::vector<std::shared_ptr<std::promise<rt::DialogAnswer>>> pending_;
   std::atomic<bool> closing_{false};
+  struct PostedEdit {
+    rt::WindowRef window;
+    long feq;
+    std::uint64_t number;
+  };
+  std::vector<PostedEdit> edits_;  // entries' edits not yet handled
+  QTimer editTimer_;
   int applying_ = 0;  // > 0 while the model's state is put on the widgets: their signals are not the user's
 };
 

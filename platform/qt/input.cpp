@@ -2,6 +2,7 @@
 // close box, moves and sizes, and alerted keys.
 #include "platform/qt/gui.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -33,7 +35,7 @@ long keyCode(const QKeyEvent& e) {
   else switch (q) {
       case Qt::Key_Return: case Qt::Key_Enter: k = rt::EnterKey; break;
       case Qt::Key_Escape: k = rt::EscKey; break;
-      case Qt::Key_Tab: k = rt::TabKey; break;
+      case Qt::Key_Tab: case Qt::Key_Backtab: k = rt::TabKey; break;
       case Qt::Key_Backspace: k = rt::BSKey; break;
       case Qt::Key_Space: k = rt::SpaceKey; break;
       case Qt::Key_PageUp: k = rt::PgUpKey; break;
@@ -44,6 +46,8 @@ long keyCode(const QKeyEvent& e) {
       case Qt::Key_Right: k = rt::RightKey; break;
       case Qt::Key_Up: k = rt::UpKey; break;
       case Qt::Key_Down: k = rt::DownKey; break;
+      case Qt::Key_Insert: k = rt::InsertKey; break;
+      case Qt::Key_Delete: k = rt::DeleteKey; break;
       default: return 0;
     }
   if (e.modifiers() & Qt::ShiftModifier) k = rt::ShiftKey(k);
@@ -79,8 +83,29 @@ bool Gui::takeEdit(ShownWindow& w, long feq, QWidget* wd) {
   in.event = rt::EVENT_Accepted;
   in.feq = feq;
   in.typed = fromQt(*text, w.charset);
-  post(w, in);
+  if (std::uint64_t n = post(w, in); n && qobject_cast<QLineEdit*>(wd)) {
+    // A program that keeps the value it had sends no new picture: once the
+    // edit is handled the entry shows that value again.
+    edits_.push_back({w.ref, feq, n});
+    if (!editTimer_.isActive()) editTimer_.start(10);
+  }
   return true;
+}
+
+void Gui::editsHandled() {
+  for (auto it = edits_.begin(); it != edits_.end();) {
+    if (!it->window.isOpen() || !find(it->window.id())) {
+      it = edits_.erase(it);
+    } else if (rt::waitHandled(it->window, it->number, std::chrono::milliseconds(0))) {
+      drain();  // the picture the event made, if any, first
+      if (ShownWindow* sw = find(it->window.id()); sw && sw->last)
+        if (const rt::ControlView* c = sw->last->find(it->feq)) showEntry(*sw, *c);
+      it = edits_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (edits_.empty()) editTimer_.stop();
 }
 
 // The runtime completes the edit in progress before a button, menu item,
@@ -89,12 +114,7 @@ bool Gui::takeEdit(ShownWindow& w, long feq, QWidget* wd) {
 // does not).
 void Gui::commitEdit(ShownWindow& w) {
   QWidget* f = QApplication::focusWidget();
-  if (!f) return;
-  for (auto& [feq, p] : w.widgets)
-    if (p && (p == f || p->isAncestorOf(f))) {
-      takeEdit(w, feq, p);
-      return;
-    }
+  if (long feq = feqOf(w, f)) takeEdit(w, feq, w.widgets[feq]);
 }
 
 void Gui::pressed(std::uint64_t id, long feq) {
@@ -171,6 +191,49 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
   }
 }
 
+// The control that holds the widget (0: none).
+long Gui::feqOf(const ShownWindow& w, const QWidget* wd) const {
+  // The nearest: a control on a tab page is inside the page's widget too.
+  for (; wd && !wd->isWindow(); wd = wd->parentWidget())
+    for (auto& [feq, p] : w.widgets)
+      if (p == wd) return feq;
+  return 0;
+}
+
+// A key the program alerted reaches it as EVENT:AlertKey and goes no further;
+// Enter presses the default button from a control that does not take Enter
+// itself; Esc is the close box. Everything else is the widget's.
+bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
+  const long key = keyCode(e);
+  if (!key) return false;
+  const long focus = feqOf(w, focused);
+  if (alerted(&w.last->self, key) || alerted(w.last->find(focus), key)) {
+    rt::UserInput in;
+    in.event = rt::EVENT_AlertKey;
+    in.feq = focus;
+    in.keycode = key;
+    post(w, in);
+    return true;
+  }
+  if (key == rt::EnterKey) {
+    if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QAbstractItemView*>(focused)) return false;
+    auto* button = qobject_cast<QPushButton*>(focused);
+    for (auto& c : w.last->controls)
+      if (!button && c.type == rt::CREATE_button && c.flag(rt::PROP_Default))
+        button = qobject_cast<QPushButton*>(w.widgets[c.feq].data());
+    if (!button || !button->isVisible() || !button->isEnabled()) return false;
+    button->click();
+    return true;
+  }
+  if (key == rt::EscKey) {
+    rt::UserInput in;
+    in.event = rt::EVENT_CloseWindow;
+    post(w, in);
+    return true;
+  }
+  return false;
+}
+
 bool Gui::eventFilter(QObject* o, QEvent* e) {
   switch (e->type()) {
     case QEvent::Close: {
@@ -205,25 +268,21 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
         if (p == t) takeEdit(*w, feq, t);
       break;
     }
+    case QEvent::Shortcut: {
+      // A button's accelerator presses it at once (Qt would show the press
+      // and click a moment later), so the edit it completes is the one typed.
+      auto* b = qobject_cast<QPushButton*>(o);
+      if (!b || static_cast<QShortcutEvent*>(e)->isAmbiguous() || !windowOf(o)) break;
+      if (b->isEnabled() && b->isVisible()) b->click();
+      return true;
+    }
     case QEvent::KeyPress: {
-      auto* ke = static_cast<QKeyEvent*>(e);
       auto* wd = qobject_cast<QWidget*>(o);
-      if (!wd || !wd->isWindow()) break;  // once per key, at the window that receives it
+      QWidget* focused = QApplication::focusWidget();
+      // Once per key, at the widget it goes to first: the focus, else the window.
+      if (!wd || QApplication::activePopupWidget() || (focused ? wd != focused : !wd->isWindow())) break;
       ShownWindow* w = windowOf(o);
-      if (!w || !w->last) break;
-      long key = keyCode(*ke);
-      if (!key) break;
-      long focus = 0;
-      for (auto& [feq, p] : w->widgets)
-        if (p && p == QApplication::focusWidget()) focus = feq;
-      if (alerted(&w->last->self, key) || alerted(w->last->find(focus), key)) {
-        rt::UserInput in;
-        in.event = rt::EVENT_AlertKey;
-        in.feq = focus;
-        in.keycode = key;
-        post(*w, in);
-        return true;
-      }
+      if (w && w->last && takeKey(*w, focused, *static_cast<QKeyEvent*>(e))) return true;
       break;
     }
     default:

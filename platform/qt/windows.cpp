@@ -45,6 +45,7 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
   for (std::size_t i = 0; i < s->controls.size(); ++i) {
     const rt::ControlView* before = old ? &old->controls[i] : nullptr;
     if (!before || !(*before == s->controls[i])) applyControl(w, s->controls[i], before);
+    else if (s->controls[i].type == rt::CREATE_entry) showEntry(w, s->controls[i]);
   }
   // The focus the program gave (OPEN, SELECT).
   if ((!old || old->focus != s->focus) && s->focus)
