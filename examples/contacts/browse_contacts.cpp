@@ -45,7 +45,7 @@ struct BrowseContactsProc : abc::WindowManager {
                        rt::BUTTON(3005, "Last").at(100, 0, 20, 12),
                    })
                    .controls({
-                       rt::LIST(List).at(4, 4, 232, 52).from(queue).format("120L|80L").vscroll(),
+                       rt::LIST(List).at(4, 4, 232, 52).from(queue).format("120L(2)|M~Name~80L(2)|M~City~").vscroll(),
                        rt::BUTTON(Select, "&Select").at(4, 112, 42, 14),
                        rt::BUTTON(Insert, "&Insert").at(50, 112, 42, 14),
                        rt::BUTTON(Change, "&Change").at(96, 112, 42, 14),

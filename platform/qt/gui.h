@@ -1,10 +1,15 @@
 #pragma once
 // Inside the desktop backend: the object on the GUI thread that owns every
 // widget. Everything here runs on the GUI thread unless it says otherwise.
+// Its work is spread by concern: gui.cpp (the bridge to the GUI thread),
+// windows.cpp (windows and their placement), controls.cpp (a widget per
+// control kind), input.cpp (the user's input as runtime events) and
+// dialogs.cpp (boxes, standard dialogs, popup menus).
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -24,7 +29,10 @@
 
 class QAction;
 class QButtonGroup;
+class QColor;
+class QIcon;
 class QDialog;
+class QKeyEvent;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
@@ -38,6 +46,15 @@ namespace qtui {
 // Window-page text (bytes in the window's code page) to Qt and back.
 QString toQt(const std::string& bytes, long charset);
 std::string fromQt(const QString& text, long charset);
+
+// Small conversions the backend's files share.
+long number(const std::string& v);
+bool has(const rt::ControlView& c, long p, long index = 0);
+// A COLORREF (0x00BBGGRR) as Qt's colour, and back.
+QColor colour(long v);
+long colorRef(const QColor& c);
+// An icon file's picture; none when the file is not there.
+QIcon iconFile(const std::string& name);
 
 struct ShownWindow {
   rt::WindowRef ref;
@@ -102,9 +119,19 @@ class Gui : public QObject {
   void build(ShownWindow& w, const rt::WindowSnapshot& s);
   void makeTop(ShownWindow& w, const rt::WindowSnapshot& s);
   void applyControl(ShownWindow& w, const rt::ControlView& c, const rt::ControlView* old);
+  void showEntry(ShownWindow& w, const rt::ControlView& c);
   void applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
-  void wire(ShownWindow& w, long feq, QWidget* widget, long type);
+  void wire(ShownWindow& w, long feq, QWidget* widget);
+  bool takeEdit(ShownWindow& w, long feq, QWidget* wd);
+  void editsHandled();
+  void commitEdit(ShownWindow& w);
+  long feqOf(const ShownWindow& w, const QWidget* wd) const;
+  bool takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e);
+  // A button, menu item or toolbar button of the window was pressed.
+  void pressed(std::uint64_t id, long feq);
   ShownWindow* windowOf(QObject* o);
+  void enableThread(long thread);
+  void forgetAccepting(const ShownWindow& w);
 
   void runQueued();
   // Answers a box, dialog or popup once; later answers of the same one are dropped.
@@ -120,10 +147,18 @@ class Gui : public QObject {
 
   std::map<std::uint64_t, std::unique_ptr<ShownWindow>> windows_;
   std::map<QObject*, std::uint64_t> tops_;
+  std::map<long, std::uint64_t> accepting_;  // thread -> the window whose ACCEPT takes its input
   std::vector<QPointer<QDialog>> dialogs_;
   std::vector<QPointer<QMenu>> popups_;
   std::vector<std::shared_ptr<std::promise<rt::DialogAnswer>>> pending_;
   std::atomic<bool> closing_{false};
+  struct PostedEdit {
+    rt::WindowRef window;
+    long feq;
+    std::uint64_t number;
+  };
+  std::vector<PostedEdit> edits_;  // entries' edits not yet handled
+  QTimer editTimer_;
   int applying_ = 0;  // > 0 while the model's state is put on the widgets: their signals are not the user's
 };
 

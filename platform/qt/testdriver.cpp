@@ -12,12 +12,20 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QTreeWidget>
+#include <QWheelEvent>
+#include <QtTest/QTest>
 
+#include <cmath>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/qt/gui.h"
 
@@ -25,14 +33,7 @@ namespace qtui {
 
 namespace {
 
-void pressKey(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QKeyEvent press(QEvent::KeyPress, key, mods);
-  QKeyEvent release(QEvent::KeyRelease, key, mods);
-  QApplication::sendEvent(target, &press);
-  QApplication::sendEvent(target, &release);
-}
-
-// The Qt key of a runtime key code (the keys tests press).
+// The Qt key of a runtime key code, with its modifiers.
 int qtKey(long code) {
   long k = code & 0xFF;
   if (k >= rt::F1Key && k <= rt::F12Key) return Qt::Key_F1 + static_cast<int>(k - rt::F1Key);
@@ -40,9 +41,19 @@ int qtKey(long code) {
   switch (k) {
     case rt::EnterKey: return Qt::Key_Return;
     case rt::EscKey: return Qt::Key_Escape;
+    case rt::TabKey: return Qt::Key_Tab;
+    case rt::BSKey: return Qt::Key_Backspace;
     case rt::SpaceKey: return Qt::Key_Space;
-    case rt::DownKey: return Qt::Key_Down;
+    case rt::PgUpKey: return Qt::Key_PageUp;
+    case rt::PgDnKey: return Qt::Key_PageDown;
+    case rt::HomeKey: return Qt::Key_Home;
+    case rt::EndKey: return Qt::Key_End;
+    case rt::LeftKey: return Qt::Key_Left;
+    case rt::RightKey: return Qt::Key_Right;
     case rt::UpKey: return Qt::Key_Up;
+    case rt::DownKey: return Qt::Key_Down;
+    case rt::InsertKey: return Qt::Key_Insert;
+    case rt::DeleteKey: return Qt::Key_Delete;
     default: return 0;
   }
 }
@@ -53,6 +64,23 @@ Qt::KeyboardModifiers qtModifiers(long code) {
   if (code & 0x200) m |= Qt::ControlModifier;
   if (code & 0x400) m |= Qt::AltModifier;
   return m;
+}
+
+// Where a key goes: the focus widget of the window, else the window.
+QWidget* keyTarget(QWidget* top) {
+  QWidget* f = QApplication::focusWidget();
+  return f && f->window() == top->window() ? f : top->window();
+}
+
+// A list's row as a point of its viewport; the middle of the widget for anything else.
+std::optional<std::pair<QWidget*, QPoint>> spot(QWidget* wd, long row) {
+  if (auto* t = qobject_cast<QTreeWidget*>(wd); t && row > 0) {
+    if (row > t->topLevelItemCount()) return std::nullopt;
+    QRect r = t->visualItemRect(t->topLevelItem(static_cast<int>(row - 1)));
+    return std::make_pair(t->viewport(), r.center());
+  }
+  if (auto* t = qobject_cast<QTreeWidget*>(wd)) return std::make_pair(t->viewport(), t->viewport()->rect().center());
+  return std::make_pair(wd, wd->rect().center());
 }
 
 bool reachable(QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
@@ -96,75 +124,155 @@ rt::WindowRef GuiTestDriver::waitWindow(std::string_view name) {
   return rt::WindowRef();
 }
 
-bool GuiTestDriver::act(const rt::WindowRef& w, const std::function<bool()>& act) {
+bool GuiTestDriver::act(const rt::WindowRef& w, const std::function<bool()>& act, bool mustPost) {
   Gui* gui = Gui::instance();
-  std::uint64_t number = 0;
+  std::uint64_t before = 0, number = 0;
   bool done = false;
   gui->now([&] {
     auto* sw = gui->find(w.id());
     if (!sw) return;
-    std::uint64_t before = sw->lastPosted;
+    before = number = sw->lastPosted;
     done = act();
-    if (sw->lastPosted != before) number = sw->lastPosted;
+    number = sw->lastPosted;
   });
-  if (!done || !number) return false;
+  if (!done) return false;
+  // A button reached by its key clicks a moment later, as Qt shows the press:
+  // what the action posts is waited for.
+  auto posted = [&] {
+    gui->now([&] {
+      if (auto* sw = gui->find(w.id())) number = sw->lastPosted;
+    });
+    return number != before;
+  };
+  if (mustPost ? !d_.waitUntil(posted) : !posted()) return !mustPost;
   return rt::waitHandled(w, number, d_.timeout());
 }
 
+bool GuiTestDriver::activate(const rt::WindowRef& w) {
+  Gui* gui = Gui::instance();
+  auto active = [&] {
+    bool on = false;
+    gui->now([&] {
+      auto* sw = gui->find(w.id());
+      QWidget* top = gui->topOf(w.id());
+      if (!sw || !top) return;
+      if (sw->sub && sw->sub->mdiArea() && sw->sub->mdiArea()->activeSubWindow() != sw->sub)
+        sw->sub->mdiArea()->setActiveSubWindow(sw->sub);
+      on = top->isActiveWindow();
+      if (!on) top->activateWindow();
+    });
+    return on;
+  };
+  return d_.waitUntil(active);
+}
+
 bool GuiTestDriver::press(const rt::WindowRef& w, long feq) {
+  bool isAction = false;
+  Gui::instance()->now([&] { isAction = Gui::instance()->action(w.id(), feq) != nullptr; });
+  if (!isAction) return click(w, feq);
   return act(w, [&] {
-    Gui* gui = Gui::instance();
-    if (QAction* a = gui->action(w.id(), feq)) {
-      if (!a->isEnabled() || !a->isVisible()) return false;
-      a->trigger();
-      return true;
-    }
-    auto* b = qobject_cast<QAbstractButton*>(gui->widget(w.id(), feq));
-    if (!reachable(b)) return false;
-    b->click();
+    QAction* a = Gui::instance()->action(w.id(), feq);
+    if (!a || !a->isEnabled() || !a->isVisible()) return false;
+    a->trigger();  // the menu's item chosen
     return true;
   });
 }
 
-bool GuiTestDriver::type(const rt::WindowRef& w, long feq, std::string_view text) {
+bool GuiTestDriver::mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseButton button, bool twice) {
+  if (!activate(w)) return false;
   return act(w, [&] {
-    Gui* gui = Gui::instance();
-    QWidget* wd = gui->widget(w.id(), feq);
+    QWidget* wd = Gui::instance()->widget(w.id(), feq);
     if (!reachable(wd)) return false;
-    auto* sw = gui->find(w.id());
-    QString t = toQt(std::string(text), sw->charset);
-    QLineEdit* line = qobject_cast<QLineEdit*>(wd);
-    if (auto* sp = qobject_cast<QSpinBox*>(wd)) line = sp->findChild<QLineEdit*>();
-    if (auto* cb = qobject_cast<QComboBox*>(wd)) line = cb->lineEdit();
-    if (line) {
-      line->setFocus();
+    auto at = spot(wd, row);
+    if (!at) return false;
+    if (twice) QTest::mouseDClick(at->first, button, Qt::NoModifier, at->second);
+    else QTest::mouseClick(at->first, button, Qt::NoModifier, at->second);
+    return true;
+  });
+}
+
+bool GuiTestDriver::click(const rt::WindowRef& w, long feq, long row) { return mouse(w, feq, row, Qt::LeftButton, false); }
+bool GuiTestDriver::doubleClick(const rt::WindowRef& w, long feq, long row) {
+  return mouse(w, feq, row, Qt::LeftButton, true);
+}
+bool GuiTestDriver::rightClick(const rt::WindowRef& w, long feq, long row) {
+  return mouse(w, feq, row, Qt::RightButton, false);
+}
+
+bool GuiTestDriver::focus(const rt::WindowRef& w, long feq) {
+  if (!activate(w)) return false;
+  bool ok = false;
+  Gui::instance()->now([&] {
+    QWidget* wd = Gui::instance()->widget(w.id(), feq);
+    if (!reachable(wd)) return;
+    if (auto* sp = qobject_cast<QSpinBox*>(wd)) wd = sp->findChild<QLineEdit*>();
+    if (auto* cb = qobject_cast<QComboBox*>(wd); cb && cb->isEditable()) wd = cb->lineEdit();
+    wd->setFocus(Qt::TabFocusReason);  // as reached by Tab: an entry's text is selected
+    ok = true;
+  });
+  return ok && d_.waitUntil([&] {
+    bool there = false;
+    Gui::instance()->now([&] {
+      QWidget* wd = Gui::instance()->widget(w.id(), feq);
+      QWidget* f = QApplication::focusWidget();
+      there = wd && f && (f == wd || wd->isAncestorOf(f));
+    });
+    return there;
+  });
+}
+
+bool GuiTestDriver::typeKeys(const rt::WindowRef& w, long feq, std::string_view text) {
+  if (feq ? !focus(w, feq) : !activate(w)) return false;
+  return act(
+      w,
+      [&] {
+        QWidget* top = Gui::instance()->topOf(w.id());
+        if (!top) return false;
+        const QString t = toQt(std::string(text), Gui::instance()->find(w.id())->charset);
+        for (QChar ch : t) {
+          QWidget* target = keyTarget(top);
+          const QChar up = ch.toUpper();
+          const int k = up.unicode() < 0x80 && up.isPrint() ? up.unicode() : 0;
+          const Qt::KeyboardModifiers m = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+          QTest::sendKeyEvent(QTest::Press, target, static_cast<Qt::Key>(k), QString(ch), m);
+          QTest::sendKeyEvent(QTest::Release, target, static_cast<Qt::Key>(k), QString(ch), m);
+        }
+        return true;
+      },
+      false);
+}
+
+bool GuiTestDriver::type(const rt::WindowRef& w, long feq, std::string_view text) {
+  if (!focus(w, feq)) return false;
+  bool selected = false;
+  Gui::instance()->now([&] {
+    QWidget* f = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(f)) {
       line->selectAll();
-      line->insert(t);  // as typed: the field counts as changed
-      pressKey(line, Qt::Key_Return);
-      return true;
-    }
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(wd)) {
-      edit->setFocus();
+      selected = true;
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(f)) {
       edit->selectAll();
-      edit->insertPlainText(t);
-      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-      QApplication::sendEvent(edit, &out);
-      return true;
+      selected = true;
     }
-    return false;
+  });
+  if (!selected || !typeKeys(w, 0, text)) return false;
+  // Tab leaves the control: the edit is complete.
+  return act(w, [&] {
+    QWidget* top = Gui::instance()->topOf(w.id());
+    if (!top) return false;
+    QTest::keyClick(keyTarget(top), Qt::Key_Tab);
+    return true;
   });
 }
 
 bool GuiTestDriver::select(const rt::WindowRef& w, long feq, long row) {
+  bool isList = false;
+  Gui::instance()->now([&] { isList = qobject_cast<QTreeWidget*>(Gui::instance()->widget(w.id(), feq)) != nullptr; });
+  if (isList) return click(w, feq, row);
   return act(w, [&] {
     QWidget* wd = Gui::instance()->widget(w.id(), feq);
     if (!reachable(wd)) return false;
     const int i = static_cast<int>(row - 1);
-    if (auto* t = qobject_cast<QTreeWidget*>(wd)) {
-      if (i < 0 || i >= t->topLevelItemCount()) return false;
-      t->setCurrentItem(t->topLevelItem(i));
-      return true;
-    }
     if (auto* cb = qobject_cast<QComboBox*>(wd)) {
       if (i < 0 || i >= cb->count()) return false;
       cb->setCurrentIndex(i);
@@ -173,7 +281,7 @@ bool GuiTestDriver::select(const rt::WindowRef& w, long feq, long row) {
     }
     if (auto* tw = qobject_cast<QTabWidget*>(wd)) {
       if (i < 0 || i >= tw->count() || i == tw->currentIndex()) return false;
-      tw->setCurrentIndex(i);
+      QTest::mouseClick(tw->tabBar(), Qt::LeftButton, Qt::NoModifier, tw->tabBar()->tabRect(i).center());
       return true;
     }
     return false;
@@ -181,13 +289,40 @@ bool GuiTestDriver::select(const rt::WindowRef& w, long feq, long row) {
 }
 
 bool GuiTestDriver::key(const rt::WindowRef& w, long feq, long keycode) {
+  const int k = qtKey(keycode);
+  if (!k || (feq ? !focus(w, feq) : !activate(w))) return false;
+  return act(
+      w,
+      [&] {
+        QWidget* top = Gui::instance()->topOf(w.id());
+        if (!top) return false;
+        QTest::keyClick(keyTarget(top), static_cast<Qt::Key>(k), qtModifiers(keycode));
+        return true;
+      },
+      false);
+}
+
+bool GuiTestDriver::wheel(const rt::WindowRef& w, long feq, int notches) {
   return act(w, [&] {
-    Gui* gui = Gui::instance();
-    QWidget* wd = gui->widget(w.id(), feq);
-    int k = qtKey(keycode);
-    if (!reachable(wd) || !k) return false;
-    if (feq) wd->setFocus();
-    pressKey(wd->window(), k, qtModifiers(keycode));
+    auto* t = qobject_cast<QAbstractScrollArea*>(Gui::instance()->widget(w.id(), feq));
+    if (!reachable(t) || !notches) return false;
+    QWidget* v = t->viewport();
+    const QPoint at = v->rect().center();
+    QWheelEvent e(at, v->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v, &e);
+    return true;
+  });
+}
+
+bool GuiTestDriver::resize(const rt::WindowRef& w, long width, long height) {
+  return act(w, [&] {
+    auto* sw = Gui::instance()->find(w.id());
+    QWidget* frame = Gui::instance()->topOf(w.id());
+    if (!sw || !frame || !sw->client) return false;
+    const rt::PixelScale scale = rt::pixelScale();
+    const QSize client(static_cast<int>(std::lround(width * scale.x)), static_cast<int>(std::lround(height * scale.y)));
+    frame->resize(frame->size() - sw->client->size() + client);  // the frame's border dragged
     return true;
   });
 }

@@ -5,7 +5,8 @@
 //   qtui::GuiTestDriver d;                 // on a thread of its own; Qt runs the main thread
 //   long t = d.start("PRO:Example", [] { example(); });
 //   rt::WindowRef w = d.waitWindow("Example");
-//   ASSERT_TRUE(d.type(w, NameFeq, "Smith"));   // typed into the line edit, Enter pressed
+//   ASSERT_TRUE(d.type(w, NameFeq, "Smith"));   // typed key by key into the line edit, then Tab
+//   ASSERT_TRUE(d.key(w, 0, rt::AltKey('O')));  // the OK button's accelerator
 //   ASSERT_TRUE(d.press(w, OkFeq));             // the button clicked
 //   ASSERT_TRUE(d.answer(rt::BUTTON_YES));      // the box's Yes clicked
 //   ASSERT_TRUE(d.choose("By Name"));           // an item of the popup menu clicked
@@ -22,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <Qt>
 
 #include "platform/abc/popup.h"
 #include "platform/rt/driver.h"
@@ -52,13 +55,33 @@ class GuiTestDriver {
     return w.get(feq, prop, index);
   }
 
-  // User actions on the widgets; false when the control cannot be reached or
-  // the event was not handled in time.
+  // What a person does, through the real widgets of the active window (the
+  // window is made active first); false when the control cannot be reached
+  // or the event it caused was not handled in time.
+  //   press:      a button clicked with the mouse, or a menu item chosen
+  //   click, doubleClick, rightClick: the mouse on the control (on a list's row when row > 0)
+  //   type:       the control reached by Tab, its text replaced key by key, then Tab
+  //   typeKeys:   text typed key by key at the caret (feq 0: where the focus is)
+  //   key:        a key or chord (rt::AltKey('O'), rt::CtrlKey(rt::HomeKey)) where the
+  //               focus is, on feq first when given
+  //   select:     a list's row clicked, a drop-down's item or a sheet's tab picked
+  //   wheel:      the mouse wheel turned over a list (notches > 0: away from the user)
+  //   resize:     the window's border dragged to this client size in dialog units
+  //   close:      the close box; waits until the program closed the window
+  // typeKeys and key need not cause an event: they wait only for one they caused.
   bool press(const rt::WindowRef& w, long feq);
+  bool click(const rt::WindowRef& w, long feq, long row = 0);
+  bool doubleClick(const rt::WindowRef& w, long feq, long row = 0);
+  bool rightClick(const rt::WindowRef& w, long feq, long row = 0);
   bool type(const rt::WindowRef& w, long feq, std::string_view text);
-  bool select(const rt::WindowRef& w, long feq, long row);
+  bool typeKeys(const rt::WindowRef& w, long feq, std::string_view text);
   bool key(const rt::WindowRef& w, long feq, long keycode);
+  bool select(const rt::WindowRef& w, long feq, long row);
+  bool wheel(const rt::WindowRef& w, long feq, int notches);
+  bool resize(const rt::WindowRef& w, long width, long height);
   bool close(const rt::WindowRef& w);
+  // Gives the control the focus as Tab does.
+  bool focus(const rt::WindowRef& w, long feq);
 
   // The text of the box or dialog open now (its title for a dialog); nullopt
   // when none opened in time.
@@ -85,7 +108,10 @@ class GuiTestDriver {
  private:
   // Runs act on the GUI thread; it gives false when the control cannot be
   // reached. Then waits until the action it posted was handled.
-  bool act(const rt::WindowRef& w, const std::function<bool()>& act);
+  // With mustPost, waits for an event to be posted; otherwise only for one that was.
+  bool act(const rt::WindowRef& w, const std::function<bool()>& act, bool mustPost = true);
+  bool activate(const rt::WindowRef& w);
+  bool mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseButton button, bool twice);
   std::shared_ptr<rt::Responder> desktop_;  // taken before the headless driver puts its own in
   rt::TestDriver d_;
 };

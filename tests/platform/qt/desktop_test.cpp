@@ -152,8 +152,10 @@ TEST(Desktop, EveryControlTypeHasItsWidget) {
     EXPECT_EQ(e.read<std::string>(feq, [](QWidget* x) { return std::string(x->metaObject()->className()); }), kind)
         << "feq " << feq;
   // Texts, values and places as the model holds them.
+  // An entry shows its value without the blanks that fill it, and holds no more than its picture.
   EXPECT_EQ(e.read<std::string>(Entry1, [](QWidget* x) { return static_cast<QLineEdit*>(x)->text().toStdString(); }),
             "Ann");
+  EXPECT_EQ(e.read<int>(Entry1, [](QWidget* x) { return static_cast<QLineEdit*>(x)->maxLength(); }), 10);
   EXPECT_EQ(e.read<std::string>(Entry1, [](QWidget* x) { return x->toolTip().toStdString(); }), "Name tip");
   EXPECT_EQ(e.read<int>(Progress1, [](QWidget* x) { return static_cast<QProgressBar*>(x)->value(); }), 40);
   EXPECT_EQ(e.read<int>(Spin1, [](QWidget* x) { return static_cast<QSpinBox*>(x)->value(); }), 3);

@@ -1,0 +1,396 @@
+// A widget per control kind: made when a window of a new shape arrives, then
+// kept in step with each snapshot of its control.
+#include "platform/qt/gui.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <cmath>
+
+#include "platform/rt/listformat.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/string.h"
+
+namespace qtui {
+
+namespace {
+
+// The characters a picture shows: what an entry may hold (0: no picture).
+int pictureWidth(const std::string& picture) {
+  const char kind = rt::pictureKind(picture);
+  if (!kind) return 0;
+  return static_cast<int>(kind == 'S' ? rt::FORMAT(std::string_view(), picture).size() : rt::FORMAT(0.0, picture).size());
+}
+
+}  // namespace
+
+// An entry shows its value as its picture formats it, without the trailing
+// blanks that fill the field, so the caret lands after the text. Whenever
+// no edit is in progress it shows the program's value again, also when the
+// program kept a value other than the one typed (cut to the field's width,
+// or refused).
+void Gui::showEntry(ShownWindow& w, const rt::ControlView& c) {
+  auto* e = qobject_cast<QLineEdit*>(w.widgets[c.feq].data());
+  if (!e || e->isModified()) return;
+  const QString shown = toQt(rt::CLIP(c.screen), w.charset);
+  if (e->text() != shown) e->setText(shown);
+}
+
+void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
+  // Away with what the window showed before.
+  for (auto& [feq, p] : w.widgets)
+    if (p && p != w.client) delete p.data();
+  for (auto& [feq, a] : w.actions) delete a.data();
+  for (auto& [feq, m] : w.menus) delete m.data();
+  for (auto& [feq, g] : w.options) delete g.data();
+  w.widgets.clear();
+  w.actions.clear();
+  w.menus.clear();
+  w.options.clear();
+  w.top->menuBar()->clear();
+  if (w.toolbar) delete w.toolbar.data();
+
+  QWidget* previousFocus = nullptr;
+  for (auto& c : s.controls) {
+    QWidget* parent = w.client;
+    if (c.parent) {
+      auto it = w.widgets.find(c.parent);
+      if (it != w.widgets.end() && it->second && s.find(c.parent)->type == rt::CREATE_tab) parent = it->second;
+    }
+    if (c.toolbar) {
+      if (!w.toolbar) w.toolbar = w.top->addToolBar(QString());
+      parent = w.toolbar;
+    }
+    QWidget* made = nullptr;
+    switch (c.type) {
+      case rt::CREATE_menu: {
+        QMenu* m;
+        auto pm = w.menus.find(c.parent);
+        if (pm != w.menus.end() && pm->second) m = pm->second->addMenu(QString());
+        else m = w.top->menuBar()->addMenu(QString());
+        w.menus[c.feq] = m;
+        continue;
+      }
+      case rt::CREATE_item: {
+        auto pm = w.menus.find(c.parent);
+        QAction* a = pm != w.menus.end() && pm->second ? pm->second->addAction(QString())
+                                                        : w.top->menuBar()->addAction(QString());
+        w.actions[c.feq] = a;
+        connect(a, &QAction::triggered, this, [this, id = w.ref.id(), feq = c.feq] { pressed(id, feq); });
+        continue;
+      }
+      case rt::CREATE_prompt: case rt::CREATE_string: case rt::CREATE_sstring:
+        made = new QLabel(parent);
+        break;
+      case rt::CREATE_image: {
+        auto* l = new QLabel(parent);
+        l->setScaledContents(true);
+        made = l;
+        break;
+      }
+      case rt::CREATE_entry: made = new QLineEdit(parent); break;
+      case rt::CREATE_text: {
+        auto* t = new QPlainTextEdit(parent);
+        t->setTabChangesFocus(true);  // Tab leaves a text control, as it leaves any other
+        made = t;
+        break;
+      }
+      case rt::CREATE_spin: made = new QSpinBox(parent); break;
+      case rt::CREATE_button: made = new QPushButton(parent); break;
+      case rt::CREATE_check: made = new QCheckBox(parent); break;
+      case rt::CREATE_radio: made = new QRadioButton(parent); break;
+      case rt::CREATE_option: {
+        made = new QGroupBox(parent);
+        w.options[c.feq] = new QButtonGroup(made);
+        break;
+      }
+      case rt::CREATE_group: made = new QGroupBox(parent); break;
+      case rt::CREATE_list: {
+        auto* t = new QTreeWidget(parent);
+        t->setRootIsDecorated(false);
+        t->setUniformRowHeights(true);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        made = t;
+        break;
+      }
+      case rt::CREATE_droplist: made = new QComboBox(parent); break;
+      case rt::CREATE_combo: case rt::CREATE_dropcombo: {
+        auto* cb = new QComboBox(parent);
+        cb->setEditable(true);
+        made = cb;
+        break;
+      }
+      case rt::CREATE_progress: made = new QProgressBar(parent); break;
+      case rt::CREATE_sheet: made = new QTabWidget(parent); break;
+      case rt::CREATE_tab: {
+        auto it = w.widgets.find(c.parent);
+        auto* sheet = it != w.widgets.end() ? qobject_cast<QTabWidget*>(it->second.data()) : nullptr;
+        made = new QWidget;
+        if (sheet) sheet->addTab(made, QString());
+        else made->setParent(parent);
+        break;
+      }
+      case rt::CREATE_box: case rt::CREATE_panel: case rt::CREATE_ellipse: case rt::CREATE_line: {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(c.type == rt::CREATE_panel ? QFrame::Panel : QFrame::Box);
+        made = f;
+        break;
+      }
+      default: {  // a region and whatever else only takes space
+        made = new QWidget(parent);
+        made->setAttribute(Qt::WA_TransparentForMouseEvents, c.type != rt::CREATE_region);
+        break;
+      }
+    }
+    if (c.toolbar) w.toolbar->addWidget(made);
+    w.widgets[c.feq] = made;
+    // A radio belongs to its option's group of exclusive buttons.
+    if (c.type == rt::CREATE_radio)
+      if (auto g = w.options.find(c.parent); g != w.options.end() && g->second)
+        g->second->addButton(static_cast<QRadioButton*>(made), static_cast<int>(c.feq));
+    wire(w, c.feq, made);
+    // Focus moves in control order; a prompt's letter goes to what follows it.
+    if (made->focusPolicy() != Qt::NoFocus) {
+      if (previousFocus) QWidget::setTabOrder(previousFocus, made);
+      previousFocus = made;
+    }
+  }
+  for (std::size_t i = 0; i + 1 < s.controls.size(); ++i)
+    if (s.controls[i].type == rt::CREATE_prompt)
+      if (auto* l = qobject_cast<QLabel*>(w.widgets[s.controls[i].feq].data()))
+        l->setBuddy(w.widgets[s.controls[i + 1].feq]);
+}
+
+void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::ControlView* old) {
+  auto text = [&](long p, long index = 0) { return toQt(c.prop(p, index), w.charset); };
+  if (c.type == rt::CREATE_menu) {
+    if (auto m = w.menus[c.feq]) {
+      m->setTitle(text(rt::PROP_Text));
+      m->menuAction()->setVisible(!c.flag(rt::PROP_Hide));
+      m->setEnabled(!c.flag(rt::PROP_Disable));
+    }
+    return;
+  }
+  if (c.type == rt::CREATE_item) {
+    if (auto a = w.actions[c.feq]) {
+      a->setText(text(rt::PROP_Text));
+      a->setVisible(!c.flag(rt::PROP_Hide));
+      a->setEnabled(!c.flag(rt::PROP_Disable));
+      a->setStatusTip(text(rt::PROP_Msg));
+    }
+    return;
+  }
+  QWidget* wd = w.widgets[c.feq];
+  if (!wd) return;
+  const rt::PixelScale scale = rt::pixelScale();
+
+  // Text and value.
+  switch (c.type) {
+    case rt::CREATE_prompt: case rt::CREATE_string: case rt::CREATE_sstring:
+      static_cast<QLabel*>(wd)->setText(toQt(rt::CLIP(c.screen), w.charset));
+      break;
+    case rt::CREATE_image: {
+      QString f = QString::fromLocal8Bit(rt::CLIP(c.prop(rt::PROP_Text)).c_str());
+      QPixmap px(f);
+      if (!px.isNull()) static_cast<QLabel*>(wd)->setPixmap(px);
+      else static_cast<QLabel*>(wd)->setText(f);
+      break;
+    }
+    case rt::CREATE_entry: {
+      auto* e = static_cast<QLineEdit*>(wd);
+      e->setEchoMode(c.flag(rt::PROP_Password) ? QLineEdit::Password : QLineEdit::Normal);
+      e->setReadOnly(c.flag(rt::PROP_ReadOnly));
+      const int width = pictureWidth(c.prop(rt::PROP_Text));
+      e->setMaxLength(width > 0 ? width : 32767);
+      showEntry(w, c);
+      break;
+    }
+    case rt::CREATE_text: {
+      auto* e = static_cast<QPlainTextEdit*>(wd);
+      e->setReadOnly(c.flag(rt::PROP_ReadOnly));
+      if (!e->document()->isModified()) {
+        e->setPlainText(toQt(c.screen, w.charset));
+        e->document()->setModified(false);
+      }
+      break;
+    }
+    case rt::CREATE_spin: {
+      auto* sp = static_cast<QSpinBox*>(wd);
+      sp->setRange(static_cast<int>(number(c.prop(rt::PROP_RangeLow))),
+                   has(c, rt::PROP_RangeHigh) ? static_cast<int>(number(c.prop(rt::PROP_RangeHigh))) : 100);
+      sp->setValue(static_cast<int>(number(c.screen)));
+      break;
+    }
+    case rt::CREATE_button: case rt::CREATE_check: case rt::CREATE_radio: {
+      auto* b = static_cast<QAbstractButton*>(wd);
+      b->setText(text(rt::PROP_Text));
+      if (has(c, rt::PROP_Icon)) b->setIcon(iconFile(c.prop(rt::PROP_Icon)));
+      if (c.type == rt::CREATE_check) b->setChecked(c.checked);
+      if (auto* pb = qobject_cast<QPushButton*>(b)) pb->setDefault(c.flag(rt::PROP_Default));
+      break;
+    }
+    case rt::CREATE_option: case rt::CREATE_group: {
+      auto* g = static_cast<QGroupBox*>(wd);
+      g->setTitle(text(rt::PROP_Text));
+      g->setFlat(c.type == rt::CREATE_option && !c.flag(rt::PROP_Boxed));
+      if (c.type == rt::CREATE_option)
+        if (auto grp = w.options[c.feq]) {
+          const auto buttons = grp->buttons();
+          for (int i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(i + 1 == c.choice);
+        }
+      break;
+    }
+    case rt::CREATE_list: {
+      auto* t = static_cast<QTreeWidget*>(wd);
+      rt::ListFormat fmt = rt::parseListFormat(c.prop(rt::PROP_Format));
+      const int columns = std::max<int>(1, static_cast<int>(fmt.columns.size()));
+      if (!old || old->prop(rt::PROP_Format) != c.prop(rt::PROP_Format) || t->columnCount() != columns) {
+        t->setColumnCount(columns);
+        QStringList headers;
+        bool anyHeader = false;
+        for (int i = 0; i < columns; ++i) {
+          const rt::ListColumn* col = fmt.columns.empty() ? nullptr : &fmt.columns[static_cast<std::size_t>(i)];
+          headers << (col ? toQt(col->header, w.charset) : QString());
+          anyHeader = anyHeader || (col && col->hasHeader);
+          if (col && col->width > 0) t->setColumnWidth(i, static_cast<int>(col->width * scale.x));
+        }
+        t->setHeaderLabels(headers);
+        t->setHeaderHidden(!anyHeader);
+      }
+      if (!old || old->rows != c.rows || old->icons != c.icons) {
+        t->clear();
+        QList<QTreeWidgetItem*> items;
+        for (std::size_t r = 0; r < c.rows.size(); ++r) {
+          auto* item = new QTreeWidgetItem;
+          for (std::size_t k = 0; k < c.rows[r].size(); ++k) {
+            item->setText(static_cast<int>(k), toQt(c.rows[r][k], w.charset));
+            const std::string& icon = c.icons[r][k];
+            if (icon.empty()) continue;
+            // An icon number names an entry of the list's icon list.
+            long n = number(icon);
+            item->setIcon(static_cast<int>(k), iconFile(n > 0 ? c.prop(rt::PROP_IconList, n) : icon));
+          }
+          for (int k = 0; k < columns && k < static_cast<int>(fmt.columns.size()); ++k)
+            if (fmt.columns[static_cast<std::size_t>(k)].align == 'R')
+              item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
+          items << item;
+        }
+        t->addTopLevelItems(items);
+      }
+      if (c.choice > 0 && c.choice <= t->topLevelItemCount()) t->setCurrentItem(t->topLevelItem(static_cast<int>(c.choice - 1)));
+      break;
+    }
+    case rt::CREATE_droplist: case rt::CREATE_combo: case rt::CREATE_dropcombo: {
+      auto* cb = static_cast<QComboBox*>(wd);
+      if (!old || old->rows != c.rows) {
+        cb->clear();
+        for (auto& row : c.rows) cb->addItem(toQt(row.empty() ? std::string() : row.front(), w.charset));
+      }
+      if (c.choice > 0 && c.choice <= cb->count()) cb->setCurrentIndex(static_cast<int>(c.choice - 1));
+      if (cb->isEditable() && !cb->lineEdit()->isModified()) cb->setEditText(toQt(c.screen, w.charset));
+      break;
+    }
+    case rt::CREATE_progress: {
+      auto* p = static_cast<QProgressBar*>(wd);
+      p->setRange(static_cast<int>(number(c.prop(rt::PROP_RangeLow))),
+                  has(c, rt::PROP_RangeHigh) ? static_cast<int>(number(c.prop(rt::PROP_RangeHigh))) : 100);
+      p->setValue(static_cast<int>(c.progress));
+      break;
+    }
+    case rt::CREATE_sheet: {
+      auto* tw = static_cast<QTabWidget*>(wd);
+      if (c.choice > 0 && c.choice <= tw->count()) tw->setCurrentIndex(static_cast<int>(c.choice - 1));
+      break;
+    }
+    case rt::CREATE_tab: {
+      if (auto* tw = qobject_cast<QTabWidget*>(wd->parentWidget() ? wd->parentWidget()->parentWidget() : nullptr)) {
+        int i = tw->indexOf(wd);
+        tw->setTabText(i, text(rt::PROP_Text));
+        tw->setTabVisible(i, !c.flag(rt::PROP_Hide));
+        tw->setTabEnabled(i, !c.flag(rt::PROP_Disable));
+      }
+      return;  // a tab page is placed by its sheet
+    }
+    case rt::CREATE_line: {
+      auto* f = static_cast<QFrame*>(wd);
+      double wu = rt::toNumber(c.prop(rt::PROP_Width)), hu = rt::toNumber(c.prop(rt::PROP_Height));
+      f->setFrameShape(wu >= hu ? QFrame::HLine : QFrame::VLine);
+      break;
+    }
+    default:
+      break;
+  }
+
+  wd->setToolTip(text(rt::PROP_Tip));
+  wd->setEnabled(!c.flag(rt::PROP_Disable));
+  if (has(c, rt::PROP_FontName) || has(c, rt::PROP_FontSize) || has(c, rt::PROP_FontStyle)) {
+    QFont f = wd->font();
+    if (has(c, rt::PROP_FontName)) f.setFamily(text(rt::PROP_FontName));
+    if (has(c, rt::PROP_FontSize)) f.setPointSize(static_cast<int>(number(c.prop(rt::PROP_FontSize))));
+    if (has(c, rt::PROP_FontStyle)) {
+      long st = number(c.prop(rt::PROP_FontStyle));
+      f.setWeight(static_cast<QFont::Weight>(std::clamp<long>((st & 0xFFF) / 10 * 10, 100, 900)));
+      f.setItalic(st & rt::FONT_italic);
+      f.setUnderline(st & rt::FONT_underline);
+      f.setStrikeOut(st & rt::FONT_strikeout);
+    }
+    wd->setFont(f);
+  }
+  QPalette pal = wd->palette();
+  bool paletted = false;
+  if (has(c, rt::PROP_Color) && number(c.prop(rt::PROP_Color)) != rt::COLOR_None) {
+    pal.setColor(QPalette::Window, colour(number(c.prop(rt::PROP_Color))));
+    pal.setColor(QPalette::Base, colour(number(c.prop(rt::PROP_Color))));
+    wd->setAutoFillBackground(true);
+    paletted = true;
+  }
+  if (has(c, rt::PROP_FontColor) && number(c.prop(rt::PROP_FontColor)) != rt::COLOR_None) {
+    pal.setColor(QPalette::WindowText, colour(number(c.prop(rt::PROP_FontColor))));
+    pal.setColor(QPalette::Text, colour(number(c.prop(rt::PROP_FontColor))));
+    paletted = true;
+  }
+  if (paletted) wd->setPalette(pal);
+
+  // Place: dialog units from the window's client area (a tab's contents
+  // from its page).
+  if (!c.toolbar) {
+    QSize hint = wd->sizeHint();
+    auto px = [&](long p, double perUnit, int fallback) {
+      return has(c, p) ? static_cast<int>(std::lround(rt::toNumber(c.prop(p)) * perUnit)) : fallback;
+    };
+    QRect r(px(rt::PROP_Xpos, scale.x, 0), px(rt::PROP_Ypos, scale.y, 0), px(rt::PROP_Width, scale.x, hint.width()),
+            px(rt::PROP_Height, scale.y, hint.height()));
+    if (r.width() <= 0) r.setWidth(hint.width());
+    if (r.height() <= 0) r.setHeight(hint.height());
+    if (QWidget* parent = wd->parentWidget(); parent && parent != w.client) {
+      // Inside a tab page: the page's origin in the client area is taken off.
+      r.translate(-parent->mapTo(w.top, QPoint(0, 0)) + w.client->mapTo(w.top, QPoint(0, 0)));
+    }
+    if (std::abs(wd->x() - r.x()) > 1 || std::abs(wd->y() - r.y()) > 1 || std::abs(wd->width() - r.width()) > 1 ||
+        std::abs(wd->height() - r.height()) > 1)
+      wd->setGeometry(r);
+  }
+  wd->setVisible(!c.flag(rt::PROP_Hide));
+}
+
+}  // namespace qtui

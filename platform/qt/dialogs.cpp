@@ -1,0 +1,243 @@
+// Boxes, the standard dialogs and popup menus: opened window-modal on the GUI
+// thread, answered through the asking thread's promise.
+#include "platform/qt/gui.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QColorDialog>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "platform/rt/string.h"
+
+namespace qtui {
+
+namespace {
+
+struct ButtonKind {
+  long mask;
+  QMessageBox::StandardButton qt;
+};
+const ButtonKind kButtons[] = {
+    {rt::BUTTON_OK, QMessageBox::Ok},         {rt::BUTTON_YES, QMessageBox::Yes},
+    {rt::BUTTON_NO, QMessageBox::No},         {rt::BUTTON_ABORT, QMessageBox::Abort},
+    {rt::BUTTON_RETRY, QMessageBox::Retry},   {rt::BUTTON_IGNORE, QMessageBox::Ignore},
+    {rt::BUTTON_CANCEL, QMessageBox::Cancel}, {rt::BUTTON_HELP, QMessageBox::Help},
+};
+
+QMessageBox::Icon boxIcon(const std::optional<std::string>& icon) {
+  if (!icon) return QMessageBox::NoIcon;
+  if (*icon == rt::ICON_Question) return QMessageBox::Question;
+  if (*icon == rt::ICON_Exclamation) return QMessageBox::Warning;
+  if (*icon == rt::ICON_Hand) return QMessageBox::Critical;
+  if (*icon == rt::ICON_Asterisk) return QMessageBox::Information;
+  return QMessageBox::NoIcon;
+}
+
+// "Text Files|*.TXT|All Files|*.*" as Qt's name filters.
+QStringList nameFilters(const QString& mask) {
+  QStringList parts = mask.split('|'), out;
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  return out;
+}
+
+}  // namespace
+
+void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::DialogAnswer>> answer) {
+  if (closing_) {
+    answer->set_value(rt::DialogAnswer{});
+    return;
+  }
+  later([this, r, answer] {
+    pending_.push_back(answer);
+    auto reply = [this, answer](rt::DialogAnswer a) { this->reply(answer, std::move(a)); };
+    QWidget* owner = r.owner ? topOf(r.owner.id()) : nullptr;
+    long cs = 0;
+    if (auto* w = r.owner ? find(r.owner.id()) : nullptr) cs = w->charset;
+    auto qs = [cs](const std::string& s) { return toQt(s, cs); };
+    QDialog* dlg = nullptr;
+    switch (r.kind) {
+      case rt::DialogKind::Message: case rt::DialogKind::Stop: case rt::DialogKind::Halt: {
+        auto* box = new QMessageBox(owner);
+        box->setIcon(r.kind == rt::DialogKind::Stop ? QMessageBox::Critical : boxIcon(r.icon));
+        box->setWindowTitle(qs(r.caption.value_or(r.kind == rt::DialogKind::Message ? "" : "Stop")));
+        box->setText(qs(r.text).replace('|', '\n'));
+        std::map<QAbstractButton*, long> results;
+        if (r.buttons.isMask()) {
+          for (auto& k : kButtons)
+            if (r.buttons.mask() & k.mask) {
+              QAbstractButton* b = box->addButton(k.qt);
+              b->setProperty("lmResult", static_cast<qlonglong>(k.mask));
+              results[b] = k.mask;
+              if (k.mask == r.defaultButton) box->setDefaultButton(static_cast<QPushButton*>(b));
+            }
+        } else {
+          long i = 0;
+          for (auto& t : r.buttons.texts()) {
+            QAbstractButton* b = box->addButton(qs(t), QMessageBox::AcceptRole);
+            b->setProperty("lmResult", static_cast<qlonglong>(i + 1));
+            results[b] = ++i;
+            if (i == r.defaultButton) box->setDefaultButton(static_cast<QPushButton*>(b));
+          }
+        }
+        if (results.empty()) {
+          QAbstractButton* b = box->addButton(QMessageBox::Ok);
+          b->setProperty("lmResult", static_cast<qlonglong>(rt::BUTTON_OK));
+          results[b] = rt::BUTTON_OK;
+        }
+        connect(box, &QMessageBox::finished, this, [box, results, reply, r](int) {
+          rt::DialogAnswer a;
+          auto it = results.find(box->clickedButton());
+          a.result = it != results.end() ? it->second : r.buttons.first();
+          reply(a);
+        });
+        dlg = box;
+        break;
+      }
+      case rt::DialogKind::FileDialog: {
+        auto* fd = new QFileDialog(owner, qs(r.title.value_or("")));
+        fd->setOption(QFileDialog::DontUseNativeDialog);
+        fd->setAcceptMode(r.flag & rt::FILE_Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (r.flag & rt::FILE_Directory) fd->setFileMode(QFileDialog::Directory);
+        if (r.extensions) fd->setNameFilters(nameFilters(qs(*r.extensions)));
+        if (!r.file.empty()) fd->selectFile(qs(rt::CLIP(r.file)));
+        connect(fd, &QFileDialog::finished, this, [fd, reply, cs](int result) {
+          rt::DialogAnswer a;
+          if (result == QDialog::Accepted && !fd->selectedFiles().isEmpty()) {
+            a.result = 1;
+            a.file = fromQt(fd->selectedFiles().front(), cs);
+          }
+          reply(a);
+        });
+        dlg = fd;
+        break;
+      }
+      case rt::DialogKind::ColorDialog: {
+        auto* cd = new QColorDialog(colour(r.color), owner);
+        cd->setOption(QColorDialog::DontUseNativeDialog);
+        if (r.title) cd->setWindowTitle(qs(*r.title));
+        connect(cd, &QColorDialog::finished, this, [cd, reply](int result) {
+          rt::DialogAnswer a;
+          if (result == QDialog::Accepted) {
+            a.result = 1;
+            a.color = colorRef(cd->selectedColor());
+          }
+          reply(a);
+        });
+        dlg = cd;
+        break;
+      }
+      case rt::DialogKind::FontDialog: {
+        QFont start(qs(r.font.typeface), r.font.size > 0 ? static_cast<int>(r.font.size) : 8);
+        start.setBold(r.font.style >= rt::FONT_bold && (r.font.style & 0xFFF) >= rt::FONT_bold);
+        start.setItalic(r.font.style & rt::FONT_italic);
+        auto* fd = new QFontDialog(start, owner);
+        fd->setOption(QFontDialog::DontUseNativeDialog);
+        if (r.title) fd->setWindowTitle(qs(*r.title));
+        connect(fd, &QFontDialog::finished, this, [fd, reply, r, cs](int result) {
+          rt::DialogAnswer a;
+          if (result == QDialog::Accepted) {
+            QFont f = fd->selectedFont();
+            a.result = 1;
+            rt::FontChoice c = r.font;
+            c.typeface = fromQt(f.family(), cs);
+            c.size = f.pointSize();
+            c.style = (f.bold() ? rt::FONT_bold : rt::FONT_regular) | (f.italic() ? rt::FONT_italic : 0) |
+                      (f.underline() ? rt::FONT_underline : 0) | (f.strikeOut() ? rt::FONT_strikeout : 0);
+            a.font = c;
+          }
+          reply(a);
+        });
+        dlg = fd;
+        break;
+      }
+      case rt::DialogKind::PrinterDialog: {
+        auto printer = std::make_shared<QPrinter>();
+        auto* pd = new QPrintDialog(printer.get(), owner);
+        if (r.title) pd->setWindowTitle(qs(*r.title));
+        connect(pd, &QPrintDialog::finished, this, [reply, printer](int result) {
+          rt::DialogAnswer a;
+          a.result = result == QDialog::Accepted ? 1 : 0;
+          reply(a);
+        });
+        dlg = pd;
+        break;
+      }
+    }
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    // Modal to the asking window only: every other window stays usable, and
+    // the GUI thread goes on with its loop.
+    dlg->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    dialogs_.push_back(dlg);
+    connect(dlg, &QObject::destroyed, this, [this] {
+      dialogs_.erase(std::remove_if(dialogs_.begin(), dialogs_.end(), [](const QPointer<QDialog>& d) { return d.isNull(); }),
+                     dialogs_.end());
+    });
+    dlg->open();
+  });
+}
+
+void Gui::popup(std::uint64_t window, std::vector<abc::PopupClass::Entry> entries,
+                std::shared_ptr<std::promise<rt::DialogAnswer>> answer) {
+  if (closing_) {
+    answer->set_value(rt::DialogAnswer{});
+    return;
+  }
+  later([this, window, entries = std::move(entries), answer] {
+    pending_.push_back(answer);
+    QWidget* owner = window ? topOf(window) : nullptr;
+    long cs = 0;
+    if (auto* w = window ? find(window) : nullptr) cs = w->charset;
+    auto* menu = new QMenu(owner);
+    // An entry followed by entries of a deeper level opens them as its submenu.
+    std::vector<QMenu*> levels{menu};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const abc::PopupClass::Entry& e = entries[i];
+      const auto level = static_cast<std::size_t>(std::clamp<long>(e.level, 0, static_cast<long>(levels.size()) - 1));
+      levels.resize(level + 1);
+      QMenu* into = levels.back();
+      if (e.text == "-") {
+        into->addSeparator();
+        continue;
+      }
+      const QString text = toQt(e.text, cs);
+      if (i + 1 < entries.size() && static_cast<std::size_t>(std::max(0L, entries[i + 1].level)) > level) {
+        QMenu* sub = into->addMenu(text);
+        sub->menuAction()->setEnabled(e.enabled);
+        levels.push_back(sub);
+        continue;
+      }
+      QAction* a = into->addAction(text);
+      a->setEnabled(e.enabled);
+      rt::DialogAnswer chosen;
+      chosen.result = static_cast<long>(i) + 1;
+      connect(a, &QAction::triggered, this, [this, answer, chosen] { reply(answer, chosen); });
+    }
+    // Closed without a choice: nothing was chosen. A choice is triggered
+    // after its menu hides, so the answer of none waits a turn.
+    connect(menu, &QMenu::aboutToHide, this, [this, answer, menu] {
+      later([this, answer] { reply(answer, rt::DialogAnswer{}); });
+      menu->deleteLater();
+    });
+    popups_.push_back(menu);
+    connect(menu, &QObject::destroyed, this, [this] {
+      popups_.erase(std::remove_if(popups_.begin(), popups_.end(), [](const QPointer<QMenu>& m) { return m.isNull(); }),
+                    popups_.end());
+    });
+    // Where the user clicked when that is over the window, else its middle.
+    QPoint at = QCursor::pos();
+    if (owner && !owner->rect().contains(owner->mapFromGlobal(at))) at = owner->mapToGlobal(owner->rect().center());
+    menu->popup(at);
+  });
+}
+
+}  // namespace qtui

@@ -1,0 +1,294 @@
+// The user's input turned into runtime events: what each widget reports, the
+// close box, moves and sizes, and alerted keys.
+#include "platform/qt/gui.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcutEvent>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTreeWidget>
+
+#include <optional>
+
+namespace qtui {
+
+namespace {
+
+// Runtime key codes of the keys a window can alert.
+long keyCode(const QKeyEvent& e) {
+  long k = 0;
+  int q = e.key();
+  if (q >= Qt::Key_F1 && q <= Qt::Key_F12) k = rt::F1Key + (q - Qt::Key_F1);
+  else if (q >= Qt::Key_A && q <= Qt::Key_Z) k = 'A' + (q - Qt::Key_A);
+  else if (q >= Qt::Key_0 && q <= Qt::Key_9) k = '0' + (q - Qt::Key_0);
+  else switch (q) {
+      case Qt::Key_Return: case Qt::Key_Enter: k = rt::EnterKey; break;
+      case Qt::Key_Escape: k = rt::EscKey; break;
+      case Qt::Key_Tab: case Qt::Key_Backtab: k = rt::TabKey; break;
+      case Qt::Key_Backspace: k = rt::BSKey; break;
+      case Qt::Key_Space: k = rt::SpaceKey; break;
+      case Qt::Key_PageUp: k = rt::PgUpKey; break;
+      case Qt::Key_PageDown: k = rt::PgDnKey; break;
+      case Qt::Key_Home: k = rt::HomeKey; break;
+      case Qt::Key_End: k = rt::EndKey; break;
+      case Qt::Key_Left: k = rt::LeftKey; break;
+      case Qt::Key_Right: k = rt::RightKey; break;
+      case Qt::Key_Up: k = rt::UpKey; break;
+      case Qt::Key_Down: k = rt::DownKey; break;
+      case Qt::Key_Insert: k = rt::InsertKey; break;
+      case Qt::Key_Delete: k = rt::DeleteKey; break;
+      default: return 0;
+    }
+  if (e.modifiers() & Qt::ShiftModifier) k = rt::ShiftKey(k);
+  if (e.modifiers() & Qt::ControlModifier) k = rt::CtrlKey(k);
+  if (e.modifiers() & Qt::AltModifier) k = rt::AltKey(k);
+  return k;
+}
+
+bool alerted(const rt::ControlView* c, long key) {
+  if (!c) return false;
+  for (auto& [k, v] : c->props)
+    if (k.first == rt::PROP_Alrt && number(v) == key) return true;
+  return false;
+}
+
+}  // namespace
+
+// An edit in progress in the control, posted as accepted with the text it
+// holds; false when it holds no edit.
+bool Gui::takeEdit(ShownWindow& w, long feq, QWidget* wd) {
+  if (applying_) return false;
+  std::optional<QString> text;
+  if (auto* cb = qobject_cast<QComboBox*>(wd)) wd = cb->isEditable() ? cb->lineEdit() : nullptr;
+  if (auto* e = qobject_cast<QLineEdit*>(wd); e && e->isModified()) {
+    e->setModified(false);
+    text = e->text();
+  } else if (auto* t = qobject_cast<QPlainTextEdit*>(wd); t && t->document()->isModified()) {
+    t->document()->setModified(false);
+    text = t->toPlainText();
+  }
+  if (!text) return false;
+  rt::UserInput in;
+  in.event = rt::EVENT_Accepted;
+  in.feq = feq;
+  in.typed = fromQt(*text, w.charset);
+  if (std::uint64_t n = post(w, in); n && qobject_cast<QLineEdit*>(wd)) {
+    // A program that keeps the value it had sends no new picture: once the
+    // edit is handled the entry shows that value again.
+    edits_.push_back({w.ref, feq, n});
+    if (!editTimer_.isActive()) editTimer_.start(10);
+  }
+  return true;
+}
+
+void Gui::editsHandled() {
+  for (auto it = edits_.begin(); it != edits_.end();) {
+    if (!it->window.isOpen() || !find(it->window.id())) {
+      it = edits_.erase(it);
+    } else if (rt::waitHandled(it->window, it->number, std::chrono::milliseconds(0))) {
+      drain();  // the picture the event made, if any, first
+      if (ShownWindow* sw = find(it->window.id()); sw && sw->last)
+        if (const rt::ControlView* c = sw->last->find(it->feq)) showEntry(*sw, *c);
+      it = edits_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (edits_.empty()) editTimer_.stop();
+}
+
+// The runtime completes the edit in progress before a button, menu item,
+// toolbar button, the default button or the close box acts, whether the user
+// reached it by mouse (which moves the focus first) or by a key (which
+// does not).
+void Gui::commitEdit(ShownWindow& w) {
+  QWidget* f = QApplication::focusWidget();
+  if (long feq = feqOf(w, f)) takeEdit(w, feq, w.widgets[feq]);
+}
+
+void Gui::pressed(std::uint64_t id, long feq) {
+  ShownWindow* sw = find(id);
+  if (applying_ || !sw) return;
+  commitEdit(*sw);
+  rt::UserInput in;
+  in.event = rt::EVENT_Accepted;
+  in.feq = feq;
+  post(*sw, in);
+}
+
+// What the user does with a control, posted to the window's thread. The
+// window is looked up by its number each time: a widget may still signal
+// while it goes, after its window closed.
+void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
+  const std::uint64_t id = w.ref.id();
+  auto send = [this, id, feq](long event, auto&& fill) {
+    ShownWindow* sw = find(id);
+    if (applying_ || !sw) return;
+    rt::UserInput in;
+    in.event = event;
+    in.feq = feq;
+    fill(in, *sw);
+    post(*sw, in);
+  };
+  auto edited = [this, id, feq, widget] {
+    if (ShownWindow* sw = find(id)) takeEdit(*sw, feq, widget);
+  };
+  if (auto* b = qobject_cast<QPushButton*>(widget)) {
+    connect(b, &QPushButton::clicked, this, [this, id, feq] { pressed(id, feq); });
+  } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
+    connect(c, &QCheckBox::clicked, this,
+            [send] { send(rt::EVENT_Accepted, [](rt::UserInput& in, ShownWindow&) { in.toggle = true; }); });
+  } else if (auto* r = qobject_cast<QRadioButton*>(widget)) {
+    connect(r, &QRadioButton::clicked, this, [this, id, feq] {
+      ShownWindow* sw = find(id);
+      if (applying_ || !sw || !sw->last) return;
+      const rt::ControlView* me = sw->last->find(feq);
+      if (!me) return;
+      rt::UserInput in;
+      in.event = rt::EVENT_Accepted;
+      in.feq = me->parent;
+      in.choose = feq;
+      post(*sw, in);
+    });
+  } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+    connect(e, &QLineEdit::editingFinished, this, edited);
+  } else if (auto* sp = qobject_cast<QSpinBox*>(widget)) {
+    connect(sp, &QSpinBox::editingFinished, this, [send, sp] {
+      send(rt::EVENT_Accepted, [sp](rt::UserInput& in, ShownWindow& sw) { in.typed = fromQt(sp->text(), sw.charset); });
+    });
+  } else if (qobject_cast<QPlainTextEdit*>(widget)) {
+    widget->installEventFilter(this);  // accepted when the focus leaves it
+  } else if (auto* t = qobject_cast<QTreeWidget*>(widget)) {
+    connect(t, &QTreeWidget::currentItemChanged, this, [send, t](QTreeWidgetItem* item) {
+      if (!item) return;
+      long row = t->indexOfTopLevelItem(item) + 1;
+      send(rt::EVENT_NewSelection, [row](rt::UserInput& in, ShownWindow&) { in.choose = row; });
+    });
+    connect(t, &QTreeWidget::itemActivated, this, [send, t](QTreeWidgetItem* item) {
+      long row = t->indexOfTopLevelItem(item) + 1;
+      send(rt::EVENT_Accepted, [row](rt::UserInput& in, ShownWindow&) { in.choose = row; });
+    });
+  } else if (auto* cb = qobject_cast<QComboBox*>(widget)) {
+    connect(cb, &QComboBox::activated, this, [send](int index) {
+      send(rt::EVENT_Accepted, [index](rt::UserInput& in, ShownWindow&) { in.choose = index + 1; });
+    });
+    if (cb->isEditable()) connect(cb->lineEdit(), &QLineEdit::editingFinished, this, edited);
+  } else if (auto* tw = qobject_cast<QTabWidget*>(widget)) {
+    connect(tw, &QTabWidget::currentChanged, this, [send](int index) {
+      send(rt::EVENT_NewSelection, [index](rt::UserInput& in, ShownWindow&) { in.choose = index + 1; });
+    });
+  }
+}
+
+// The control that holds the widget (0: none).
+long Gui::feqOf(const ShownWindow& w, const QWidget* wd) const {
+  // The nearest: a control on a tab page is inside the page's widget too.
+  for (; wd && !wd->isWindow(); wd = wd->parentWidget())
+    for (auto& [feq, p] : w.widgets)
+      if (p == wd) return feq;
+  return 0;
+}
+
+// A key the program alerted reaches it as EVENT:AlertKey and goes no further;
+// Enter presses the default button from a control that does not take Enter
+// itself; Esc is the close box. Everything else is the widget's.
+bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
+  const long key = keyCode(e);
+  if (!key) return false;
+  const long focus = feqOf(w, focused);
+  if (alerted(&w.last->self, key) || alerted(w.last->find(focus), key)) {
+    rt::UserInput in;
+    in.event = rt::EVENT_AlertKey;
+    in.feq = focus;
+    in.keycode = key;
+    post(w, in);
+    return true;
+  }
+  if (key == rt::EnterKey) {
+    if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QAbstractItemView*>(focused)) return false;
+    auto* button = qobject_cast<QPushButton*>(focused);
+    for (auto& c : w.last->controls)
+      if (!button && c.type == rt::CREATE_button && c.flag(rt::PROP_Default))
+        button = qobject_cast<QPushButton*>(w.widgets[c.feq].data());
+    if (!button || !button->isVisible() || !button->isEnabled()) return false;
+    button->click();
+    return true;
+  }
+  if (key == rt::EscKey) {
+    rt::UserInput in;
+    in.event = rt::EVENT_CloseWindow;
+    post(w, in);
+    return true;
+  }
+  return false;
+}
+
+bool Gui::eventFilter(QObject* o, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Close: {
+      auto it = tops_.find(o);
+      if (it == tops_.end()) break;
+      // The close box asks the program; the window goes when it closes it.
+      e->ignore();
+      if (auto* w = find(it->second)) {
+        commitEdit(*w);
+        rt::UserInput in;
+        in.event = rt::EVENT_CloseWindow;
+        post(*w, in);
+      }
+      return true;
+    }
+    case QEvent::Move: case QEvent::Resize: {
+      if (applying_ || !e->spontaneous()) break;
+      auto it = tops_.find(o);
+      if (it == tops_.end()) break;
+      auto* w = find(it->second);
+      if (!w || !w->client) break;
+      auto* frame = static_cast<QWidget*>(o);
+      QSize client = w->client->size();
+      rt::recordUserPlacement(w->ref, 0, frame->x(), frame->y(), client.width(), client.height());
+      break;
+    }
+    case QEvent::FocusOut: {
+      auto* t = qobject_cast<QPlainTextEdit*>(o);
+      ShownWindow* w = t ? windowOf(o) : nullptr;
+      if (!w) break;
+      for (auto& [feq, p] : w->widgets)
+        if (p == t) takeEdit(*w, feq, t);
+      break;
+    }
+    case QEvent::Shortcut: {
+      // A button's accelerator presses it at once (Qt would show the press
+      // and click a moment later), so the edit it completes is the one typed.
+      auto* b = qobject_cast<QPushButton*>(o);
+      if (!b || static_cast<QShortcutEvent*>(e)->isAmbiguous() || !windowOf(o)) break;
+      if (b->isEnabled() && b->isVisible()) b->click();
+      return true;
+    }
+    case QEvent::KeyPress: {
+      auto* wd = qobject_cast<QWidget*>(o);
+      QWidget* focused = QApplication::focusWidget();
+      // Once per key, at the widget it goes to first: the focus, else the window.
+      if (!wd || QApplication::activePopupWidget() || (focused ? wd != focused : !wd->isWindow())) break;
+      ShownWindow* w = windowOf(o);
+      if (w && w->last && takeKey(*w, focused, *static_cast<QKeyEvent*>(e))) return true;
+      break;
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(o, e);
+}
+
+}  // namespace qtui

@@ -1,0 +1,178 @@
+// Windows and their placement: frames, MDI children, owned and modal
+// windows, and what a snapshot says of the window itself.
+#include "platform/qt/gui.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <cmath>
+
+#include "platform/rt/string.h"
+
+namespace qtui {
+
+namespace {
+
+// The shape of a window: which controls there are and where they belong. A
+// snapshot of another shape is built afresh.
+bool sameShape(const rt::WindowSnapshot& a, const rt::WindowSnapshot& b) {
+  if (a.controls.size() != b.controls.size()) return false;
+  for (std::size_t i = 0; i < a.controls.size(); ++i) {
+    const auto &x = a.controls[i], &y = b.controls[i];
+    if (x.feq != y.feq || x.type != y.type || x.parent != y.parent || x.toolbar != y.toolbar) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>& s) {
+  ++applying_;
+  if (!w.top) makeTop(w, *s);
+  const rt::WindowSnapshot* old = w.last.get();
+  if (!old || !sameShape(*old, *s)) {
+    build(w, *s);
+    old = nullptr;
+  }
+  applyWindow(w, *s, old);
+  for (std::size_t i = 0; i < s->controls.size(); ++i) {
+    const rt::ControlView* before = old ? &old->controls[i] : nullptr;
+    if (!before || !(*before == s->controls[i])) applyControl(w, s->controls[i], before);
+    else if (s->controls[i].type == rt::CREATE_entry) showEntry(w, s->controls[i]);
+  }
+  // The focus the program gave (OPEN, SELECT).
+  if ((!old || old->focus != s->focus) && s->focus)
+    if (QWidget* f = widget(s->window, s->focus)) f->setFocus(Qt::OtherFocusReason);
+  w.last = s;
+  if (s->accepting) accepting_[s->thread] = s->window;
+  enableThread(s->thread);
+  --applying_;
+}
+
+// Only the window whose ACCEPT runs takes its thread's input. Which one that
+// is is kept here, not read from each window's last picture: a window that
+// takes its thread's events again after another closed may show nothing new,
+// so no new picture of it comes to say so.
+void Gui::enableThread(long thread) {
+  auto a = accepting_.find(thread);
+  for (auto& [id, sw] : windows_)
+    if (sw->top && sw->last && sw->last->thread == thread)
+      sw->top->setEnabled(a == accepting_.end() || a->second == id);
+}
+
+// The window's ACCEPT, if it ran, hands the thread's events back to the
+// window that was on top when it opened: its owner.
+void Gui::forgetAccepting(const ShownWindow& w) {
+  if (!w.last) return;
+  auto a = accepting_.find(w.last->thread);
+  if (a == accepting_.end() || a->second != w.last->window) return;
+  ShownWindow* owner = w.last->owner ? find(w.last->owner) : nullptr;
+  if (owner && owner->last && owner->last->thread == w.last->thread) a->second = owner->last->window;
+  else accepting_.erase(a);
+}
+
+void Gui::makeTop(ShownWindow& w, const rt::WindowSnapshot& s) {
+  w.charset = has(s.self, rt::PROP_FontCharSet) ? number(s.self.prop(rt::PROP_FontCharSet)) : 0;
+  auto* top = new QMainWindow;
+  top->setAttribute(Qt::WA_DeleteOnClose, false);
+  w.top = top;
+  tops_[top] = s.window;
+  ShownWindow* frame = s.frame ? find(s.frame) : nullptr;
+  if (s.self.type == rt::CREATE_application) {
+    w.area = new QMdiArea(top);
+    top->setCentralWidget(w.area);
+    w.client = w.area->viewport();
+  } else {
+    w.client = new QWidget(top);
+    top->setCentralWidget(w.client);
+  }
+  if (frame && frame->area) {
+    w.sub = frame->area->addSubWindow(top);
+    tops_[w.sub] = s.window;
+    w.sub->installEventFilter(this);
+  } else {
+    top->installEventFilter(this);
+    if (s.self.flag(rt::PROP_Modal)) {
+      // Modal to its owner where it has one shown.
+      if (QWidget* owner = s.owner ? topOf(s.owner) : nullptr) {
+        top->setParent(owner->window(), Qt::Window);
+        top->setWindowModality(Qt::WindowModal);
+      } else {
+        top->setWindowModality(Qt::ApplicationModal);
+      }
+    }
+  }
+}
+
+void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old) {
+  const rt::ControlView& c = s.self;
+  if (old && old->self == c) return;
+  QMainWindow* top = w.top;
+  top->setWindowTitle(toQt(rt::CLIP(c.prop(rt::PROP_Text)), w.charset));
+  const rt::PixelScale scale = rt::pixelScale();
+  if (has(c, rt::PROP_FontName) || has(c, rt::PROP_FontSize)) {
+    QFont f = top->font();
+    if (has(c, rt::PROP_FontName)) f.setFamily(toQt(c.prop(rt::PROP_FontName), w.charset));
+    if (has(c, rt::PROP_FontSize)) f.setPointSize(static_cast<int>(number(c.prop(rt::PROP_FontSize))));
+    top->setFont(f);
+  }
+  long bg = has(c, rt::PROP_Color) ? number(c.prop(rt::PROP_Color)) : rt::COLOR_None;
+  if (bg != rt::COLOR_None) {
+    QPalette p = w.client->palette();
+    p.setColor(QPalette::Window, colour(bg));
+    w.client->setPalette(p);
+    w.client->setAutoFillBackground(true);
+  }
+  // Status bar zones.
+  std::vector<long> zones;
+  for (long i = 1; has(c, rt::PROP_Status, i); ++i) zones.push_back(number(c.prop(rt::PROP_Status, i)));
+  if (!zones.empty()) {
+    QStatusBar* bar = top->statusBar();
+    auto labels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    for (std::size_t i = labels.size(); i < zones.size(); ++i) {
+      auto* l = new QLabel(bar);
+      if (zones[i] > 0) l->setMinimumWidth(static_cast<int>(zones[i] * scale.x));
+      bar->addWidget(l, zones[i] > 0 ? 0 : 1);
+      labels.append(l);
+    }
+    for (std::size_t i = 0; i < zones.size(); ++i)
+      labels[static_cast<int>(i)]->setText(
+          toQt(rt::CLIP(c.prop(rt::PROP_StatusText, static_cast<long>(i) + 1)), w.charset));
+  }
+  // Size and place from dialog units, unless the user moved it there already.
+  QWidget* frame = w.sub ? static_cast<QWidget*>(w.sub.data()) : top;
+  int width = has(c, rt::PROP_Width) ? static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Width)) * scale.x)) : 0;
+  int height =
+      has(c, rt::PROP_Height) ? static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Height)) * scale.y)) : 0;
+  if (width > 0 && height > 0) {
+    QSize extra = top->size() - w.client->size();
+    if (!old) extra = QSize(0, (top->menuBar()->isVisibleTo(top) ? top->menuBar()->sizeHint().height() : 0) +
+                                   (w.toolbar ? w.toolbar->sizeHint().height() : 0) +
+                                   (zones.empty() ? 0 : top->statusBar()->sizeHint().height()));
+    QSize want(width + extra.width(), height + extra.height());
+    if (std::abs(frame->width() - want.width()) > 1 || std::abs(frame->height() - want.height()) > 1)
+      frame->resize(want);
+  }
+  if (!old) {
+    if (c.flag(rt::PROP_Center) || !has(c, rt::PROP_Xpos)) {
+      if (!w.sub)
+        if (QScreen* sc = QGuiApplication::primaryScreen())
+          frame->move(sc->availableGeometry().center() - QPoint(frame->width() / 2, frame->height() / 2));
+    } else {
+      frame->move(static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Xpos)) * scale.x)),
+                  static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Ypos)) * scale.y)));
+    }
+    if (w.sub) w.sub->show();
+    else top->show();
+  }
+  if (c.flag(rt::PROP_Hide)) frame->hide();
+}
+
+}  // namespace qtui
