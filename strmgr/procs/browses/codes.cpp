@@ -3,7 +3,8 @@
 #include "platform/rt/event.h"
 #include "platform/rt/message.h"
 #include "strmgr/data/lmsmf.h"
-#include "strmgr/procs/browses/browseprocedure.h"
+#include "strmgr/procs/browses/lmsmb.h"
+#include "strmgr/procs/processes/browseprocedure.h"
 #include "strmgr/procs/utilities/formprocedure.h"
 #include "translation/langcode.h"
 
@@ -35,7 +36,7 @@ struct BrowseCodes : BrowseProcedure {
       rt::BUTTON(HELP, "Help").at(174, 144, 40, 14),
   })};
 
-  BrowseCodes() : BrowseProcedure("BrowseCODES") { CloseControl = CLOSE; }
+  BrowseCodes() : BrowseProcedure("BrowseCODES", lmsmb()) { CloseControl = CLOSE; }
   rt::Window& ProcedureWindow() override { return w; }
 
   long OpenFiles() override {

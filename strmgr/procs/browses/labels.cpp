@@ -2,7 +2,8 @@
 
 #include "platform/rt/event.h"
 #include "strmgr/data/lmsmf.h"
-#include "strmgr/procs/browses/browseprocedure.h"
+#include "strmgr/procs/browses/lmsmb.h"
+#include "strmgr/procs/processes/browseprocedure.h"
 #include "strmgr/procs/utilities/formprocedure.h"
 
 namespace lm {
@@ -31,7 +32,7 @@ struct BrowseLabels : BrowseProcedure {
       rt::BUTTON(HELP, "Help").at(188, 154, 44, 14),
   })};
 
-  BrowseLabels() : BrowseProcedure("BrowseLabels") { CloseControl = CLOSE; }
+  BrowseLabels() : BrowseProcedure("BrowseLabels", lmsmb()) { CloseControl = CLOSE; }
   rt::Window& ProcedureWindow() override { return w; }
 
   long OpenFiles() override {

@@ -8,6 +8,7 @@
 #include "platform/abc/equates.h"
 #include "strmgr/procs/browses/codes.h"
 #include "strmgr/procs/browses/labels.h"
+#include "strmgr/procs/processes/selectcodes.h"
 #include "strmgr/procs/utilities/filterwindow.h"
 
 namespace {
@@ -117,6 +118,29 @@ TEST_F(CodesLabels, SelectingACodeLeavesItInTheBuffer) {
     ASSERT_TRUE(d.waitThreadEnd(t));
     EXPECT_EQ(response, abc::RequestCompleted);
     EXPECT_EQ(picked, "fra");
+  });
+}
+
+TEST_F(CodesLabels, ThePickerSelectsOnlyWhenAskedTo) {
+  enum { P_BROWSE = 3, P_SELECT, P_CLOSE };
+  run([&] {
+    struct Case {
+      long request;
+      bool withCode;
+      long closeAnswer;
+    } cases[] = {{0, true, abc::RequestCompleted}, {abc::SelectRecord, false, abc::RequestCancelled}};
+    for (const auto& c : cases) {
+      if (c.withCode) addCode("deu", "German");
+      long t = start("PRO:SelectCodes", c.request, PRO_SELECTCODES);
+      WindowRef w = d.waitWindow("Browse the Codes File");
+      ASSERT_TRUE(w);
+      EXPECT_EQ(w.getLong(P_SELECT, rt::PROP_Hide), c.request == abc::SelectRecord ? 0 : 1);
+      EXPECT_EQ(shown(w, P_BROWSE).size(), c.withCode ? 1u : 0u);
+      ASSERT_TRUE(d.press(w, P_CLOSE));
+      ASSERT_TRUE(d.waitThreadEnd(t));
+      EXPECT_EQ(response, c.closeAnswer);
+      G_COD = dir + "/Empty.tps";
+    }
   });
 }
 

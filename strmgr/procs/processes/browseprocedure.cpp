@@ -1,4 +1,4 @@
-#include "strmgr/procs/browses/browseprocedure.h"
+#include "strmgr/procs/processes/browseprocedure.h"
 
 #include "platform/rt/event.h"
 #include "platform/rt/message.h"

@@ -1,11 +1,11 @@
 #pragma once
-// The steps every browse of LMSMB shares, on the procedure steps of the
+// The steps every browse of the string manager shares (LMSMB's, and LMSMP's code picker), on the procedure steps of the
 // libraries (processes/procedure.h) and the class library's browse. A browse
 // derives from BrowseProcedure, declares its window, queue and view, and
 // writes only its own logic:
 //
 //   struct BrowseThings : BrowseProcedure {
-//     BrowseThings() : BrowseProcedure("BrowseThings") { CloseControl = CLOSE; FilterButton = FILTERBTN; }
+//     BrowseThings() : BrowseProcedure("BrowseThings", lmsmb()) { CloseControl = CLOSE; FilterButton = FILTERBTN; }
 //     rt::Window& ProcedureWindow() override { return w; }
 //     long OpenFiles() override { ...open, Brw.Init(...), orders, fields...; FilesOpened = true; return 0; }
 //     void CloseFiles() override { RELATE_THINGS->Close(); }
@@ -40,14 +40,13 @@
 #include "platform/abc/resize.h"
 #include "platform/abc/toolbar.h"
 #include "platform/rt/anyref.h"
-#include "strmgr/procs/browses/lmsmb.h"
 #include "strmgr/procs/processes/procedure.h"
 
 namespace lm {
 
 class BrowseProcedure : public ProcedureSteps<abc::WindowManager> {
  public:
-  explicit BrowseProcedure(std::string name) : ProcedureSteps(std::move(name), lmsmb()) {}
+  BrowseProcedure(std::string name, DllLibrary& library) : ProcedureSteps(std::move(name), library) {}
 
   abc::BrowseClass Brw;
   abc::ToolbarClass Toolbar;
