@@ -111,7 +111,7 @@ class WindowManager {
   void AddHistoryField(long feq, long fieldNo) { historyFields_.emplace_back(feq, fieldNo); }
   void SetResponse(long response);
   // The window property set while OK runs its pass over the controls.
-  static constexpr long AcceptAllProperty = 0x7C9A;
+  static constexpr long AcceptAllProperty = rt::PROP_AcceptAll;
   // The history key on a history control: the text the control held when the
   // file's last record was saved through OK (gives false for any other event).
   bool TakeHistory();

@@ -47,6 +47,9 @@ inline constexpr long CREATE_tab = 38;
 inline constexpr long CREATE_panel = 39;
 
 // ---- properties ----
+// One number may name two things on different objects: 7C20h is SYSTEM's
+// window typeface and a list's mouse-down row; 7C8Fh is an entry's selection
+// start and a list's highlighted row.
 inline constexpr long PROP_Text = 0x7C00;
 inline constexpr long PROP_Type = 0x7C01;
 inline constexpr long PROP_Xpos = 0x7C02;
@@ -65,24 +68,19 @@ inline constexpr long PROP_FontName = 0x7C10;
 inline constexpr long PROP_FontSize = 0x7C11;
 inline constexpr long PROP_FontColor = 0x7C12;
 inline constexpr long PROP_FontStyle = 0x7C13;
-inline constexpr long PROP_Icon = 0x7C14;
-inline constexpr long PROP_Status = 0x7C15;      // status-bar zone widths, indexed by zone
+inline constexpr long PROP_RangeLow = 0x7C14;    // of a progress bar, spin or slider
+inline constexpr long PROP_RangeHigh = 0x7C15;
 inline constexpr long PROP_StatusText = 0x7C16;  // status-bar zone texts, indexed by zone
-inline constexpr long PROP_MDI = 0x7C17;
-inline constexpr long PROP_Modal = 0x7C18;
+inline constexpr long PROP_Status = 0x7C17;      // status-bar zone widths, indexed by zone
 inline constexpr long PROP_Thread = 0x7C19;
-inline constexpr long PROP_Active = 0x7C1A;
-inline constexpr long PROP_AcceptAll = 0x7C1B;
-inline constexpr long PROP_Visible = 0x7C1C;     // read only: neither it nor a parent hidden
 inline constexpr long PROP_Enabled = 0x7C1D;     // read only: neither it nor a parent disabled
 inline constexpr long PROP_Pixels = 0x7C1E;
+inline constexpr long PROP_Items = 0x7C1F;       // read only: rows of a list, radios of an option, tabs of a sheet
 inline constexpr long PROP_WindowFont = 0x7C20;  // SYSTEM: the typeface windows start with
+inline constexpr long PROPLIST_MouseDownRow = 0x7C20;    // of a list: the row last clicked (0: none)
 inline constexpr long PROP_ScreenText = 0x7C21;  // what the control shows
-inline constexpr long PROP_Selected = 0x7C22;    // the highlighted row of a list, the chosen tab or radio
-inline constexpr long PROP_Items = 0x7C23;
-inline constexpr long PROP_Progress = 0x7C24;
-inline constexpr long PROP_RangeLow = 0x7C25;
-inline constexpr long PROP_RangeHigh = 0x7C26;
+inline constexpr long PROPLIST_MouseDownField = 0x7C23;  // of a list: the column last clicked
+inline constexpr long PROPLIST_MouseDownZone = 0x7C26;   // of a list: where in it (LISTZONE_...)
 inline constexpr long PROP_Checked = 0x7C27;
 inline constexpr long PROP_TrueValue = 0x7C28;
 inline constexpr long PROP_FalseValue = 0x7C29;
@@ -91,8 +89,12 @@ inline constexpr long PROP_Std = 0x7C2B;
 inline constexpr long PROP_Drop = 0x7C2C;
 inline constexpr long PROP_VScroll = 0x7C2D;
 inline constexpr long PROP_HScroll = 0x7C2E;
-inline constexpr long PROP_Imm = 0x7C2F;
 inline constexpr long PROP_Default = 0x7C30;
+inline constexpr long PROP_MinWidth = 0x7C31;    // of a window: the least size the user may give it
+inline constexpr long PROP_MinHeight = 0x7C32;
+inline constexpr long PROP_Column = 0x7C33;      // of a list: the column of the highlighted cell
+inline constexpr long PROP_Edit = 0x7C34;        // of a list, indexed by column: the control editing it (0: none)
+inline constexpr long PROP_Touched = 0x7C35;     // of an entry: counts as changed on leaving it
 inline constexpr long PROP_Ins = 0x7C57;
 inline constexpr long PROP_Ovr = 0x7C58;
 inline constexpr long PROP_Boxed = 0x7C59;
@@ -102,19 +104,40 @@ inline constexpr long PROP_Disable = 0x7C5F;
 inline constexpr long PROP_From = 0x7C62;
 inline constexpr long PROP_Hide = 0x7C65;
 inline constexpr long PROP_Hlp = 0x7C66;
+inline constexpr long PROP_Icon = 0x7C68;
+inline constexpr long PROP_Iconize = 0x7C69;     // of a window: minimised
+inline constexpr long PROP_Imm = 0x7C6A;         // an entry reports every keystroke (EVENT:NewSelection)
 inline constexpr long PROP_Key = 0x7C6B;
+inline constexpr long PROP_Mdi = 0x7C70;
+inline constexpr long PROP_Modal = 0x7C71;
 inline constexpr long PROP_Msg = 0x7C73;
 inline constexpr long PROP_Password = 0x7C7A;
 inline constexpr long PROP_ReadOnly = 0x7C7B;
 inline constexpr long PROP_Req = 0x7C7C;
+inline constexpr long PROP_Resize = 0x7C7D;      // of a window: the user may resize it
 inline constexpr long PROP_Skip = 0x7C81;
 inline constexpr long PROP_Format = 0x7C85;
 inline constexpr long PROP_Timer = 0x7C86;       // hundredths of a second, 0 = off
 inline constexpr long PROP_Trn = 0x7C88;
 inline constexpr long PROP_Upr = 0x7C89;
+// Of an entry: the caret is before character PROP_SelStart (1-based) and the
+// selection runs from there to PROP_SelEnd; of a list, the highlighted row;
+// of an option or sheet, the chosen radio or tab.
+inline constexpr long PROP_Selected = 0x7C8F;
+inline constexpr long PROP_SelStart = PROP_Selected;
+inline constexpr long PROP_SelEnd = 0x7C90;
+inline constexpr long PROP_Handle = 0x7C96;      // of a window: its number, unique in the process
+inline constexpr long PROP_Active = 0x7C97;      // of a window: in front and taking input (writable)
 inline constexpr long PROP_Follows = 0x7C99;
+inline constexpr long PROP_AcceptAll = 0x7C9A;   // of a window: in its accept-all pass
 inline constexpr long PROP_Tip = 0x7CA0;
+inline constexpr long PROP_Progress = 0x7CA6;    // of a progress bar: its value
+inline constexpr long PROP_Visible = 0x7CA7;     // read only: neither it nor a parent hidden
+inline constexpr long PROP_WndProc = 0x7CB4;     // of a window: its window procedure
+inline constexpr long PROP_Filter = 0x7CB8;      // of a view
+inline constexpr long PROP_AppInstance = 0x7CBE; // SYSTEM: the program's instance
 inline constexpr long PROP_Create = 0x7CC6;
+inline constexpr long PROP_Order = 0x7CE6;       // of a view
 inline constexpr long PROP_LineWidth = 0x7CE7;
 inline constexpr long PROP_Color = 0x7CFA;
 inline constexpr long PROP_Background = 0x7CFA;
@@ -150,11 +173,18 @@ inline constexpr long PROP_Field = 0x731F;       // of a key, indexed by compone
 inline constexpr long PROP_Ascending = 0x7320;   // of a key, indexed by component: 1 ascending, 0 not
 
 // List columns, indexed by column number (from the FORMAT string).
-inline constexpr long PROPLIST_Width = 0x7D20;
-inline constexpr long PROPLIST_Header = 0x7D21;
-inline constexpr long PROPLIST_Picture = 0x7D22;
-inline constexpr long PROPLIST_Exists = 0x7D23;
-inline constexpr long PROPLIST_FieldNo = 0x7D24;
+inline constexpr long PROPLIST_Exists = 0x7E00;
+inline constexpr long PROPLIST_Header = 0x7E01;
+inline constexpr long PROPLIST_Picture = 0x7E02;
+inline constexpr long PROPLIST_FieldNo = 0x7E03;
+inline constexpr long PROPLIST_Width = 0x7E04;
+inline constexpr long PROPLIST_Icon = 0x7E10;       // the column shows an icon (from the queue field after its own)
+inline constexpr long PROPLIST_IconTrn = 0x7E11;    // the icon is drawn transparent
+inline constexpr long PROPLIST_RightBorder = 0x7E20;
+// Where in a list the mouse went down (PROPLIST:MouseDownZone).
+inline constexpr long LISTZONE_Field = 0;
+inline constexpr long LISTZONE_Header = 1;
+inline constexpr long LISTZONE_Nowhere = -1;
 
 // ---- events ----
 inline constexpr long EVENT_Accepted = 0x01;
@@ -182,6 +212,11 @@ inline constexpr long EVENT_Suspend = 0x208;
 inline constexpr long EVENT_Resume = 0x209;
 inline constexpr long EVENT_Notify = 0x20A;
 inline constexpr long EVENT_Timer = 0x20B;
+inline constexpr long EVENT_Moved = 0x230;
+inline constexpr long EVENT_Sized = 0x231;
+inline constexpr long EVENT_Restored = 0x232;
+inline constexpr long EVENT_Maximized = 0x233;
+inline constexpr long EVENT_Iconized = 0x234;
 inline constexpr long EVENT_User = 0x400;
 inline constexpr long EVENT_Last = 0xFFF;
 

@@ -88,7 +88,10 @@ std::uint64_t post(long thread, PostedEvent e, bool front) {
 void finish(ThreadQueue& q, std::uint64_t seq) {
   if (!seq) return;
   std::lock_guard lock(q.mu);
-  if (q.unfinished.erase(seq)) q.cv.notify_all();
+  auto it = q.unfinished.find(seq);
+  if (it == q.unfinished.end()) return;
+  q.unfinished.erase(it);
+  if (!q.unfinished.count(seq)) q.cv.notify_all();
 }
 
 bool waitFinished(long thread, std::uint64_t seq, std::chrono::milliseconds timeout) {
@@ -116,6 +119,7 @@ namespace rt {
 long EVENT() { return detail::ui().current.event; }
 long FIELD() { return detail::ui().current.feq; }
 long KEYCODE() { return detail::ui().current.keycode; }
+long KEYCHAR() { return detail::ui().current.keychar; }
 
 void POST(long event, long feq, long thread) {
   detail::PostedEvent e;

@@ -11,6 +11,10 @@ namespace rt {
 long EVENT();
 long FIELD();
 long KEYCODE();
+// The character the key typed (what KEYCODE codes as a letter's upper-case
+// code, +100h with Shift): 'a' for A, 'A' for Shift+A; 0 when the event came
+// from no key or the key types nothing.
+long KEYCHAR();
 
 // POST(event, feq, thread): queues an event for the window running on the
 // thread (the calling thread when omitted or 0).

@@ -70,6 +70,8 @@ Window::Window(const WindowDecl& decl) : s_(std::make_shared<detail::WindowState
   w.id = ++detail::gWindowIds;
   w.self.type = decl.type;
   for (auto& [p, i, v] : decl.props) w.set(0, p, i, v);
+  w.declaredWidth = toNumber(detail::raw(w.self, PROP_Width));
+  w.declaredHeight = toNumber(detail::raw(w.self, PROP_Height));
   std::set<long> used;
   collectFeqs(decl.menuControls, used);
   collectFeqs(decl.toolControls, used);
@@ -151,7 +153,7 @@ void Window::OPEN() {
     s_->thread = THREAD();
     s_->procedure = u.procedure;
     s_->saved = u.current;
-    s_->pendingClose = s_->broke = false;
+    s_->pendingClose = s_->broke = s_->inactive = false;
     s_->nextTimer = clock().nowMs() + static_cast<std::int64_t>(toNumber(s_->get(0, PROP_Timer, 0))) * 10;
     s_->focus = 0;
     for (auto& c : s_->controls)
@@ -159,7 +161,14 @@ void Window::OPEN() {
         s_->focus = c.feq;
         break;
       }
-    for (auto& c : s_->controls) s_->display(c);
+    for (auto& c : s_->controls) {
+      c.edited = false;
+      s_->display(c, true);
+    }
+    if (auto* f = s_->find(s_->focus); f && s_->focus && detail::isTextInput(f->type)) {
+      f->selStart = 1;
+      f->selEnd = static_cast<long>(f->screen.size());
+    }
   }
   {
     // Its owner is the thread's window on top, else the application frame;
@@ -175,7 +184,7 @@ void Window::OPEN() {
     if (!u.owners.empty()) owner = u.owners.back()->s_;
     std::lock_guard lock(s_->mu);
     s_->owner = owner ? owner : frame;
-    s_->frame = detail::flagOn(s_->self, PROP_MDI) ? frame : nullptr;
+    s_->frame = detail::flagOn(s_->self, PROP_Mdi) ? frame : nullptr;
   }
   u.stack.push_back(s_.get());
   u.owners.push_back(this);
@@ -281,7 +290,26 @@ bool Window::ACCEPT() {
     if (it != q->events.end()) {
       ev = std::move(*it);
       q->events.erase(it);
-      break;
+      if (ev.action == detail::Action::Event) break;
+      // A raw action: the events it gives go first in the queue under its
+      // number, so that it counts as handled once the last of them is.
+      lock.unlock();
+      std::vector<detail::PostedEvent> derived;
+      {
+        std::lock_guard wl(w.mu);
+        detail::handleInput(w, ev, derived);
+      }
+      if (derived.empty()) detail::publish(s_, true);  // what a keystroke changed is shown
+      {
+        std::lock_guard ql(q->mu);
+        for (auto d = derived.rbegin(); d != derived.rend(); ++d) {
+          d->seq = ev.seq;
+          q->unfinished.insert(ev.seq);
+          q->events.push_front(std::move(*d));
+        }
+      }
+      detail::finish(*q, ev.seq);
+      continue;
     }
     if (period <= 0) {
       q->cv.wait(lock);
@@ -308,7 +336,11 @@ bool Window::ACCEPT() {
   std::lock_guard lock(w.mu);
   detail::Control* c = ev.feq ? w.find(ev.feq) : nullptr;
   if (c) {
-    if (ev.typed) c->screen = *ev.typed;
+    if (ev.typed) {
+      c->screen = *ev.typed;
+      c->selStart = static_cast<long>(c->screen.size()) + 1;
+      c->selEnd = c->selStart - 1;
+    }
     if (ev.toggle && c->type == CREATE_check) {
       bool on = compareBlankPadded(c->screen, w.get(c->feq, PROP_TrueValue, 0)) == 0;
       c->screen = w.get(c->feq, on ? PROP_FalseValue : PROP_TrueValue, 0);
@@ -327,11 +359,12 @@ bool Window::ACCEPT() {
       }
     }
     if (ev.event == EVENT_Accepted || ev.event == EVENT_NewSelection) w.update(*c);
+    if (ev.event == EVENT_Accepted) c->edited = false;
     if (ev.event == EVENT_Selected) w.focus = c->feq;
   }
   if (ev.event == EVENT_CloseWindow || ev.event == EVENT_CloseDown) w.pendingClose = true;
   w.currentSeq = ev.seq;
-  u.current = detail::CurrentEvent{ev.event,      ev.feq,          ev.keycode,
+  u.current = detail::CurrentEvent{ev.event,      ev.feq,          ev.keycode,   ev.keychar,
                                    ev.notifyCode, ev.notifyThread, ev.notifyParam};
   u.accepting = s_.get();
   return true;
@@ -387,7 +420,7 @@ void Window::DISPLAY(std::optional<long> feq) {
   if (!feq) {
     for (auto& c : s_->controls) s_->display(c);
   } else if (auto* c = s_->find(*feq)) {
-    s_->display(*c);
+    s_->display(*c, true);
   }
 }
 

@@ -105,6 +105,7 @@ struct ControlDecl {
   ControlDecl& hscroll() { return flag(PROP_HScroll); }
   ControlDecl& isDefault() { return flag(PROP_Default); }
   ControlDecl& right(long offset = 0) { return prop(PROP_Right, offset ? numberText(offset) : "1"); }
+  ControlDecl& center(long offset = 0) { return prop(PROP_Center, offset ? numberText(offset) : "1"); }
 };
 
 // Control declarations. A STRING whose text is a picture (@n3, @s20, ...)
@@ -150,9 +151,10 @@ struct WindowDecl {
                  std::optional<double> w = std::nullopt, std::optional<double> h = std::nullopt);
   WindowDecl& icon(std::string_view v) { return prop(PROP_Icon, v); }
   WindowDecl& timer(long hundredths) { return prop(PROP_Timer, hundredths); }
-  WindowDecl& mdi() { return prop(PROP_MDI, "1"); }
+  WindowDecl& mdi() { return prop(PROP_Mdi, "1"); }
   WindowDecl& modal() { return prop(PROP_Modal, "1"); }
   WindowDecl& center() { return prop(PROP_Center, "1"); }
+  WindowDecl& resize() { return prop(PROP_Resize, "1"); }
   WindowDecl& font(std::optional<std::string_view> name, std::optional<long> size = std::nullopt,
                    std::optional<long> color = std::nullopt, std::optional<long> style = std::nullopt,
                    std::optional<long> charset = std::nullopt);

@@ -28,21 +28,31 @@ struct WindowSnapshot;
 
 namespace rt::detail {
 
+// What a user's raw action is; the window's thread turns it into events.
+enum class Action { Event, Key, Click, Wheel, CloseBox, Resize };
+
 struct PostedEvent {
   long event = 0, feq = 0, keycode = 0;
+  long keychar = 0;                  // the character typed (KEYCHAR), 0 for none
   long notifyCode = 0, notifyThread = 0, notifyParam = 0;
   std::optional<std::string> typed;  // what the user typed into the control
   long choose = 0;                   // the row (list), tab (sheet) or radio (option) the user picked
   bool toggle = false;               // the user clicked the check box
   std::uint64_t seq = 0;
   std::uint64_t window = 0;          // 0: whichever window of the thread takes events next
+  Action action = Action::Event;     // anything but Event: a raw action (handleInput)
+  long row = 0, column = 0, zone = 0;  // where a click landed in a list
+  long steps = 0;                      // wheel notches, positive towards the end
+  std::optional<double> width, height;  // a resize, in dialog units
 };
 
 struct ThreadQueue {
   std::mutex mu;
   std::condition_variable cv;
   std::deque<PostedEvent> events;
-  std::set<std::uint64_t> unfinished;  // posted and not yet handled to the end
+  // Posted and not yet handled to the end; the events a raw action gives
+  // carry its number, so it is finished when the last of them is.
+  std::multiset<std::uint64_t> unfinished;
   bool abandoned = false;
 };
 
@@ -67,7 +77,7 @@ void releaseThreadQueue();
 void clearThreadQueue(long thread);
 
 struct CurrentEvent {
-  long event = 0, feq = 0, keycode = 0;
+  long event = 0, feq = 0, keycode = 0, keychar = 0;
   long notifyCode = 0, notifyThread = 0, notifyParam = 0;
 };
 
@@ -77,6 +87,11 @@ struct Control {
   AnyRef use;
   QueueBase* fromQueue = nullptr;
   std::string screen;  // what the control shows
+  // A text control's caret and selection (PROP:SelStart, PROP:SelEnd): the
+  // caret is before character selStart (1-based); characters selStart..selEnd
+  // are selected, none when selEnd < selStart.
+  long selStart = 1, selEnd = 0;
+  bool edited = false;  // typed into since its value was last accepted
   long choice = 0;
   bool toolbar = false;  // declared in the window's toolbar
   std::vector<std::string> items, values;  // a FROM string's items and their #values
@@ -102,6 +117,9 @@ struct WindowState {
   long focus = 0;
   long nextNegative = -1;
   bool pendingClose = false, broke = false, looping = false;
+  bool inactive = false;       // PROP:Active set to 0
+  double declaredWidth = 0, declaredHeight = 0;  // the size it was declared with, in dialog units
+  std::uint64_t activations = 0;  // how often PROP:Active was set to 1
   std::int64_t nextTimer = 0;
   std::uint64_t currentSeq = 0;
   std::uint64_t openSeq = 0;  // the EVENT:OpenWindow of the last OPEN
@@ -115,7 +133,10 @@ struct WindowState {
   std::string get(long feq, long prop, long index) const;
   // Gives false when nothing changed.
   bool set(long feq, long prop, long index, std::string_view value);
-  void display(Control& c);
+  // Shows the USE variable. Unless forced, a control still being typed into
+  // keeps its text, and one whose text stands for the same value keeps its
+  // form (trailing blanks typed stay).
+  void display(Control& c, bool force = false);
   void update(Control& c);
   std::string cell(const Control& c, long row, long column) const;
   long items(const Control& c) const;
@@ -152,6 +173,14 @@ std::vector<const Control*> members(const WindowState& w, long parent, long type
 // The value a radio gives its option, and the value of a list row.
 std::string radioValue(const Control& r);
 std::string listValue(const Control& c, long row);
+
+// Turns a raw user action (a key, a click, the wheel, the close box, a
+// resize) into the runtime's events for the window, in order, changing the
+// window as the action does (text typed, caret, focus). Called on the
+// window's thread with the window locked.
+void handleInput(WindowState& w, const PostedEvent& in, std::vector<PostedEvent>& out);
+// Whether a control is one the user types text into.
+bool isTextInput(long type);
 
 // Hands the backend a snapshot of what the window shows, unless it shows
 // the same as the last one. Called on the window's thread.

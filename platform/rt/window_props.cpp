@@ -25,7 +25,7 @@ bool isFlag(long prop) {
   switch (prop) {
     case PROP_Hide: case PROP_Disable: case PROP_Req: case PROP_Trn: case PROP_Password: case PROP_ReadOnly:
     case PROP_Single: case PROP_Boxed: case PROP_Skip: case PROP_Upr: case PROP_Cap: case PROP_Ins: case PROP_Ovr:
-    case PROP_Pixels: case PROP_MDI: case PROP_Modal: case PROP_Imm: case PROP_VScroll: case PROP_HScroll:
+    case PROP_Pixels: case PROP_Mdi: case PROP_Modal: case PROP_Imm: case PROP_Iconize: case PROP_Resize: case PROP_VScroll: case PROP_HScroll:
     case PROP_Default: case PROP_Tiled:
       return true;
     default:
@@ -61,6 +61,10 @@ bool isInput(long type) {
 
 }  // namespace
 
+bool isTextInput(long type) {
+  return type == CREATE_entry || type == CREATE_spin || type == CREATE_combo || type == CREATE_dropcombo ||
+         type == CREATE_text;
+}
 bool isListLike(long type) {
   return type == CREATE_list || type == CREATE_droplist || type == CREATE_combo || type == CREATE_dropcombo;
 }
@@ -170,14 +174,34 @@ std::string listValue(const Control& c, long row) {
   return c.values[i].empty() ? c.items[i] : c.values[i];
 }
 
-void WindowState::display(Control& c) {
+namespace {
+// What a text control shows for a value: formatted by its picture and
+// clipped (a number or date also without the blanks before it).
+std::string shownText(const Control& c, std::string_view v) {
+  if (c.type == CREATE_text) return CLIP(v);
+  std::string pic = raw(c, PROP_Text);
+  char kind = pictureKind(pic);
+  if (!kind) return CLIP(v);
+  std::string f = FORMAT(v, pic);
+  return kind == 'S' ? CLIP(f) : trimmed(f);
+}
+}  // namespace
+
+void WindowState::display(Control& c, bool force) {
   if (!c.use.bound()) return;
   std::string v = c.use.get();
-  if (hasPicture(c.type)) {
+  if (isTextInput(c.type)) {
+    std::string shown = shownText(c, v);
+    if (!force) {
+      // What the user typed and the program has not taken yet stays; so does
+      // text that stands for the value the program holds.
+      if (c.edited && !flagOn(c, PROP_Imm)) return;
+      if (shownText(c, c.screen) == shown) return;
+    }
+    c.screen = shown;
+  } else if (hasPicture(c.type)) {
     std::string pic = raw(c, PROP_Text);
     c.screen = pictureKind(pic) ? FORMAT(std::string_view(v), pic) : v;
-  } else if (c.type == CREATE_text) {
-    c.screen = CLIP(v);
   } else if (c.type == CREATE_check) {
     c.screen = CLIP(v);
   } else if (c.type == CREATE_option) {
@@ -233,7 +257,9 @@ std::string WindowState::get(long feq, long prop, long index) const {
     case PROP_Type: return longText(c->type);
     case PROP_Parent: return longText(c->parent);
     case PROP_Thread: return longText(thread);
-    case PROP_Active: return open ? "1" : "";
+    case PROP_Active:
+      return c == &self && open && !inactive && !flagOn(self, PROP_Hide) && !flagOn(self, PROP_Iconize) ? "1" : "";
+    case PROP_Handle: return c == &self ? longText(static_cast<long>(id)) : std::string();
     case PROP_Use: return c->use.get();
     case PROP_Selected: return longText(c->choice);
     case PROP_Items: return longText(items(*c));
@@ -302,8 +328,18 @@ bool WindowState::set(long feq, long prop, long index, std::string_view value) {
   if (isFlag(prop)) v = trimmed(v).empty() || trimmed(v) == "0" ? "" : "1";
   switch (prop) {
     case PROP_Type: case PROP_NextField: case PROP_Visible: case PROP_Enabled: case PROP_Items: case PROP_Thread:
-    case PROP_Active: case PROPLIST_Width: case PROPLIST_Exists: case PROPLIST_FieldNo:
+    case PROP_Handle: case PROPLIST_Width: case PROPLIST_Exists: case PROPLIST_FieldNo:
       return false;
+    case PROP_Active:
+      // Made active, a window comes out of being minimised and to the front;
+      // the count tells the backend each time it is asked.
+      if (c != &self) return false;
+      inactive = trimmed(v).empty() || trimmed(v) == "0";
+      if (!inactive) {
+        self.props.erase({PROP_Iconize, 0});
+        ++activations;
+      }
+      return true;
     case PROP_Parent:
       c->parent = static_cast<long>(toNumber(v));
       return true;

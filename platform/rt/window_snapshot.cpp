@@ -83,6 +83,7 @@ void publish(const std::shared_ptr<WindowState>& w, bool accepting) {
     if (auto f = w->frame.lock()) s->frame = f->id;
     s->accepting = accepting;
     s->focus = w->focus;
+    s->activations = w->activations;
     s->self = view(*w, w->self);
     s->controls.reserve(w->controls.size());
     for (auto& c : w->controls) s->controls.push_back(view(*w, c));

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,7 @@ struct WindowSnapshot {
   std::uint64_t owner = 0, frame = 0;  // ids; 0 when none
   bool accepting = false;  // this window's ACCEPT takes the thread's events now
   long focus = 0;
+  std::uint64_t activations = 0;  // grows each time the program makes the window active: bring it to the front
   ControlView self;
   std::vector<ControlView> controls;  // in control order
   const ControlView* find(long feq) const {
@@ -80,6 +82,11 @@ class Backend {
   virtual void shown(const std::shared_ptr<const WindowSnapshot>&) {}
   // Asked once, when the backend is installed.
   virtual PixelScale pixelScale() const { return {}; }
+  // The desktop's clipboard (CLIPBOARD, SETCLIPBOARD), from any thread; a
+  // backend without one gives nullopt and false, and the runtime keeps the
+  // text itself.
+  virtual std::optional<std::string> clipboard() { return std::nullopt; }
+  virtual bool setClipboard(std::string_view /*text*/) { return false; }
 };
 
 void setBackend(std::shared_ptr<Backend> b);

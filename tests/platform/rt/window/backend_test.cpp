@@ -63,7 +63,7 @@ TEST(Snapshots, OnePerPassOnlyWhenWhatTheWindowShowsChanged) {
   auto first = in.b->snapshot(w);
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->accepting);
-  EXPECT_EQ(first->find(Name)->screen, "Ann       ");
+  EXPECT_EQ(first->find(Name)->screen, "Ann");
   EXPECT_TRUE(first->find(Items)->rows.empty());
   const long before = in.b->snapshots(w);
 
@@ -85,7 +85,7 @@ TEST(Snapshots, OnePerPassOnlyWhenWhatTheWindowShowsChanged) {
   EXPECT_LE(in.b->snapshots(w) - before, 3);
 
   ASSERT_TRUE(d.type(w, Name, "Bob"));
-  EXPECT_EQ(in.b->snapshot(w)->find(Name)->screen, "Bob       ");
+  EXPECT_EQ(in.b->snapshot(w)->find(Name)->screen, "Bob");
   ASSERT_TRUE(d.close(w));
   ASSERT_TRUE(d.waitThreadEnd(t));
 }

@@ -72,7 +72,7 @@ TEST(Window, PropertyTablePerControlType) {
       {StringPic, PROP_Text, "@n3"},     {StringConst, PROP_Type, "2"},    {Prompt1, PROP_Type, "10"},
       {Entry1, PROP_Type, "8"},          {Entry1, PROP_Text, "s10"},  // entry pictures read back without "@"
       {Entry1, PROP_Msg, "Your name"},   {Entry1, PROP_Tip, "Name tip"},   {Entry1, PROP_Req, "1"},
-      {Entry1, PROP_Password, ""},       {Entry1, PROP_ScreenText, FORMAT(v.name.view(), "@s10")}, {Entry1, PROP_Width, "60"},
+      {Entry1, PROP_Password, ""},       {Entry1, PROP_ScreenText, "Ann"}, {Entry1, PROP_Width, "60"},
       {Button1, PROP_Type, "9"},         {Button1, PROP_Key, "13"},        {Option1, PROP_Type, "11"},
       {Radio1, PROP_Type, "21"},         {Radio2, PROP_Parent, "9"},       {Option1, PROP_Selected, "2"},
       {Option1, PROP_Items, "2"},        {Check1, PROP_Type, "12"},        {Check1, PROP_Checked, "1"},

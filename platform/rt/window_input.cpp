@@ -1,0 +1,475 @@
+// What a person does to a window, turned into the runtime's events: keys
+// typed into a control at its caret, keys and chords (Tab, Enter, Esc,
+// accelerators, a control's KEY, alerted keys), clicks, the wheel, the close
+// box and resizing. Both backends and the test driver post the raw action;
+// the window's own thread runs it through here, so there is one keystroke
+// handling for all of them.
+//
+// The runtime's editing model: an entry takes at most its picture's width;
+// a button, menu item, toolbar button or the close box first completes the
+// edit in progress (the edited control's EVENT:Accepted comes before the
+// button's event); Enter presses the window's DEFAULT button from any control
+// that does not take Enter itself; an IMM control reports each keystroke that
+// changed its text with EVENT:NewSelection.
+#include <algorithm>
+
+#include "platform/rt/clipboard.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/window.h"
+#include "platform/rt/window_detail.h"
+#include "platform/win/chars.h"
+
+namespace rt::detail {
+
+namespace {
+
+constexpr long kModifiers = 0x700;  // Shift, Ctrl, Alt
+long baseKey(long k) { return k & ~kModifiers; }
+bool shifted(long k) { return (k & 0x100) != 0; }
+
+bool shownAndEnabled(const WindowState& w, const Control& c) {
+  return w.get(c.feq, PROP_Visible, 0) == "1" && w.get(c.feq, PROP_Enabled, 0) == "1";
+}
+
+// ---- text editing at the caret ----
+
+struct TextEdit {
+  std::string& text;
+  long& selStart;
+  long& selEnd;
+  std::size_t width;  // most characters it takes; 0: no limit
+  bool multiline, upper, overwrite;
+
+  long length() const { return static_cast<long>(text.size()); }
+  void clamp() {
+    selStart = std::clamp(selStart, 1L, length() + 1);
+    selEnd = std::clamp(selEnd, selStart - 1, length());
+  }
+  bool hasSelection() const { return selEnd >= selStart; }
+  void caret(long at) {
+    selStart = std::clamp(at, 1L, length() + 1);
+    selEnd = selStart - 1;
+  }
+  std::string selected() const {
+    return hasSelection() ? text.substr(static_cast<std::size_t>(selStart - 1), static_cast<std::size_t>(selEnd - selStart + 1))
+                          : std::string();
+  }
+  bool eraseSelection() {
+    if (!hasSelection()) return false;
+    text.erase(static_cast<std::size_t>(selStart - 1), static_cast<std::size_t>(selEnd - selStart + 1));
+    caret(selStart);
+    return true;
+  }
+  // Inserts text at the caret as typing it would: over the selection, control
+  // characters left out (but a line break in a multi-line control), as much as
+  // the width takes. Gives whether the text changed.
+  bool insert(std::string_view typed) {
+    std::string in;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+      unsigned char ch = static_cast<unsigned char>(typed[i]);
+      if (ch >= 0x20 && ch != 0x7F) in += static_cast<char>(ch);
+      else if (multiline && ch == '\n') in += "\r\n";
+      else if (multiline && ch == '\r') {
+        in += "\r\n";
+        if (i + 1 < typed.size() && typed[i + 1] == '\n') ++i;
+      }
+    }
+    if (in.empty()) return false;
+    if (upper) in = win::CharUpperA(in);
+    const bool over = overwrite && !hasSelection();
+    std::string before = text;
+    eraseSelection();
+    auto at = static_cast<std::size_t>(selStart - 1);
+    if (over) text.erase(at, std::min(in.size(), text.size() - at));
+    if (width && text.size() + in.size() > width) in.resize(width > text.size() ? width - text.size() : 0);
+    if (in.empty()) {
+      text = before;  // nothing fits: the key is refused and the selection stays
+      return false;
+    }
+    text.insert(at, in);
+    caret(static_cast<long>(at + in.size()) + 1);
+    return text != before;
+  }
+};
+
+// How many characters a control's picture lets the user type; 0: no limit.
+std::size_t pictureWidth(const Control& c) {
+  if (c.type == CREATE_text) return 0;
+  std::string pic = raw(c, PROP_Text);
+  switch (pictureKind(pic)) {
+    case 0: return 0;
+    case 'S': return FORMAT(std::string_view(), pic).size();
+    case 'D': return FORMAT(73000.0, pic).size();
+    case 'T': return FORMAT(360001.0, pic).size();
+    default: return FORMAT(0.0, pic).size();
+  }
+}
+
+// An editing key on a text control; false when the key is not one.
+// `changed` tells whether the text changed.
+bool editKey(Control& c, long keycode, long keychar, bool& changed) {
+  changed = false;
+  TextEdit e{c.screen, c.selStart, c.selEnd, pictureWidth(c), c.type == CREATE_text,
+             flagOn(c, PROP_Upr), flagOn(c, PROP_Ovr)};
+  e.clamp();
+  const long k = baseKey(keycode);
+  const bool ctrl = (keycode & 0x200) != 0, alt = (keycode & 0x400) != 0;
+  const bool readOnly = flagOn(c, PROP_ReadOnly);
+  if (keycode == CtrlKey('C') || keycode == CtrlKey(InsertKey)) {
+    if (e.hasSelection() && !flagOn(c, PROP_Password)) SETCLIPBOARD(e.selected());
+    return true;
+  }
+  if (keycode == CtrlKey('V') || keycode == ShiftKey(InsertKey)) {
+    if (!readOnly) changed = e.insert(CLIPBOARD());
+    return true;
+  }
+  if (keycode == CtrlKey('X') || keycode == ShiftKey(DeleteKey)) {
+    if (e.hasSelection() && !flagOn(c, PROP_Password)) SETCLIPBOARD(e.selected());
+    if (!readOnly) changed = e.eraseSelection();
+    return true;
+  }
+  if (alt && ctrl && keychar >= 0x20 && keychar <= 0xFF && keychar != 0x7F) {  // AltGr
+    if (!readOnly) changed = e.insert(std::string(1, static_cast<char>(keychar)));
+    return true;
+  }
+  if (alt || (ctrl && k != LeftKey && k != RightKey && k != HomeKey && k != EndKey)) return false;
+  switch (k) {
+    case LeftKey: case RightKey: case HomeKey: case EndKey: {
+      if (shifted(keycode)) {
+        if (!e.hasSelection()) e.selEnd = e.selStart - 1;
+        if (k == LeftKey && e.selStart > 1) --e.selStart;
+        if (k == RightKey && e.selEnd < e.length()) ++e.selEnd;
+        if (k == HomeKey) e.selStart = 1;
+        if (k == EndKey) e.selEnd = e.length();
+      } else if (k == LeftKey) {
+        e.caret(e.hasSelection() ? e.selStart : e.selStart - 1);
+      } else if (k == RightKey) {
+        e.caret(e.hasSelection() ? e.selEnd + 1 : e.selStart + 1);
+      } else {
+        e.caret(k == HomeKey ? 1 : e.length() + 1);
+      }
+      return true;
+    }
+    case BSKey:
+      if (readOnly) return true;
+      if (!e.eraseSelection() && e.selStart > 1) {
+        e.text.erase(static_cast<std::size_t>(e.selStart - 2), 1);
+        e.caret(e.selStart - 1);
+      } else if (!e.hasSelection() && e.selStart <= 1) {
+        return true;
+      }
+      changed = true;
+      return true;
+    case DeleteKey:
+      if (readOnly) return true;
+      if (e.eraseSelection()) changed = true;
+      else if (e.selStart <= e.length()) {
+        e.text.erase(static_cast<std::size_t>(e.selStart - 1), 1);
+        changed = true;
+      }
+      return true;
+    case EnterKey:
+      if (!e.multiline) return false;
+      if (!readOnly) changed = e.insert("\r\n");
+      return true;
+    default:
+      break;
+  }
+  if (keychar < 0x20 || keychar == 0x7F || keychar > 0xFF) return false;
+  if (!readOnly) changed = e.insert(std::string(1, static_cast<char>(keychar)));
+  return true;
+}
+
+// ---- the events an action gives ----
+
+struct Actions {
+  WindowState& w;
+  const PostedEvent& in;
+  std::vector<PostedEvent>& out;
+
+  PostedEvent& emit(long event, long feq) {
+    PostedEvent e;
+    e.event = event;
+    e.feq = feq;
+    e.keycode = in.keycode;
+    e.keychar = in.keychar;
+    e.window = w.id;
+    out.push_back(std::move(e));
+    return out.back();
+  }
+
+  // The edit in progress is completed: the control typed into is accepted.
+  void completeEdit() {
+    Control* f = w.focus ? w.find(w.focus) : nullptr;
+    if (f && f->edited) emit(EVENT_Accepted, f->feq);
+  }
+
+  void selectAll(Control& c) {
+    c.selStart = 1;
+    c.selEnd = static_cast<long>(c.screen.size());
+  }
+
+  // The user moves the focus to a control: the edit in progress completes,
+  // then EVENT:Selected.
+  void focus(Control& c) {
+    if (w.focus == c.feq) return;
+    completeEdit();
+    w.focus = c.feq;
+    if (isTextInput(c.type)) selectAll(c);
+    if (c.type != CREATE_button) emit(EVENT_Selected, c.feq);
+  }
+
+  // A control pressed by its accelerator, its KEY or the mouse.
+  void activate(Control& c) {
+    switch (c.type) {
+      case CREATE_button: case CREATE_item:
+        completeEdit();
+        if (c.type == CREATE_button && !c.toolbar) w.focus = c.feq;
+        emit(EVENT_Accepted, c.feq);
+        break;
+      case CREATE_check:
+        focus(c);
+        emit(EVENT_Accepted, c.feq).toggle = true;
+        break;
+      case CREATE_radio:
+        if (Control* option = w.find(c.parent)) {
+          focus(c);
+          emit(EVENT_Accepted, option->feq).choose = c.feq;
+        }
+        break;
+      case CREATE_prompt: {
+        // A prompt's letter goes to the control that follows it.
+        long i = w.indexOf(c.feq);
+        for (auto k = static_cast<std::size_t>(i + 1); i >= 0 && k < w.controls.size(); ++k)
+          if (takesFocus(w.controls[k].type) && shownAndEnabled(w, w.controls[k])) {
+            activate(w.controls[k]);
+            break;
+          }
+        break;
+      }
+      case CREATE_tab:
+        if (Control* sheet = w.find(c.parent)) {
+          auto tabs = members(w, sheet->feq, CREATE_tab);
+          for (std::size_t t = 0; t < tabs.size(); ++t)
+            if (tabs[t]->feq == c.feq) emit(EVENT_NewSelection, sheet->feq).choose = static_cast<long>(t) + 1;
+        }
+        break;
+      default:
+        if (takesFocus(c.type)) focus(c);
+        break;
+    }
+  }
+
+  // Tab order: the controls that take the focus, shown and enabled, not
+  // SKIP, and of an option only its chosen radio (the first when none is).
+  bool tabStop(const Control& c) const {
+    if (!takesFocus(c.type) || flagOn(c, PROP_Skip) || c.toolbar || !shownAndEnabled(w, c)) return false;
+    if (c.type != CREATE_radio) return true;
+    const Control* option = w.find(c.parent);
+    auto radios = members(w, c.parent, CREATE_radio);
+    long chosen = option && option->choice > 0 ? option->choice : 1;
+    return chosen <= static_cast<long>(radios.size()) && radios[static_cast<std::size_t>(chosen - 1)] == &c;
+  }
+  void tab(int step) {
+    const long n = static_cast<long>(w.controls.size());
+    long at = w.focus ? w.indexOf(w.focus) : -1;
+    if (at < 0) at = step > 0 ? -1 : n;
+    for (long i = 1; i <= n; ++i) {
+      long k = ((at + step * i) % n + n) % n;
+      Control& c = w.controls[static_cast<std::size_t>(k)];
+      if (tabStop(c)) {
+        focus(c);
+        return;
+      }
+    }
+  }
+
+  // The control an Alt+letter chord presses: its text marks the letter with "&".
+  Control* accelerator(long letter) {
+    for (auto& c : w.controls) {
+      switch (c.type) {
+        case CREATE_button: case CREATE_check: case CREATE_radio: case CREATE_prompt: case CREATE_tab:
+          break;
+        case CREATE_item:
+          if (c.parent == 0) break;  // an item inside a menu needs the menu open
+          continue;
+        default:
+          continue;
+      }
+      const std::string t = raw(c, PROP_Text);
+      for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != '&') continue;
+        if (t[i + 1] == '&') {
+          ++i;
+          continue;
+        }
+        if (win::CharUpperA(t.substr(i + 1, 1))[0] == static_cast<char>(letter) && shownAndEnabled(w, c)) return &c;
+        break;
+      }
+    }
+    return nullptr;
+  }
+
+  // The control whose KEY is this key.
+  Control* keyed(long keycode) {
+    for (auto& c : w.controls) {
+      const std::string k = raw(c, PROP_Key);
+      if (!k.empty() && static_cast<long>(toNumber(k)) == keycode && shownAndEnabled(w, c)) return &c;
+    }
+    return nullptr;
+  }
+
+  Control* defaultButton() {
+    for (auto& c : w.controls)
+      if (c.type == CREATE_button && flagOn(c, PROP_Default) && shownAndEnabled(w, c)) return &c;
+    return nullptr;
+  }
+
+  // Moving in a list that has the focus: a list that loads its rows page by
+  // page (IMM) is told to scroll; any other moves its highlight.
+  bool listKey(Control& list, long keycode) {
+    long event = 0, row = list.choice;
+    const long n = w.items(list);
+    const long page = 10;
+    switch (keycode) {
+      case UpKey: event = EVENT_ScrollUp; row -= 1; break;
+      case DownKey: event = EVENT_ScrollDown; row += 1; break;
+      case PgUpKey: event = EVENT_PageUp; row -= page; break;
+      case PgDnKey: event = EVENT_PageDown; row += page; break;
+      case HomeKey: case CtrlKey(HomeKey): event = EVENT_ScrollTop; row = 1; break;
+      case EndKey: case CtrlKey(EndKey): event = EVENT_ScrollBottom; row = n; break;
+      default: return false;
+    }
+    if (flagOn(list, PROP_Imm)) {
+      emit(event, list.feq);
+    } else if (n > 0) {
+      row = std::clamp(row, 1L, n);
+      if (row != list.choice) emit(EVENT_NewSelection, list.feq).choose = row;
+    }
+    return true;
+  }
+
+  void key() {
+    const long k = in.keycode;
+    Control* f = w.focus ? w.find(w.focus) : nullptr;
+    if (w.alerted(w.focus, k)) {
+      emit(EVENT_AlertKey, w.focus);
+      return;
+    }
+    if (Control* hot = keyed(k)) {
+      activate(*hot);
+      return;
+    }
+    if (f && isTextInput(f->type)) {
+      bool changed = false;
+      if (editKey(*f, k, in.keychar, changed)) {
+        if (changed) {
+          f->edited = true;
+          if (flagOn(*f, PROP_Imm)) emit(EVENT_NewSelection, f->feq);
+        }
+        return;
+      }
+    }
+    if (f && f->type == CREATE_list && listKey(*f, k)) return;
+    if ((k & 0x400) && (k & 0x300) == 0) {
+      if (Control* c = accelerator(baseKey(k))) activate(*c);
+      return;
+    }
+    switch (k) {
+      case TabKey: tab(1); return;
+      case ShiftKey(TabKey): tab(-1); return;
+      case EnterKey:
+        if (f && (f->type == CREATE_button || f->type == CREATE_list)) {
+          if (f->type == CREATE_button) activate(*f);
+          else emit(EVENT_Accepted, f->feq).choose = f->choice;
+        } else if (Control* d = defaultButton()) {
+          activate(*d);
+        } else {
+          completeEdit();
+        }
+        return;
+      case EscKey:
+        emit(EVENT_CloseWindow, 0);
+        return;
+      case SpaceKey:
+        if (f && (f->type == CREATE_button || f->type == CREATE_check || f->type == CREATE_radio)) activate(*f);
+        return;
+      default:
+        return;
+    }
+  }
+
+  void click() {
+    Control* c = w.find(in.feq);
+    if (!c || (in.feq && !shownAndEnabled(w, *c))) return;
+    const long button = in.keycode ? in.keycode : MouseLeft;
+    if (isListLike(c->type) && in.feq) {
+      c->props[{PROPLIST_MouseDownRow, 0}] = numberText(static_cast<double>(in.row));
+      c->props[{PROPLIST_MouseDownField, 0}] = numberText(static_cast<double>(in.column));
+      c->props[{PROPLIST_MouseDownZone, 0}] = numberText(static_cast<double>(in.zone));
+    }
+    const bool onRow = isListLike(c->type) && in.row > 0 && in.zone == LISTZONE_Field;
+    if (button == MouseRight) {
+      // The row under the mouse is highlighted before the key reaches the program.
+      if (onRow && in.row != c->choice) emit(EVENT_NewSelection, c->feq).choose = in.row;
+      if (w.alerted(in.feq, MouseRight)) emit(EVENT_AlertKey, in.feq);
+      return;
+    }
+    if (in.feq) {
+      if (isTextInput(c->type)) {
+        focus(*c);
+        TextEdit e{c->screen, c->selStart, c->selEnd, 0, false, false, false};
+        e.caret(in.column > 0 ? in.column : e.length() + 1);
+      } else if (onRow) {
+        focus(*c);
+        if (in.row != c->choice || button == MouseLeft2) {
+          long event = button == MouseLeft2 ? EVENT_Accepted : EVENT_NewSelection;
+          emit(event, c->feq).choose = in.row;
+        }
+      } else {
+        activate(*c);
+      }
+    }
+    if (w.alerted(in.feq, button)) emit(EVENT_AlertKey, in.feq);
+  }
+
+  void wheel() {
+    Control* c = w.find(in.feq);
+    if (!c || c->type != CREATE_list || !flagOn(*c, PROP_Imm)) return;
+    for (long i = 0; i < std::abs(in.steps); ++i) emit(in.steps < 0 ? EVENT_ScrollUp : EVENT_ScrollDown, c->feq);
+  }
+
+  // A window keeps its size unless it is RESIZE, and never gets smaller than
+  // its minimum (PROP:MinWidth and PROP:MinHeight, else its declared size).
+  void resize() {
+    if (!flagOn(w.self, PROP_Resize)) return;
+    auto apply = [&](long prop, long minProp, std::optional<double> v) {
+      if (!v) return;
+      std::string least = raw(w.self, minProp);
+      double lowest = !least.empty() ? toNumber(least) : prop == PROP_Width ? w.declaredWidth : w.declaredHeight;
+      w.self.props[{prop, 0}] = numberText(std::max(*v, lowest));
+    };
+    apply(PROP_Width, PROP_MinWidth, in.width);
+    apply(PROP_Height, PROP_MinHeight, in.height);
+    emit(EVENT_Sized, 0);
+  }
+};
+
+}  // namespace
+
+void handleInput(WindowState& w, const PostedEvent& in, std::vector<PostedEvent>& out) {
+  Actions a{w, in, out};
+  switch (in.action) {
+    case Action::Key: a.key(); break;
+    case Action::Click: a.click(); break;
+    case Action::Wheel: a.wheel(); break;
+    case Action::CloseBox:
+      a.completeEdit();
+      a.emit(EVENT_CloseWindow, 0);
+      break;
+    case Action::Resize: a.resize(); break;
+    case Action::Event: break;
+  }
+}
+
+}  // namespace rt::detail
