@@ -163,8 +163,6 @@ inline constexpr long PROP_CharSet = 0x7A39;
 inline constexpr long PROP_FontCharSet = 0x7A3A;
 
 // Views, keys and files (FILE{PROP:Label, n}, KEY{PROP:Field, n}, VIEW{PROP:Filter}).
-inline constexpr long PROP_Filter = 0x7CB8;      // a view's filter expression, as text
-inline constexpr long PROP_Order = 0x7CE6;       // a view's order: "+PRE:Field,-PRE:Other"
 inline constexpr long PROP_SQLFilter = 0x7221;   // kept for an SQL driver
 inline constexpr long PROP_SQLOrder = 0x7248;    // kept for an SQL driver
 inline constexpr long PROP_Label = 0x7317;       // of a file, indexed by field number: "PRE:Field"
