@@ -253,11 +253,8 @@ BYTE LMSTRCT::ADDTRANSLATION(std::string_view source, std::string_view replaceme
   rt::CriticalGuard lock(*CRITSECT);
   if (!REPLACEMENTQ) return 1;
   auto& q = *REPLACEMENTQ;
-  std::string_view key = lookupKey(source);
-  // A load appends and sorts once at the end, where the later of two equal sources stays.
-  if (!loadPace_.reading)
-    if (long row = q.find(key)) q.remove(row);
-  q.buffer.SOURCE.assign(key);
+  // An entry with this source gives way: of two equal sources the table keeps the later.
+  q.buffer.SOURCE.assign(lookupKey(source));
   q.buffer.REPLACEMENT.assign(replacement.substr(0, length));
   return ADDREPLACEMENTQ();
 }
