@@ -279,7 +279,7 @@ std::string LMSTRCT::TRANSLATESTRING(std::string_view text) {
   std::size_t length = rt::clipLength(text);
   std::string_view clipped = text.substr(0, length);
   if (length == 0 || OFFFLAG) return std::string(clipped);
-  std::string_view key = lookupKey(text);
+  std::string_view key = length > 255 ? lookupKey(clipped) : clipped;
   std::string out;
   // No lock while the table is searched: the table read is one that no
   // thread changes. The replacement is copied before the table is let go.

@@ -148,14 +148,18 @@ class Published {
 // Memory of its own for one table or one step of building it. A large block
 // is mapped from the system and given back whole when it goes, so that what a
 // load builds and drops does not stay with the allocator as freed memory in
-// the program's heap. Fails with std::bad_alloc.
+// the program's heap. A block read at random places (`scattered`) asks for
+// large pages where the system gives them on request: a lookup then rarely
+// waits for the page tables as well as for its record. Fails with
+// std::bad_alloc.
 class Block {
  public:
   Block() = default;
-  explicit Block(std::size_t size) : size_(size) {
+  explicit Block(std::size_t size, bool scattered = false) : size_(size) {
     if (size >= kMapped) {
       void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (at == MAP_FAILED) throw std::bad_alloc();
+      if (scattered) ::madvise(at, size, MADV_HUGEPAGE);  // a hint: refused, the block still serves
       data_ = static_cast<char*>(at);
     } else if (size > 0) {
       data_ = new char[size];
@@ -531,7 +535,7 @@ class BasicReplacementQueue {
     if (bytes > kMaxBytes) throw std::bad_alloc();
     auto next = std::make_unique<Table>();
     std::size_t dirBytes = (buckets + 1) * sizeof(std::uint32_t);
-    next->block_ = Block(dirBytes + bytes);
+    next->block_ = Block(dirBytes + bytes, true);
     auto* dir = next->block_.template as<std::uint32_t>();
     char* records = next->block_.data() + dirBytes;
     std::size_t at = 0;

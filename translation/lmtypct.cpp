@@ -342,7 +342,7 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
   bool hot = USEHOTKEY && hotKeyType(type);
   NotFoundDetail wanted;
   wanted.TYPE = type;
-  std::string_view key = lookupKey(text);
+  std::string_view key = clipped.size() > 255 ? lookupKey(clipped) : clipped;
   char unmarked[255];
   if (hot) {
     // "&Save" is looked up as "Save".
