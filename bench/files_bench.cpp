@@ -206,22 +206,14 @@ int main() {
     ::sync();
     raw((dir / "raw.db").string(), entries, probes, b);
   };
-  for (int round = 0; round < kRounds; ++round) {
-    if (round % 2) {
-      runRaw();
-      runOurs();
-    } else {
-      runOurs();
-      runRaw();
-    }
-  }
+  for (int round = 0; round < kRounds; ++round) bench::alternate(round, runOurs, runRaw);
   std::filesystem::remove_all(dir);
   std::printf("%-6s %10s %10s   (medians of %d rounds)\n", "phase", "ours s", "sqlite s", kRounds);
   std::printf("%-6s %10.3f %10.3f\n", "add", a.add.median(), b.add.median());
   std::printf("%-6s %10.3f %10.3f\n", "walk", a.walk.median(), b.walk.median());
   std::printf("%-6s %10.3f %10.3f\n", "get", a.get.median(), b.get.median());
-  std::printf("ratio add: %.2f\n", a.add.ratioTo(b.add));
-  std::printf("ratio walk: %.2f\n", a.walk.ratioTo(b.walk));
-  std::printf("ratio get: %.2f\n", a.get.ratioTo(b.get));
+  bench::printRatio("add", a.add.ratios(b.add));
+  bench::printRatio("walk", a.walk.ratios(b.walk));
+  bench::printRatio("get", a.get.ratios(b.get));
   return 0;
 }

@@ -4,12 +4,4 @@
 
 #include "bench/strct_bench.h"
 
-int main() {
-  bench::Run r;
-  if (!bench::run(bench::kLarge, false, r)) return 1;
-  bench::report(bench::kLarge, r, false);
-  std::printf("ratio lookup-hit-500k: %.2f\n", r.ours.hit.ratioTo(r.ref.hit));
-  std::printf("ratio load-500k: %.2f\n", r.ours.load.ratioTo(r.ref.load));
-  std::printf("ratio memory-500k: %.2f\n", r.ours.memory.median() / static_cast<double>(r.catalog));
-  return 0;
-}
+int main(int argc, char** argv) { return bench::main(argc, argv, bench::kLarge, false, "-500k"); }

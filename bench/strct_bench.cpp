@@ -4,13 +4,4 @@
 
 #include "bench/strct_bench.h"
 
-int main() {
-  bench::Run r;
-  if (!bench::run(bench::kSmall, true, r)) return 1;
-  bench::report(bench::kSmall, r, true);
-  std::printf("ratio lookup-hit: %.2f\n", r.ours.hit.ratioTo(r.ref.hit));
-  std::printf("ratio lookup-miss: %.2f\n", r.ours.missExport.ratioTo(r.ref.missExport));
-  std::printf("ratio lookup-8threads: %.2f\n", r.ours.threads.ratioTo(r.ref.threads));
-  std::printf("ratio load: %.2f\n", r.ours.load.ratioTo(r.ref.load));
-  return 0;
-}
+int main(int argc, char** argv) { return bench::main(argc, argv, bench::kSmall, true, ""); }

@@ -3,31 +3,32 @@
 // String-layout file written in random order: strct_bench runs 50,000
 // entries, strct500k_bench 500,000.
 //
-// Lookups, single thread: 200,000 TRANSLATESTRING calls for texts in the file
-// (hits) and 200,000 for texts that are not (misses, spread over the key
-// space), against dgettext on a catalog compiled by msgfmt from the same
-// pairs. Misses are measured with the collection of unfound texts on (flags
-// 3, as a program under translation runs) and off (flags 1). Threads: eight
-// threads share one engine and each asks for 200,000 hits; the time until
-// all are done is set against dgettext doing the same.
+// Lookups, single thread, against dgettext on a catalog compiled by msgfmt
+// from the same pairs. Per call, ours is TRANSLATESTRING, which returns the
+// replacement as a new std::string; dgettext returns a pointer into its
+// catalog. Hits: every text of the file once, then random ones up to
+// 200,000. Misses: 50,000 texts never asked for before in each round, spread
+// over the key space, with the collection of unfound texts on (flags 3, as a
+// program under translation runs: each new text is added under the engine's
+// lock) and off (flags 1); then the same texts once more (a repeated miss,
+// already collected). Threads: eight threads share one engine and each asks
+// for every hit probe; the time until all are done is set against dgettext
+// doing the same. Each side first makes one untimed pass over the hits and
+// over a set of misses.
 //
-// Load: the first LOAD of a program, in a fresh engine (INIT with the load
-// flag) on the real clock, so it waits for its progress window's first timer
-// event as a program does; against a plain loader in a fresh connection that
-// scans the same file and builds an std::unordered_map of source to
-// replacement. Memory: the heap the loaded engine holds, against the size of
-// the compiled catalog.
+// Load: the first LOAD of a fresh process (INIT with the load flag, on the
+// real clock, so it waits for its progress window's first timer event as a
+// program does), against a plain loader in a fresh process that scans the
+// same file with SQLite into an std::unordered_map. Memory: what resident
+// memory grew by over that first LOAD, and its peak, against the size of
+// the compiled catalog that dgettext maps; the heap in use is shown beside.
 //
-// Each phase runs seven rounds, ours and the reference side by side; the
+// Every phase runs 15 rounds, the side that goes first alternating; the
 // table shows each side's median and a ratio is the median of the rounds'
-// ratios (bench.h). Both programs run run(n, threads) and print their own
-// ratio lines from it.
+// ratios, their range beside it (bench.h). Both programs call main() below.
 
 #include <libintl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <clocale>
@@ -48,15 +49,13 @@
 #include "translation/lmstr.h"
 #include "translation/lmstrct.h"
 
-extern char** environ;
-
 namespace bench {
 
 constexpr int kThreads = 8;
 
 // A catalog for `domain` in language "fr" under folder, compiled by msgfmt; its path.
 inline std::string writeCatalog(const std::filesystem::path& folder, const std::string& domain,
-                         const std::vector<Pair>& pairs) {
+                                const std::vector<Pair>& pairs) {
   auto po = folder / (domain + ".po");
   {
     std::ofstream out(po);
@@ -95,90 +94,93 @@ inline double onThreads(int threads, Work work) {
   return since(t0);
 }
 
-template <class Lookup>
-inline double timeLookups(const std::vector<std::string>& texts, Lookup lookup) {
-  std::size_t sum = 0;
-  auto t0 = Clock::now();
-  for (const auto& s : texts) sum += lookup(s);
-  double t = since(t0);
-  if (sum == 0) std::abort();
-  return t;
-}
-
 struct Figures {
-  Samples hit, missExport, missPlain, threads, load, memory;
+  Samples hit, miss, missRepeated, missPlain, threads, load, resident, peak, heap;
 };
 
-inline void lookups(const std::string& name, const std::string& domain, const std::vector<std::string>& hits,
-             const std::vector<std::string>& misses, bool threads, Figures& a, Figures& b) {
+inline void lookups(const std::string& name, const std::string& domain, std::size_t n,
+                    const std::vector<std::string>& hits, bool threads, Figures& a, Figures& b) {
   lm::LMSTRCT collecting, plain;
   collecting.INIT(name, std::nullopt, lm::flag::Load | lm::flag::Export);
   plain.INIT(name, std::nullopt, lm::flag::Load);
   auto ours = [](lm::LMSTRCT& e) { return [&e](const std::string& s) { return e.TRANSLATESTRING(s).size(); }; };
   auto ref = [&domain](const std::string& s) { return std::strlen(dgettext(domain.c_str(), s.c_str())); };
-  for (int round = 0; round < kRounds; ++round) {
-    a.hit.add(timeLookups(hits, ours(collecting)));
-    b.hit.add(timeLookups(hits, ref));
-    a.missExport.add(timeLookups(misses, ours(collecting)));
-    a.missPlain.add(timeLookups(misses, ours(plain)));
-    b.missExport.add(timeLookups(misses, ref));
-    if (!threads) continue;
-    // Each thread starts at its own place in the probes.
-    auto rotated = [&](auto lookup) {
-      return [&, lookup](int t) {
-        std::size_t sum = 0;
-        for (std::size_t i = 0; i < hits.size(); ++i) sum += lookup(hits[(i + t * hits.size() / kThreads) % hits.size()]);
-        if (sum == 0) std::abort();
-      };
+  // Each thread starts at its own place in the probes.
+  auto rotated = [&](auto lookup) {
+    return [&, lookup](int t) {
+      std::size_t sum = 0;
+      for (std::size_t i = 0; i < hits.size(); ++i) sum += lookup(hits[(i + t * hits.size() / kThreads) % hits.size()]);
+      if (sum == 0) std::abort();
     };
-    a.threads.add(onThreads(kThreads, rotated(ours(collecting))));
-    b.threads.add(onThreads(kThreads, rotated(ref)));
+  };
+  {
+    const auto warm = makeMisses(n, 0);
+    for (const auto* texts : {&hits, &warm}) {
+      timeLookups(*texts, ours(collecting));
+      timeLookups(*texts, ours(plain));
+      timeLookups(*texts, ref);
+    }
   }
-  // The file stays as it is for the next run.
+  for (int round = 0; round < kRounds; ++round) {
+    auto misses = makeMisses(n, static_cast<std::size_t>(round) + 1);
+    alternate(round, [&] { a.hit.add(timeLookups(hits, ours(collecting))); },
+              [&] { b.hit.add(timeLookups(hits, ref)); });
+    alternate(round, [&] { a.miss.add(timeLookups(misses, ours(collecting))); },
+              [&] { b.miss.add(timeLookups(misses, ref)); });
+    alternate(round, [&] { a.missRepeated.add(timeLookups(misses, ours(collecting))); },
+              [&] { b.missRepeated.add(timeLookups(misses, ref)); });
+    alternate(round, [&] { a.missPlain.add(timeLookups(misses, ours(plain))); },
+              [&] { b.missPlain.add(timeLookups(misses, ref)); });
+    if (threads)
+      alternate(round, [&] { a.threads.add(onThreads(kThreads, rotated(ours(collecting)))); },
+                [&] { b.threads.add(onThreads(kThreads, rotated(ref))); });
+  }
+  // The file stays as it is for the loads.
   collecting.SETFLAGS(lm::flag::Load);
   collecting.KILL();
   plain.KILL();
 }
 
-// A fresh engine's first load.
-inline void ourLoad(const std::string& name, std::size_t n, Figures& a) {
-  std::size_t before = heapInUse();
-  auto e = std::make_unique<lm::LMSTRCT>();
-  auto t0 = Clock::now();
-  e->INIT(name, std::nullopt, lm::flag::Load);
-  a.load.add(since(t0));
-  a.memory.add(static_cast<double>(heapInUse() - before));
-  if (static_cast<std::size_t>(e->REPLACEMENTQ->RECORDS()) != n) std::abort();
-  e->KILL();
-}
-
-// What a plain loader does: scan the file, keep every pair in a hash map.
-inline void plainLoad(const std::string& disk, std::size_t n, Figures& b) {
-  auto t0 = Clock::now();
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(disk.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
-  sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT * FROM records", -1, &st, nullptr) != SQLITE_OK) std::abort();
-  auto text = [&](int col) {
-    return std::string(static_cast<const char*>(sqlite3_column_blob(st, col)),
-                       static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+// The loads a child runs: ours, a fresh engine's first LOAD; the reference,
+// a plain loader that scans the file and keeps every pair in a hash map.
+// What they build stays until the child ends, so that it is counted.
+inline std::map<std::string, LoadKind> loadKinds() {
+  return {
+      {"ours",
+       [](const std::string& file, std::size_t n) {
+         auto* e = new lm::LMSTRCT;
+         e->INIT(file, std::nullopt, lm::flag::Load);
+         if (static_cast<std::size_t>(e->REPLACEMENTQ->RECORDS()) != n) std::abort();
+       }},
+      {"ref",
+       [](const std::string& file, std::size_t n) {
+         sqlite3* db = nullptr;
+         if (sqlite3_open_v2(rt::diskPath(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+           std::abort();
+         sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+         sqlite3_stmt* st = nullptr;
+         if (sqlite3_prepare_v2(db, "SELECT * FROM records", -1, &st, nullptr) != SQLITE_OK) std::abort();
+         auto text = [&](int col) {
+           return std::string(static_cast<const char*>(sqlite3_column_blob(st, col)),
+                              static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+         };
+         auto* table = new std::unordered_map<std::string, std::string>;
+         while (sqlite3_step(st) == SQLITE_ROW) (*table)[text(1)] = text(2);
+         sqlite3_finalize(st);
+         sqlite3_close(db);
+         if (table->size() != n) std::abort();
+       }},
   };
-  std::unordered_map<std::string, std::string> table;
-  while (sqlite3_step(st) == SQLITE_ROW) table[text(1)] = text(2);
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  b.load.add(since(t0));
-  if (table.size() != n) std::abort();
 }
 
-// Both sides' figures for one size, with the compiled catalog's size; false
-// when the reference cannot be built.
+// Both sides' figures for one size, with the compiled catalog's size.
 struct Run {
   Figures ours, ref;
-  std::size_t catalog = 0;
+  double catalog = 0;
 };
 
+// Builds the file and the catalog and runs every phase; false when the
+// reference cannot be built.
 inline bool run(std::size_t n, bool threads, Run& out) {
   auto dir = std::filesystem::temp_directory_path() / ("lm_strct_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -202,32 +204,71 @@ inline bool run(std::size_t n, bool threads, Run& out) {
     std::fprintf(stderr, "msgfmt (package gettext) is needed to build the reference catalog\n");
     return done(false);
   }
-  out.catalog = std::filesystem::file_size(mo);
+  out.catalog = static_cast<double>(std::filesystem::file_size(mo));
   bindtextdomain(domain.c_str(), dir.c_str());
   if (std::strcmp(dgettext(domain.c_str(), pairs[0].source.c_str()), pairs[0].replacement.c_str()) != 0) {
     std::fprintf(stderr, "gettext does not translate with this catalog; the reference would be void\n");
     return done(false);
   }
-  lookups(name, domain, makeHits(pairs), makeMisses(n), threads, out.ours, out.ref);
-  for (int round = 0; round < kRounds; ++round) {
-    ourLoad(name, n, out.ours);
-    plainLoad(rt::diskPath(name), n, out.ref);
-  }
+  lookups(name, domain, n, makeHits(pairs), threads, out.ours, out.ref);
+  for (int round = 0; round < kRounds; ++round)
+    alternate(
+        round,
+        [&] {
+          LoadFigures f = loadInChild("ours", dir.string(), name, n);
+          out.ours.load.add(f.seconds);
+          out.ours.resident.add(f.resident);
+          out.ours.peak.add(f.peak);
+          out.ours.heap.add(f.heap);
+          out.ref.resident.add(out.catalog);
+          out.ref.peak.add(out.catalog);
+          out.ref.heap.add(out.catalog);
+        },
+        [&] { out.ref.load.add(loadInChild("ref", dir.string(), name, n).seconds); });
   return done(true);
 }
 
-// The table of both sides' medians.
-inline void report(std::size_t n, const Run& r, bool threads) {
-  std::printf("%-24s %10s %10s   (%zu entries; medians of %d rounds, %zu lookups per round and thread)\n", "phase",
-              "ours s", "ref s", n, kRounds, kProbes);
-  row("lookup-hit", r.ours.hit.median(), r.ref.hit.median(), "dgettext");
-  row("lookup-miss", r.ours.missExport.median(), r.ref.missExport.median(), "dgettext; ours collecting unfound texts");
-  row("lookup-miss-noexport", r.ours.missPlain.median(), r.ref.missExport.median(), "dgettext; ours not collecting");
+// The table of both sides' medians and the ratio lines; `suffix` names the size in them.
+inline void report(std::size_t n, const Run& r, bool threads, const char* suffix) {
+  std::printf("%-24s %10s %10s   (%zu entries; medians of %d rounds; %zu hit probes, every text among them, "
+              "and %zu new miss probes per round and thread)\n",
+              "phase", "ours s", "ref s", n, kRounds, std::max(n, kProbes), kMissProbes);
+  std::printf("per call: ours TRANSLATESTRING builds a std::string; dgettext returns a pointer into its catalog\n");
+  row("lookup-hit", r.ours.hit.median(), r.ref.hit.median(), "texts of the file");
+  row("lookup-miss", r.ours.miss.median(), r.ref.miss.median(),
+      "texts new to both; ours collects each one under its lock");
+  row("lookup-miss-repeated", r.ours.missRepeated.median(), r.ref.missRepeated.median(),
+      "the same texts again; ours finds them collected");
+  row("lookup-miss-noexport", r.ours.missPlain.median(), r.ref.missPlain.median(), "ours not collecting");
   if (threads)
-    row("lookup-8threads", r.ours.threads.median(), r.ref.threads.median(), "dgettext, 8 threads, all hits");
-  row("load", r.ours.load.median(), r.ref.load.median(), "first LOAD, real clock / SQLite scan into unordered_map");
-  std::printf("%-24s %10.1f %10.1f   MB: heap held after LOAD / compiled catalog\n", "memory",
-              r.ours.memory.median() / 1e6, static_cast<double>(r.catalog) / 1e6);
+    row("lookup-8threads", r.ours.threads.median(), r.ref.threads.median(), "8 threads on one engine, all hits");
+  row("load", r.ours.load.median(), r.ref.load.median(),
+      "first LOAD of a fresh process, real clock / SQLite scan into unordered_map in a fresh process");
+  std::printf("%-24s %10.1f %10.1f   MB: resident growth over the first LOAD / compiled catalog (mapped)\n",
+              "memory", r.ours.resident.median() / 1e6, r.catalog / 1e6);
+  std::printf("%-24s %10.1f %10.1f   MB: peak resident growth during it / compiled catalog\n", "memory-peak",
+              r.ours.peak.median() / 1e6, r.catalog / 1e6);
+  std::printf("%-24s %10.1f %10.1f   MB: heap in use after it / compiled catalog\n", "memory-heap",
+              r.ours.heap.median() / 1e6, r.catalog / 1e6);
+  auto ratio = [suffix](const char* name, const Samples& ours, const Samples& ref) {
+    printRatio((std::string(name) + suffix).c_str(), ours.ratios(ref));
+  };
+  ratio("lookup-hit", r.ours.hit, r.ref.hit);
+  ratio("lookup-miss", r.ours.miss, r.ref.miss);
+  ratio("lookup-miss-repeated", r.ours.missRepeated, r.ref.missRepeated);
+  ratio("lookup-miss-noexport", r.ours.missPlain, r.ref.missPlain);
+  if (threads) ratio("lookup-8threads", r.ours.threads, r.ref.threads);
+  ratio("load", r.ours.load, r.ref.load);
+  ratio("memory", r.ours.resident, r.ref.resident);
+}
+
+// A benchmark program for n entries; a child when started as one.
+inline int main(int argc, char** argv, std::size_t n, bool threads, const char* suffix) {
+  if (int status = childMain(argc, argv, loadKinds()); status >= 0) return status;
+  Run r;
+  if (!run(n, threads, r)) return 1;
+  report(n, r, threads, suffix);
+  return 0;
 }
 
 }  // namespace bench

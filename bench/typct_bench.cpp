@@ -3,13 +3,17 @@
 // typed language file in which every text is a button text ("&Text ...",
 // type Text, its accelerator stored apart).
 //
-// Lookups: 200,000 hits and 200,000 misses (spread over the key space) of the
-// marked texts, as Text with the accelerator convention on (flags 7) on the
-// typed engine, as plain texts on the string engine (flags 3); both collect
-// their misses. The typed engine takes each accelerator out and puts the
-// replacement's in on every hit, so the ratio shows what typing costs. Load:
-// the first LOAD of a fresh engine on the real clock. Each phase runs seven
-// rounds; the median of each side is reported.
+// Lookups of the marked texts, as Text with the accelerator convention on
+// (flags 7) on the typed engine, as plain texts on the string engine (flags
+// 3); both collect their misses. Per call, both build a std::string of the
+// answer; on a hit the typed engine also takes the accelerator out of the
+// text before its search and puts the replacement's in after it, so the
+// ratio shows what typing costs. Hits: every text once, then random ones up
+// to 200,000; misses: 50,000 texts new to both in each round, spread over
+// the key space. Both engines stand loaded side by side and each makes an
+// untimed pass first. Load: the first LOAD of a fresh process, real clock.
+// Every phase runs 15 rounds, the side that goes first alternating; a ratio
+// is the median of the rounds' ratios, their range beside it (bench.h).
 
 #include <unistd.h>
 
@@ -36,42 +40,24 @@ struct Figures {
   Samples hit, miss, load;
 };
 
-template <class Lookup>
-double timeLookups(const std::vector<std::string>& texts, Lookup lookup) {
-  std::size_t sum = 0;
-  auto t0 = Clock::now();
-  for (const auto& s : texts) sum += lookup(s).size();
-  double t = since(t0);
-  if (sum == 0) std::abort();
-  return t;
-}
-
-// Rounds on one kind of engine; lookup(e, text) asks for one text.
-template <class Engine, class Lookup>
-void run(const std::string& name, lm::BYTE flags, const std::vector<std::string>& hits,
-         const std::vector<std::string>& misses, Lookup lookup, Figures& t) {
-  {
-    Engine e;
-    e.INIT(name, std::nullopt, flags);
-    for (int round = 0; round < kRounds; ++round) {
-      t.hit.add(timeLookups(hits, [&](const std::string& s) { return lookup(e, s); }));
-      t.miss.add(timeLookups(misses, [&](const std::string& s) { return lookup(e, s); }));
-    }
-    e.SETFLAGS(lm::flag::Load);  // the file stays as it is for the loads
-    e.KILL();
-  }
-  for (int round = 0; round < kRounds; ++round) {
-    auto e = std::make_unique<Engine>();
-    auto t0 = Clock::now();
-    e->INIT(name, std::nullopt, lm::flag::Load);
-    t.load.add(since(t0));
-    e->KILL();
-  }
+// A fresh engine's first LOAD, for a child; the engine stays until the child ends.
+template <class Engine, class Table>
+void firstLoad(const std::string& file, std::size_t n, std::unique_ptr<Table> Engine::*table) {
+  auto* e = new Engine;
+  e->INIT(file, std::nullopt, lm::flag::Load);
+  if (static_cast<std::size_t>((e->*table)->RECORDS()) != n) std::abort();
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int status = childMain(argc, argv,
+                         {{"typed", [](const std::string& f, std::size_t n) { firstLoad(f, n, &lm::LMTYPCT::REPLQ); }},
+                          {"string", [](const std::string& f, std::size_t n) {
+                             firstLoad(f, n, &lm::LMSTRCT::REPLACEMENTQ);
+                           }}});
+  if (status >= 0) return status;
+
   auto dir = std::filesystem::temp_directory_path() / ("lm_typct_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   rt::SETPATH(dir.string());
@@ -88,34 +74,52 @@ int main() {
     r.REPHOTKEY = p.replacement.substr(0, 1);
     r.TYPE = "Text";
   });
-  auto hits = makeHits(pairs, "&");
-  auto misses = makeMisses(kSmall, "&");
+  const auto hits = makeHits(pairs, "&");
 
+  Figures typed, plain;
   {
-    // Both engines give the same marked translation.
     lm::LMTYPCT t;
     lm::LMSTRCT s;
-    t.INIT("bench.typ", std::nullopt, lm::flag::Load | lm::flag::HotKey);
-    s.INIT("bench.STR", std::nullopt, lm::flag::Load);
+    t.INIT("bench.typ", std::nullopt, lm::flag::Load | lm::flag::Export | lm::flag::HotKey);
+    s.INIT("bench.STR", std::nullopt, lm::flag::Load | lm::flag::Export);
+    auto typedLookup = [&t](const std::string& x) { return t.TRANSLATESTRING(x, lm::entrytype::Text).size(); };
+    auto stringLookup = [&s](const std::string& x) { return s.TRANSLATESTRING(x).size(); };
+    // Both engines give the same marked translation.
     std::string want = s.TRANSLATESTRING(hits[0]);
     if (want.rfind("&Traduction", 0) != 0 || t.TRANSLATESTRING(hits[0], lm::entrytype::Text) != want) std::abort();
+    const auto warm = makeMisses(kSmall, 0, "&");
+    for (const auto* texts : {&hits, &warm}) {
+      timeLookups(*texts, typedLookup);
+      timeLookups(*texts, stringLookup);
+    }
+    for (int round = 0; round < kRounds; ++round) {
+      auto misses = makeMisses(kSmall, static_cast<std::size_t>(round) + 1, "&");
+      alternate(round, [&] { typed.hit.add(timeLookups(hits, typedLookup)); },
+                [&] { plain.hit.add(timeLookups(hits, stringLookup)); });
+      alternate(round, [&] { typed.miss.add(timeLookups(misses, typedLookup)); },
+                [&] { plain.miss.add(timeLookups(misses, stringLookup)); });
+    }
+    // The files stay as they are for the loads.
+    t.SETFLAGS(lm::flag::Load);
+    s.SETFLAGS(lm::flag::Load);
+    t.KILL();
+    s.KILL();
   }
-  Figures typed, plain;
-  run<lm::LMTYPCT>("bench.typ", 7, hits, misses,
-                   [](lm::LMTYPCT& e, const std::string& s) { return e.TRANSLATESTRING(s, lm::entrytype::Text); },
-                   typed);
-  run<lm::LMSTRCT>("bench.STR", 3, hits, misses,
-                   [](lm::LMSTRCT& e, const std::string& x) { return e.TRANSLATESTRING(x); }, plain);
+  for (int round = 0; round < kRounds; ++round)
+    alternate(round, [&] { typed.load.add(loadInChild("typed", dir.string(), "bench.typ", kSmall).seconds); },
+              [&] { plain.load.add(loadInChild("string", dir.string(), "bench.STR", kSmall).seconds); });
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::filesystem::remove_all(dir);
 
-  std::printf("%-24s %10s %10s   (medians of %d rounds, %zu entries, %zu lookups)\n", "phase", "typed s",
-              "string s", kRounds, kSmall, kProbes);
-  row("lookup-hit", typed.hit.median(), plain.hit.median(), "");
-  row("lookup-miss", typed.miss.median(), plain.miss.median(), "spread over the key space, both collecting");
-  row("load", typed.load.median(), plain.load.median(), "first LOAD of a fresh engine, real clock");
-  std::printf("ratio lookup-hit: %.2f\n", typed.hit.median() / plain.hit.median());
-  std::printf("ratio lookup-miss: %.2f\n", typed.miss.median() / plain.miss.median());
-  std::printf("ratio load: %.2f\n", typed.load.median() / plain.load.median());
+  std::printf("%-24s %10s %10s   (%zu entries; medians of %d rounds; %zu hit probes, every text among them, "
+              "and %zu new miss probes per round)\n",
+              "phase", "typed s", "string s", kSmall, kRounds, std::max(kSmall, kProbes), kMissProbes);
+  std::printf("per call: both build a std::string; the typed engine also takes the accelerator out and puts one back\n");
+  row("lookup-hit", typed.hit.median(), plain.hit.median(), "marked button texts of the file");
+  row("lookup-miss", typed.miss.median(), plain.miss.median(), "texts new to both, both collecting");
+  row("load", typed.load.median(), plain.load.median(), "first LOAD of a fresh process, real clock");
+  printRatio("lookup-hit", typed.hit.ratios(plain.hit));
+  printRatio("lookup-miss", typed.miss.ratios(plain.miss));
+  printRatio("load", typed.load.ratios(plain.load));
   return 0;
 }

@@ -253,11 +253,8 @@ BYTE LMSTRCT::ADDTRANSLATION(std::string_view source, std::string_view replaceme
   rt::CriticalGuard lock(*CRITSECT);
   if (!REPLACEMENTQ) return 1;
   auto& q = *REPLACEMENTQ;
-  std::string_view key = lookupKey(source);
-  // A load appends and sorts once at the end, where the later of two equal sources stays.
-  if (!loadPace_.reading)
-    if (long row = q.find(key)) q.remove(row);
-  q.buffer.SOURCE.assign(key);
+  // An entry with this source gives way: of two equal sources the table keeps the later.
+  q.buffer.SOURCE.assign(lookupKey(source));
   q.buffer.REPLACEMENT.assign(replacement.substr(0, length));
   return ADDREPLACEMENTQ();
 }
@@ -282,7 +279,7 @@ std::string LMSTRCT::TRANSLATESTRING(std::string_view text) {
   std::size_t length = rt::clipLength(text);
   std::string_view clipped = text.substr(0, length);
   if (length == 0 || OFFFLAG) return std::string(clipped);
-  std::string_view key = lookupKey(text);
+  std::string_view key = length > 255 ? lookupKey(clipped) : clipped;
   std::string out;
   // No lock while the table is searched: the table read is one that no
   // thread changes. The replacement is copied before the table is let go.

@@ -1,20 +1,23 @@
 #pragma once
 // The translation engines' two tables, and how readers share the first.
 //
-// ReplacementQueue (REPLACEMENTQ): source texts and their replacements, kept
-// in ascending order of the source (case-sensitive, trailing blanks ignored).
+// ReplacementQueue (REPLACEMENTQ): source texts and their replacements, in
+// ascending order of the source (case-sensitive, trailing blanks ignored).
 // A program asks for a translation of every text it shows, from every
 // thread, so the table is built to be read without a lock: what readers see
 // is an immutable Table, published as a whole through a Published<Table>.
 // Every change (a load, an addition, a removal, emptying it) builds the next
 // Table and publishes it; a reader sees the old one or the new one, never one
 // being changed, and the old one goes once no reader holds it any longer.
-// Beside the sorted rows each Table keeps a hash index over the sources, so
-// that a lookup reads a few cache lines however large the file is. Each
-// entry holds its replacement at exactly its clipped length, cut from a text
-// store that the Tables share (texts are only ever appended to it). A bulk
-// load appends to a private Table and sorts once at the end; a sort keeps
-// the last of equal sources, so a later addition replaces an earlier one.
+// A Table keeps its entries as records packed back to back in the order of
+// their hash, with a small directory of where each bucket begins, so that a
+// lookup waits for one fetch from memory however large the file is. The
+// rows in ascending order, which only walks by row number need, are sorted
+// by the writer when first asked for. A bulk load stages its records and
+// builds the Table once at the end; of equal sources the last added stays,
+// so a later addition replaces an earlier one. What a load builds and drops
+// is mapped apart and given back whole (Block), so a loaded table costs the
+// program about its own size.
 //
 // NotFoundQueue (NOTFOUNDQ): texts that were asked for and not found, in
 // ascending order without duplicates. It is a queue as the export reads it:
@@ -39,7 +42,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -51,7 +53,10 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "platform/rt/queue.h"
 #include "platform/rt/string.h"
@@ -72,41 +77,20 @@ struct NoDetail {
   std::string field(long) const { return {}; }
 };
 
-// The first 24 characters of a text, blank-padded, as three big-endian
-// numbers: they compare as the runtime compares the texts' beginnings.
-struct Prefix {
-  static constexpr std::size_t kLength = 24;
-  std::uint64_t w[3] = {0, 0, 0};
-  static Prefix of(std::string_view s) {
-    char b[kLength];
-    std::memset(b, ' ', sizeof b);
-    std::memcpy(b, s.data(), std::min(s.size(), sizeof b));
-    Prefix p;
-    for (int i = 0; i < 3; ++i) {
-      std::memcpy(&p.w[i], b + 8 * i, 8);
-      if constexpr (std::endian::native == std::endian::little) p.w[i] = __builtin_bswap64(p.w[i]);
-    }
-    return p;
-  }
-  friend int compare(const Prefix& a, const Prefix& b) {
-    for (int i = 0; i < 3; ++i)
-      if (a.w[i] != b.w[i]) return a.w[i] < b.w[i] ? -1 : 1;
-    return 0;
-  }
-};
-
-// The readers' index into a slot array: each thread takes its own slot, so
-// that readers on different threads write different cache lines.
+// The readers' index into a slot array, taken from the address of the
+// caller's frame: every thread runs on a stack of its own, so readers on
+// different threads mostly count in different cache lines, and a lookup asks
+// for no thread-local storage. Two threads that meet in one slot only share
+// its line; the count stays right.
 inline unsigned readerSlot() {
-  static std::atomic<unsigned> next{0};
-  thread_local unsigned slot = next.fetch_add(1, std::memory_order_relaxed);
-  return slot;
+  auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  return static_cast<unsigned>(((frame >> 16) * 0x9E3779B97F4A7C15ull) >> 58);
 }
 
 // One object of type T that readers use without a lock while a writer
-// replaces it as a whole. A reader counts itself in its thread's slot, under
-// the parity of the current epoch, for as long as it holds the object. A
-// writer swaps the pointer, moves the epoch on, and waits until no reader is
+// replaces it as a whole. A reader counts itself in its slot, under the
+// parity of the current epoch, for as long as it holds the object. A writer
+// swaps the pointer, moves the epoch on, and waits until no reader is
 // counted under the old parity before it deletes the old object. Readers
 // never wait; a reader must not wait for the writer's lock while it holds an
 // object, or the two would wait for each other. Writers are serialised by
@@ -161,94 +145,157 @@ class Published {
   std::atomic<T*> current_{nullptr};
 };
 
-// Where the entries of a table live: records in large blocks, appended to
-// only, shared by the successive Tables of one engine. A record is the
-// source's length (one byte), the replacement's (four), the source, the
-// replacement and the entry's Detail, so that a lookup finds all it needs
-// behind one pointer.
-class TextStore {
+// Memory of its own for one table or one step of building it. A large block
+// is mapped from the system and given back whole when it goes, so that what a
+// load builds and drops does not stay with the allocator as freed memory in
+// the program's heap. A block read at random places (`scattered`) asks for
+// large pages where the system gives them on request: a lookup then rarely
+// waits for the page tables as well as for its record. Fails with
+// std::bad_alloc.
+class Block {
  public:
-  static constexpr std::size_t kHead = 5;
-  static std::size_t sourceLength(const char* record) { return static_cast<unsigned char>(record[0]); }
-  static std::size_t replacementLength(const char* record) {
-    std::uint32_t n;
-    std::memcpy(&n, record + 1, 4);
-    return n;
-  }
-  static std::string_view source(const char* record) { return {record + kHead, sourceLength(record)}; }
-  static std::string_view replacement(const char* record) {
-    return {record + kHead + sourceLength(record), replacementLength(record)};
-  }
-  // Where the record's extra bytes (the Detail) start.
-  static const char* extra(const char* record) {
-    return record + kHead + sourceLength(record) + replacementLength(record);
-  }
-
-  // A record of a source (at most 255 characters), its replacement and extra bytes.
-  const char* store(std::string_view source, std::string_view replacement, std::string_view extra) {
-    std::size_t n = kHead + source.size() + replacement.size() + extra.size();
-    if (n > left_) {
-      std::size_t size = std::max(kBlock, n);
-      blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
-      next_ = blocks_.back().get();
-      left_ = size;
+  Block() = default;
+  explicit Block(std::size_t size, bool scattered = false) : size_(size) {
+    if (size >= kMapped) {
+      void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (at == MAP_FAILED) throw std::bad_alloc();
+      if (scattered) ::madvise(at, size, MADV_HUGEPAGE);  // a hint: refused, the block still serves
+      data_ = static_cast<char*>(at);
+    } else if (size > 0) {
+      data_ = new char[size];
     }
-    char* at = next_;
-    at[0] = static_cast<char>(source.size());
-    auto length = static_cast<std::uint32_t>(replacement.size());
-    std::memcpy(at + 1, &length, 4);
-    // An empty text may have no storage at all: copying from its null data is
-    // undefined even for no bytes.
-    auto put = [](char* to, std::string_view text) {
-      if (!text.empty()) std::memcpy(to, text.data(), text.size());
-    };
-    put(at + kHead, source);
-    put(at + kHead + source.size(), replacement);
-    put(at + kHead + source.size() + replacement.size(), extra);
-    next_ += n;
-    left_ -= n;
-    live_ += n;
-    return at;
   }
-  void release(std::size_t bytes) { dead_ += bytes; }
-  // Whether the records of removed entries outweigh the live ones.
-  bool wasteful() const { return dead_ > kBlock && dead_ > live_ - dead_; }
+  ~Block() { release(); }
+  Block(Block&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  Block& operator=(Block&& o) noexcept {
+    if (this != &o) {
+      release();
+      data_ = std::exchange(o.data_, nullptr);
+      size_ = std::exchange(o.size_, 0);
+    }
+    return *this;
+  }
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  // The block as n values of a trivial type T.
+  template <class T>
+  T* as() const {
+    static_assert(std::is_trivial_v<T>);
+    return reinterpret_cast<T*>(data_);
+  }
 
  private:
-  static constexpr std::size_t kBlock = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* next_ = nullptr;
-  std::size_t left_ = 0, live_ = 0, dead_ = 0;
+  static constexpr std::size_t kMapped = 256 * 1024;
+  void release() {
+    if (!data_) return;
+    if (size_ >= kMapped)
+      ::munmap(data_, size_);
+    else
+      delete[] data_;
+    data_ = nullptr;
+  }
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
 };
 
-// One state of the translation table: its entries in ascending order of the
-// key, and a hash index over them.
+// An entry as a table stores it, in one piece: a tag (eight bits of its
+// hash), the source's length (one byte), the replacement's (two bytes, or
+// FFFFh and four more), the Detail's bytes, the source, the replacement.
+// Records lie back to back, so a search walks them in the order they lie.
+template <std::size_t kDetail>
+struct Record {
+  static constexpr std::uint16_t kLong = 0xFFFF;
+  static std::size_t head(std::size_t replacement) { return replacement >= kLong ? 8 : 4; }
+  static std::size_t sizeOf(std::size_t source, std::size_t replacement) {
+    return head(replacement) + kDetail + source + replacement;
+  }
+  // Writes the record at `to` and returns its size.
+  static std::size_t put(char* to, std::uint8_t tag, std::string_view source, std::string_view replacement,
+                         const void* detail) {
+    to[0] = static_cast<char>(tag);
+    to[1] = static_cast<char>(source.size());
+    std::uint16_t n = replacement.size() >= kLong ? kLong : static_cast<std::uint16_t>(replacement.size());
+    std::memcpy(to + 2, &n, 2);
+    std::size_t at = 4;
+    if (n == kLong) {
+      auto length = static_cast<std::uint32_t>(replacement.size());
+      std::memcpy(to + 4, &length, 4);
+      at = 8;
+    }
+    if constexpr (kDetail > 0) std::memcpy(to + at, detail, kDetail);
+    at += kDetail;
+    // An empty text may have no storage at all: copying from its null data is
+    // undefined even for no bytes.
+    if (!source.empty()) std::memcpy(to + at, source.data(), source.size());
+    at += source.size();
+    if (!replacement.empty()) std::memcpy(to + at, replacement.data(), replacement.size());
+    return at + replacement.size();
+  }
+
+  // A record read in place.
+  struct View {
+    const char* at;
+    std::uint8_t tag() const { return static_cast<std::uint8_t>(at[0]); }
+    std::size_t sourceLength() const { return static_cast<unsigned char>(at[1]); }
+    std::size_t replacementLength() const {
+      std::uint16_t n;
+      std::memcpy(&n, at + 2, 2);
+      if (n != kLong) return n;
+      std::uint32_t length;
+      std::memcpy(&length, at + 4, 4);
+      return length;
+    }
+    std::size_t headSize() const {
+      std::uint16_t n;
+      std::memcpy(&n, at + 2, 2);
+      return n == kLong ? 8 : 4;
+    }
+    const char* detail() const { return at + headSize(); }
+    std::string_view source() const { return {at + headSize() + kDetail, sourceLength()}; }
+    std::string_view replacement() const {
+      return {at + headSize() + kDetail + sourceLength(), replacementLength()};
+    }
+    std::size_t size() const { return headSize() + kDetail + sourceLength() + replacementLength(); }
+  };
+};
+
+// One state of the translation table. Its records lie back to back grouped
+// by bucket (a bucket is the low bits of the key's hash), and a directory of
+// 32-bit offsets says where each bucket's records begin. The directory is
+// small enough to stay in the cache, so a search waits for one fetch from
+// memory: the first lines of its bucket, which hold the record it wants in
+// the common case. Table and directory are one block, released whole.
 template <class Detail>
 class BasicTable {
   static_assert(std::is_trivially_copyable_v<Detail>);
-  static constexpr std::size_t kDetail = std::is_empty_v<Detail> ? 0 : sizeof(Detail);
 
  public:
-  // An entry: its Detail, and its record in the text store.
+  static constexpr std::size_t kDetail = std::is_empty_v<Detail> ? 0 : sizeof(Detail);
+  using Rec = Record<kDetail>;
+
+  // An entry read from the table: its Detail and its texts, valid while the table is.
   class Entry : public Detail {
    public:
-    std::string_view SOURCE() const { return TextStore::source(text_); }
-    std::string_view REPLACEMENT() const { return TextStore::replacement(text_); }
+    Entry() = default;
+    explicit Entry(const char* record) : text_(record) {
+      if constexpr (kDetail > 0) std::memcpy(static_cast<Detail*>(this), view().detail(), kDetail);
+    }
+    std::string_view SOURCE() const { return view().source(); }
+    std::string_view REPLACEMENT() const { return view().replacement(); }
+    const char* record() const { return text_; }
 
    private:
-    friend class BasicTable;
-    template <class>
-    friend class BasicReplacementQueue;
+    typename Rec::View view() const { return {text_}; }
     const char* text_ = nullptr;
   };
   // What a search found: the entry's record.
   struct Found {
     const char* text = nullptr;
     explicit operator bool() const { return text != nullptr; }
-    std::string_view REPLACEMENT() const { return TextStore::replacement(text); }
+    std::string_view REPLACEMENT() const { return typename Rec::View{text}.replacement(); }
     Detail detail() const {
       Detail d;
-      if constexpr (kDetail > 0) std::memcpy(&d, TextStore::extra(text), kDetail);
+      if constexpr (kDetail > 0) std::memcpy(&d, typename Rec::View{text}.detail(), kDetail);
       return d;
     }
   };
@@ -257,76 +304,63 @@ class BasicTable {
   static std::uint64_t hashOf(std::string_view key, const Detail& detail) {
     return std::hash<std::string_view>()(key) ^ Detail::hash(detail);
   }
+  static std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
 
-  std::size_t size() const { return rows_.size(); }
-  const Entry& operator[](std::size_t i) const { return rows_[i]; }
-  // The entry whose source is `key` (clipped) and whose Detail's key part is
-  // `detail`'s. A slot of the index holds the entry's record and part of its
-  // hash, so that a search reads the index and one record.
+  std::size_t size() const { return count_; }
+  // The entry whose source is `key` (clipped) and whose Detail's key part is `detail`'s.
   Found find(std::string_view key, const Detail& detail) const {
     std::uint64_t hash = hashOf(key, detail);
-    if (index_.empty()) return {};
-    std::size_t mask = index_.size() - 1;
-    std::uint64_t tag = hash & kTag;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      std::uint64_t slot = index_[at];
-      if (!slot) return {};
-      if ((slot & kTag) == tag) {
-        const char* text = reinterpret_cast<const char*>(slot & ~kTag);
-        if (TextStore::source(text) == key) {
-          Found found{text};
-          if (Detail::compare(found.detail(), detail) == 0) return found;
-        }
+    std::size_t bucket = hash & mask_;
+    const char* at = records_ + dir_[bucket];
+    const char* end = records_ + dir_[bucket + 1];
+    std::uint8_t tag = tagOf(hash);
+    while (at < end) {
+      typename Rec::View r{at};
+      if (r.tag() == tag && r.sourceLength() == key.size() &&
+          (key.empty() || std::memcmp(r.source().data(), key.data(), key.size()) == 0)) {
+        Found found{at};
+        if (Detail::compare(found.detail(), detail) == 0) return found;
       }
+      at += r.size();
     }
+    return {};
   }
+  // Calls f(record) for each record, in the order they lie.
+  template <class F>
+  void forEach(F&& f) const {
+    for (const char *at = records_, *end = records_ + dir_[mask_ + 1]; at < end; at += typename Rec::View{at}.size())
+      f(at);
+  }
+  // The records' bytes and the directory's, for the memory a table holds.
+  std::size_t bytes() const { return block_.size(); }
 
  private:
   template <class>
   friend class BasicReplacementQueue;
-  // A slot of the index: the record's address in the low 48 bits (a
-  // process's addresses fit in them on Linux), the top 16 bits of its hash
-  // above them; 0 is empty.
-  static constexpr std::uint64_t kTag = 0xFFFFull << 48;
-  static std::uint64_t slotOf(const Entry& e) {
-    auto address = reinterpret_cast<std::uintptr_t>(e.text_);
-    if (address & kTag) std::abort();
-    return (hashOf(e.SOURCE(), e) & kTag) | address;
-  }
-  static std::size_t capacityFor(std::size_t n) {
-    std::size_t capacity = 8;
-    while (capacity < 2 * n) capacity *= 2;
-    return capacity;
-  }
-  // Builds the index over the rows, in one pass.
-  void index() {
-    index_.assign(capacityFor(rows_.size()), 0);
-    for (const auto& e : rows_) place(e);
-  }
-  void place(const Entry& e) {
-    std::size_t mask = index_.size() - 1;
-    std::size_t at = hashOf(e.SOURCE(), e) & mask;
-    while (index_[at]) at = (at + 1) & mask;
-    index_[at] = slotOf(e);
-  }
-  static std::size_t recordSize(const Entry& e) {
-    return TextStore::kHead + e.SOURCE().size() + e.REPLACEMENT().size() + kDetail;
-  }
-
-  std::vector<Entry> rows_;
-  std::vector<std::uint64_t> index_;
-  std::shared_ptr<TextStore> store_;
+  static constexpr std::uint32_t kEmpty[2] = {0, 0};
+  Block block_;
+  const std::uint32_t* dir_ = kEmpty;
+  const char* records_ = nullptr;
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
 };
 
 // The translation table as its writer sees it: a queue whose buffer is
-// filled and added, and whose rows are read by number. Every change
-// publishes a new Table to the readers. Bound to an engine's Published, the
-// queue publishes "no table" when it goes.
+// filled and added, and whose rows are read by number in ascending order of
+// the key. Every change publishes a new Table to the readers. Bound to an
+// engine's Published, the queue publishes "no table" when it goes.
+//
+// A bulk load appends records to a staging area of its own and builds the
+// next Table from the current one and them at its end; a single addition or
+// removal builds it at once. Either way, of two entries with one key the
+// later one stays. The rows in key order are sorted when first asked for
+// after a change: lookups never need them, and a load does not wait for them.
 template <class Detail>
 class BasicReplacementQueue {
  public:
   using Table = BasicTable<Detail>;
   using Entry = typename Table::Entry;
+  using Rec = typename Table::Rec;
 
   BasicReplacementQueue() : own_(std::make_unique<Published<Table>>()), published_(own_.get()) { free(); }
   explicit BasicReplacementQueue(Published<Table>& published) : published_(&published) { free(); }
@@ -346,196 +380,211 @@ class BasicReplacementQueue {
     settle();
     return static_cast<long>(table().size());
   }
-  // Entry `row` (1-based), valid until the next change.
-  const Entry& entry(long row) {
+  // Entry `row` (1-based) in key order, valid until the next change.
+  Entry entry(long row) {
     settle();
-    return table()[static_cast<std::size_t>(row - 1)];
+    return Entry(table().records_ + rows()[static_cast<std::size_t>(row - 1)]);
   }
-  // Room for n rows in the load that follows.
-  void reserve(std::size_t n) { pending().rows_.reserve(n); }
+  // Room for about n more rows in the load that follows.
+  void reserve(std::size_t n) { expected_ = n; }
 
   // The row of the entry whose source equals `key` (trailing blanks ignored)
   // and whose Detail's key part equals `detail`'s, 0 when none.
   long find(std::string_view key, const Detail& detail = Detail{}) {
     settle();
     key = key.substr(0, rt::clipLength(key));
-    const auto& rows = table().rows_;
-    auto at = std::lower_bound(rows.begin(), rows.end(), 0, [&](const Entry& e, int) {
-      int c = rt::compareBlankPadded(e.SOURCE(), key);
-      return c ? c < 0 : Detail::compare(e, detail) < 0;
+    auto found = table().find(key, detail);
+    if (!found) return 0;
+    const auto& order = rows();
+    Entry wanted(found.text);
+    auto at = std::lower_bound(order.begin(), order.end(), wanted, [this](std::uint32_t row, const Entry& e) {
+      return compareEntries(Entry(table().records_ + row), e) < 0;
     });
-    if (at == rows.end() || at->SOURCE() != key || Detail::compare(*at, detail) != 0) return 0;
-    return static_cast<long>(at - rows.begin()) + 1;
+    return static_cast<long>(at - order.begin()) + 1;
   }
-  // The buffer at its sorted place (after equal keys); appended while
-  // `bulk`, and put in order by the sort that ends the load.
+  // The buffer, after the entries there are; while `bulk`, staged until the
+  // load ends (the next sort or read).
   void add(bool bulk) {
-    Entry e;
     const Detail& detail = buffer;
-    static_cast<Detail&>(e) = detail;
-    std::string_view extra;
-    if constexpr (!std::is_empty_v<Detail>) extra = {reinterpret_cast<const char*>(&detail), sizeof(Detail)};
-    e.text_ = store().store(std::string_view(buffer.SOURCE).substr(0, 255), buffer.REPLACEMENT, extra);
-    if (bulk) {
-      pending().rows_.push_back(e);
-      return;
-    }
-    settle();
-    const Table& now = table();
-    auto at = std::upper_bound(now.rows_.begin(), now.rows_.end(), e,
-                               [](const Entry& a, const Entry& b) { return compareEntries(a, b) < 0; });
-    auto next = copy(now, now.size() + 1);
-    next->rows_.insert(next->rows_.end(), now.rows_.begin(), at);
-    next->rows_.push_back(e);
-    next->rows_.insert(next->rows_.end(), at, now.rows_.end());
-    if (now.index_.size() >= Table::capacityFor(next->rows_.size())) {
-      next->index_ = now.index_;
-      next->place(e);
-    } else {
-      next->index();
-    }
-    publish(std::move(next));
+    std::string_view source = std::string_view(buffer.SOURCE).substr(0, 255);
+    std::size_t size = Rec::sizeOf(source.size(), buffer.REPLACEMENT.size());
+    if (size > kMaxBytes) throw std::bad_alloc();
+    char* to = staging_.room(size, expected_);
+    staging_.used(Rec::put(to, 0, source, buffer.REPLACEMENT, &detail));
+    if (!bulk) settle();
   }
   void remove(long row) {
     settle();
-    const Table& now = table();
-    auto gone = static_cast<std::size_t>(row - 1);
-    if (gone >= now.size()) return;
-    auto next = copy(now, now.size() - 1);
-    for (std::size_t i = 0; i < now.size(); ++i)
-      if (i != gone) next->rows_.push_back(now.rows_[i]);
-    next->store_->release(Table::recordSize(now.rows_[gone]));
-    next->index();
-    publish(std::move(next));
+    if (row < 1 || row > static_cast<long>(table().size())) return;
+    publish(build(table(), table().records_ + rows()[static_cast<std::size_t>(row - 1)]));
   }
-  // Ascending order of the key; of equal keys the last added stays.
+  // Ends a load: the staged entries join the table.
   void sort() { settle(); }
-  // Empties the table; its texts go with the last reader of the old one.
+  // Empties the table; its records go with the last reader of the old one.
   void free() {
-    pending_.reset();
-    auto next = std::make_unique<Table>();
-    next->store_ = std::make_shared<TextStore>();
-    publish(std::move(next));
+    staging_ = {};
+    expected_ = 0;
+    publish(std::make_unique<Table>());
   }
 
  private:
-  const Table& table() const { return *published_->get(); }
-  TextStore& store() { return pending_ ? *pending_->store_ : *table().store_; }
-  void publish(std::unique_ptr<Table> next) {
-    if (next->store_->wasteful()) {
-      compact(*next);
-      next->index();
+  // Records stay below 4 GB in all, as the directory's offsets need.
+  static constexpr std::size_t kMaxBytes = 0xFFFFFFFFu;
+
+  // Records appended during a load, in blocks of growing size.
+  class Staging {
+   public:
+    char* room(std::size_t size, std::size_t expected) {
+      if (blocks_.empty() || blocks_.back().size() - last_ < size) {
+        std::size_t want = std::max<std::size_t>(kFirst, blocks_.empty() ? std::min(expected * 64, kLargest)
+                                                                      : std::min(2 * blocks_.back().size(), kLargest));
+        blocks_.emplace_back(std::max(want, size));
+        fill_.push_back(0);
+        last_ = 0;
+      }
+      return blocks_.back().data() + last_;
     }
+    void used(std::size_t size) {
+      last_ += size;
+      fill_.back() = last_;
+      ++count_;
+    }
+    std::size_t count() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    template <class F>
+    void forEach(F&& f) const {
+      for (std::size_t b = 0; b < blocks_.size(); ++b)
+        for (const char *at = blocks_[b].data(), *end = at + fill_[b]; at < end; at += typename Rec::View{at}.size())
+          f(at);
+    }
+
+   private:
+    static constexpr std::size_t kFirst = 16 * 1024, kLargest = 8 * 1024 * 1024;
+    std::vector<Block> blocks_;
+    std::vector<std::size_t> fill_;
+    std::size_t last_ = 0, count_ = 0;
+  };
+
+  const Table& table() const { return *published_->get(); }
+  void publish(std::unique_ptr<Table> next) {
+    sorted_ = false;
     published_->publish(std::move(next));
   }
-  // A new Table sharing the text store of `now`, with room for n rows.
-  static std::unique_ptr<Table> copy(const Table& now, std::size_t n) {
+  void settle() {
+    if (staging_.empty()) return;
+    auto next = build(table(), nullptr);
+    staging_ = {};
+    expected_ = 0;
+    publish(std::move(next));
+  }
+
+  static std::size_t bucketsFor(std::size_t n) {
+    std::size_t buckets = 1;
+    while (buckets < n) buckets *= 2;
+    return buckets;
+  }
+  // The next Table: the records of `now` but `skip`, then the staged ones;
+  // of equal keys the last stays. Its working space is mapped apart and goes
+  // when it returns.
+  std::unique_ptr<Table> build(const Table& now, const char* skip) {
+    struct Item {
+      const char* record;
+      std::uint64_t hash;
+      std::uint32_t size;
+      std::uint32_t alive;
+    };
+    std::size_t n = now.size() + staging_.count();
+    Block itemBlock(n * sizeof(Item));
+    Item* items = itemBlock.as<Item>();
+    std::size_t count = 0;
+    auto take = [&](const char* at) {
+      if (at == skip) return;
+      typename Rec::View r{at};
+      Entry e(at);
+      items[count++] = {at, Table::hashOf(r.source(), e), static_cast<std::uint32_t>(r.size()), 1};
+    };
+    now.forEach(take);
+    staging_.forEach(take);
+    n = count;
+    std::size_t buckets = bucketsFor(n);
+    std::size_t mask = buckets - 1;
+    // Items by bucket, each bucket in the items' order: ends[b] is where
+    // bucket b ends, and bucket b begins where b - 1 ends.
+    Block orderBlock(n * sizeof(std::uint32_t)), endBlock(buckets * sizeof(std::uint32_t));
+    auto* order = orderBlock.as<std::uint32_t>();
+    auto* ends = endBlock.as<std::uint32_t>();
+    std::fill(ends, ends + buckets, 0u);
+    for (std::size_t i = 0; i < n; ++i) ++ends[items[i].hash & mask];
+    std::uint32_t sum = 0;
+    for (std::size_t b = 0; b < buckets; ++b) sum = ends[b] += sum;
+    for (std::size_t b = buckets; b-- > 0;) ends[b] = b ? ends[b - 1] : 0;  // now where each begins
+    for (std::size_t i = 0; i < n; ++i) order[ends[items[i].hash & mask]++] = static_cast<std::uint32_t>(i);
+    // An item is dropped when a later one of its bucket has its key.
+    std::size_t bytes = 0, alive = 0;
+    for (std::size_t b = 0, begin = 0; b < buckets; begin = ends[b++])
+      for (std::size_t i = begin; i < ends[b]; ++i) {
+        Item& x = items[order[i]];
+        for (std::size_t j = i + 1; j < ends[b] && x.alive; ++j) {
+          const Item& y = items[order[j]];
+          if (y.hash == x.hash && sameKey(x.record, y.record)) x.alive = 0;
+        }
+        if (!x.alive) continue;
+        bytes += x.size;
+        ++alive;
+      }
+    if (bytes > kMaxBytes) throw std::bad_alloc();
     auto next = std::make_unique<Table>();
-    next->store_ = now.store_;
-    next->rows_.reserve(n);
+    std::size_t dirBytes = (buckets + 1) * sizeof(std::uint32_t);
+    next->block_ = Block(dirBytes + bytes, true);
+    auto* dir = next->block_.template as<std::uint32_t>();
+    char* records = next->block_.data() + dirBytes;
+    std::size_t at = 0;
+    for (std::size_t b = 0, begin = 0; b < buckets; begin = ends[b++]) {
+      dir[b] = static_cast<std::uint32_t>(at);
+      for (std::size_t i = begin; i < ends[b]; ++i) {
+        const Item& x = items[order[i]];
+        if (!x.alive) continue;
+        std::memcpy(records + at, x.record, x.size);
+        records[at] = static_cast<char>(Table::tagOf(x.hash));
+        at += x.size;
+      }
+    }
+    dir[buckets] = static_cast<std::uint32_t>(at);
+    next->dir_ = dir;
+    next->records_ = records;
+    next->mask_ = mask;
+    next->count_ = alive;
     return next;
   }
-  // The records of the live entries, copied to a store of their own.
-  static void compact(Table& t) {
-    auto fresh = std::make_shared<TextStore>();
-    for (auto& e : t.rows_)
-      e.text_ = fresh->store(e.SOURCE(), e.REPLACEMENT(),
-                             {TextStore::extra(e.text_), Table::recordSize(e) - TextStore::kHead -
-                                                             e.SOURCE().size() - e.REPLACEMENT().size()});
-    t.store_ = std::move(fresh);
+  static bool sameKey(const char* a, const char* b) {
+    Entry x(a), y(b);
+    return x.SOURCE() == y.SOURCE() && Detail::compare(x, y) == 0;
   }
   static int compareEntries(const Entry& a, const Entry& b) {
     int c = rt::compareBlankPadded(a.SOURCE(), b.SOURCE());
     return c ? c : Detail::compare(a, b);
   }
-
-  // The Table a load is filling: the rows before it, then the rows read.
-  Table& pending() {
-    if (!pending_) {
-      const Table& now = table();
-      pending_ = std::make_unique<Table>();
-      pending_->store_ = now.store_;
-      pending_->rows_ = now.rows_;
+  // The records' offsets in key order.
+  const std::vector<std::uint32_t>& rows() {
+    if (!sorted_) {
+      const Table& t = table();
+      rows_.clear();
+      rows_.reserve(t.size());
+      t.forEach([&](const char* at) { rows_.push_back(static_cast<std::uint32_t>(at - t.records_)); });
+      std::sort(rows_.begin(), rows_.end(), [&t](std::uint32_t a, std::uint32_t b) {
+        return compareEntries(Entry(t.records_ + a), Entry(t.records_ + b)) < 0;
+      });
+      sorted_ = true;
     }
-    return *pending_;
-  }
-  // Ends a load: its rows in order, the last of equal keys kept, indexed and published.
-  void settle() {
-    if (!pending_) return;
-    std::unique_ptr<Table> filled = std::move(pending_);
-    std::vector<Entry>& rows = filled->rows_;
-    std::size_t n = rows.size();
-    auto next = std::make_unique<Table>();
-    next->store_ = filled->store_;
-    {
-      // The sort's working space lives only as long as the sort.
-      std::vector<Item> order(n), scratch(n);
-      for (std::size_t i = 0; i < n; ++i) order[i] = {Prefix::of(rows[i].SOURCE()), static_cast<std::uint32_t>(i)};
-      radixSort(rows, order.data(), scratch.data(), n, 0);
-      std::size_t kept = 0;
-      for (std::size_t i = 0; i < n; ++i)
-        if (i + 1 == n || compareItems(rows, order[i], order[i + 1]) != 0) ++kept;
-      next->rows_.reserve(kept);
-      for (std::size_t i = 0; i < n; ++i) {
-        const Entry& e = rows[order[i].row];
-        if (i + 1 < n && compareItems(rows, order[i], order[i + 1]) == 0) {  // a later one follows
-          next->store_->release(Table::recordSize(e));
-          continue;
-        }
-        next->rows_.push_back(e);
-      }
-    }
-    filled.reset();
-    next->index();
-    publish(std::move(next));
-  }
-
-  // A row to sort: its prefix and where it stands now.
-  struct Item {
-    Prefix p;
-    std::uint32_t row;
-  };
-  static int compareItems(const std::vector<Entry>& rows, const Item& a, const Item& b) {
-    int c = compare(a.p, b.p);
-    return c ? c : compareEntries(rows[a.row], rows[b.row]);
-  }
-  // Sorts n items whose prefixes agree before character `from`, by source
-  // and then by row (so the last of equal sources ends last). A load sorts
-  // tens of thousands of rows at once: distributing them by the prefix's
-  // characters spares most of the text comparisons.
-  static void radixSort(const std::vector<Entry>& rows, Item* a, Item* scratch, std::size_t n, std::size_t from) {
-    auto byText = [&rows](const Item& x, const Item& y) {
-      int c = compareItems(rows, x, y);
-      return c ? c < 0 : x.row < y.row;
-    };
-    while (n > 32) {
-      // The first character where the prefixes differ.
-      std::size_t at = Prefix::kLength;
-      for (std::size_t w = from / 8; w < 3 && at == Prefix::kLength; ++w) {
-        std::uint64_t diff = 0;
-        for (std::size_t i = 1; i < n; ++i) diff |= a[i].p.w[w] ^ a[0].p.w[w];
-        if (w == from / 8 && from % 8) diff &= ~std::uint64_t(0) >> (8 * (from % 8));
-        if (diff) at = 8 * w + static_cast<std::size_t>(std::countl_zero(diff)) / 8;
-      }
-      if (at == Prefix::kLength) break;
-      auto byteAt = [at](const Item& x) { return static_cast<unsigned>(x.p.w[at / 8] >> (56 - 8 * (at % 8))) & 0xFF; };
-      std::size_t start[257] = {};
-      for (std::size_t i = 0; i < n; ++i) ++start[byteAt(a[i]) + 1];
-      for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
-      std::size_t next[256];
-      std::copy(start, start + 256, next);
-      for (std::size_t i = 0; i < n; ++i) scratch[next[byteAt(a[i])]++] = a[i];
-      std::copy(scratch, scratch + n, a);
-      for (int b = 0; b < 256; ++b)
-        if (start[b + 1] - start[b] > 1) radixSort(rows, a + start[b], scratch, start[b + 1] - start[b], at + 1);
-      return;
-    }
-    std::sort(a, a + n, byText);
+    return rows_;
   }
 
   std::unique_ptr<Published<Table>> own_;  // when the queue stands alone
   Published<Table>* published_;
-  std::unique_ptr<Table> pending_;
+  Staging staging_;
+  std::size_t expected_ = 0;
+  std::vector<std::uint32_t> rows_;
+  bool sorted_ = false;
 };
 
 using ReplacementQueue = BasicReplacementQueue<NoDetail>;

@@ -212,11 +212,8 @@ BYTE LMTYPCT::addEntry(BYTE type, std::string_view source, std::string_view luho
   if (length == 0 || !REPLQ) return 1;
   auto& q = *REPLQ;
   q.buffer.TYPE = type;
-  std::string_view key = lookupKey(source);
-  // A load appends and sorts once at the end, where the later of two equal keys stays.
-  if (!loadPace_.reading)
-    if (long row = q.find(key, q.buffer)) q.remove(row);
-  q.buffer.SOURCE.assign(key);
+  // An entry with this source and type gives way: of two equal keys the table keeps the later.
+  q.buffer.SOURCE.assign(lookupKey(source));
   q.buffer.LUHOTKEY = luhotkey;
   q.buffer.REPLACEMENT.assign(replacement.substr(0, length));
   q.buffer.REPHOTKEY = rephotkey;
@@ -345,7 +342,7 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
   bool hot = USEHOTKEY && hotKeyType(type);
   NotFoundDetail wanted;
   wanted.TYPE = type;
-  std::string_view key = lookupKey(text);
+  std::string_view key = clipped.size() > 255 ? lookupKey(clipped) : clipped;
   char unmarked[255];
   if (hot) {
     // "&Save" is looked up as "Save".
