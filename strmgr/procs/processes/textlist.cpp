@@ -1,6 +1,7 @@
 #include "strmgr/procs/processes/textlist.h"
 
 #include "platform/rt/string.h"
+#include "strmgr/procs/processes/importsource.h"
 #include "strmgr/procs/processes/trngroup.h"
 
 namespace lm {
@@ -62,16 +63,15 @@ TextListLine parseTextListLine(std::string_view line, bool cut) {
   } else if (cut) {
     r.problem = "the line is longer than a record and its end was lost";
   }
-  std::string text = rt::CLIP(rest);
+  // The text is written as a literal writes it; stored as the program shows it.
+  bool longer = false;
+  std::string text = rt::CLIP(decodeSourceText(rt::CLIP(rest), &longer));
   if (text.empty()) {
     r.kind = TextListLine::Malformed;
     r.problem = "the entry has no text";
     return r;
   }
-  if (text.size() > TrnTextWidth) {
-    text.resize(TrnTextWidth);
-    if (r.problem.empty()) r.problem = "the text is longer than 255 characters and was cut";
-  }
+  if (longer && r.problem.empty()) r.problem = "the text is longer than 255 characters and was cut";
   r.kind = TextListLine::Entry;
   r.text = std::move(text);
   return r;

@@ -7,7 +7,8 @@
 // The type is everything before the first "=", taken as written; it counts
 // only when it is one of the ten entry types, whatever its case. The text is
 // everything after the "=" up to the last non-blank character and before the
-// first ";"; leading blanks stay. Lines without "=" are free text and carry
+// first ";"; leading blanks stay; it is decoded as a 4GL literal is
+// ("<13,10>", "{3}", "<<", "{{"). Lines without "=" are free text and carry
 // nothing.
 
 #include <string>

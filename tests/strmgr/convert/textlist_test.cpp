@@ -38,7 +38,8 @@ TEST_F(TextListImport, StoresEachEntryLineWithItsType) {
       {"Picture=@d6;", true, {{"@d6", "", "", "", "Picture"}}},
       {"Message= Hello", true, {{" Hello", "", "", "", "Message"}}},
       {"Text=a=b", true, {{"a=b", "", "", "", "Text"}}},
-      {"String=<13,10>{3}", true, {{"<13,10>{3}", "", "", "", "String"}}},
+      {"String=<13,10>{3}", true, {{"\r\n\n\n", "", "", "", "String"}}},
+      {"String=a<<b{{", true, {{"a<b{", "", "", "", "String"}}},
       {"Unknown=Value\r\nJust a line\r\n\r\n", true, {}},
       {"Text=Twice\r\nText=Twice\r\n", true, {{"Twice", "", "", "", "Text"}}},
   };
