@@ -19,13 +19,14 @@ bool argumentsAre(const std::vector<std::string>& args, std::size_t least, std::
   return false;
 }
 
-// A TRN target starts empty, as the wizard creates it, unless it is the
-// source: the converter refuses that and nothing is touched.
-void newTrnTarget(const std::string& source, const std::string& target) {
-  if (!sameFile(source, target) && rt::EXISTS(target)) rt::REMOVE(target);
+// The TRN type: 1 (single entries) or 2 (pairs, the default); false with the
+// reason for anything else.
+bool trnType(const std::vector<std::string>& args, std::size_t at, std::string& type, std::string& error) {
+  type = args.size() > at ? args[at] : "2";
+  if (type == "1" || type == "2") return true;
+  error = "the TRN type is 1 (single entries) or 2 (pairs), not '" + type + "'";
+  return false;
 }
-
-std::string trnType(const std::vector<std::string>& args, std::size_t at) { return args.size() > at ? args[at] : "2"; }
 
 }  // namespace
 
@@ -39,7 +40,6 @@ int batchTypToStr(const std::vector<std::string>& a, std::string& error) {
 int batchTypToTrn(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 3, 3, error, "a language file, a TRN file and a group name")) return 2;
   G_LANGFILE = a[0], G_SOU = a[1];
-  newTrnTarget(a[0], a[1]);
   PRO_TypTo(a[2], "3");
   return status();
 }
@@ -54,22 +54,25 @@ int batchStrToTyp(const std::vector<std::string>& a, std::string& error) {
 int batchStrToTrn(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 3, 3, error, "a string file, a TRN file and a group name")) return 2;
   G_STRINGS = a[0], G_SOU = a[1];
-  newTrnTarget(a[0], a[1]);
   PRO_StrTo(a[2], "3");
   return status();
 }
 
 int batchTrnToTyp(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 2, 3, error, "a TRN file, a language file and optionally the TRN type 1 or 2")) return 2;
+  std::string type;
+  if (!trnType(a, 2, type, error)) return 2;
   G_SOU = a[0], G_LANGFILE = a[1];
-  PRO_GRPTO("", trnType(a, 2), "1");
+  PRO_GRPTO("", type, "1");
   return status();
 }
 
 int batchTrnToStr(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 2, 3, error, "a TRN file, a string file and optionally the TRN type 1 or 2")) return 2;
+  std::string type;
+  if (!trnType(a, 2, type, error)) return 2;
   G_SOU = a[0], G_STRINGS = a[1];
-  PRO_GRPTO("", trnType(a, 2), "2");
+  PRO_GRPTO("", type, "2");
   return status();
 }
 
@@ -77,16 +80,28 @@ int batchTrnToTrn(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 4, 5, error,
                     "a TRN file, the translated TRN file, a language code, a dictionary and optionally the TRN type"))
     return 2;
+  std::string type;
+  if (!trnType(a, 4, type, error)) return 2;
   G_SOU = a[0], G_LANGUAGE = a[2], G_DCT = a[3];
-  newTrnTarget(a[0], a[1]);
-  PRO_GRPTO(a[1], trnType(a, 4), "3");
+  PRO_GRPTO(a[1], type, "3");
   return status();
 }
 
-int batchMergeTyp(const std::vector<std::string>& a, std::string& error) {
+int batchMergeTyp(const std::vector<std::string>& args, std::string& error) {
+  // The source's duplicates are deleted only when the command line asks.
+  std::vector<std::string> a;
+  bool removeDuplicates = false;
+  for (const auto& arg : args) {
+    if (arg == "--remove-duplicates")
+      removeDuplicates = true;
+    else
+      a.push_back(arg);
+  }
   if (!argumentsAre(a, 2, 2, error, "a language file and the language file it merges into")) return 2;
   G_LANGFILE = a[0];
+  TypToWork::BatchRemovesDuplicates = removeDuplicates;
   PRO_TypTo(a[1], "1");
+  TypToWork::BatchRemovesDuplicates = false;
   return status();
 }
 

@@ -65,7 +65,8 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     error = "cannot open " + source + ": no such file";
     return 1;
   }
-  if (!rt::OPEN(*SOURCEFILE, 0x42)) {
+  // Only read: a read-only source is imported too.
+  if (!rt::OPEN(*SOURCEFILE, rt::access::ReadOnly | rt::access::DenyNone)) {
     error = "cannot open " + source + ": " + rt::ERROR();
     return 1;
   }
@@ -123,7 +124,9 @@ const std::vector<HostProcedure>& hostProcedures() {
        batchTrnToStr, menuTrnToStr},
       {"trn-to-trn", "TRN TARGET LANGUAGE DCT [1|2]", "a TRN group translated through the dictionary",
        "TRN to TRN", batchTrnToTrn, menuTrnToTrn},
-      {"merge-typ", "LTF TARGET", "a language file merged into another", "Merge TYPs", batchMergeTyp, menuMergeTyp},
+      {"merge-typ", "LTF TARGET [--remove-duplicates]",
+       "a language file merged into another; --remove-duplicates deletes from LTF the entries TARGET already has",
+       "Merge TYPs", batchMergeTyp, menuMergeTyp},
       {"merge-str", "STR TARGET", "a string file merged into another", "Merge STRs", batchMergeStr, menuMergeStr},
       {"data-folder", "", "the form on the data folder of projects, file lists, codes and labels (menu only)",
        "&Data Folder...", formOnly, dataFolder},

@@ -5,6 +5,7 @@
 
 #include "platform/abc/errors.h"
 #include "platform/rt/error.h"
+#include "platform/rt/string.h"
 
 namespace abc {
 
@@ -74,10 +75,21 @@ std::string FileManager::displayName() const {
   return !FileNameValue.empty() ? FileNameValue : File ? File->label() : std::string();
 }
 
-long FileManager::Throw(long id) { return errors().ThrowFile(id, displayName()); }
+// Messages about a file its user named (a language file, a source) name it
+// by its path; a file named after its manager ("FileList" in Filelist.tps)
+// goes by the manager's name.
+std::string FileManager::messageName() const {
+  const std::string display = displayName();
+  const std::string path = File ? rt::NAME(*File) : std::string();
+  std::string base = path.substr(path.find_last_of("\\/:") == std::string::npos ? 0 : path.find_last_of("\\/:") + 1);
+  base = base.substr(0, base.find('.'));
+  return path.empty() || rt::UPPER(base) == rt::UPPER(display) ? display : path;
+}
+
+long FileManager::Throw(long id) { return errors().ThrowFile(id, messageName()); }
 
 long FileManager::ThrowMessage(long id, std::string_view message) {
-  errors().SetFile(displayName());
+  errors().SetFile(messageName());
   return errors().ThrowMessage(id, message);
 }
 

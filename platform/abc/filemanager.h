@@ -99,6 +99,8 @@ class FileManager : public rt::FileCallback {
   std::string Position();
   ErrorClass& errors();
   std::string displayName() const;
+  // The file's path when it has one, else displayName: what messages show as %File.
+  std::string messageName() const;
 
   // rt::FileCallback: remembers each record as it is read.
   bool FUNCTIONCALLED(long opcode, const rt::CallbackParams& p, std::string& code, std::string& msg) override;

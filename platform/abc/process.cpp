@@ -2,9 +2,12 @@
 
 #include "platform/abc/errors.h"
 #include "platform/abc/filemanager.h"
+#include <chrono>
+
 #include "platform/rt/clock.h"
 #include "platform/rt/error.h"
 #include "platform/rt/event.h"
+#include "platform/rt/windowbackend.h"
 
 namespace abc {
 
@@ -55,7 +58,15 @@ void ProcessClass::Reset() {
 
 long ProcessClass::Next() {
   for (;;) {
-    if (!rt::NEXT(*View)) return Level_Notify;
+    if (!rt::NEXT(*View)) {
+      // The end of the records, or a file that could not be read: a read
+      // error stops the walk instead of passing for its end.
+      long code = rt::ERRORCODE();
+      if (code == rt::err::BadRec || code == rt::err::NoRec || code == 0) return Level_Notify;
+      ErrorClass& e = owner_ && owner_->Errors ? *owner_->Errors : defaultErrorManager();
+      e.ThrowFile(Msg::RecordNotFound, rt::NAME(View->file()));
+      return Level_Fatal;
+    }
     ++RecordsProcessed;
     UpdateProgress();
     long v = owner_ ? owner_->ValidateRecord() : ValidateRecord();
@@ -85,6 +96,8 @@ void ReportManager::Init(ProcessClass& process) {
   AddItem(Progress_Cancel, RequestCancelled);
   started_ = ended_ = completed_ = false;
   RecordsTaken = 0;
+  // The walk starts at once, not at the first tick.
+  rt::POST(rt::EVENT_Timer);
 }
 
 long ReportManager::Kill() {
@@ -106,9 +119,16 @@ void ReportManager::takeBatch() {
     started_ = true;
     Process->Reset();
   }
-  auto began = rt::clock().nowMs();
-  for (long k = 0; k < RecordsPerCycle; ++k) {
-    if (Process->Next() != Level_Benign) {
+  // Without a window on a screen the walk runs to its end at once. With one,
+  // records are read for a slice of at most half the timer's interval, and
+  // the walk goes on at once after the events that came in meanwhile: the
+  // window answers between slices and no tick is waited for while there is work.
+  const bool shown = rt::backend() != nullptr;
+  const auto slice = std::chrono::milliseconds(Timer * 10 / 2);
+  const auto began = std::chrono::steady_clock::now();
+  for (;;) {
+    if (long next = Process->Next(); next != Level_Benign) {
+      if (next == Level_Fatal) return endWalk();
       if (RecordsTaken == 0) TakeNoRecords();
       completed_ = true;
       return endWalk();
@@ -119,12 +139,9 @@ void ReportManager::takeBatch() {
       completed_ = level == Level_Notify;
       return endWalk();
     }
+    if (shown && std::chrono::steady_clock::now() - began >= slice) break;
   }
-  auto took = rt::clock().nowMs() - began;
-  if (took * 2 < Timer * 10)
-    RecordsPerCycle = RecordsPerCycle < 5000 ? RecordsPerCycle * 2 : RecordsPerCycle;
-  else if (took > Timer * 10 && RecordsPerCycle > 1)
-    RecordsPerCycle /= 2;
+  rt::POST(rt::EVENT_Timer);
 }
 
 void ReportManager::endWalk() {

@@ -20,9 +20,13 @@
 //     }
 //   };
 //
-// Each timer tick reads a batch of records: Next skips what ValidateRecord
+// The walk starts at once and, when no window is on a screen (no backend),
+// runs to its end in one go; on a screen it reads for half a timer interval
+// at a time and goes on as soon as the events that came meanwhile are
+// handled, so the window answers and no tick is waited for. Next skips what ValidateRecord
 // refuses, TakeRecord gets each record (Level_Notify ends the walk,
-// Level_Fatal stops it), and a TakeRecord may call process.Next() itself to
+// Level_Fatal stops it; so does a record that cannot be read, reported
+// through the error manager), and a TakeRecord may call process.Next() itself to
 // pull the records that belong to the current one. At the end of the walk the
 // window closes by itself (TakeNoRecords first when no record was taken); the
 // response is what the procedure set, RequestCancelled when none. Cancel
@@ -97,9 +101,6 @@ class ReportManager : public WindowManager {
 
   ProcessClass* Process = nullptr;
   long Thermometer = 0;
-  // Records read per timer tick; it grows while a batch takes less than half
-  // the timer's interval and shrinks while it takes longer than the interval.
-  long RecordsPerCycle = 1;
   long Timer = 10;  // hundredths of a second
   long RecordsTaken = 0;
   rt::Window ProgressWindow{rt::WINDOW("Processing Records").at(0, 0, 142, 59).center().timer(0).controls({

@@ -118,6 +118,7 @@ bool OPEN(File& f, int accessMode) {
   auto& i = impl(f);
   if (i.opened) return fail(f, err::IsOpen);
   Target t = target(f);
+  i.mode = accessMode;  // the driver opens a file only read without write access
   Status e = withCallbacks(f, fileop::Open, 0, 0, [&]() -> Status {
     if (Status r = i.open(t.disk, (f.attrs() & Create) != 0, t.owner)) return r;
     if (long r = i.share.acquire(t.lock, accessMode)) {
@@ -333,6 +334,14 @@ bool FLUSH(File& f) {
     return 0;
   });
   return done(f, e);
+}
+
+bool abandonStream(File& f) {
+  auto& i = impl(f);
+  if (!i.opened) return fail(f, err::NotOpen);
+  if (i.depth == 0) return done(f, 0);
+  i.depth = 0;
+  return done(f, i.rollback());
 }
 
 bool LOCK(File& f, std::optional<long> seconds) {

@@ -268,6 +268,9 @@ long RECORDS(Key& k);
 bool EMPTY(File& f);
 bool STREAM(File& f);
 bool FLUSH(File& f);
+// Ends a STREAM without keeping its writes (a command that failed half-way
+// leaves the file as it was); nothing happens outside a STREAM.
+bool abandonStream(File& f);
 // LOCK(file[, seconds]): the whole-file lock; waits at most `seconds`, or for
 // ever when omitted; error 32 when another holder keeps it.
 bool LOCK(File& f, std::optional<long> seconds = std::nullopt);

@@ -44,8 +44,13 @@ long ShareLock::acquire(const std::string& lockPath, int accessMode) {
   release();
   fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return errno == ENOENT ? err::NoFile : err::NoAccess;
   int acc = accessMode & 0x0F;
+  if (fd_ < 0) {
+    // No lock file can be made in a read-only folder, so nobody holds locks
+    // there: a reader goes on without them; a writer is refused.
+    if (errno == ENOENT && acc == access::ReadOnly) return 0;
+    return err::NoAccess;
+  }
   int share = accessMode & 0xF0;
   bool reads = acc != access::WriteOnly, writes = acc != access::ReadOnly;
   bool denyRead = share == 0 || share == access::DenyAll || share == access::DenyRead;

@@ -18,10 +18,13 @@
 #include <sodium.h>
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
@@ -72,6 +75,10 @@ class SqlFile : public FileImpl {
   Status open(const std::string& disk, bool mayCreate, const std::string& owner) override;
   Status create(const std::string& disk, const std::string& owner) override;
   void close() override;
+  // Builds a new empty file under a name of its own and moves it to `disk`:
+  // over what is there when `replace`, else only when nothing is there by
+  // then (another process that created it first wins, and its file is used).
+  Status make(const std::string& disk, const std::string& owner, bool replace);
   Status step(Seq& s, int dir, const std::vector<int>* project) override;
   Status getKey(int key) override;
   Status getPointer(long long rid) override;
@@ -243,6 +250,12 @@ void SqlFile::bindKey(sqlite3_stmt* st, int key, int upto, const char* image) {
 
 // ---- opening and creating ----
 
+// The folder a file lives in.
+std::string folderOf(const std::string& disk) {
+  auto slash = disk.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : disk.substr(0, slash);
+}
+
 // A database this driver can open: the header is SQLite's and the file holds
 // every page it claims. While a write-ahead log is beside it, pages may still
 // live only in the log (a checkpoint cut short copies page 1 before the
@@ -268,15 +281,55 @@ long checkHeader(const std::string& disk) {
   return 0;
 }
 
-Status SqlFile::create(const std::string& disk, const std::string& owner) {
+namespace {
+
+// Holds an exclusive lock on a folder while it lives, so that the processes
+// creating files in it take turns: between its check that no file is there
+// and its move into place, no other creator can put one there or start using
+// a log beside it.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& disk) {
+    fd_ = ::open(folderOf(disk).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// A name beside `disk` that no other process or thread uses.
+std::string uniqueBeside(const std::string& disk) {
+  static std::atomic<unsigned> serial{0};
+  return disk + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+}
+
+long createError(int code) {
+  return code == EACCES || code == EPERM || code == EROFS ? err::NoAccess : err::NoPath;
+}
+
+}  // namespace
+
+Status SqlFile::create(const std::string& disk, const std::string& owner) { return make(disk, owner, true); }
+
+Status SqlFile::make(const std::string& disk, const std::string& owner, bool replace) {
   close();
   sql_.assignCollations();
-  std::string tmp = disk + ".new";
-  std::remove(tmp.c_str());
+  std::string tmp = uniqueBeside(disk);
   sqlite3* db = nullptr;
+  errno = 0;
   if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    int code = sqlite3_system_errno(db);
     sqlite3_close_v2(db);
-    return errno == EACCES ? err::NoAccess : err::NoPath;
+    std::remove(tmp.c_str());
+    return createError(code);
   }
   addCollations(db);
   bool encrypt = !owner.empty() && (file_.attrs() & Encrypt);
@@ -319,14 +372,22 @@ Status SqlFile::create(const std::string& disk, const std::string& owner) {
     std::remove(tmp.c_str());
     return e;
   }
-  // A write-ahead log left from an earlier file of this name must not be replayed into this one.
+  FolderLock turn(disk);
+  if (!replace && ::access(disk.c_str(), F_OK) == 0) {
+    // Another process made the file first: that one is used.
+    std::remove(tmp.c_str());
+    return 0;
+  }
+  // No file of this name is there (or it is being replaced, with no other
+  // holder): a write-ahead log beside it is left from an earlier file of the
+  // name and must not be replayed into this one.
   std::remove((disk + "-wal").c_str());
   std::remove((disk + "-shm").c_str());
   std::remove(txnMarkerPath(disk).c_str());
-  if (std::rename(tmp.c_str(), disk.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return err::NoAccess;
-  }
+  int moved = replace ? std::rename(tmp.c_str(), disk.c_str()) : ::link(tmp.c_str(), disk.c_str());
+  int code = errno;
+  if (moved != 0 || !replace) std::remove(tmp.c_str());
+  if (moved != 0) return !replace && code == EEXIST ? Status() : Status(createError(code));
   return 0;
 }
 
@@ -335,16 +396,25 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
   sql_.assignCollations();
   if (::access(disk.c_str(), F_OK) != 0) {
     if (!mayCreate) return missingFileError(disk);
-    if (Status e = create(disk, owner)) return e;
+    if (Status e = make(disk, owner, false)) return e;
   }
   if (Status e = checkHeader(disk)) return e;
-  if (sqlite3_open_v2(disk.c_str(), &disk_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  // A file written must be writable, and so must its folder, which holds the
+  // write-ahead log. A file only read is read through a connection that
+  // cannot write; where the file and its folder are writable it is one that
+  // may still tidy the log away when the last holder closes.
+  const bool writes = (mode & 0x0F) != access::ReadOnly;
+  const bool writable = ::access(disk.c_str(), W_OK) == 0 && ::access(folderOf(disk).c_str(), W_OK) == 0;
+  if (writes && !writable) return err::NoAccess;
+  if (sqlite3_open_v2(disk.c_str(), &disk_, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close_v2(disk_);
     disk_ = nullptr;
     return err::NoAccess;
   }
   addCollations(disk_);
   sqlite3_busy_timeout(disk_, 10000);
+  if (!writes) exec(disk_, "PRAGMA query_only=1");
   exec(disk_, "PRAGMA synchronous=NORMAL");
   // Room for a whole file of some thousands of records: a count of the
   // records followed by a read of all of them then reads each page from disk once.

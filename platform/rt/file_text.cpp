@@ -29,9 +29,15 @@ class TextFile : public FileImpl {
       if (!mayCreate) return missingFileError(disk);
       if (Status e = create(disk, {})) return e;
     }
-    fd_ = ::open(disk.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) fd_ = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+    // A file only read is opened read-only; one written must be writable.
+    fd_ = ::open(disk.c_str(), ((mode & 0x0F) == access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd_ < 0) return errno == ENOENT ? err::NoFile : err::NoAccess;
+    // A folder is no text file: refused as the system refuses it.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+      close();
+      return err::NoAccess;
+    }
     lastBytes_ = -1;
     return 0;
   }

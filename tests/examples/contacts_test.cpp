@@ -7,6 +7,7 @@
 #include "platform/abc/popup.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/windowbackend.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -80,7 +81,9 @@ class ContactsTest : public TempFolderTest {
 };
 
 TEST_F(ContactsTest, ProcessCancelledHalfwayKeepsItsWorkAndStillRunsKill) {
-  seed(1000);
+  // On a screen the walk goes in slices between which the window answers.
+  rt::setBackend(std::make_shared<rt::HeadlessBackend>());
+  seed(20000);
   long t = start("UpcaseCities", examples::UpcaseCities);
   WindowRef w = d.waitWindow("Processing Records");
   ASSERT_TRUE(w);
@@ -88,9 +91,10 @@ TEST_F(ContactsTest, ProcessCancelledHalfwayKeepsItsWorkAndStillRunsKill) {
   ASSERT_TRUE(d.press(w, 4));  // Cancel
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(response, abc::RequestCancelled);
+  rt::setBackend(nullptr);
   long done = capitalCities();
   EXPECT_GE(done, 10);
-  EXPECT_LT(done, 1000);
+  EXPECT_LT(done, 20000);
   EXPECT_FALSE(rt::GETINI("UpcaseCities", "Width", std::nullopt, "examples.ini").empty());  // Kill saved the position
 }
 

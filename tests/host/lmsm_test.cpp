@@ -1,7 +1,11 @@
 // The host's command line, run as a user runs it: in a process of its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +26,15 @@ struct Outcome {
 
 class Lmsm : public TempFolderTest {
  protected:
+  void TearDown() override {
+    if (mounted_) ::umount2(full_.c_str(), MNT_DETACH);
+    TempFolderTest::TearDown();
+  }
+
   // Runs lmsm with the arguments in the test's folder, without a display.
-  Outcome run(std::vector<std::string> args) {
+  // `fileLimit` (bytes) makes every write past that size of a file fail, as
+  // a full disk does, where no small disk could be mounted.
+  Outcome run(std::vector<std::string> args, long fileLimit = 0) {
     args.insert(args.begin(), LM_LMSM);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -31,22 +42,66 @@ class Lmsm : public TempFolderTest {
     setEnv("DISPLAY", std::nullopt);
     setEnv("WAYLAND_DISPLAY", std::nullopt);
     setEnv("QT_QPA_PLATFORM", std::nullopt);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
     Outcome o;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      if (fileLimit > 0) {
+        struct rlimit limit {static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+      }
+      ::execve(argv[0], argv.data(), environ);
+      ::_exit(127);
+    }
+    if (pid > 0) {
       int ws = 0;
       waitpid(pid, &ws, 0);
       o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
     }
-    posix_spawn_file_actions_destroy(&actions);
     o.out = readFile("out.txt");
     o.err = readFile("err.txt");
     return o;
   }
+
+  // A folder on a small disk of its own, "full/", when one can be mounted
+  // here; else false and the tests fall back on the file-size limit.
+  bool smallDisk() {
+    full_ = dir + "/full";
+    std::filesystem::create_directory(full_);
+    mounted_ = ::mount("tmpfs", full_.c_str(), "tmpfs", 0, "size=256k") == 0;
+    return mounted_;
+  }
+  // Fills the small disk but for room to open files, not to write much.
+  void fillDisk() {
+    int fd = ::open((full_ + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    std::string block(4096, 'x');
+    off_t size = 0;
+    for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
+    ASSERT_EQ(::ftruncate(fd, size > 64 * 1024 ? size - 64 * 1024 : 0), 0);
+    ::close(fd);
+  }
+
+  // A pairs TRN group of `count` entries ("Text n" / "Texte n").
+  static std::string pairsTrn(int count) {
+    std::string trn = "G GROUP\r\nItems USHORT(" + std::to_string(count) + ")\r\n";
+    for (int i = 0; i < count; ++i)
+      trn += "  PSTRING('Text " + std::to_string(i) + "')\r\n  PSTRING('Texte " + std::to_string(i) + "')\r\n";
+    return trn + " END\r\n";
+  }
+  // The entries of a language file as a TRN group's text.
+  std::string entries(const std::string& ltf) {
+    Outcome o = run({"typ-to-trn", ltf, "entries.trn", "E"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    return readFile("entries.trn");
+  }
+
+ private:
+  std::string full_;
+  bool mounted_ = false;
 };
 
 TEST_F(Lmsm, HelpListsWhatItRuns) {
@@ -110,6 +165,95 @@ TEST_F(Lmsm, ConversionsRunFromTheCommandLine) {
   EXPECT_EQ(self.status, 1);
   EXPECT_NE(self.err.find("The target file is the source file"), std::string::npos) << self.err;
   EXPECT_EQ(run({"typ-to-trn", "only.ltf"}).status, 2);
+}
+
+TEST_F(Lmsm, MergeAsksNothingAndDeletesFromTheSourceOnlyWhenTold) {
+  writeFile("a.trn", pairsTrn(3));
+  writeFile("b.trn", "G GROUP\r\nItems USHORT(1)\r\n  PSTRING('Text 1')\r\n  PSTRING('')\r\n END\r\n");
+  ASSERT_EQ(run({"trn-to-typ", "a.trn", "a.ltf"}).status, 0);
+  ASSERT_EQ(run({"trn-to-typ", "b.trn", "b.ltf"}).status, 0);
+  const std::string before = entries("a.ltf");
+  Outcome o = run({"merge-typ", "a.ltf", "b.ltf"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(entries("a.ltf"), before) << "the source keeps its entries and translations";
+  EXPECT_NE(entries("b.ltf").find("Texte 2"), std::string::npos);
+
+  ASSERT_EQ(run({"trn-to-typ", "b.trn", "c.ltf"}).status, 0);
+  o = run({"merge-typ", "a.ltf", "c.ltf", "--remove-duplicates"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::string left = entries("a.ltf");
+  EXPECT_EQ(left.find("'Text 1'"), std::string::npos) << "asked for: the duplicates go";
+  EXPECT_NE(left.find("'Texte 2'"), std::string::npos) << left;
+}
+
+TEST_F(Lmsm, AFullDiskFailsTheCommandAndLeavesTheTargetAsItWas) {
+  const bool disk = smallDisk();
+  const std::string at = disk ? "full/" : "";
+  const long limit = disk ? 0 : 96 * 1024;
+  writeFile("many.trn", pairsTrn(3000));
+  writeFile("one.trn", pairsTrn(1));
+  ASSERT_EQ(run({"trn-to-typ", "one.trn", at + "t.ltf"}).status, 0);
+  writeFile(at + "old.trn", "old\r\n");
+  ASSERT_EQ(run({"trn-to-typ", "many.trn", "many.ltf"}).status, 0);
+  const std::string before = entries(at + "t.ltf");
+  if (disk) fillDisk();
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string target;
+  } cases[] = {
+      {{"trn-to-typ", "many.trn", at + "t.ltf"}, at + "t.ltf"},
+      {{"typ-to-trn", "many.ltf", at + "old.trn", "G"}, at + "old.trn"},
+      {{"str-to-trn", "many.str", at + "old.trn", "G"}, at + "old.trn"},
+  };
+  ASSERT_EQ(run({"typ-to-str", "many.ltf", "many.str"}).status, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const std::string old = readFile(c.target);
+    Outcome o = run(c.args, limit);
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("Could not write " + c.target), std::string::npos) << o.err;
+    if (c.target.find(".trn") != std::string::npos) {
+      EXPECT_EQ(readFile(c.target), old);
+    }
+  }
+  EXPECT_EQ(entries(at + "t.ltf"), before);
+  for (const auto& e : std::filesystem::directory_iterator(disk ? dir + "/full" : dir))
+    EXPECT_EQ(e.path().filename().string().rfind(".old.trn", 0), std::string::npos) << "no half-written file is left";
+}
+
+TEST_F(Lmsm, ATrnTargetIsReplacedOnlyWhenTheConversionCompleted) {
+  writeFile("g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
+  writeFile("keep.trn", "mine\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } failures[] = {
+      {{"typ-to-trn", "typo.ltf", "keep.trn", "G"}, "typo.ltf"},
+      {{"typ-to-trn", "g.trn", "keep.trn", "G"}, "g.trn"},  // not a language file
+      {{"trn-to-trn", "g.trn", "keep.trn", "fra", "missing.ldf"}, "missing.ldf"},
+      {{"trn-to-trn", "missing.trn", "keep.trn", "fra", "g.ltf"}, "missing.trn"},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.says);
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_EQ(readFile("keep.trn"), "mine\r\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists("missing.ldf")) << "a missing input is not created";
+
+  // A link is followed and its file replaced; a FIFO is refused.
+  std::filesystem::create_symlink("keep.trn", "link.trn");
+  EXPECT_EQ(run({"typ-to-trn", "g.ltf", "link.trn", "G"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.trn"));
+  EXPECT_NE(readFile("keep.trn").find("PSTRING('Texte 1')"), std::string::npos);
+  ASSERT_EQ(::mkfifo("fifo.trn", 0644), 0);
+  Outcome o = run({"typ-to-trn", "g.ltf", "fifo.trn", "G"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("not a regular file"), std::string::npos) << o.err;
 }
 
 }  // namespace

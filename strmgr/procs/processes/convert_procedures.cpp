@@ -30,7 +30,7 @@ class TypToProcedure : public ProcessProcedure {
     long own = work_.TakeRecord();
     return own ? own : level;
   }
-  void CloseFiles() override { work_.Close(); }
+  void CloseFiles() override { closed(work_.Close()); }
   rt::View& ProcessView() override { return view_; }
   abc::RelationManager& ProcessRelation() override { return *RELATE_LANGFILE; }
 
@@ -53,7 +53,7 @@ class StrToProcedure : public ProcessProcedure {
     return ProcessProcedure::TakeRecord();
   }
   // The pairs are written when the walk ends, cancelled or not.
-  void CloseFiles() override { work_.Close(); }
+  void CloseFiles() override { closed(work_.Close()); }
   rt::View& ProcessView() override { return view_; }
   abc::RelationManager& ProcessRelation() override { return *RELATE_STRINGS; }
 
@@ -73,10 +73,11 @@ class GrpToProcedure : public ProcessProcedure {
     return work_.Open();
   }
   long TakeRecord() override {
-    work_.TakeRecord(Process);
-    return ProcessProcedure::TakeRecord();
+    long level = ProcessProcedure::TakeRecord();
+    long own = work_.TakeRecord(Process);
+    return own ? own : level;
   }
-  void CloseFiles() override { work_.Close(); }
+  void CloseFiles() override { closed(work_.Close()); }
   rt::View& ProcessView() override { return view_; }
   abc::RelationManager& ProcessRelation() override { return *RELATE_SOURCEFILE; }
 
@@ -108,11 +109,11 @@ class SouPProcedure : public ProcessProcedure {
   }
   long TakeRecord() override {
     long level = ProcessProcedure::TakeRecord();
-    work_.TakeRecord(Process.RecordsProcessed);
-    return level;
+    long own = work_.TakeRecord(Process.RecordsProcessed);
+    return own ? own : level;
   }
   void TakeNoRecords() override {}
-  void CloseFiles() override { work_.Close(); }
+  void CloseFiles() override { closed(work_.Close()); }
   rt::View& ProcessView() override { return view_; }
   abc::RelationManager& ProcessRelation() override { return *RELATE_SOURCEFILE; }
 

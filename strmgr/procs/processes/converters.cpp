@@ -13,6 +13,7 @@
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/concatinate.h"
 #include "strmgr/procs/processes/importsource.h"
+#include "strmgr/procs/processes/safewrite.h"
 #include "strmgr/procs/processes/textlist.h"
 #include "strmgr/procs/utilities/fileselector.h"
 
@@ -27,13 +28,15 @@ int kindOf(std::string_view kind) {
   return k.size() == 1 && k[0] >= '0' && k[0] <= '9' ? k[0] - '0' : 0;
 }
 
-void addLine(const std::string& line) {
-  SOURCEFILE->rec.STR = line;
-  rt::ADD(*SOURCEFILE);
-}
-
-void addLines(const std::vector<std::string>& lines) {
-  for (const auto& l : lines) addLine(l);
+// Adds lines to the text file SOURCEFILE is writing, whose name for the user
+// is `path`; false once a write failed.
+bool addLines(WriteCheck& check, const std::vector<std::string>& lines, std::string_view path) {
+  for (const auto& l : lines) {
+    if (check.failed()) return false;
+    SOURCEFILE->rec.STR = l;
+    check.written(rt::ADD(*SOURCEFILE), path);
+  }
+  return !check.failed();
 }
 
 std::string entryTypeOf(const std::string& text) { return !text.empty() && text[0] == '@' ? "Picture" : "String"; }
@@ -45,6 +48,16 @@ long openStreamed(DataFile f) {
   AccessRef{f}->InUseFile = true;
   rt::STREAM(*AccessRef{f}->File);
   return abc::Level_Benign;
+}
+
+// Opens a file that the conversion only reads, read-only.
+long openReadOnly(DataFile f) {
+  AccessRef access{f};
+  const int mode = access->OpenMode;
+  access->OpenMode = rt::access::ReadOnly | rt::access::DenyNone;
+  long r = RelateRef{f}->Open();
+  access->OpenMode = mode;
+  return r;
 }
 
 // Was the record just read cut at the record length?
@@ -75,6 +88,8 @@ TARGETLANGFILE_FILE::TARGETLANGFILE_FILE() : FileOf("TARGETLANGFILE", rt::Driver
 
 TypToWork::TypToWork(std::string_view name, std::string_view kind) : name_(rt::CLIP(name)), kind_(kindOf(kind)) {}
 
+bool TypToWork::BatchRemovesDuplicates = false;
+
 long TypToWork::Open(rt::View& view) {
   view_ = &view;
   const std::string source = G_LANGFILE.clip();
@@ -83,14 +98,19 @@ long TypToWork::Open(rt::View& view) {
     refuseOwnTarget(target);
     return abc::Level_Fatal;
   }
-  if (long r = RELATE_LANGFILE->Open()) return r;
+  if (!inputThere(source)) return abc::Level_Fatal;
+  // The source is only read, unless a merge may remove its duplicates.
+  const bool mayDelete = kind_ == 1 && (!G_ISBATCH || BatchRemovesDuplicates);
+  if (long r = mayDelete ? RELATE_LANGFILE->Open() : openReadOnly(DataFile::LANGFILE)) return r;
   opened_ = true;
   if (kind_ == 2) {
     if (long r = openStreamed(DataFile::STRINGS)) return r;
   } else if (kind_ == 3) {
+    if (!trn_.begin(target)) return abc::Level_Fatal;
+    G_SOU = trn_.building();
     if (long r = openStreamed(DataFile::SOURCEFILE)) return r;
-    addLine(trnGroupLine(name_));
-    addLine(trnCountLine(rt::RECORDS(*LANGFILE)));
+    if (!addLines(check_, {trnGroupLine(name_), trnCountLine(rt::RECORDS(*LANGFILE))}, trn_.path()))
+      return abc::Level_Fatal;
   } else if (kind_ == 1) {
     target_.Name = name_;
     if (!rt::EXISTS(name_)) rt::CREATE(target_);
@@ -98,35 +118,44 @@ long TypToWork::Open(rt::View& view) {
       ACCESS_LANGFILE->errors().ThrowFile(abc::Msg::OpenFailed, name_);
       return abc::Level_Fatal;
     }
-    rt::STREAM(target_);
+    if (!check_.written(rt::STREAM(target_), target_)) return abc::Level_Fatal;
   }
   rt::SEND(*LANGFILE, "QUICKSCAN=on");
+  ready_ = true;
   return abc::Level_Benign;
 }
 
 void TypToWork::AskRemoveDuplicates() {
   if (kind_ != 1 || !opened_) return;
+  // A batch run asks nobody: entries are deleted only when its command line says so.
+  if (G_ISBATCH) {
+    removeDuplicates_ = BatchRemovesDuplicates;
+    if (removeDuplicates_) check_.written(rt::STREAM(*LANGFILE), *LANGFILE);
+    return;
+  }
   if (rt::MESSAGE("Would you like to remove duplicates from the source file", "Remove Duplicates",
                   rt::ICON_Question, rt::BUTTON_YES | rt::BUTTON_NO) == rt::BUTTON_YES) {
     removeDuplicates_ = true;
-    rt::STREAM(*LANGFILE);
+    check_.written(rt::STREAM(*LANGFILE), *LANGFILE);
   }
 }
 
 long TypToWork::TakeRecord() {
   LTF_RECORD& ltf = LANGFILE->rec;
+  if (check_.failed()) return abc::Level_Fatal;
   if (kind_ == 1) {
     target_.rec = ltf;
     if (rt::ADD(target_)) return abc::Level_Benign;
-    if (rt::ERRORCODE() == 40) {
+    if (rt::ERRORCODE() == rt::err::DupKey) {
       if (removeDuplicates_ && !rt::DELETE(*view_)) {
         ACCESS_LANGFILE->errors().ThrowFile(abc::Msg::DeleteFailed, "Process:View");
         return abc::Level_Fatal;
       }
       return abc::Level_Benign;
     }
-    rt::MESSAGE("Error adding source: " + rt::ERROR(), "Add Error", std::nullopt, rt::BUTTON_OK);
-    return abc::Level_Benign;
+    // Any other failure (a full disk) stops the merge: nothing of it is kept.
+    check_.written(false, name_);
+    return abc::Level_Fatal;
   }
   if (!ltf.LUHOTKEY.clip().empty()) {
     LMTrn.ADDHOTKEY(ltf.LOOKUP, ltf.LUHOTKEY);
@@ -136,30 +165,42 @@ long TypToWork::TakeRecord() {
     rt::CLEAR(*STRINGS);
     STRINGS->rec.SOURCE = ltf.LOOKUP;
     STRINGS->rec.REPLACEMENT = ltf.REPLACEMENT;
-    ACCESS_STRINGS->TryInsert();
+    check_.inserted(ACCESS_STRINGS->TryInsert(), *STRINGS);
   } else if (kind_ == 3) {
-    addLines(trnEntryLines(ltf.LOOKUP.str(), false));
-    addLines(trnEntryLines(ltf.REPLACEMENT.str(), true));
+    addLines(check_, trnEntryLines(ltf.LOOKUP.str(), false), trn_.path());
+    addLines(check_, trnEntryLines(ltf.REPLACEMENT.str(), true), trn_.path());
   }
-  return abc::Level_Benign;
+  return check_.failed() ? abc::Level_Fatal : abc::Level_Benign;
 }
 
-void TypToWork::Close() {
-  if (!opened_) return;
+bool TypToWork::Close() {
+  if (!opened_) {
+    trn_.abandon();
+    check_.report();
+    return !check_.failed();
+  }
   opened_ = false;
   if (kind_ == 2) {
-    rt::FLUSH(*STRINGS);
+    check_.finish(*STRINGS);
     RELATE_STRINGS->Close();
   } else if (kind_ == 3) {
-    addLine(trnEndLine());
-    rt::FLUSH(*SOURCEFILE);
+    if (SOURCEFILE->isOpen()) {
+      addLines(check_, {trnEndLine()}, trn_.path());
+      check_.finish(*SOURCEFILE);
+    }
     RELATE_SOURCEFILE->Close();
+    // A conversion that never started (a source it could not open) replaces nothing.
+    if (check_.failed() || !ready_) trn_.abandon();
+    else check_.written(trn_.commit(), trn_.path());
+    G_SOU = trn_.path();
   } else if (kind_ == 1 && target_.isOpen()) {
-    rt::FLUSH(target_);
+    check_.finish(target_);
     rt::CLOSE(target_);
   }
-  if (removeDuplicates_) rt::FLUSH(*LANGFILE);
+  if (removeDuplicates_) check_.finish(*LANGFILE);
   RELATE_LANGFILE->Close();
+  check_.report();
+  return !check_.failed();
 }
 
 // ---- STR ----
@@ -173,14 +214,18 @@ long StrToWork::Open() {
     refuseOwnTarget(target);
     return abc::Level_Fatal;
   }
-  if (long r = RELATE_STRINGS->Open()) return r;
+  if (!inputThere(source)) return abc::Level_Fatal;
+  if (long r = openReadOnly(DataFile::STRINGS)) return r;
   opened_ = true;
   if (kind_ == 1) {
     if (long r = openStreamed(DataFile::LANGFILE)) return r;
   } else if (kind_ == 3) {
+    if (!trn_.begin(target)) return abc::Level_Fatal;
+    G_SOU = trn_.building();
     if (long r = openStreamed(DataFile::SOURCEFILE)) return r;
   }
   rt::SEND(*STRINGS, "QUICKSCAN=on");
+  ready_ = true;
   return abc::Level_Benign;
 }
 
@@ -189,45 +234,55 @@ long StrToWork::TakeRecord() {
   return abc::Level_Benign;
 }
 
-void StrToWork::Close() {
-  if (!opened_) return;
+bool StrToWork::Close() {
+  if (!opened_) {
+    trn_.abandon();
+    check_.report();
+    return !check_.failed();
+  }
   opened_ = false;
   if (kind_ == 2) {
     RELATE_STRINGS->Close();
     G_STRINGS = name_;
-    if (RELATE_STRINGS->Open() == abc::Level_Benign) {
-      ACCESS_STRINGS->InUseFile = true;
+    if (openStreamed(DataFile::STRINGS) == abc::Level_Benign) {
       for (const auto& [source, replacement] : pairs_) {
         rt::CLEAR(*STRINGS);
         STRINGS->rec.SOURCE = source;
         STRINGS->rec.REPLACEMENT = replacement;
-        ACCESS_STRINGS->TryInsert();
+        if (!check_.inserted(ACCESS_STRINGS->TryInsert(), *STRINGS)) break;
       }
+      check_.finish(*STRINGS);
     }
   } else if (kind_ == 3) {
     if (!pairs_.empty()) {
-      addLine(trnGroupLine(name_));
-      addLine(trnCountLine(static_cast<long>(pairs_.size())));
+      const std::string& path = trn_.path();
+      addLines(check_, {trnGroupLine(name_), trnCountLine(static_cast<long>(pairs_.size()))}, path);
       for (const auto& [source, replacement] : pairs_) {
-        addLines(trnEntryLines(source, false));
-        addLines(trnEntryLines(replacement, true));
+        if (!addLines(check_, trnEntryLines(source, false), path)) break;
+        addLines(check_, trnEntryLines(replacement, true), path);
       }
-      addLine(trnEndLine());
+      addLines(check_, {trnEndLine()}, path);
     }
-    rt::FLUSH(*SOURCEFILE);
+    if (SOURCEFILE->isOpen()) check_.finish(*SOURCEFILE);
     RELATE_SOURCEFILE->Close();
+    // A conversion that never started (a source it could not open) replaces nothing.
+    if (check_.failed() || !ready_) trn_.abandon();
+    else check_.written(trn_.commit(), trn_.path());
+    G_SOU = trn_.path();
   } else if (kind_ == 1) {
     for (const auto& [source, replacement] : pairs_) {
       rt::CLEAR(*LANGFILE);
       LANGFILE->rec.LOOKUP = source;
       LANGFILE->rec.REPLACEMENT = replacement;
       LANGFILE->rec.ENTRYTYPE = entryTypeOf(source);
-      ACCESS_LANGFILE->TryInsert();
+      if (!check_.inserted(ACCESS_LANGFILE->TryInsert(), *LANGFILE)) break;
     }
-    rt::FLUSH(*LANGFILE);
+    check_.finish(*LANGFILE);
     RELATE_LANGFILE->Close();
   }
   RELATE_STRINGS->Close();
+  check_.report();
+  return !check_.failed();
 }
 
 // ---- TRN ----
@@ -245,21 +300,25 @@ long GrpToWork::Open() {
     refuseOwnTarget(target);
     return abc::Level_Fatal;
   }
-  if (long r = RELATE_SOURCEFILE->Open()) return r;
+  if (!inputThere(G_SOU.clip()) || (kind_ == 3 && !inputThere(G_DCT.clip()))) return abc::Level_Fatal;
+  if (kind_ == 3 && !trn_.begin(targetPath_)) return abc::Level_Fatal;
+  if (long r = openReadOnly(DataFile::SOURCEFILE)) return r;
   opened_ = true;
   if (kind_ == 1) {
     if (long r = openStreamed(DataFile::LANGFILE)) return r;
   } else if (kind_ == 2) {
     if (long r = openStreamed(DataFile::STRINGS)) return r;
   } else if (kind_ == 3) {
-    if (long r = RELATE_DICTFILE->Open()) return r;
+    if (long r = openReadOnly(DataFile::DICTFILE)) return r;
     ACCESS_DICTFILE->InUseFile = true;
   }
   rt::SEND(*SOURCEFILE, "QUICKSCAN=on");
+  ready_ = true;
   return abc::Level_Benign;
 }
 
 long GrpToWork::TakeRecord(abc::ProcessClass& process) {
+  if (check_.failed()) return abc::Level_Fatal;
   const long first = process.RecordsProcessed;
   if (recordWasCut(*SOURCEFILE))
     problems_.push_back({first, "the line is longer than 275 characters and its end was lost"});
@@ -269,7 +328,7 @@ long GrpToWork::TakeRecord(abc::ProcessClass& process) {
   PRO_Concatinate(process, record, line, kTrnLine);
   if (rt::CLIP(line).empty()) return abc::Level_Benign;
   TakeLine(line, first);
-  return abc::Level_Benign;
+  return check_.failed() ? abc::Level_Fatal : abc::Level_Benign;
 }
 
 void GrpToWork::TakeLine(const std::string& line, long lineNo) {
@@ -321,12 +380,12 @@ void GrpToWork::insert(const std::string& source, const std::string& replacement
     LANGFILE->rec.LOOKUP = source;
     LANGFILE->rec.REPLACEMENT = replacement;
     LANGFILE->rec.ENTRYTYPE = entryTypeOf(source);
-    ACCESS_LANGFILE->TryInsert();
+    check_.inserted(ACCESS_LANGFILE->TryInsert(), *LANGFILE);
   } else if (kind_ == 2) {
     rt::CLEAR(*STRINGS);
     STRINGS->rec.SOURCE = source;
     STRINGS->rec.REPLACEMENT = replacement;
-    ACCESS_STRINGS->TryInsert();
+    check_.inserted(ACCESS_STRINGS->TryInsert(), *STRINGS);
   }
 }
 
@@ -342,7 +401,7 @@ void GrpToWork::translate(const std::string& line, const std::vector<TrnDeclarat
     if (ACCESS_DICTFILE->TryFetch(DICTFILE->LOOKUPKEY) == abc::Level_Benign)
       replacement = DICTFILE->rec.REPLACEMENT.clip();
     if (!replacement.empty()) {
-      out.replace(d->first, d->last - d->first + 1, "'" + quoteLiteral(replacement) + "'");
+      out.replace(d->first, d->last - d->first + 1, "'" + quoteLiteral(encodeSourceText(replacement)) + "'");
     } else {
       missing = true;
       if (lineType == 2) out.replace(d->first, d->last - d->first + 1, "''");
@@ -353,10 +412,14 @@ void GrpToWork::translate(const std::string& line, const std::vector<TrnDeclarat
   output_.push_back(std::move(out));
 }
 
-void GrpToWork::Close() {
-  if (!opened_) return;
+bool GrpToWork::Close() {
+  if (!opened_) {
+    trn_.abandon();
+    check_.report();
+    return !check_.failed();
+  }
   opened_ = false;
-  if (pending_ && kind_ != 3) {
+  if (pending_ && kind_ != 3 && !check_.failed()) {
     problems_.push_back({pendingLine_, "the source text has no replacement after it; it was stored without one"});
     pending_ = false;
     ++pairs_;
@@ -365,24 +428,36 @@ void GrpToWork::Close() {
   if (trnType_ == 2 && kind_ != 3 && declaredCount_ >= 0 && declaredCount_ != pairs_)
     problems_.push_back({countLine_, "the group declares " + std::to_string(declaredCount_) + " items but holds " +
                                          std::to_string(pairs_)});
+  const std::string source = G_SOU.clip();
   if (kind_ == 1) {
-    rt::FLUSH(*LANGFILE);
+    check_.finish(*LANGFILE);
     RELATE_LANGFILE->Close();
   } else if (kind_ == 2) {
-    rt::FLUSH(*STRINGS);
+    check_.finish(*STRINGS);
     RELATE_STRINGS->Close();
   } else if (kind_ == 3) {
     RELATE_DICTFILE->Close();
     RELATE_SOURCEFILE->Close();
-    G_SOU = targetPath_;
-    if (openStreamed(DataFile::SOURCEFILE) == abc::Level_Benign) {
-      for (const auto& row : output_) addLines(trnContinuedLines(row));
-      rt::FLUSH(*SOURCEFILE);
+    if (!check_.failed() && ready_) {
+      G_SOU = trn_.building();
+      if (openStreamed(DataFile::SOURCEFILE) == abc::Level_Benign) {
+        for (const auto& row : output_)
+          if (!addLines(check_, trnContinuedLines(row), targetPath_)) break;
+        check_.finish(*SOURCEFILE);
+      } else {
+        check_.written(false, targetPath_);
+      }
+      RELATE_SOURCEFILE->Close();
     }
+    if (check_.failed() || !ready_) trn_.abandon();
+    else check_.written(trn_.commit(), targetPath_);
+    G_SOU = targetPath_;
     output_.clear();
   }
   RELATE_SOURCEFILE->Close();
-  showReadProblems(problems_, fileNamePart(kind_ == 3 ? targetPath_ : G_SOU.clip()));
+  check_.report();
+  showReadProblems(problems_, fileNamePart(source));
+  return !check_.failed();
 }
 
 // ---- text list ----
@@ -413,16 +488,21 @@ long SouPWork::TakeRecord(long lineNo) {
   ltf.LOOKUP = parsed.text;
   if (carriesHotKey(parsed.type)) UT_EXTRACTHOTKEY(ltf.LOOKUP, ltf.LUHOTKEY);
   if (rt::DUPLICATE(LANGFILE->LOOKUPKEY)) return abc::Level_Benign;
-  ACCESS_LANGFILE->Insert();
+  if (ACCESS_LANGFILE->Insert() != abc::Level_Benign && rt::ERRORCODE() != rt::err::DupKey) {
+    // The failure was reported; the text list is not imported in part.
+    check_.written(false, *LANGFILE);
+    return abc::Level_Fatal;
+  }
   return abc::Level_Benign;
 }
 
-void SouPWork::Close() {
-  if (!opened_) return;
+bool SouPWork::Close() {
+  if (!opened_) return !check_.failed();
   opened_ = false;
-  rt::FLUSH(*LANGFILE);
+  if (LANGFILE->isOpen()) check_.finish(*LANGFILE);
   for (RelateRef r : {RELATE_CODES, RELATE_LANGFILE, RELATE_SOURCEFILE}) r->Close();
   showReadProblems(problems_, fileName_);
+  return !check_.failed();
 }
 
 }  // namespace lm

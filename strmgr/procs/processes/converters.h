@@ -4,7 +4,9 @@
 // the walk), TakeRecord (the walked file's record in its buffer) and Close
 // (what is written at the end, and the closing). Each works on the calling
 // thread's data files, named by the G_ settings, and refuses, before it
-// writes anything, a target that is its own source.
+// writes anything, a target that is its own source or a source that is not
+// there. Sources are opened read-only; every write is checked, and a failed
+// one stops the work and leaves the targets as they were (safewrite.h).
 //
 //   TypToWork work("MyGroup", "3");           // TYP to TRN
 //   if (work.Open(view) == abc::Level_Benign) { ... walk LANGFILE ... }
@@ -18,6 +20,7 @@
 #include "platform/abc/process.h"
 #include "platform/rt/view.h"
 #include "strmgr/data/datafiles.h"
+#include "strmgr/procs/processes/safewrite.h"
 #include "strmgr/procs/processes/trngroup.h"
 
 namespace lm {
@@ -43,10 +46,16 @@ class TypToWork {
   // The walk is over LANGFILE through `view`; a duplicate removed in a merge
   // is deleted through it.
   long Open(rt::View& view);
-  // Kind "1": asks whether duplicates are to be removed from the source.
+  // Kind "1": asks whether duplicates are to be removed from the source. A
+  // batch run asks nobody and takes BatchRemovesDuplicates as the answer.
   void AskRemoveDuplicates();
   long TakeRecord();
-  void Close();
+  // Gives false when a write failed (what it wrote is then rolled back).
+  bool Close();
+
+  // The answer of a batch merge to the question above: No unless its command
+  // line asks for the duplicates' removal.
+  static bool BatchRemovesDuplicates;
 
  private:
   std::string name_;
@@ -55,6 +64,9 @@ class TypToWork {
   bool opened_ = false;
   bool removeDuplicates_ = false;
   TARGETLANGFILE_FILE target_;
+  WriteCheck check_;
+  TextTarget trn_;
+  bool ready_ = false;  // Open went through: the work may write its text target
 };
 
 // A string file to the language file G_LANGFILE (kind "1"), into the string
@@ -66,7 +78,7 @@ class StrToWork {
   StrToWork(std::string_view name, std::string_view kind);
   long Open();
   long TakeRecord();
-  void Close();
+  bool Close();
   std::size_t pairCount() const { return pairs_.size(); }
 
  private:
@@ -74,6 +86,9 @@ class StrToWork {
   int kind_;
   bool opened_ = false;
   std::map<std::string, std::string> pairs_;
+  WriteCheck check_;
+  TextTarget trn_;
+  bool ready_ = false;  // Open went through: the work may write its text target
 };
 
 // A TRN group G_SOU to the language file (kind "1"), to the string file
@@ -89,7 +104,7 @@ class GrpToWork {
   long TakeRecord(abc::ProcessClass& process);
   // One logical line, first read at physical line `lineNo`.
   void TakeLine(const std::string& line, long lineNo);
-  void Close();
+  bool Close();
   const std::vector<ReadProblem>& problems() const { return problems_; }
 
  private:
@@ -109,6 +124,9 @@ class GrpToWork {
   long countLine_ = 0;
   std::vector<std::string> output_;
   std::vector<ReadProblem> problems_;
+  WriteCheck check_;
+  TextTarget trn_;
+  bool ready_ = false;  // Open went through: the work may write its text target
 };
 
 // A text list (FIL:FILENAME) into the project's language file (PRO:RESOURCEFILENAME).
@@ -117,12 +135,13 @@ class SouPWork {
   long Open();
   // The line of the text list at `lineNo` in SOURCEFILE's buffer.
   long TakeRecord(long lineNo);
-  void Close();
+  bool Close();
   const std::string& fileName() const { return fileName_; }
   const std::vector<ReadProblem>& problems() const { return problems_; }
 
  private:
   bool opened_ = false;
+  WriteCheck check_;
   std::string fileName_;
   std::vector<ReadProblem> problems_;
 };

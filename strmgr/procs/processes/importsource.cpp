@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/abc/equates.h"
 #include "platform/abc/process.h"
@@ -77,45 +78,6 @@ std::string undoubleQuotes(std::string_view text) {
   return out;
 }
 
-std::string expandCharacterCodes(PARSERCT& parser, std::string_view text) {
-  parser.RESET();
-  parser.SETSTRING(text);
-  for (long k = parser.GETTOKENCOUNT(); k >= 1; --k) {
-    std::string delimited = parser.GETDELIMTOKEN(k);
-    if (delimited.size() > kCodeTokenMax) delimited.resize(kCodeTokenMax);
-    if (delimited.size() < 2 || delimited[0] != '<') continue;
-    // "<<" is a plain "<": the token opens a code only after an odd run of "<".
-    const long left = parser.TOKENQ->entry(k).LEFT;
-    const std::string& whole = *parser.TEXT;
-    long run = 0;
-    for (long p = left - 1; p >= 1 && whole[static_cast<std::size_t>(p - 1)] == '<'; --p) ++run;
-    if (run % 2 == 0) continue;
-    std::string chars;
-    unsigned number = 0;
-    bool digits = false, code = true;
-    for (std::size_t i = 1; i < delimited.size() && code; ++i) {
-      const char c = delimited[i];
-      if (isDigit(c)) {
-        // Only the low byte is kept, so any count of digits is harmless.
-        number = (number * 10 + static_cast<unsigned>(c - '0')) & 0xFFu;
-        digits = true;
-      } else if (c == ',' || c == '>') {
-        if (digits) chars += static_cast<char>(number);
-        number = 0;
-        digits = false;
-      } else {
-        code = false;
-      }
-    }
-    if (!code || chars.empty()) continue;
-    if (chars.size() > kCodeResultMax) chars.resize(kCodeResultMax);
-    parser.PUTDELIMITEDTOKEN(k, chars);
-  }
-  std::string result = parser.GETSTRING();
-  cutToEntry(result);
-  return result;
-}
-
 std::string expandRepeatCounts(std::string_view text) {
   std::string s(text);
   cutToEntry(s);
@@ -140,9 +102,116 @@ std::string expandRepeatCounts(std::string_view text) {
     rebuilt += s.substr(static_cast<std::size_t>(close));
     cutToEntry(rebuilt);
     s = std::move(rebuilt);
-    --p;  // the scan goes on before the repeated character
+    // The scan goes on at the repeated character, which may close an earlier count.
   }
   return clipped(s);
+}
+
+std::string decodeSourceText(std::string_view text, bool* cut) {
+  // First the codes and the doubled signs, each character marked when it
+  // came from one of them (a literal character, not a sign).
+  std::string s;
+  std::vector<bool> literal;
+  s.reserve(text.size());
+  literal.reserve(text.size());
+  auto put = [&](char c, bool lit) {
+    s += c;
+    literal.push_back(lit);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const bool doubled = i + 1 < text.size() && text[i + 1] == c;
+    if ((c == '<' || c == '{') && doubled) {
+      put(c, true);
+      i += 2;
+      continue;
+    }
+    if (c == '<') {
+      std::string chars;
+      unsigned number = 0;
+      bool digits = false, closed = false;
+      std::size_t j = i + 1;
+      for (; j < text.size() && j - i < kCodeTokenMax; ++j) {
+        const char d = text[j];
+        if (isDigit(d)) {
+          // Only the low byte is kept, so any count of digits is harmless.
+          number = (number * 10 + static_cast<unsigned>(d - '0')) & 0xFFu;
+          digits = true;
+        } else if (d == ',' || d == '>') {
+          if (digits && chars.size() < kCodeResultMax) chars += static_cast<char>(number);
+          number = 0;
+          digits = false;
+          if (d == '>') {
+            closed = true;
+            break;
+          }
+        } else {
+          break;
+        }
+      }
+      if (closed && !chars.empty()) {
+        for (char x : chars) put(x, true);
+        i = j + 1;
+        continue;
+      }
+    }
+    put(c, false);
+    ++i;
+  }
+  // Then the repeat counts, from the right: a "{n}" repeats the character
+  // before it n times, which may itself close an earlier count ('x{1}{3}'
+  // is 'x}}').
+  long closing = 0;  // 1-based position of the last "}" seen, 0 when none
+  for (long p = static_cast<long>(s.size()); p >= 1; --p) {
+    const std::size_t at = static_cast<std::size_t>(p - 1);
+    if (literal[at]) continue;
+    if (s[at] == '}') {
+      closing = p;
+      continue;
+    }
+    if (s[at] != '{') continue;
+    const long close = closing;
+    closing = 0;
+    if (close == 0 || p == 1) continue;
+    const auto from = static_cast<std::size_t>(p), to = static_cast<std::size_t>(close - 1);
+    bool numeric = to > from;
+    for (std::size_t k = from; k < to && numeric; ++k) numeric = isDigit(s[k]) && !literal[k];
+    if (!numeric) continue;
+    std::size_t count = 0;
+    for (std::size_t k = from; k < to; ++k)
+      count = std::min<std::size_t>(count * 10 + static_cast<std::size_t>(s[k] - '0'), EntryTextLength);
+    const char repeated = s[at - 1];
+    const bool lit = literal[at - 1];
+    s.replace(at - 1, to + 1 - (at - 1), std::string(count, repeated));
+    literal.erase(literal.begin() + static_cast<long>(at - 1), literal.begin() + static_cast<long>(to + 1));
+    literal.insert(literal.begin() + static_cast<long>(at - 1), count, lit);
+    // The scan goes on at the last copy, which may close an earlier count.
+    p = static_cast<long>(at - 1 + count) + 1;
+  }
+  if (cut) *cut = s.size() > EntryTextLength;
+  cutToEntry(s);
+  return s;
+}
+
+std::string encodeSourceText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32) {
+      out += '<';
+      for (bool first = true; i < text.size() && static_cast<unsigned char>(text[i]) < 32; ++i, first = false) {
+        if (!first) out += ',';
+        out += std::to_string(static_cast<unsigned char>(text[i]));
+      }
+      out += '>';
+      continue;
+    }
+    out += text[i];
+    if (c == '<' || c == '{') out += text[i];
+    ++i;
+  }
+  return out;
 }
 
 std::string fileNamePart(std::string_view path) {
@@ -160,15 +229,12 @@ void SourceImport::init() {
   // FORMAT string is part of a header ("Don''t"), not a place to split it.
   FormatParser.INIT(1);
   FormatParser.SETDELIMITER("~@");
-  CodeParser.INIT(0);
-  CodeParser.SETDELIMITER("<>");
-  LabelParser.DEBUGON = FormatParser.DEBUGON = CodeParser.DEBUGON = 1;
+  LabelParser.DEBUGON = FormatParser.DEBUGON = 1;
 }
 
 void SourceImport::kill() {
   LabelParser.KILL();
   FormatParser.KILL();
-  CodeParser.KILL();
 }
 
 void SourceImport::takeUserLabel(std::string_view label, rt::ULONG flags, std::string_view type) {
@@ -244,36 +310,49 @@ void SourceImport::takeFormat(std::string_view token) {
 }
 
 void SourceImport::addEntry(std::string_view text, std::string_view type) {
-  if (rt::clipLength(text) == 0) return;
+  // Blank is judged on the text the program shows: '<32>' and '-{0}' are blank too.
   if (Target == 1) {
     const std::string entryType = ToolbarFile ? std::string("ToolTip") : std::string(type);
     rt::String<EntryTextLength> lookup;
-    lookup = expandCharacterCodes(CodeParser, text.substr(0, std::min(text.size(), EntryTextLength)));
+    // The entry's field holds the literal first, then it is decoded.
+    lookup = decodeSourceText(text.substr(0, std::min(text.size(), EntryTextLength)));
+    if (rt::clipLength(lookup.view()) == 0) return;
     rt::String<1> hotKey;
     if (ExtractHotKeys) {
       const std::string slot = rt::UPPER(rt::CLIP(rt::LEFT(entryType)));
       if (slot == "TEXT" || slot == "MENU" || slot == "MENUITEM") LMTrn.GETHOTKEY(lookup, hotKey);
     }
-    storeEntry(expandRepeatCounts(lookup.view()), hotKey.view(), entryType);
+    if (rt::clipLength(lookup.view()) == 0) return;
+    storeEntry(lookup.clip(), hotKey.view(), entryType);
   } else if (Target == 2) {
-    std::string source(text.substr(0, std::min(text.size(), EntryTextLength)));
-    storeEntry(expandRepeatCounts(source), " ", type);
+    std::string source = expandRepeatCounts(text.substr(0, std::min(text.size(), EntryTextLength)));
+    if (rt::clipLength(source) == 0) return;
+    storeEntry(source, " ", type);
   }
 }
 
 void SourceImport::storeEntry(std::string_view lookup, std::string_view hotKey, std::string_view type) {
+  if (Check && Check->failed()) return;
+  long level = abc::Level_Notify;
+  rt::File* file = nullptr;
   if (Target == 1) {
     auto& ltf = LANGFILE->rec;
     rt::CLEAR(*LANGFILE);
     ltf.ENTRYTYPE = type;
     ltf.LOOKUP = lookup;
     ltf.LUHOTKEY = hotKey;
-    ACCESS_LANGFILE->TryInsert();
+    level = ACCESS_LANGFILE->TryInsert();
+    file = &*LANGFILE;
   } else if (Target == 2) {
     rt::CLEAR(*STRINGS);
     STRINGS->rec.SOURCE = lookup;
-    ACCESS_STRINGS->TryInsert();
+    level = ACCESS_STRINGS->TryInsert();
+    file = &*STRINGS;
   }
+  if (!file) return;
+  ++Offered;
+  if (level == abc::Level_Benign) ++Added;
+  else if (Check) Check->inserted(level, *file);
 }
 
 }  // namespace lm

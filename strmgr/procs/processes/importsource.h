@@ -16,6 +16,7 @@
 #include "platform/rt/types.h"
 #include "strmgr/data/labelparserct.h"
 #include "strmgr/data/parserct.h"
+#include "strmgr/procs/processes/safewrite.h"
 
 namespace lm {
 
@@ -31,16 +32,22 @@ std::string_view builtInLabelMap();
 // apostrophe becomes one.
 std::string undoubleQuotes(std::string_view text);
 
-// Turns character codes in angle brackets into characters ("<13,10>" becomes
-// a carriage return and a line feed); `<<` stands for a plain "<" and opens no
-// code. `parser` is the import's character-code parser (delimiters "<>").
-// The result is cut at the entry length.
-std::string expandCharacterCodes(PARSERCT& parser, std::string_view text);
-
 // Expands repeat counts: "A{3}B" becomes "AAAB", "-{0}" removes the "-";
 // "{{" stands for a plain "{". The result is cut at the entry length, so a
 // huge count costs no more than a full field.
 std::string expandRepeatCounts(std::string_view text);
+
+// A literal's text as the running program shows it, which is what a language
+// file holds: character codes ("<13,10>") become characters, repeat counts
+// ("-{20}") are expanded, and "<<" and "{{" become "<" and "{". Characters
+// that came from a code or a doubled sign are never taken as a repeat count.
+// The result is cut at the entry length (`cut`, when given, tells whether it
+// was). Every reader of a text format decodes through this; encodeSourceText
+// is its inverse.
+std::string decodeSourceText(std::string_view text, bool* cut = nullptr);
+// A text as a 4GL literal writes it (without the quotes, which quoteLiteral
+// doubles): control characters as codes ("<13,10>"), "<" and "{" doubled.
+std::string encodeSourceText(std::string_view text);
 
 // The file-name part of a path.
 std::string fileNamePart(std::string_view path);
@@ -60,10 +67,14 @@ class SourceImport {
   bool ToolbarFile = false;
   // G:EXTRACTHOTKEYS at the start of the run.
   bool ExtractHotKeys = false;
+  // Where the stores' failures are noted (none: not checked).
+  WriteCheck* Check = nullptr;
+  // The entries offered to the file (after the blank ones were dropped), and
+  // those of them that were new.
+  long Offered = 0, Added = 0;
 
   LABELPARSERCT LabelParser;
   PARSERCT FormatParser;
-  PARSERCT CodeParser;
 
   // The parsers with their delimiters and the built-in label map.
   void init();

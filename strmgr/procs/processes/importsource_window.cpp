@@ -40,6 +40,7 @@ class ImportSourceProcedure : public ProcessProcedure {
 
   long Init() override {
     import_.init();
+    import_.Check = &check_;
     return ProcessProcedure::Init();
   }
 
@@ -60,6 +61,8 @@ class ImportSourceProcedure : public ProcessProcedure {
     if (rt::clipLength(line_) == 0) return abc::Level_Benign;
     window->set(Progress_UserString, rt::PROP_Text, "Line " + std::to_string(first));
     import_.takeLine(std::string_view(line_).substr(0, rt::clipLength(line_)));
+    // A store that failed (a full disk) stops the import; nothing of it is kept.
+    if (check_.failed()) return abc::Level_Fatal;
     return ProcessProcedure::TakeRecord();
   }
 
@@ -74,12 +77,16 @@ class ImportSourceProcedure : public ProcessProcedure {
     RELATE_LABELS->Open();
     RELATE_LANGFILE->Open();
     RELATE_SOURCEFILE->Open();
+    // The target is written in STREAM mode, so that a failed import keeps
+    // nothing of what it had stored.
     if (import_.Target == 1) {
       RELATE_LANGFILE->Open();
-      rt::STREAM(*LANGFILE);
+      check_.written(rt::STREAM(*LANGFILE), *LANGFILE);
     } else if (import_.Target == 2) {
       RELATE_STRINGS->Open();
+      check_.written(rt::STREAM(*STRINGS), *STRINGS);
     }
+    if (check_.failed()) return abc::Level_Fatal;
     FilesOpened = true;
     takeUserLabels();
     const bool project = projectRun();
@@ -105,10 +112,10 @@ class ImportSourceProcedure : public ProcessProcedure {
 
   void CloseFiles() override {
     if (import_.Target == 1) {
-      rt::FLUSH(*LANGFILE);
+      check_.finish(*LANGFILE);
       RELATE_LANGFILE->Close();
     } else if (import_.Target == 2) {
-      rt::FLUSH(*STRINGS);
+      check_.finish(*STRINGS);
       RELATE_STRINGS->Close();
     }
     RELATE_SOURCEFILE->Close();
@@ -116,6 +123,8 @@ class ImportSourceProcedure : public ProcessProcedure {
     RELATE_LABELS->Close();
     RELATE_CODES->Close();
     RELATE_CTL->Close();
+    check_.report();
+    closed(!check_.failed());
   }
 
  private:
@@ -132,7 +141,8 @@ class ImportSourceProcedure : public ProcessProcedure {
                           "TXA|*.txa|CLW|*.clw|TPW|*.tpw|TPL|*.tpl|All|*.*", 0x12))
         return false;
       G_SOU = chosen;
-      rt::OPEN(*SOURCEFILE, 0x42);
+      // Only read: a read-only source is imported too.
+      rt::OPEN(*SOURCEFILE, rt::access::ReadOnly | rt::access::DenyNone);
       if (rt::ERRORCODE() == 0) {
         G_TXTISUSED = 1;
         return true;
@@ -155,6 +165,7 @@ class ImportSourceProcedure : public ProcessProcedure {
                             LABELS->rec.TYPE.view());
   }
 
+  WriteCheck check_;
   SourceImport import_;
   rt::View view_{*SOURCEFILE};
   std::string line_;

@@ -155,6 +155,11 @@ class ProcessProcedure : public ProcedureSteps<abc::ReportManager> {
   }
 
  protected:
+  // CloseFiles' outcome: a write that failed there (a FLUSH on a full disk)
+  // makes the procedure's response RequestCancelled.
+  void closed(bool ok) {
+    if (!ok) Response = abc::RequestCancelled;
+  }
   virtual rt::View& ProcessView() = 0;
   virtual abc::RelationManager& ProcessRelation() = 0;
   rt::Window& ProcedureWindow() override { return ProgressWindow; }

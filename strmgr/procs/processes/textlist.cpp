@@ -1,6 +1,7 @@
 #include "strmgr/procs/processes/textlist.h"
 
 #include "platform/rt/string.h"
+#include "strmgr/procs/processes/importsource.h"
 #include "strmgr/procs/processes/trngroup.h"
 
 namespace lm {
@@ -60,12 +61,11 @@ TextListLine parseTextListLine(std::string_view line, bool cut) {
   } else if (cut) {
     r.problem = "the line is longer than a record and its end was lost";
   }
-  // A blank text is an entry too: the blank lookup of its type.
-  std::string text = rt::CLIP(rest);
-  if (text.size() > TrnTextWidth) {
-    text.resize(TrnTextWidth);
-    if (r.problem.empty()) r.problem = "the text is longer than 255 characters and was cut";
-  }
+  // The text is written as a literal writes it; stored as the program shows
+  // it. A blank text is an entry too: the blank lookup of its type.
+  bool longer = false;
+  std::string text = rt::CLIP(decodeSourceText(rt::CLIP(rest), &longer));
+  if (longer && r.problem.empty()) r.problem = "the text is longer than 255 characters and was cut";
   r.kind = TextListLine::Entry;
   r.text = std::move(text);
   return r;

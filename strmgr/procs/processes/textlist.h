@@ -7,7 +7,8 @@
 // The type is everything before the first "=", taken as written; it counts
 // only when it is one of the ten entry types, whatever its case. The text is
 // everything after the "=" up to the last non-blank character and before the
-// first ";"; leading blanks stay, and a blank text is stored as it is.
+// first ";"; leading blanks stay; it is decoded as a 4GL literal is
+// ("<13,10>", "{3}", "<<", "{{"), and a blank text is stored as it is.
 // Lines without "=", and lines whose type is none of the ten, are free text
 // and carry nothing.
 

@@ -5,6 +5,7 @@
 #include "platform/rt/equates.h"
 #include "platform/rt/message.h"
 #include "platform/rt/string.h"
+#include "strmgr/procs/processes/importsource.h"
 
 namespace lm {
 
@@ -61,7 +62,7 @@ std::string trnCountLine(long count) { return "Items" + std::string(17, ' ') + "
 std::string trnEndLine() { return std::string(20, ' ') + "END"; }
 
 std::vector<std::string> trnEntryLines(std::string_view text, bool replacement) {
-  const std::string quoted = quoteLiteral(rightTrimmed(text));
+  const std::string quoted = quoteLiteral(encodeSourceText(rightTrimmed(text)));
   const std::string head = std::string(kIndent, ' ') + "PSTRING('";
   // Only a blank replacement is marked: a translator reads the comment literally.
   const bool unreplaced = replacement && quoted.empty();
@@ -186,10 +187,7 @@ std::vector<TrnDeclaration> trnDeclarations(std::string_view line, std::string_v
       d.closed = false;
       d.last = line.size() - 1;
     }
-    if (d.text.size() > TrnTextWidth) {
-      d.text.resize(TrnTextWidth);
-      d.cut = true;
-    }
+    d.text = decodeSourceText(d.text, &d.cut);
     if (any) found.push_back(std::move(d));
     i = j < line.size() && line[j] == ')' ? j + 1 : j;
   }

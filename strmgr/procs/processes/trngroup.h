@@ -8,12 +8,14 @@
 //                         PSTRING('')                         ! *** No replacement
 //                       END
 //
-// Texts are written as 4GL literals: a quote inside a text is doubled, and a
+// Texts are written as 4GL literals: control characters as codes ("<13,10>"),
+// "<" and "{" doubled (encodeSourceText), a quote doubled, and a
 // literal too long for one 275-character line is continued over lines as
 // 'first part' & |  /  'next part', which the source-line joiner fuses back.
 // The reader accepts what the joiner gives: every PSTRING (else EQUATE)
 // declaration of a logical line, matched as a word outside literals, with the
-// literals of its parameter concatenated and their doubled quotes undoubled.
+// literals of its parameter concatenated and their doubled quotes undoubled,
+// then decoded as the import decodes a literal, so every round trip is exact.
 
 #include <cstddef>
 #include <string>
@@ -43,7 +45,7 @@ std::string quoteLiteral(std::string_view text);
 
 // ---- reading ----
 struct TrnDeclaration {
-  std::string text;          // the literals' characters, quotes undoubled, at most 255
+  std::string text;          // the literals' text, quotes undoubled and decoded, at most 255
   std::size_t first = 0;     // 0-based position of the first opening quote
   std::size_t last = 0;      // 0-based position of the last closing quote
   bool closed = true;        // false: a literal runs to the end of the line

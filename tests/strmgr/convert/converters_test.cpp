@@ -91,6 +91,7 @@ TEST_F(ConvertTest, StringFileThroughATrnGroupAndBackKeepsEveryPair) {
 }
 
 TEST_F(ConvertTest, TypToWritesTrnGroupsAndStringFiles) {
+  ASSERT_TRUE(rt::CREATE(*lm::LANGFILE));
   runTypTo("Empty", "3");
   EXPECT_EQ(lines(dir + "/group.trn"),
             (std::vector<std::string>{"Empty               GROUP", "Items                 USHORT(0)", lm::trnEndLine()}));

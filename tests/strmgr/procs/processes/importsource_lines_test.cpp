@@ -116,18 +116,26 @@ TEST(ImportLines, CharacterCodesAndRepeatCounts) {
   check(r, {
                {"STRING('Line<13,10>Next')", {{"Line\r\nNext", "", "String"}}},
                {"STRING('<65>')", {{"A", "", "String"}}},
-               {"STRING('a<<b')", {{"a<<b", "", "String"}}},
+               // The file holds the text the program shows: "<<" and "{{" are "<" and "{".
+               {"STRING('a<<b')", {{"a<b", "", "String"}}},
+               {"STRING('{{')", {{"{", "", "String"}}},
                {"STRING('<x>')", {{"<x>", "", "String"}}},
                // "<<" is a plain "<": what follows is no character code.
-               {"STRING('<<65>')", {{"<<65>", "", "String"}}},
-               {"STRING('<<<66>')", {{"<<B", "", "String"}}},
+               {"STRING('<<65>')", {{"<65>", "", "String"}}},
+               {"STRING('<<<66>')", {{"<B", "", "String"}}},
                {"STRING('<321>')", {{"A", "", "String"}}},  // the low byte
                {"STRING('-{20}')", {{std::string(20, '-'), "", "String"}}},
                {"STRING('{5}')", {{"{5}", "", "String"}}},
                {"STRING('A{3}B')", {{"AAAB", "", "String"}}},
                {"STRING('x-{0}y')", {{"xy", "", "String"}}},
-               {"STRING('a{{3}')", {{"a{{3}", "", "String"}}},
+               {"STRING('a{{3}')", {{"a{3}", "", "String"}}},
+               {"STRING('<123>3}')", {{"{3}", "", "String"}}},  // a code's "{" opens no count
                {"STRING('a{x}')", {{"a{x}", "", "String"}}},
+               // A repeated "}" may close an earlier count.
+               {"STRING('x{1}{3}')", {{"x}}", "", "String"}}},
+               // Blank once decoded: no entry.
+               {"STRING('-{0}')", {}},
+               {"STRING('<32>')", {}},
                // Huge counts are bounded by the field.
                {"STRING('-{99999999999999999999999}')", {{dashes255, "", "String"}}},
                {"STRING('<9999999999999999999999999999999999>')", {{std::string(1, '\xFF'), "", "String"}}},

@@ -17,6 +17,7 @@
 #include "platform/rt/file.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/message.h"
+#include "platform/rt/windowbackend.h"
 #include "strmgr/data/data_folder.h"
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
@@ -174,6 +175,8 @@ TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
     std::string source;
     for (int i = 0; i < 20000; ++i) source += "  BUTTON('Button " + std::to_string(i) + "')\r\n";
     writeFile(G_SOU.clip(), source);
+    // On a screen the walk goes in slices between which the window answers.
+    rt::setBackend(std::make_shared<rt::HeadlessBackend>());
     rt::TestDriver d;
     long response = -1;
     long t = d.start("PRO:ImportSource", [&] {
@@ -187,6 +190,7 @@ TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
     ASSERT_TRUE(d.waitUntil([&] { return w.get(abc::ReportManager::Progress_UserString, rt::PROP_Text).size() > 6; }));
     ASSERT_TRUE(d.press(w, abc::ReportManager::Progress_Cancel));
     ASSERT_TRUE(d.waitThreadEnd(t));
+    rt::setBackend(nullptr);
     EXPECT_EQ(response, abc::RequestCancelled);
     const auto entries = langFile();
     EXPECT_GT(entries.size(), 0u);

@@ -1,0 +1,147 @@
+#include "strmgr/procs/processes/safewrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/abc/equates.h"
+#include "platform/rt/equates.h"
+#include "platform/rt/error.h"
+#include "platform/rt/message.h"
+#include "platform/rt/path.h"
+
+namespace lm {
+
+namespace {
+
+std::string runtimeReason() {
+  long code = rt::ERRORCODE();
+  std::string text = code == rt::err::FileSystem ? rt::FILEERROR() : rt::ERROR();
+  if (text.empty()) text = "error " + std::to_string(code);
+  return text;
+}
+
+std::string systemReason(int code) { return std::strerror(code); }
+
+bool syncPath(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+std::string folderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void fileError(const std::string& text) { rt::MESSAGE(text, "File Error", rt::ICON_Exclamation, rt::BUTTON_OK); }
+
+}  // namespace
+
+// ---- WriteCheck ----
+
+bool WriteCheck::written(bool ok, std::string_view path) {
+  if (!ok && !failed()) {
+    reason_ = runtimeReason();
+    path_ = path.empty() ? std::string("?") : std::string(path);
+  }
+  return ok;
+}
+
+bool WriteCheck::written(bool ok, rt::File& f) { return ok || written(false, rt::NAME(f)); }
+
+bool WriteCheck::inserted(long level, rt::File& f) {
+  if (level == abc::Level_Benign || rt::ERRORCODE() == rt::err::DupKey) return true;
+  return written(false, f);
+}
+
+bool WriteCheck::finish(rt::File& f) {
+  if (!f.isOpen()) return !failed();
+  if (failed()) {
+    rt::abandonStream(f);
+    return false;
+  }
+  return written(rt::FLUSH(f), f);
+}
+
+std::string WriteCheck::text() const { return failed() ? "Could not write " + path_ + ": " + reason_ : std::string(); }
+
+void WriteCheck::report() {
+  if (!failed() || reported_) return;
+  reported_ = true;
+  rt::MESSAGE(text() + "||The file was left as it was before.", "Write Error", rt::ICON_Exclamation, rt::BUTTON_OK);
+}
+
+bool inputThere(std::string_view path) {
+  std::string name = rt::CLIP(path);
+  if (!name.empty() && rt::EXISTS(name)) return true;
+  fileError("Cannot open " + (name.empty() ? std::string("the file") : name) + ": no such file.");
+  return false;
+}
+
+// ---- TextTarget ----
+
+bool TextTarget::begin(std::string_view target) {
+  abandon();
+  target_ = rt::CLIP(target);
+  final_ = rt::diskPath(target_);
+  struct stat st {};
+  if (::stat(final_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      fileError("Cannot write " + target_ + ": it is not a regular file.");
+      return false;
+    }
+    // A link is followed: the file it names is replaced, and the link stays.
+    char resolved[PATH_MAX];
+    if (::realpath(final_.c_str(), resolved)) final_ = resolved;
+  }
+  std::string pattern = folderOf(final_) + "/." + final_.substr(final_.find_last_of('/') + 1) + ".XXXXXX";
+  if (final_.find('/') == std::string::npos) pattern = "." + final_ + ".XXXXXX";
+  std::string name = pattern;
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    fileError("Cannot write " + target_ + ": " + systemReason(errno) + ".");
+    return false;
+  }
+  // The new file gets the target's permissions, or a new file's.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, S_ISREG(st.st_mode) ? (st.st_mode & 07777) : (0666 & ~mask));
+  ::close(fd);
+  if (name.size() > 255) {
+    ::unlink(name.c_str());
+    fileError("Cannot write " + target_ + ": its path is too long.");
+    return false;
+  }
+  temp_ = name;
+  return true;
+}
+
+bool TextTarget::commit() {
+  if (temp_.empty()) return false;
+  errno = 0;
+  bool ok = syncPath(temp_, O_RDONLY) && ::rename(temp_.c_str(), final_.c_str()) == 0;
+  if (!ok) {
+    int code = errno;
+    rt::setDriverError(std::to_string(code), systemReason(code), target_);
+    abandon();
+    return false;
+  }
+  temp_.clear();
+  syncPath(folderOf(final_), O_RDONLY | O_DIRECTORY);
+  return true;
+}
+
+void TextTarget::abandon() {
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+}  // namespace lm

@@ -1,0 +1,76 @@
+#pragma once
+// What the import and the conversions do so that a failed command leaves the
+// user's files as they were: every write is checked, and the first failure
+// stops the work; record files written in STREAM mode are then rolled back
+// instead of flushed, and a text target is built under a new name beside it
+// and moved over it only once it is complete.
+//
+//   WriteCheck check;
+//   TextTarget trn;
+//   if (!trn.begin(G_SOU.clip())) return abc::Level_Fatal;   // G_SOU now names the new file
+//   ... check.written(rt::ADD(*SOURCEFILE), trn.path()) ...
+//   ... close SOURCEFILE ...
+//   if (check.failed()) trn.abandon(); else check.written(trn.commit(), trn.path());
+//   check.report();                                             // the box, once, when something failed
+
+#include <string>
+#include <string_view>
+
+#include "platform/rt/file.h"
+#include "strmgr/data/datamanagers.h"
+
+namespace lm {
+
+class WriteCheck {
+ public:
+  // Notes a failed write (`ok` false) of the file named `path`, with the
+  // runtime's error in force as the reason; gives ok.
+  bool written(bool ok, std::string_view path);
+  // The same for a record file: its name as it was opened.
+  bool written(bool ok, rt::File& f);
+  // A TRYINSERT through an access manager: a duplicate key is no failure.
+  bool inserted(long level, rt::File& f);
+  // Ends the STREAM of a file: FLUSH when all went well, else its writes are
+  // dropped. Gives whether nothing failed.
+  bool finish(rt::File& f);
+  bool failed() const { return !path_.empty(); }
+  // The first failure, "Could not write PATH: REASON"; empty when none.
+  std::string text() const;
+  // Shows the failure once (the batch run prints it and fails).
+  void report();
+
+ private:
+  std::string path_, reason_;
+  bool reported_ = false;
+};
+
+// Refuses (with a box naming the path) an input that is not there; gives
+// whether it is there.
+bool inputThere(std::string_view path);
+
+// A text file that a conversion writes in place of what is there.
+class TextTarget {
+ public:
+  TextTarget() = default;
+  ~TextTarget() { abandon(); }
+  TextTarget(const TextTarget&) = delete;
+  TextTarget& operator=(const TextTarget&) = delete;
+
+  // Makes the new file beside `target` (its link followed); gives false, with
+  // the reason in a box, when the target is not a regular file or no file can
+  // be made in its folder.
+  bool begin(std::string_view target);
+  // The new file's name, for SOURCEFILE.
+  const std::string& building() const { return temp_; }
+  // The target as the user named it.
+  const std::string& path() const { return target_; }
+  // Writes the new file to the disk and moves it over the target.
+  bool commit();
+  // Removes the new file; the target stays as it was.
+  void abandon();
+
+ private:
+  std::string target_, final_, temp_;
+};
+
+}  // namespace lm
