@@ -107,7 +107,10 @@ TEST(ReplacementQueue, TextsOfEveryLengthReadBackWhole) {
   q.sort();
   ASSERT_EQ(q.RECORDS(), static_cast<long>(expected.size()));
   long row = 1;
-  for (const auto& [source, replacement] : expected) {
+  for (const auto& pair : expected) {
+    // Named apart: a lambda may not capture a structured binding in every compiler.
+    const std::string& source = pair.first;
+    const std::string& replacement = pair.second;
     EXPECT_EQ(q.entry(row).SOURCE(), source);
     EXPECT_EQ(q.entry(row).REPLACEMENT().size(), replacement.size());
     published.read([&](const lm::StringTable* t) {
