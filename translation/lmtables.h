@@ -411,7 +411,13 @@ class BasicReplacementQueue {
     if (size > kMaxBytes) throw std::bad_alloc();
     char* to = staging_.room(size, expected_);
     staging_.used(Rec::put(to, 0, source, buffer.REPLACEMENT, &detail));
-    if (!bulk) settle();
+    if (bulk) return;
+    try {
+      settle();
+    } catch (...) {
+      staging_.drop(size);  // an addition that failed leaves nothing behind
+      throw;
+    }
   }
   void remove(long row) {
     settle();
@@ -448,6 +454,12 @@ class BasicReplacementQueue {
       last_ += size;
       fill_.back() = last_;
       ++count_;
+    }
+    // Takes back the record last added, of `size` bytes.
+    void drop(std::size_t size) {
+      last_ -= size;
+      fill_.back() = last_;
+      --count_;
     }
     std::size_t count() const { return count_; }
     bool empty() const { return count_ == 0; }

@@ -371,9 +371,10 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
     if (!hot || letter.blank()) return replacement;
     // The stored replacement stays unmarked, so every lookup marks the
     // same letter once, whatever came before.
-    replacement.push_back(' ');
-    ADDHOTKEY(StringRef(replacement.data(), replacement.size()), letter);
-    replacement.resize(rt::clipLength(replacement));
+    std::size_t length = replacement.size();
+    replacement.push_back(' ');  // room for the marker
+    bool marked = ADDHOTKEY(StringRef(replacement.data(), replacement.size()), letter) == 0;
+    replacement.resize(marked ? length + 1 : length);
     return replacement;
   }
   if (found == NoTable) return std::string(clipped);

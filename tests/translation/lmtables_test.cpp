@@ -89,6 +89,39 @@ TEST(ReplacementQueue, ChangesBetweenLoadsKeepOrderAndIndex) {
   }
 }
 
+// A record keeps a replacement's length in two bytes up to a mark and in
+// four more beyond it: texts on either side of it, and a source of the full
+// 255 characters, read back whole from the table and from its lookup.
+TEST(ReplacementQueue, TextsOfEveryLengthReadBackWhole) {
+  lm::Published<lm::StringTable> published;
+  lm::ReplacementQueue q(published);
+  std::map<std::string, std::string> expected;
+  for (std::size_t length : {1u, 255u, 0xFFFEu, 0xFFFFu, 70000u}) {
+    std::string source = std::string(length % 200 + 1, 'a') + std::to_string(length);
+    if (length == 255) source = std::string(255, 's');
+    q.buffer.SOURCE = source;
+    q.buffer.REPLACEMENT = std::string(length, 'r');
+    q.add(length % 2 == 0);
+    expected[source] = q.buffer.REPLACEMENT;
+  }
+  q.sort();
+  ASSERT_EQ(q.RECORDS(), static_cast<long>(expected.size()));
+  long row = 1;
+  for (const auto& pair : expected) {
+    // Named apart: a lambda may not capture a structured binding in every compiler.
+    const std::string& source = pair.first;
+    const std::string& replacement = pair.second;
+    EXPECT_EQ(q.entry(row).SOURCE(), source);
+    EXPECT_EQ(q.entry(row).REPLACEMENT().size(), replacement.size());
+    published.read([&](const lm::StringTable* t) {
+      auto found = t->find(source, lm::NoDetail{});
+      EXPECT_TRUE(found && found.REPLACEMENT() == replacement) << replacement.size();
+      return 0;
+    });
+    ++row;
+  }
+}
+
 // The not-found queue grows as texts come: each (text, type) pair is kept
 // once, with the letter it first came with, and read back in order.
 TEST(NotFoundQueue, KeepsEachPairOnceInOrderAsItGrows) {
