@@ -70,6 +70,7 @@ struct ShownWindow {
   std::shared_ptr<const rt::WindowSnapshot> last;
   long charset = 0;
   std::uint64_t lastPosted = 0;  // the number of the last user action posted from it
+  bool takesInput = true;        // false while another window of its thread accepts
 };
 
 class Gui : public QObject {
@@ -131,6 +132,7 @@ class Gui : public QObject {
   void pressed(std::uint64_t id, long feq);
   ShownWindow* windowOf(QObject* o);
   void enableThread(long thread);
+  void toFront(ShownWindow& w);
   void forgetAccepting(const ShownWindow& w);
 
   void runQueued();
