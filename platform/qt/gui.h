@@ -63,6 +63,7 @@ struct ShownWindow {
   QPointer<QMdiArea> area;            // an application frame's MDI area
   QPointer<QWidget> client;           // where the body's controls sit
   QPointer<QToolBar> toolbar;
+  QPointer<QWidget> toolbarBody;      // the toolbar's controls sit here, placed as declared
   std::map<long, QPointer<QWidget>> widgets;
   std::map<long, QPointer<QAction>> actions;
   std::map<long, QPointer<QMenu>> menus;
@@ -121,6 +122,7 @@ class Gui : public QObject {
   void makeTop(ShownWindow& w, const rt::WindowSnapshot& s);
   void applyControl(ShownWindow& w, const rt::ControlView& c, const rt::ControlView* old);
   void showEntry(ShownWindow& w, const rt::ControlView& c);
+  void style(ShownWindow& w, QWidget* wd, const rt::ControlView& c);
   void applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
   void wire(ShownWindow& w, long feq, QWidget* widget);
   bool takeEdit(ShownWindow& w, long feq, QWidget* wd);

@@ -48,8 +48,9 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
     else if (s->controls[i].type == rt::CREATE_entry) showEntry(w, s->controls[i]);
   }
   if (old && old->activations != s->activations) toFront(w);
+
   // The focus the program gave (OPEN, SELECT).
-  if ((!old || old->focus != s->focus) && s->focus)
+  if ((!old || old->focus != s->focus || old->selections != s->selections) && s->focus)
     if (QWidget* f = widget(s->window, s->focus)) f->setFocus(Qt::OtherFocusReason);
   w.last = s;
   if (s->accepting) accepting_[s->thread] = s->window;

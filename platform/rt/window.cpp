@@ -444,6 +444,7 @@ void Window::SELECT(long feq, long row) {
       if (detail::isListLike(c->type)) c->screen = detail::listValue(*c, row);
     }
     s_->focus = feq;
+    ++s_->selections;
     thread = s_->open ? s_->thread : 0;
   }
   if (thread) {

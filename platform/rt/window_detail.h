@@ -120,6 +120,7 @@ struct WindowState {
   bool inactive = false;       // PROP:Active set to 0
   double declaredWidth = 0, declaredHeight = 0;  // the size it was declared with, in dialog units
   std::uint64_t activations = 0;  // how often PROP:Active was set to 1
+  std::uint64_t selections = 0;   // how often SELECT gave a control the focus
   std::int64_t nextTimer = 0;
   std::uint64_t currentSeq = 0;
   std::uint64_t openSeq = 0;  // the EVENT:OpenWindow of the last OPEN

@@ -84,6 +84,7 @@ void publish(const std::shared_ptr<WindowState>& w, bool accepting) {
     s->accepting = accepting;
     s->focus = w->focus;
     s->activations = w->activations;
+    s->selections = w->selections;
     s->self = view(*w, w->self);
     s->controls.reserve(w->controls.size());
     for (auto& c : w->controls) s->controls.push_back(view(*w, c));

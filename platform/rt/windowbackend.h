@@ -54,6 +54,7 @@ struct WindowSnapshot {
   bool accepting = false;  // this window's ACCEPT takes the thread's events now
   long focus = 0;
   std::uint64_t activations = 0;  // grows each time the program makes the window active: bring it to the front
+  std::uint64_t selections = 0;   // grows with each SELECT: the focus goes to `focus` even where it was already
   ControlView self;
   std::vector<ControlView> controls;  // in control order
   const ControlView* find(long feq) const {
