@@ -216,6 +216,12 @@ TEST(Input, EnterPressesTheDefaultButtonUnlessTheControlTakesItself) {
   ASSERT_EQ(f.d.focus(f.w), Cancel);
   ASSERT_TRUE(keys(f, {EnterKey}));
   EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_Accepted, Cancel, EnterKey, '\r', "Ann"}}));
+  // Esc leaves the window: what was typed is not taken.
+  ASSERT_TRUE(f.d.click(f.w, Name));
+  ASSERT_TRUE(f.d.typeKeys(f.w, "x"));
+  f.events();
+  ASSERT_TRUE(keys(f, {EscKey}));
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_CloseWindow, 0, EscKey, 0x1B, "Ann"}}));
 }
 
 TEST(Input, ImmediateEntryReportsEachKeystrokeWithItsKeyAndCharacter) {
