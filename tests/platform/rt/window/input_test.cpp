@@ -154,6 +154,14 @@ TEST(Input, TypingEditsTheTextAtTheCaret) {
          }) && f.d.typeKeys(f.w, "D");
        },
        Name, "Dnn", {2, 1}},
+      {"UPR: typed letters go in as capitals",
+       [](Form& f) {
+         return f.run([](Window& w) { w.set(Code, PROP_Upr, 1); }) && f.d.click(f.w, Code) && f.d.typeKeys(f.w, "aB1");
+       },
+       Code, "AB1", {4, 3}},
+      {"OVR: typing replaces the character at the caret",
+       [](Form& f) { return f.run([](Window& w) { w.set(Name, PROP_Ovr, 1); }) && keys(f, {HomeKey}) && f.d.typeKeys(f.w, "Je"); },
+       Name, "Jen", {3, 2}},
       {"a TEXT control takes Enter as a line break",
        [](Form& f) { return f.d.click(f.w, Notes) && f.d.typeKeys(f.w, "a") && keys(f, {EnterKey}) && f.d.typeKeys(f.w, "b"); },
        Notes, "a\r\nb", {5, 4}},
