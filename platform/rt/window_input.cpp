@@ -104,10 +104,10 @@ std::size_t pictureWidth(const Control& c) {
   }
 }
 
-// An editing key on a text control; false when the key is not one.
-// `changed` tells whether the text changed.
 bool isPaste(long keycode) { return keycode == CtrlKey('V') || keycode == ShiftKey(InsertKey); }
 
+// An editing key on a text control; false when the key is not one.
+// `changed` tells whether the text changed.
 bool editKey(Control& c, long keycode, long keychar, Clipboard& clip, bool& changed) {
   changed = false;
   TextEdit e{c.screen, c.selStart, c.selEnd, pictureWidth(c), c.type == CREATE_text,
@@ -153,13 +153,13 @@ bool editKey(Control& c, long keycode, long keychar, Clipboard& clip, bool& chan
     }
     case BSKey:
       if (readOnly) return true;
-      if (!e.eraseSelection() && e.selStart > 1) {
+      if (e.eraseSelection()) {
+        changed = true;
+      } else if (e.selStart > 1) {
         e.text.erase(static_cast<std::size_t>(e.selStart - 2), 1);
         e.caret(e.selStart - 1);
-      } else if (!e.hasSelection() && e.selStart <= 1) {
-        return true;
+        changed = true;
       }
-      changed = true;
       return true;
     case DeleteKey:
       if (readOnly) return true;

@@ -127,6 +127,8 @@ TEST(Input, TypingEditsTheTextAtTheCaret) {
       {"End, then typing appends",
        [](Form& f) { return keys(f, {EndKey}) && f.d.typeKeys(f.w, " Jr"); }, Name, "Ann Jr", {7, 6}},
       {"Home and Delete", [](Form& f) { return keys(f, {HomeKey, DeleteKey}); }, Name, "nn", {1, 0}},
+      {"Backspace takes the selection away", [](Form& f) { return keys(f, {BSKey}) && f.d.typeKeys(f.w, "x"); }, Name,
+       "x", {2, 1}},
       {"Backspace before the caret", [](Form& f) { return keys(f, {EndKey, LeftKey, BSKey}); }, Name, "An", {2, 1}},
       {"Shift+Left selects what typing replaces",
        [](Form& f) { return keys(f, {EndKey, ShiftKey(LeftKey), ShiftKey(LeftKey)}) && f.d.typeKeys(f.w, "dy"); },
@@ -245,6 +247,11 @@ TEST(Input, ImmediateEntryReportsEachKeystrokeWithItsKeyAndCharacter) {
                                            {EVENT_NewSelection, Code, DeleteKey, 0, "Ann"}}));
   EXPECT_EQ(f.code.clip(), "a");  // taken at each keystroke
   EXPECT_EQ(f.w.getLong(Code, PROP_SelStart), 2);
+  ASSERT_TRUE(f.run([](Window& w) { w.SELECT(Code); }));  // all of it selected
+  ASSERT_TRUE(keys(f, {BSKey}));
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_Selected, Code, 0, 0, "Ann"},
+                                           {EVENT_NewSelection, Code, BSKey, 8, "Ann"}}));
+  EXPECT_EQ(f.code.clip(), "");
   ASSERT_TRUE(keys(f, {TabKey}));  // leaving a changed entry still accepts it
   auto e = f.events();
   ASSERT_FALSE(e.empty());
