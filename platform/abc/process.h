@@ -104,9 +104,10 @@ class ReportManager : public WindowManager {
   long Timer = 10;  // hundredths of a second
   long RecordsTaken = 0;
   rt::Window ProgressWindow{rt::WINDOW("Processing Records").at(0, 0, 142, 59).center().timer(0).controls({
+      rt::GROUP(0, "", {}).at(4, 0, 134, 42),
       rt::PROGRESS(Progress_Thermometer).at(15, 15, 111, 12).range(0, 100).use(Thermometer),
-      rt::STRING(Progress_UserString, "").at(0, 3, 141, 10),
-      rt::STRING(Progress_PctText, "").at(0, 30, 141, 10),
+      rt::STRING(Progress_UserString, "").at(8, 3, 126, 10).center(),
+      rt::STRING(Progress_PctText, "").at(8, 30, 126, 10).center(),
       rt::BUTTON(Progress_Cancel, "Cancel").at(45, 42, 50, 15),
   })};
 

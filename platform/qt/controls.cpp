@@ -56,6 +56,54 @@ void Gui::showEntry(ShownWindow& w, const rt::ControlView& c) {
   if (e->text() != shown) e->setText(shown);
 }
 
+namespace {
+
+// A list column's or a text's alignment (L, R, C, D) as Qt's.
+Qt::Alignment alignment(char a) {
+  switch (a) {
+    case 'R': case 'D': return Qt::AlignRight | Qt::AlignVCenter;
+    case 'C': return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+// An entry's height in pixels: ten dialog units.
+int entryHeight(const rt::PixelScale& scale) { return static_cast<int>(std::lround(10 * scale.y)); }
+
+}  // namespace
+
+// The control's font and colours.
+void Gui::style(ShownWindow& w, QWidget* wd, const rt::ControlView& c) {
+  auto text = [&](long p) { return toQt(c.prop(p), w.charset); };
+  if (has(c, rt::PROP_FontName) || has(c, rt::PROP_FontSize) || has(c, rt::PROP_FontStyle)) {
+    QFont f = wd->font();
+    if (has(c, rt::PROP_FontName)) f.setFamily(text(rt::PROP_FontName));
+    if (has(c, rt::PROP_FontSize)) f.setPointSize(static_cast<int>(number(c.prop(rt::PROP_FontSize))));
+    if (has(c, rt::PROP_FontStyle)) {
+      long st = number(c.prop(rt::PROP_FontStyle));
+      f.setWeight(static_cast<QFont::Weight>(std::clamp<long>((st & 0xFFF) / 10 * 10, 100, 900)));
+      f.setItalic(st & rt::FONT_italic);
+      f.setUnderline(st & rt::FONT_underline);
+      f.setStrikeOut(st & rt::FONT_strikeout);
+    }
+    wd->setFont(f);
+  }
+  QPalette pal = wd->palette();
+  bool paletted = false;
+  if (has(c, rt::PROP_Color) && number(c.prop(rt::PROP_Color)) != rt::COLOR_None) {
+    pal.setColor(QPalette::Window, colour(number(c.prop(rt::PROP_Color))));
+    pal.setColor(QPalette::Base, colour(number(c.prop(rt::PROP_Color))));
+    wd->setAutoFillBackground(true);
+    paletted = true;
+  }
+  if (has(c, rt::PROP_FontColor) && number(c.prop(rt::PROP_FontColor)) != rt::COLOR_None) {
+    pal.setColor(QPalette::WindowText, colour(number(c.prop(rt::PROP_FontColor))));
+    pal.setColor(QPalette::Text, colour(number(c.prop(rt::PROP_FontColor))));
+    paletted = true;
+  }
+  if (paletted) wd->setPalette(pal);
+}
+
 void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
   // Away with what the window showed before.
   for (auto& [feq, p] : w.widgets)
@@ -78,8 +126,16 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
       if (it != w.widgets.end() && it->second && s.find(c.parent)->type == rt::CREATE_tab) parent = it->second;
     }
     if (c.toolbar) {
-      if (!w.toolbar) w.toolbar = w.top->addToolBar(QString());
-      parent = w.toolbar;
+      // The toolbar's controls keep their declared places on a body of their
+      // own, not the toolbar's row (which would hide the last behind an arrow).
+      if (!w.toolbar) {
+        w.toolbar = w.top->addToolBar(QString());
+        w.toolbar->setMovable(false);
+        w.toolbar->setFloatable(false);
+        w.toolbarBody = new QWidget;
+        w.toolbar->addWidget(w.toolbarBody);
+      }
+      parent = w.toolbarBody;
     }
     QWidget* made = nullptr;
     switch (c.type) {
@@ -162,7 +218,6 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
         break;
       }
     }
-    if (c.toolbar) w.toolbar->addWidget(made);
     w.widgets[c.feq] = made;
     // A radio belongs to its option's group of exclusive buttons.
     if (c.type == rt::CREATE_radio)
@@ -174,6 +229,17 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
       if (previousFocus) QWidget::setTabOrder(previousFocus, made);
       previousFocus = made;
     }
+  }
+  if (w.toolbarBody) {
+    // As large as its controls reach, before the window is sized around it.
+    const rt::PixelScale scale = rt::pixelScale();
+    double right = 0, bottom = 0;
+    for (auto& c : s.controls)
+      if (c.toolbar) {
+        right = std::max(right, rt::toNumber(c.prop(rt::PROP_Xpos)) + rt::toNumber(c.prop(rt::PROP_Width)));
+        bottom = std::max(bottom, rt::toNumber(c.prop(rt::PROP_Ypos)) + rt::toNumber(c.prop(rt::PROP_Height)));
+      }
+    w.toolbarBody->setFixedSize(static_cast<int>(std::lround(right * scale.x)), static_cast<int>(std::lround(bottom * scale.y)));
   }
   for (std::size_t i = 0; i + 1 < s.controls.size(); ++i)
     if (s.controls[i].type == rt::CREATE_prompt)
@@ -206,9 +272,12 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
 
   // Text and value.
   switch (c.type) {
-    case rt::CREATE_prompt: case rt::CREATE_string: case rt::CREATE_sstring:
-      static_cast<QLabel*>(wd)->setText(toQt(rt::CLIP(c.screen), w.charset));
+    case rt::CREATE_prompt: case rt::CREATE_string: case rt::CREATE_sstring: {
+      auto* l = static_cast<QLabel*>(wd);
+      l->setText(toQt(rt::CLIP(c.screen), w.charset));
+      l->setAlignment(alignment(c.flag(rt::PROP_Center) ? 'C' : c.flag(rt::PROP_Right) ? 'R' : 'L'));
       break;
+    }
     case rt::CREATE_image: {
       QString f = QString::fromLocal8Bit(rt::CLIP(c.prop(rt::PROP_Text)).c_str());
       QPixmap px(f);
@@ -222,6 +291,7 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
       e->setReadOnly(c.flag(rt::PROP_ReadOnly));
       const int width = pictureWidth(c.prop(rt::PROP_Text));
       e->setMaxLength(width > 0 ? width : 32767);
+      e->setAlignment(alignment(c.flag(rt::PROP_Center) ? 'C' : c.flag(rt::PROP_Right) ? 'R' : 'L'));
       showEntry(w, c);
       break;
     }
@@ -276,6 +346,10 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
         }
         t->setHeaderLabels(headers);
         t->setHeaderHidden(!anyHeader);
+        for (int i = 0; i < columns && i < static_cast<int>(fmt.columns.size()); ++i) {
+          const rt::ListColumn& col = fmt.columns[static_cast<std::size_t>(i)];
+          t->headerItem()->setTextAlignment(i, alignment(col.headerAlign ? col.headerAlign : col.align));
+        }
       }
       if (!old || old->rows != c.rows || old->icons != c.icons) {
         t->clear();
@@ -291,8 +365,7 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
             item->setIcon(static_cast<int>(k), iconFile(n > 0 ? c.prop(rt::PROP_IconList, n) : icon));
           }
           for (int k = 0; k < columns && k < static_cast<int>(fmt.columns.size()); ++k)
-            if (fmt.columns[static_cast<std::size_t>(k)].align == 'R')
-              item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
+            item->setTextAlignment(k, alignment(fmt.columns[static_cast<std::size_t>(k)].align));
           items << item;
         }
         t->addTopLevelItems(items);
@@ -328,7 +401,10 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
         tw->setTabText(i, text(rt::PROP_Text));
         tw->setTabVisible(i, !c.flag(rt::PROP_Hide));
         tw->setTabEnabled(i, !c.flag(rt::PROP_Disable));
+        if (has(c, rt::PROP_FontColor) && number(c.prop(rt::PROP_FontColor)) != rt::COLOR_None)
+          tw->tabBar()->setTabTextColor(i, colour(number(c.prop(rt::PROP_FontColor))));
       }
+      style(w, wd, c);  // its colour and font for what is on the page
       return;  // a tab page is placed by its sheet
     }
     case rt::CREATE_line: {
@@ -343,38 +419,15 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
 
   wd->setToolTip(text(rt::PROP_Tip));
   wd->setEnabled(!c.flag(rt::PROP_Disable));
-  if (has(c, rt::PROP_FontName) || has(c, rt::PROP_FontSize) || has(c, rt::PROP_FontStyle)) {
-    QFont f = wd->font();
-    if (has(c, rt::PROP_FontName)) f.setFamily(text(rt::PROP_FontName));
-    if (has(c, rt::PROP_FontSize)) f.setPointSize(static_cast<int>(number(c.prop(rt::PROP_FontSize))));
-    if (has(c, rt::PROP_FontStyle)) {
-      long st = number(c.prop(rt::PROP_FontStyle));
-      f.setWeight(static_cast<QFont::Weight>(std::clamp<long>((st & 0xFFF) / 10 * 10, 100, 900)));
-      f.setItalic(st & rt::FONT_italic);
-      f.setUnderline(st & rt::FONT_underline);
-      f.setStrikeOut(st & rt::FONT_strikeout);
-    }
-    wd->setFont(f);
-  }
-  QPalette pal = wd->palette();
-  bool paletted = false;
-  if (has(c, rt::PROP_Color) && number(c.prop(rt::PROP_Color)) != rt::COLOR_None) {
-    pal.setColor(QPalette::Window, colour(number(c.prop(rt::PROP_Color))));
-    pal.setColor(QPalette::Base, colour(number(c.prop(rt::PROP_Color))));
-    wd->setAutoFillBackground(true);
-    paletted = true;
-  }
-  if (has(c, rt::PROP_FontColor) && number(c.prop(rt::PROP_FontColor)) != rt::COLOR_None) {
-    pal.setColor(QPalette::WindowText, colour(number(c.prop(rt::PROP_FontColor))));
-    pal.setColor(QPalette::Text, colour(number(c.prop(rt::PROP_FontColor))));
-    paletted = true;
-  }
-  if (paletted) wd->setPalette(pal);
+  style(w, wd, c);
 
   // Place: dialog units from the window's client area (a tab's contents
   // from its page).
-  if (!c.toolbar) {
+  {
     QSize hint = wd->sizeHint();
+    // A prompt or string given no height is as tall as an entry, its text
+    // centred, so that it sits level with the entry beside it.
+    if (qobject_cast<QLabel*>(wd) && c.type != rt::CREATE_image) hint.setHeight(entryHeight(scale));
     auto px = [&](long p, double perUnit, int fallback) {
       return has(c, p) ? static_cast<int>(std::lround(rt::toNumber(c.prop(p)) * perUnit)) : fallback;
     };
@@ -382,7 +435,7 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
             px(rt::PROP_Height, scale.y, hint.height()));
     if (r.width() <= 0) r.setWidth(hint.width());
     if (r.height() <= 0) r.setHeight(hint.height());
-    if (QWidget* parent = wd->parentWidget(); parent && parent != w.client) {
+    if (QWidget* parent = wd->parentWidget(); parent && parent != w.client && !c.toolbar) {
       // Inside a tab page: the page's origin in the client area is taken off.
       r.translate(-parent->mapTo(w.top, QPoint(0, 0)) + w.client->mapTo(w.top, QPoint(0, 0)));
     }

@@ -15,7 +15,10 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
+#include "platform/rt/locale.h"
 #include "platform/rt/string.h"
 
 namespace qtui {
@@ -25,12 +28,17 @@ namespace {
 struct ButtonKind {
   long mask;
   QMessageBox::StandardButton qt;
+  rt::StdButton text;  // the runtime's text, which a translation sets
 };
 const ButtonKind kButtons[] = {
-    {rt::BUTTON_OK, QMessageBox::Ok},         {rt::BUTTON_YES, QMessageBox::Yes},
-    {rt::BUTTON_NO, QMessageBox::No},         {rt::BUTTON_ABORT, QMessageBox::Abort},
-    {rt::BUTTON_RETRY, QMessageBox::Retry},   {rt::BUTTON_IGNORE, QMessageBox::Ignore},
-    {rt::BUTTON_CANCEL, QMessageBox::Cancel}, {rt::BUTTON_HELP, QMessageBox::Help},
+    {rt::BUTTON_OK, QMessageBox::Ok, rt::StdButton::Ok},
+    {rt::BUTTON_YES, QMessageBox::Yes, rt::StdButton::Yes},
+    {rt::BUTTON_NO, QMessageBox::No, rt::StdButton::No},
+    {rt::BUTTON_ABORT, QMessageBox::Abort, rt::StdButton::Abort},
+    {rt::BUTTON_RETRY, QMessageBox::Retry, rt::StdButton::Retry},
+    {rt::BUTTON_IGNORE, QMessageBox::Ignore, rt::StdButton::Ignore},
+    {rt::BUTTON_CANCEL, QMessageBox::Cancel, rt::StdButton::Cancel},
+    {rt::BUTTON_HELP, QMessageBox::Help, rt::StdButton::Help},
 };
 
 QMessageBox::Icon boxIcon(const std::optional<std::string>& icon) {
@@ -57,7 +65,10 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
     answer->set_value(rt::DialogAnswer{});
     return;
   }
-  later([this, r, answer] {
+  // The standard buttons' texts as the asking program has them.
+  std::map<long, std::string> texts;
+  for (auto& k : kButtons) texts[k.mask] = rt::buttonText(k.text);
+  later([this, r, answer, texts] {
     pending_.push_back(answer);
     auto reply = [this, answer](rt::DialogAnswer a) { this->reply(answer, std::move(a)); };
     QWidget* owner = r.owner ? topOf(r.owner.id()) : nullptr;
@@ -76,6 +87,7 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
           for (auto& k : kButtons)
             if (r.buttons.mask() & k.mask) {
               QAbstractButton* b = box->addButton(k.qt);
+              b->setText(qs(texts.at(k.mask)));
               b->setProperty("lmResult", static_cast<qlonglong>(k.mask));
               results[b] = k.mask;
               if (k.mask == r.defaultButton) box->setDefaultButton(static_cast<QPushButton*>(b));
@@ -91,6 +103,7 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
         }
         if (results.empty()) {
           QAbstractButton* b = box->addButton(QMessageBox::Ok);
+          b->setText(qs(texts.at(rt::BUTTON_OK)));
           b->setProperty("lmResult", static_cast<qlonglong>(rt::BUTTON_OK));
           results[b] = rt::BUTTON_OK;
         }
@@ -107,7 +120,14 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
         auto* fd = new QFileDialog(owner, qs(r.title.value_or("")));
         fd->setOption(QFileDialog::DontUseNativeDialog);
         fd->setAcceptMode(r.flag & rt::FILE_Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        if (r.flag & rt::FILE_Directory) fd->setFileMode(QFileDialog::Directory);
+        // The program asks about an existing file itself, when it wants to.
+        fd->setOption(QFileDialog::DontConfirmOverwrite);
+        if (r.flag & rt::FILE_Directory) {
+          fd->setFileMode(QFileDialog::Directory);
+          fd->setOption(QFileDialog::ShowDirsOnly);
+        }
+        // Wide enough for the name, size, type and date columns.
+        fd->resize(fd->sizeHint().expandedTo(QSize(760, 440)));
         if (r.extensions) fd->setNameFilters(nameFilters(qs(*r.extensions)));
         if (!r.file.empty()) fd->selectFile(qs(rt::CLIP(r.file)));
         connect(fd, &QFileDialog::finished, this, [fd, reply, cs](int result) {

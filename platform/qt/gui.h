@@ -63,6 +63,7 @@ struct ShownWindow {
   QPointer<QMdiArea> area;            // an application frame's MDI area
   QPointer<QWidget> client;           // where the body's controls sit
   QPointer<QToolBar> toolbar;
+  QPointer<QWidget> toolbarBody;      // the toolbar's controls sit here, placed as declared
   std::map<long, QPointer<QWidget>> widgets;
   std::map<long, QPointer<QAction>> actions;
   std::map<long, QPointer<QMenu>> menus;
@@ -70,6 +71,7 @@ struct ShownWindow {
   std::shared_ptr<const rt::WindowSnapshot> last;
   long charset = 0;
   std::uint64_t lastPosted = 0;  // the number of the last user action posted from it
+  bool takesInput = true;        // false while another window of its thread accepts
 };
 
 class Gui : public QObject {
@@ -120,6 +122,7 @@ class Gui : public QObject {
   void makeTop(ShownWindow& w, const rt::WindowSnapshot& s);
   void applyControl(ShownWindow& w, const rt::ControlView& c, const rt::ControlView* old);
   void showEntry(ShownWindow& w, const rt::ControlView& c);
+  void style(ShownWindow& w, QWidget* wd, const rt::ControlView& c);
   void applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
   void wire(ShownWindow& w, long feq, QWidget* widget);
   bool takeEdit(ShownWindow& w, long feq, QWidget* wd);
@@ -131,6 +134,7 @@ class Gui : public QObject {
   void pressed(std::uint64_t id, long feq);
   ShownWindow* windowOf(QObject* o);
   void enableThread(long thread);
+  void toFront(ShownWindow& w);
   void forgetAccepting(const ShownWindow& w);
 
   void runQueued();

@@ -241,7 +241,7 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       if (it == tops_.end()) break;
       // The close box asks the program; the window goes when it closes it.
       e->ignore();
-      if (auto* w = find(it->second)) {
+      if (auto* w = find(it->second); w && w->takesInput) {
         commitEdit(*w);
         rt::UserInput in;
         in.event = rt::EVENT_CloseWindow;

@@ -47,8 +47,10 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
     if (!before || !(*before == s->controls[i])) applyControl(w, s->controls[i], before);
     else if (s->controls[i].type == rt::CREATE_entry) showEntry(w, s->controls[i]);
   }
+  if (old && old->activations != s->activations) toFront(w);
+
   // The focus the program gave (OPEN, SELECT).
-  if ((!old || old->focus != s->focus) && s->focus)
+  if ((!old || old->focus != s->focus || old->selections != s->selections) && s->focus)
     if (QWidget* f = widget(s->window, s->focus)) f->setFocus(Qt::OtherFocusReason);
   w.last = s;
   if (s->accepting) accepting_[s->thread] = s->window;
@@ -62,9 +64,13 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
 // so no new picture of it comes to say so.
 void Gui::enableThread(long thread) {
   auto a = accepting_.find(thread);
-  for (auto& [id, sw] : windows_)
-    if (sw->top && sw->last && sw->last->thread == thread)
-      sw->top->setEnabled(a == accepting_.end() || a->second == id);
+  for (auto& [id, sw] : windows_) {
+    if (!sw->top || !sw->last || sw->last->thread != thread) continue;
+    sw->takesInput = a == accepting_.end() || a->second == id;
+    // The window's own body only: the windows it owns stay as they are.
+    for (QWidget* part : sw->top->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!part->isWindow()) part->setEnabled(sw->takesInput);
+  }
 }
 
 // The window's ACCEPT, if it ran, hands the thread's events back to the
@@ -99,16 +105,25 @@ void Gui::makeTop(ShownWindow& w, const rt::WindowSnapshot& s) {
     w.sub->installEventFilter(this);
   } else {
     top->installEventFilter(this);
-    if (s.self.flag(rt::PROP_Modal)) {
-      // Modal to its owner where it has one shown.
-      if (QWidget* owner = s.owner ? topOf(s.owner) : nullptr) {
-        top->setParent(owner->window(), Qt::Window);
-        top->setWindowModality(Qt::WindowModal);
-      } else {
-        top->setWindowModality(Qt::ApplicationModal);
-      }
-    }
+    // A window opened over another (a form over its browse, a procedure's
+    // window over the application frame) stays above it.
+    QWidget* owner = s.owner && s.self.type != rt::CREATE_application ? topOf(s.owner) : nullptr;
+    if (owner) top->setParent(owner->window(), Qt::Window);
+    if (s.self.flag(rt::PROP_Modal)) top->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   }
+}
+
+// The program made the window active again (a procedure chosen whose window
+// is open): it comes to the front, out of being minimised.
+void Gui::toFront(ShownWindow& w) {
+  if (w.sub) {
+    if (w.sub->isMinimized()) w.sub->showNormal();
+    if (QMdiArea* area = w.sub->mdiArea()) area->setActiveSubWindow(w.sub);
+  }
+  QWidget* frame = w.top->window();
+  if (frame->isMinimized()) frame->showNormal();
+  frame->raise();
+  frame->activateWindow();
 }
 
 void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old) {
@@ -173,6 +188,7 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
     else top->show();
   }
   if (c.flag(rt::PROP_Hide)) frame->hide();
+  else if (old && old->self.flag(rt::PROP_Hide)) frame->show();
 }
 
 }  // namespace qtui

@@ -2,6 +2,7 @@
 // uses them: clicks, keys and the close box on the real widgets.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QWidget>
 
 #include <future>
@@ -33,7 +34,7 @@ class DesktopContacts : public TempFolderTest {
   }
   bool enabled(const WindowRef& w) {
     bool on = false;
-    d.onWidget(w, 0, [&](QWidget* top) { on = top && top->isEnabled(); });
+    d.onWidget(w, 0, [&](QWidget* top) { on = top && static_cast<QMainWindow*>(top)->centralWidget()->isEnabled(); });
     return on;
   }
   qtui::GuiTestDriver d;

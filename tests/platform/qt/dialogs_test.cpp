@@ -1,0 +1,97 @@
+// Boxes and file dialogs as a person meets them: the program's own button
+// texts, one question about an existing file, folders only in a folder chooser.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/qt/gui.h"
+#include "platform/qt/testdriver.h"
+#include "platform/rt/locale.h"
+#include "platform/rt/message.h"
+#include "platform/rt/window.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace rt;
+
+class DesktopDialogs : public TempFolderTest {
+ protected:
+  void TearDown() override {
+    resetLocale();
+    TempFolderTest::TearDown();
+  }
+  // Runs f on the GUI thread with the dialog open now.
+  template <class D>
+  void onDialog(const std::function<void(D*)>& f) {
+    qtui::Gui::instance()->now([&] {
+      for (auto& dlg : qtui::Gui::instance()->dialogs())
+        if (auto* x = qobject_cast<D*>(dlg.data()); x && x->isVisible()) f(x);
+    });
+  }
+  qtui::GuiTestDriver d;
+};
+
+// A translated program shows its own texts on the standard buttons.
+TEST_F(DesktopDialogs, MessageBoxButtonsCarryTheRuntimesTexts) {
+  LOCALE("CLABUTTON", "&Oui,&Ja,&Non");  // the texts of OK, Yes and No
+  std::atomic<long> answer{0};
+  long t = d.start("Box", [&] { answer = MESSAGE("Encore ?", "Question", ICON_Question, BUTTON_YES | BUTTON_NO); });
+  ASSERT_TRUE(d.waitBox());
+  std::vector<std::string> texts;
+  onDialog<QMessageBox>([&](QMessageBox* box) {
+    for (QAbstractButton* b : box->buttons()) texts.push_back(b->text().toStdString());
+  });
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"&Ja", "&Non"}));
+  ASSERT_TRUE(d.answer(BUTTON_NO));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(answer, BUTTON_NO);
+}
+
+// Saving over an existing file: the dialog takes it; the program asks if it wants to.
+TEST_F(DesktopDialogs, SavingOverAnExistingFileIsNotQuestionedByTheDialog) {
+  writeFile(dir + "/old.txt", "x");
+  std::string file;
+  std::atomic<int> chosen{-1};
+  long t = d.start("Save", [&] { chosen = FILEDIALOG("Save", file, "Text|*.txt", FILE_Save) ? 1 : 0; });
+  ASSERT_TRUE(d.waitBox());
+  ASSERT_TRUE(d.answerFile(dir + "/old.txt"));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(file, dir + "/old.txt");
+}
+
+TEST_F(DesktopDialogs, AFolderChooserListsFoldersOnly) {
+  std::filesystem::create_directory(dir + "/sub");
+  writeFile(dir + "/file.txt", "x");
+  std::string folder = dir;
+  long t = d.start("Folder", [&] { FILEDIALOG("Folder", folder, std::nullopt, FILE_Directory); });
+  ASSERT_TRUE(d.waitBox());
+  std::vector<std::string> listed;
+  d.waitUntil([&] {
+    listed.clear();
+    onDialog<QFileDialog>([&](QFileDialog* fd) {
+      fd->setDirectory(QString::fromStdString(dir));
+      auto* view = fd->findChild<QAbstractItemView*>("listView");
+      if (!view) return;
+      QModelIndex root = view->rootIndex();
+      for (int i = 0; i < view->model()->rowCount(root); ++i)
+        listed.push_back(view->model()->index(i, 0, root).data().toString().toStdString());
+    });
+    return !listed.empty();
+  });
+  EXPECT_EQ(listed, std::vector<std::string>{"sub"});
+  ASSERT_TRUE(d.answerFile(""));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+}  // namespace

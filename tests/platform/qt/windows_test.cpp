@@ -1,0 +1,116 @@
+// Windows on the desktop: where they live (inside the frame, above it),
+// coming to the front when the program asks, and their size.
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include <atomic>
+
+#include "platform/qt/gui.h"
+#include "platform/qt/testdriver.h"
+#include "platform/rt/event.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/window.h"
+
+namespace {
+
+using namespace rt;
+
+enum { FileMenu = 1, ToolItem, ChildItem };
+
+// An application frame whose menu starts a tool window on a thread of its
+// own, or brings it to the front when it runs (as a host's menu does), and
+// opens an MDI child on its own thread.
+struct Frame {
+  qtui::GuiTestDriver d;
+  std::atomic<long> toolThread{0};
+  long thread = 0;
+  WindowRef w;
+
+  Frame() {
+    thread = d.start("Frame", [this] {
+      Window frame(APPLICATION("Frame").at(0, 0, 300, 200).menubar(
+          {MENU(FileMenu, "&File", {ITEM(ToolItem, "&Tool"), ITEM(ChildItem, "&Child")})}));
+      frame.OPEN();
+      while (frame.ACCEPT()) {
+        if (EVENT() != EVENT_Accepted) continue;
+        if (FIELD() == ChildItem) {
+          Window child(WINDOW("Child").at(0, 0, 100, 50).mdi());
+          child.OPEN();
+          while (child.ACCEPT()) {
+          }
+          child.CLOSE();
+        } else if (long t = toolThread; t && threadRunning(t)) {
+          POST(EVENT_User, 0, t);
+        } else {
+          toolThread = START([](const auto&) {
+            Window tool(WINDOW("Tool").at(0, 0, 100, 50));
+            tool.OPEN();
+            while (tool.ACCEPT())
+              if (EVENT() == EVENT_User) tool.set(0, PROP_Active, 1);
+            tool.CLOSE();
+          });
+        }
+      }
+      frame.CLOSE();
+    });
+    w = d.waitWindow("Frame");
+  }
+  // The tool, started from the frame's menu.
+  WindowRef openTool() {
+    return d.press(w, ToolItem) ? d.waitWindow("Tool") : WindowRef();
+  }
+  template <class T>
+  T onTop(const WindowRef& of, const std::function<T(QWidget*)>& f) {
+    T out{};
+    d.onWidget(of, 0, [&](QWidget* top) { out = top ? f(top) : T{}; });
+    return out;
+  }
+};
+
+TEST(DesktopWindows, AnMdiChildLivesInItsFrameAndAnotherWindowStaysAboveIt) {
+  Frame f;
+  ASSERT_TRUE(f.w);
+  WindowRef tool = f.openTool();
+  ASSERT_TRUE(tool);
+  QWidget* frameTop = f.onTop<QWidget*>(f.w, [](QWidget* t) { return t->window(); });
+  EXPECT_EQ(f.onTop<QWidget*>(tool, [](QWidget* t) { return t->parentWidget(); }), frameTop)
+      << "the tool window belongs to the frame, so the frame never buries it";
+
+  UserInput open;  // posted without waiting: the frame's thread then runs the child's loop
+  open.event = EVENT_Accepted;
+  open.feq = ChildItem;
+  ASSERT_NE(postInput(f.w, open), 0u);
+  WindowRef child = f.d.waitWindow("Child");
+  ASSERT_TRUE(child);
+  EXPECT_EQ(f.onTop<QWidget*>(child, [](QWidget* t) { return t->window(); }), frameTop) << "inside the frame";
+  ASSERT_TRUE(f.d.close(child));
+  ASSERT_TRUE(f.d.close(tool));
+  ASSERT_TRUE(f.d.close(f.w));
+  ASSERT_TRUE(f.d.waitThreadEnd(f.thread));
+}
+
+// Choosing the tool again while it is open brings its window to the front.
+TEST(DesktopWindows, ChoosingAnOpenProceduresWindowAgainBringsItToTheFront) {
+  Frame f;
+  ASSERT_TRUE(f.w);
+  WindowRef tool = f.openTool();
+  ASSERT_TRUE(tool);
+  auto active = [&](const WindowRef& w) { return f.onTop<bool>(w, [](QWidget* t) { return t->isActiveWindow(); }); };
+  // The person clicks on the frame: the tool window is behind now.
+  f.onTop<bool>(f.w, [](QWidget* t) {
+    t->window()->activateWindow();
+    return true;
+  });
+  ASSERT_TRUE(f.d.waitUntil([&] { return active(f.w); }));
+  ASSERT_TRUE(f.d.press(f.w, ToolItem));
+  EXPECT_TRUE(f.d.waitUntil([&] { return active(tool); }));
+  ASSERT_TRUE(f.d.close(tool));
+  ASSERT_TRUE(f.d.close(f.w));
+  ASSERT_TRUE(f.d.waitThreadEnd(f.thread));
+}
+
+}  // namespace
