@@ -16,7 +16,10 @@
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/importsource.h"
 #include "strmgr/procs/utilities/fileselector.h"
+#include "strmgr/procs/browses/codes.h"
 #include "strmgr/procs/browses/ctlf.h"
+#include "strmgr/procs/browses/dictfile.h"
+#include "strmgr/procs/browses/labels.h"
 #include "strmgr/procs/utilities/datapaths.h"
 
 namespace lm {
@@ -124,6 +127,12 @@ const std::vector<HostProcedure>& hostProcedures() {
       {"merge-str", "STR TARGET", "a string file merged into another", "Merge STRs", batchMergeStr, menuMergeStr},
       {"data-folder", "", "the form on the data folder of projects, file lists, codes and labels (menu only)",
        "&Data Folder...", formOnly, dataFolder},
+      {"language-codes", "", "the language codes of the dictionary (menu only)", "&Language Codes...", formOnly,
+       BROWSECODES},
+      {"labels", "", "the labels the source import extracts, or leaves out (menu only)", "La&bels...", formOnly,
+       BROWSELABELS},
+      {"dictionary", "", "the translation dictionary, one language at a time (menu only)", "Dictionar&y...",
+       formOnly, BROWSEDICTFILE},
       {"rebuild-keys", "", "rebuilds the keys of the data files and of the interface language file",
        "&Rebuild Keys", rebuildKeysBatch, UT_REBUILDFILES},
   };

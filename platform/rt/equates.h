@@ -162,6 +162,14 @@ inline constexpr long PROP_StopHook = 0x7A36;
 inline constexpr long PROP_CharSet = 0x7A39;
 inline constexpr long PROP_FontCharSet = 0x7A3A;
 
+// Views, keys and files (FILE{PROP:Label, n}, KEY{PROP:Field, n}, VIEW{PROP:Filter}).
+inline constexpr long PROP_SQLFilter = 0x7221;   // kept for an SQL driver
+inline constexpr long PROP_SQLOrder = 0x7248;    // kept for an SQL driver
+inline constexpr long PROP_Label = 0x7317;       // of a file, indexed by field number: "PRE:Field"
+inline constexpr long PROP_Components = 0x731A;  // of a key: its number of components
+inline constexpr long PROP_Field = 0x731F;       // of a key, indexed by component: the field number
+inline constexpr long PROP_Ascending = 0x7320;   // of a key, indexed by component: 1 ascending, 0 not
+
 // List columns, indexed by column number (from the FORMAT string).
 inline constexpr long PROPLIST_Exists = 0x7E00;
 inline constexpr long PROPLIST_Header = 0x7E01;

@@ -144,6 +144,9 @@ class Key {
     bool descending;
   };
   const std::vector<Component>& components() const { return parts_; }
+  // KEY{PROP:Components}, KEY{PROP:Field, n} (the field number FILE{PROP:Label, f}
+  // names) and KEY{PROP:Ascending, n}; "" for any other property or index.
+  std::string get(long prop, long index = 0) const;
 
  private:
   File& file_;
@@ -188,6 +191,13 @@ class File {
   std::string_view image() const { return {record_, layout_.length}; }
   const std::vector<Key*>& keys() const { return keys_; }
   bool isOpen() const;
+  // The prefix of the file's field labels ("COD"): as set, else the one its
+  // first key's label carries.
+  void setPrefix(std::string prefix) { prefix_ = std::move(prefix); }
+  std::string prefix() const;
+  // FILE{PROP:Label, n}: field n's label with the prefix ("COD:COD"), 1-based
+  // over the layout's fields; "" for any other property or number.
+  std::string get(long prop, long index = 0) const;
 
  private:
   friend class Key;
@@ -201,6 +211,7 @@ class File {
   unsigned attrs_;
   std::vector<Key*> keys_;
   std::string name_;
+  std::string prefix_;
   std::function<std::string()> nameFn_;
   std::string owner_;
   std::function<std::string()> ownerFn_;

@@ -1,9 +1,12 @@
 #include "platform/rt/view.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/rt/equates.h"
 #include "platform/rt/error.h"
+#include "platform/rt/evaluate.h"
 #include "platform/rt/file_codec.h"
 #include "platform/rt/file_impl.h"
 
@@ -59,6 +62,74 @@ View& View::filter(std::function<bool()> pred) {
   return *this;
 }
 
+void View::set(long prop, std::string_view value) {
+  std::string text = CLIP(value);
+  switch (prop) {
+    case PROP_Filter: {
+      filterText_ = text;
+      badFilter_ = false;
+      textFilter_.reset();
+      if (text.empty()) break;
+      auto e = std::make_shared<Expression>();
+      if (e->compile(text)) textFilter_ = std::move(e);
+      else {
+        badFilter_ = true;
+        setError(800);
+      }
+      break;
+    }
+    case PROP_Order: {
+      // "+PRE:Field,-PRE:Other": each name a field of the file, ascending unless "-".
+      std::vector<Key::Component> parts;
+      std::size_t at = 0;
+      while (at <= text.size() && !text.empty()) {
+        std::size_t comma = text.find(',', at);
+        std::string item = CLIP(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        std::size_t lead = item.find_first_not_of(' ');
+        item = lead == std::string::npos ? std::string() : item.substr(lead);
+        bool descending = !item.empty() && item[0] == '-';
+        if (!item.empty() && (item[0] == '-' || item[0] == '+')) item.erase(0, 1);
+        int field = file_.layout_.find(item);
+        if (field < 0 || file_.layout_.fields[static_cast<std::size_t>(field)].type == FieldType::Group) {
+          setError(800);
+          return;
+        }
+        parts.push_back({field, descending});
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+      }
+      orderText_ = text;
+      order_ = parts;
+      orderKey_ = -1;
+      // The order of a key keeps that key's case rule and its OPT records.
+      for (Key* k : file_.keys_) {
+        const auto& c = k->components();
+        if (c.size() == parts.size() &&
+            std::equal(c.begin(), c.end(), parts.begin(), [](const Key::Component& a, const Key::Component& b) {
+              return a.field == b.field && a.descending == b.descending;
+            })) {
+          orderKey_ = k->index();
+          break;
+        }
+      }
+      break;
+    }
+    case PROP_SQLFilter: sqlFilter_ = std::string(value); break;
+    case PROP_SQLOrder: sqlOrder_ = std::string(value); break;
+    default: break;
+  }
+}
+
+std::string View::get(long prop) const {
+  switch (prop) {
+    case PROP_Filter: return filterText_;
+    case PROP_Order: return orderText_;
+    case PROP_SQLFilter: return sqlFilter_;
+    case PROP_SQLOrder: return sqlOrder_;
+    default: return {};
+  }
+}
+
 class ViewOps {
  public:
   static Seq freshSeq(View& v) {
@@ -100,7 +171,11 @@ class ViewOps {
           return err::BadRec;
         }
       }
-      if (!v.filter_ || v.filter_()) return 0;
+      if (v.badFilter_) {
+        s.cursor.reset();
+        return Status(800);
+      }
+      if ((!v.filter_ || v.filter_()) && (!v.textFilter_ || v.textFilter_->test())) return 0;
     }
   }
 
@@ -136,6 +211,16 @@ void SET(View& v) {
   if (!v.open_) return;
   v.walk_->seq.cursor.reset();
   v.walk_->seq = ViewOps::freshSeq(v);
+}
+
+void SET(View& v, Key& start) {
+  if (!v.open_) return;
+  v.walk_->seq.cursor.reset();
+  Seq s = ViewOps::freshSeq(v);
+  s.anchor = Seq::Value;
+  s.image = std::string(start.file().image());
+  s.valueParts = 0;
+  v.walk_->seq = std::move(s);
 }
 
 bool NEXT(View& v) { return ViewOps::read(v, 1); }
@@ -177,7 +262,7 @@ long RECORDS(View& v) {
   File& f = v.file_;
   if (!v.open_ || usable(f, false)) return 0;
   // Without a range or a filter the view gives what its order's key (or the file) holds: count that.
-  if (!v.filter_ && !v.rangeCount_ && f.driver() == Driver::TopSpeed) {
+  if (!v.filter_ && !v.textFilter_ && !v.badFilter_ && !v.rangeCount_ && f.driver() == Driver::TopSpeed) {
     long n = impl(f).records(v.orderKey_);
     if (n >= 0) {
       clearError();

@@ -6,6 +6,17 @@
 //   v.order(FILELIST.KFILEIDNAME).rangeCurrent(1);
 //   rt::OPEN(v); FILELIST.rec.PROID = 2; rt::SET(v);
 //   while (rt::NEXT(v)) ...
+//
+// Filter and order may also be given as text, as the runtime's properties:
+//
+//   v.set(rt::PROP_Filter, "UPPER(COD:COD) <> 'XX'");   // compiled by the expression
+//   v.set(rt::PROP_Order, "-COD:COD");                  // evaluator over the bound names
+//   FILE.rec.COD = "de"; rt::OPEN(v); rt::SET(v, FILE.KCODE);  // from the key value in the buffer
+//
+// A text filter holds together with a filter function; names in it are those
+// BIND made. A filter text that is no expression sets error 800 and the view
+// gives no record until it is changed. The SQL filter and order are kept for
+// a driver that reads them (the TopSpeed driver does not).
 
 #include <functional>
 #include <initializer_list>
@@ -17,6 +28,8 @@
 #include "platform/rt/file.h"
 
 namespace rt {
+
+class Expression;
 
 class View {
  public:
@@ -36,6 +49,10 @@ class View {
   View& rangeCurrent(int components);
   View& rangeBetween(int components, std::string low, std::string high);
   View& filter(std::function<bool()> pred);
+  // VIEW{PROP:Filter}, {PROP:Order}, {PROP:SQLFilter}, {PROP:SQLOrder}.
+  // Setting the filter or the order takes effect at the next OPEN or SET.
+  void set(long prop, std::string_view value);
+  std::string get(long prop) const;
 
   File& file() const { return file_; }
   bool isOpen() const { return open_; }
@@ -45,6 +62,7 @@ class View {
   friend bool OPEN(View&);
   friend void CLOSE(View&);
   friend void SET(View&);
+  friend void SET(View&, Key&);
   friend std::string POSITION(View&);
   friend void RESET(View&, std::string_view);
   friend bool DELETE(View&);
@@ -59,6 +77,9 @@ class View {
   bool rangeFromBuffer_ = false;
   std::string rangeLow_, rangeHigh_;
   std::function<bool()> filter_;
+  std::string filterText_, orderText_, sqlFilter_, sqlOrder_;
+  std::shared_ptr<Expression> textFilter_;
+  bool badFilter_ = false;
   struct Walk;
   std::unique_ptr<Walk> walk_;
 };
@@ -66,6 +87,9 @@ class View {
 bool OPEN(View& v);
 void CLOSE(View& v);
 void SET(View& v);
+// SET(view, key): the walk starts at the key's value in the record buffer
+// (the view's order is that key's).
+void SET(View& v, Key& start);
 bool NEXT(View& v);
 bool PREVIOUS(View& v);
 std::string POSITION(View& v);
