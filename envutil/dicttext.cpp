@@ -4,6 +4,7 @@
 #include "platform/abc/equates.h"
 #include "platform/rt/message.h"
 #include "platform/rt/window.h"
+#include "translation/langcode.h"
 
 namespace lmev {
 
@@ -73,13 +74,15 @@ std::string TranslateText(std::string_view text, std::string_view languageCode) 
   } else {
     rt::String<255> lookup(text);
     LMTrn.GETHOTKEY(lookup, hotkey);
-    dict.rec.LANGUAGE = code;
-    dict.rec.LOOKUP = lookup;
-    bool found = Access_DictFile->TryFetch(dict.LookupKey) == abc::Level_Benign;
-    if (!found) {
-      dict.rec.LANGUAGE = code.substr(0, 2) + "_";
+    // The language's own entries, then its neutral ones ("de_" for deu); each
+    // in the codes' one case, then as an older dictionary may have kept it.
+    std::string neutral = code.substr(0, 2) + "_";
+    bool found = false;
+    for (const std::string& language :
+         {lm::canonicalLanguageCode(code), code, lm::canonicalLanguageCode(neutral), rt::UPPER(neutral)}) {
+      dict.rec.LANGUAGE = language;
       dict.rec.LOOKUP = lookup;
-      found = Access_DictFile->TryFetch(dict.LookupKey) == abc::Level_Benign;
+      if ((found = Access_DictFile->TryFetch(dict.LookupKey) == abc::Level_Benign)) break;
     }
     if (!found) rt::CLEAR(dict);
     if (found && !dict.rec.REPHOTKEY.blank() && !hotkey.blank()) LMTrn.ADDHOTKEY(dict.rec.REPLACEMENT, dict.rec.REPHOTKEY);

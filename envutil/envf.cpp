@@ -20,6 +20,7 @@
 #include "platform/rt/path.h"
 #include "platform/win/chars.h"
 #include "platform/win/nls.h"
+#include "translation/langcode.h"
 #include "translation/lmpicct.h"
 #include "translation/nlsgt.h"
 
@@ -200,7 +201,7 @@ struct EnvForm : abc::FormManager {
     loadLocale(win::GetSystemDefaultLCID());
     if (selectLocaleRow()) {
       rec.Country = locales.LOCALENAME;
-      rec.LanguageCode = locales.SLANGUAGE;
+      rec.LanguageCode = lm::canonicalLanguageCode(locales.SLANGUAGE.view());
     }
     rec.EnvironmentFile = defaultFileName();
   }
@@ -346,7 +347,7 @@ struct EnvForm : abc::FormManager {
         }
         locales.GET(row);
         rec.Country = locales.LOCALENAME;
-        rec.LanguageCode = locales.SLANGUAGE;
+        rec.LanguageCode = lm::canonicalLanguageCode(locales.SLANGUAGE.view());
         std::uint32_t lcid = lm::HexToNumber(locales.LOCALEID.view());
         rec.LCID = std::to_string(lcid);
         loadLocale(lcid);

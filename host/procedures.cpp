@@ -18,6 +18,7 @@
 #include "strmgr/procs/utilities/fileselector.h"
 #include "strmgr/procs/browses/codes.h"
 #include "strmgr/procs/browses/ctlf.h"
+#include "strmgr/procs/browses/dictfile.h"
 #include "strmgr/procs/browses/labels.h"
 #include "strmgr/procs/utilities/datapaths.h"
 #include "strmgr/procs/utilities/setup.h"
@@ -134,6 +135,8 @@ const std::vector<HostProcedure>& hostProcedures() {
        BROWSECODES},
       {"labels", "", "the labels the source import extracts, or leaves out (menu only)", "La&bels...", formOnly,
        BROWSELABELS},
+      {"dictionary", "", "the translation dictionary, one language at a time (menu only)", "Dictionar&y...",
+       formOnly, BROWSEDICTFILE},
       {"rebuild-keys", "", "rebuilds the keys of the data files and of the interface language file",
        "&Rebuild Keys", rebuildKeysBatch, UT_REBUILDFILES},
       {"setup", "", "the set-up window: interface language, file extension, dictionary (menu only)", "&Setup...",

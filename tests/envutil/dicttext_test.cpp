@@ -35,8 +35,8 @@ class DictText : public LmevTest {
 };
 
 TEST_F(DictText, ButtonsFromTheLanguageThenItsNeutralEntriesKeepingAccelerators) {
-  entry("DEU", "Yes", "Y", "Ja", "J");
-  entry("DE_", "No", "N", "Nein", "N");
+  entry("deu", "Yes", "Y", "Ja", "J");
+  entry("de_", "No", "N", "Nein", "N");
   entry("DE_", "Yes", "Y", "Jawohl", "J");  // the language's own entry wins
   entry("FRA", "OK", "", "D'accord", "");
   Env.rec.LanguageCode = "DEU";

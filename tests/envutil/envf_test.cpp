@@ -72,7 +72,8 @@ TEST_F(EnvForm, ANewRecordIsFilledFromTheSystemLocale) {
   EXPECT_EQ(r.AM.clip(), "AM");
   EXPECT_EQ(r.PM.clip(), "PM");
   EXPECT_EQ(r.CollatingDrop.clip(), "None");
-  EXPECT_EQ(r.EnvironmentFile.clip(), dir + "/data/ENU.env");
+  EXPECT_EQ(r.LanguageCode.clip(), "enu");  // the codes' one case
+  EXPECT_EQ(r.EnvironmentFile.clip(), dir + "/data/enu.env");
 }
 
 TEST_F(EnvForm, TheFileIsWrittenFromTheScreenAndCancelLeavesItAndTheRecord) {
@@ -88,7 +89,7 @@ TEST_F(EnvForm, TheFileIsWrittenFromTheScreenAndCancelLeavesItAndTheRecord) {
   ASSERT_TRUE(d.press(w, Cancel));
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(response, abc::RequestCancelled);
-  std::vector<std::string> l = lines(dir + "/data/ENU.env");
+  std::vector<std::string> l = lines(dir + "/data/enu.env");
   ASSERT_GE(l.size(), 4u);
   EXPECT_EQ(l[1], "CLAAMPM=vorm.,PM");
   EXPECT_EQ(l[2].substr(0, 20), "CLAMONTH=\"January\",\"");

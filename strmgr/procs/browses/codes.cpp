@@ -67,8 +67,9 @@ struct BrowseCodes : BrowseProcedure {
   void RunProcedure(long) override { UpdateCodes(); }
 };
 
-// True when a record other than `codid` holds the code, in any case.
-bool codeTaken(const std::string& code, unsigned long codid) {
+}  // namespace
+
+bool codeHeld(const std::string& code, unsigned long codid) {
   CODES_FILE other;
   if (!rt::OPEN(other, rt::access::ReadOnly | rt::access::DenyNone)) return false;
   other.rec.COD = code;
@@ -78,6 +79,8 @@ bool codeTaken(const std::string& code, unsigned long codid) {
   rt::CLOSE(other);
   return taken;
 }
+
+namespace {
 
 struct UpdateCodesForm : FormProcedure {
   enum { SHEET = 1, TAB, COD_PROMPT, COD, DESCRIPTIONS_PROMPT, DESCRIPTIONS, OK, CANCEL, HELP };
@@ -139,7 +142,7 @@ struct UpdateCodesForm : FormProcedure {
         rec.COD = canonicalLanguageCode(rec.COD.str());
         w.DISPLAY(COD);
       }
-      if (codeTaken(rec.COD.clip(), static_cast<unsigned long>(rec.CODID))) {
+      if (codeHeld(rec.COD.clip(), static_cast<unsigned long>(rec.CODID))) {
         rt::MESSAGE(LMTrn.MERGE("The language code %1 exists already.", rec.COD.clip()),
                     LMTrn.TRANSLATESTRING("Duplicate Code"), rt::ICON_Exclamation);
         w.SELECT(COD);

@@ -6,9 +6,15 @@
 // at each keystroke) and refuses a blank code and a code another record
 // holds in any case.
 
+#include <string>
+
 namespace lm {
 
 void BROWSECODES();
 void UpdateCodes();
+
+// True when a CODES record other than the one numbered `codid` (0: any)
+// holds the code, in any case.
+bool codeHeld(const std::string& code, unsigned long codid = 0);
 
 }  // namespace lm
