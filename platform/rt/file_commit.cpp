@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -219,6 +220,10 @@ Status commitTogether(const std::vector<FileImpl*>& files) {
     Status r = f->commit();
     if (r && !f->journalPath().empty()) {
       f->rollback();
+      // recover() takes the file's transaction lock itself: a second holder
+      // in this process would wait for this one for ever.
+      auto at = std::find(joined.begin(), joined.end(), f);
+      locks[static_cast<std::size_t>(at - joined.begin())].reset();
       r = f->recover();
       if (r) unfinished = r;
     }
