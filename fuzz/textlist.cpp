@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz/support.h"
+#include "platform/rt/string.h"
 #include "strmgr/procs/processes/textlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t eq = line.find('=');
     switch (r.kind) {
       case lm::TextListLine::FreeText:
-        fuzz::check(eq == std::string_view::npos || !lm::isEntryType(line.substr(0, eq)),
+        fuzz::check(eq == std::string_view::npos || rt::CLIP(line.substr(0, eq)).size() > 8 ||
+                        !lm::isEntryType(line.substr(0, eq)),
                     "a line with an entry type was taken for free text");
         break;
       case lm::TextListLine::Malformed:

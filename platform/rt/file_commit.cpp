@@ -13,11 +13,11 @@
 // 3. The journal "<first file>-<id>.mtx", holding every file's changes, is
 //    renamed into place: from this moment the transaction counts as
 //    committed.
+// 4. Each file commits; then the markers and the journal are removed.
 //
 // The marker names the journal relative to the marker's own folder, and the
 // journal names each file relative to its own folder, so that a data folder
 // moved or renamed after a kill still finds its journal and its files.
-// 4. Each file commits; then the markers and the journal are removed.
 //
 // A file whose marker is still there when it is opened or written to was in
 // a transaction cut short. Under the marker's lock it checks its metadata:
@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -219,6 +220,10 @@ Status commitTogether(const std::vector<FileImpl*>& files) {
     Status r = f->commit();
     if (r && !f->journalPath().empty()) {
       f->rollback();
+      // recover() takes the file's transaction lock itself: a second holder
+      // in this process would wait for this one for ever.
+      auto at = std::find(joined.begin(), joined.end(), f);
+      locks[static_cast<std::size_t>(at - joined.begin())].reset();
       r = f->recover();
       if (r) unfinished = r;
     }

@@ -297,7 +297,9 @@ TEST_F(FileManagerTest, BrowseKeepsToTheParentsRangeAndItsFilters) {
   addChild(two, 1);
   addChild(two, 2);
   ChildBrowse b(children, childAccess, childRelate);
-  auto& [q, view, wm, brw] = b;
+  auto& q = b.q;
+  auto& brw = b.brw;
+  auto& wm = b.wm;
   brw.AddRange(relate);
   auto lines = [&] {
     std::vector<long> out;
@@ -352,7 +354,9 @@ TEST_F(FileManagerTest, InsertFromABrowseRangedOnAVariableKeepsTheRange) {
   for (long k = 1; k <= 2; ++k) addChild(7, k);
   addChild(8, 1);
   ChildBrowse b(children, childAccess, childRelate);
-  auto& [q, view, wm, brw] = b;
+  auto& q = b.q;
+  auto& brw = b.brw;
+  auto& wm = b.wm;
   long parent = 7;
   brw.AddRange(children.rec.ParentId, parent);
   wm.Reset(true);

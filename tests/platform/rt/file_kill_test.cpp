@@ -263,6 +263,51 @@ TEST_F(KilledWriters, LogoutsOverTwoFilesAreWholeInBothOrInNeither) {
   });
 }
 
+// Refuses, in the process that installs it, every commit of a database named
+// "b.ltf" once refuseB is set: the second file of a two-file COMMIT fails
+// after the first has committed, as a kill between the two would leave them.
+std::atomic<bool> refuseB{false};
+int refuseCommitOfB(void* db) {
+  const char* name = sqlite3_db_filename(static_cast<sqlite3*>(db), "main");
+  return refuseB && name && std::string_view(name).ends_with("/b.ltf") ? 1 : 0;
+}
+int installCommitHook(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  sqlite3_commit_hook(db, refuseCommitOfB, db);
+  return SQLITE_OK;
+}
+
+// The second file's part is in the journal only; the folder is renamed
+// before the files open again: each finds its marker's journal and ends with
+// the whole transaction, and the journal and markers go.
+TEST_F(KilledWriters, ACommitCutShortBetweenTwoFilesFinishesInARenamedFolder) {
+  std::string pa = path("a.ltf"), pb = path("b.ltf");
+  Writer w([&](const std::function<void(long)>& report) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(installCommitHook));
+    TypeFile a(pa), b(pb);
+    if (!rt::OPEN(a, 0x42) || !rt::OPEN(b, 0x42) || !rt::LOGOUT(1, {&a, &b})) _exit(2);
+    for (int n = 0; n < 3; ++n) {
+      put(a, 1, n);
+      put(b, 1, n);
+      if (!rt::ADD(a) || !rt::ADD(b)) _exit(3);
+    }
+    refuseB = true;
+    report(rt::COMMIT() ? 1 : 0);
+    pause();
+  });
+  EXPECT_EQ(w.first(), 0) << "the second file's commit was not refused";
+  w.stop();
+  ASSERT_TRUE(fs::exists(pb + "-txn"));
+  std::string moved = dir + "-renamed";
+  fs::rename(dir, moved);
+  dir = moved;
+  EXPECT_EQ(stepsIn<TypeFile>(path("a.ltf")), (std::map<long, int>{{1, 3}}));
+  EXPECT_EQ(stepsIn<TypeFile>(path("b.ltf")), (std::map<long, int>{{1, 3}}));
+  for (const auto& e : fs::directory_iterator(dir)) {
+    EXPECT_NE(e.path().extension(), ".mtx") << e.path();
+    EXPECT_FALSE(e.path().string().ends_with("-txn")) << e.path();
+  }
+}
+
 // The state a checkpoint cut short by a kill leaves: the log holds every
 // committed page, and page 1 (with the new page count) has already reached
 // the database while the pages after it have not.
