@@ -322,6 +322,10 @@ Status SqlFile::create(const std::string& disk, const std::string& owner) { retu
 Status SqlFile::make(const std::string& disk, const std::string& owner, bool replace) {
   close();
   sql_.assignCollations();
+  // The real cause first: a folder that is missing, or one that may not be written to.
+  const std::string folder = folderOf(disk);
+  if (::access(folder.c_str(), F_OK) != 0) return err::NoPath;
+  if (::access(folder.c_str(), W_OK) != 0) return err::NoAccess;
   std::string tmp = uniqueBeside(disk);
   sqlite3* db = nullptr;
   errno = 0;
@@ -406,8 +410,24 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
   const bool writes = (mode & 0x0F) != access::ReadOnly;
   const bool writable = ::access(disk.c_str(), W_OK) == 0 && ::access(folderOf(disk).c_str(), W_OK) == 0;
   if (writes && !writable) return err::NoAccess;
-  if (sqlite3_open_v2(disk.c_str(), &disk_, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK) {
+  // In a folder nobody can write to, no write-ahead log can be started, so
+  // without one there the file cannot change while it is read: SQLite is told
+  // so, as it could not open the file otherwise.
+  std::string where = disk;
+  int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  if (!writable && ::access((disk + "-wal").c_str(), F_OK) != 0) {
+    where = "file:";
+    for (char c : disk) {
+      static const char hex[] = "0123456789ABCDEF";
+      if (c == '%' || c == '?' || c == '#')
+        where += '%', where += hex[(c >> 4) & 15], where += hex[c & 15];
+      else
+        where += c;
+    }
+    where += "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  if (sqlite3_open_v2(where.c_str(), &disk_, flags, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(disk_);
     disk_ = nullptr;
     return err::NoAccess;

@@ -34,7 +34,11 @@ class Lmsm : public TempFolderTest {
   // Runs lmsm with the arguments in the test's folder, without a display.
   // `fileLimit` (bytes) makes every write past that size of a file fail, as
   // a full disk does, where no small disk could be mounted.
-  Outcome run(std::vector<std::string> args, long fileLimit = 0) {
+  Outcome run(std::vector<std::string> args, long fileLimit = 0) { return finish(start(std::move(args), fileLimit)); }
+
+  // Starts lmsm; `uid` other than -1 runs it as that user. Its standard
+  // output and error go to out-PID.txt and err-PID.txt.
+  pid_t start(std::vector<std::string> args, long fileLimit = 0, int uid = -1) {
     args.insert(args.begin(), LM_LMSM);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -42,11 +46,11 @@ class Lmsm : public TempFolderTest {
     setEnv("DISPLAY", std::nullopt);
     setEnv("WAYLAND_DISPLAY", std::nullopt);
     setEnv("QT_QPA_PLATFORM", std::nullopt);
-    Outcome o;
     pid_t pid = ::fork();
     if (pid == 0) {
-      int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      std::string me = std::to_string(::getpid());
+      int out = ::open(("out-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      int err = ::open(("err-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       ::dup2(out, 1);
       ::dup2(err, 2);
       if (fileLimit > 0) {
@@ -54,16 +58,24 @@ class Lmsm : public TempFolderTest {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
       }
+      if (uid >= 0 && (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0)) ::_exit(126);
       ::execve(argv[0], argv.data(), environ);
       ::_exit(127);
     }
+    return pid;
+  }
+  Outcome finish(pid_t pid) {
+    Outcome o;
     if (pid > 0) {
       int ws = 0;
       waitpid(pid, &ws, 0);
       o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
     }
-    o.out = readFile("out.txt");
-    o.err = readFile("err.txt");
+    std::string me = std::to_string(pid);
+    o.out = readFile("out-" + me + ".txt");
+    o.err = readFile("err-" + me + ".txt");
+    std::filesystem::remove("out-" + me + ".txt");
+    std::filesystem::remove("err-" + me + ".txt");
     return o;
   }
 
@@ -254,6 +266,77 @@ TEST_F(Lmsm, ATrnTargetIsReplacedOnlyWhenTheConversionCompleted) {
   Outcome o = run({"typ-to-trn", "g.ltf", "fifo.trn", "G"});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("not a regular file"), std::string::npos) << o.err;
+}
+
+TEST_F(Lmsm, TwoImportsCreatingOneNewLanguageFileBothSucceed) {
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove("new.ltf");
+    pid_t a = start({"import-source", "app.clw", "--langfile", "new.ltf"});
+    pid_t b = start({"import-source", "app.clw", "--langfile", "new.ltf"});
+    Outcome oa = finish(a), ob = finish(b);
+    EXPECT_EQ(oa.status, 0) << oa.err;
+    EXPECT_EQ(ob.status, 0) << ob.err;
+    EXPECT_NE(entries("new.ltf").find("PSTRING('Customer Details')"), std::string::npos);
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << e.path();
+}
+
+TEST_F(Lmsm, ReadOnlyInputsAreReadAndAReadOnlyTargetIsRefused) {
+  // The inputs lie in a folder the command may not write to, as files it may
+  // not write; root is given an ordinary user's rights for the commands.
+  writeFile("ro/app.clw", readFile(LM_EXAMPLE_SOURCE));
+  writeFile("ro/g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-typ", "ro/g.trn", "ro/g.ltf"}).status, 0);
+  int user = -1;
+  if (::geteuid() == 0) {
+    user = 65534;
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    // What the earlier command made here is the user's too.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+      if (e.path().parent_path() != dir + "/ro" && e.path() != dir + "/ro") {
+        ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0) << e.path();
+      }
+    }
+  } else {
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/ro")) ::chmod(e.path().c_str(), 0444);
+  }
+  ::chmod((dir + "/ro").c_str(), 0555);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"import-source", "ro/app.clw", "--langfile", "app.ltf"}, 0},
+      {{"typ-to-trn", "ro/g.ltf", "g.trn", "G"}, 0},
+      {{"trn-to-typ", "ro/g.trn", "back.ltf"}, 0},
+      {{"typ-to-str", "ro/g.ltf", "ro/g.str"}, 1},
+      {{"trn-to-typ", "ro/g.trn", "ro/g.ltf"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    Outcome o = finish(start(c.args, 0, user));
+    EXPECT_EQ(o.status, c.status) << o.err;
+    if (c.status) {
+      EXPECT_NE(o.err.find(c.args[2]), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find("Access Denied"), std::string::npos) << o.err;
+    }
+  }
+  ::chmod((dir + "/ro").c_str(), 0755);
+  EXPECT_NE(readFile("g.trn").find("PSTRING('Texte 1')"), std::string::npos);
+}
+
+TEST_F(Lmsm, ADamagedLanguageFileStopsTheConversion) {
+  writeFile("many.trn", pairsTrn(3000));
+  ASSERT_EQ(run({"trn-to-typ", "many.trn", "many.ltf"}).status, 0);
+  std::string bytes = readFile("many.ltf");
+  for (std::size_t at = bytes.size() / 4; at < bytes.size() * 3 / 4; ++at) bytes[at] = static_cast<char>(at * 7);
+  writeFile("many.ltf", bytes);
+  Outcome o = run({"typ-to-trn", "many.ltf", "out.trn", "G"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("many.ltf"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists("out.trn"));
 }
 
 }  // namespace

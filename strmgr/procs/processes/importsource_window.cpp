@@ -111,6 +111,7 @@ class ImportSourceProcedure : public ProcessProcedure {
   }
 
   void CloseFiles() override {
+    if (ReadFailed()) check_.stop();
     if (import_.Target == 1) {
       check_.finish(*LANGFILE);
       RELATE_LANGFILE->Close();

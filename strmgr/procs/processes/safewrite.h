@@ -33,6 +33,11 @@ class WriteCheck {
   // Ends the STREAM of a file: FLUSH when all went well, else its writes are
   // dropped. Gives whether nothing failed.
   bool finish(rt::File& f);
+  // The work stopped on an error already reported (a source it could not
+  // read): nothing of it is kept, and no further box is shown.
+  void stop() {
+    if (!failed()) path_ = "?", reported_ = true;
+  }
   bool failed() const { return !path_.empty(); }
   // The first failure, "Could not write PATH: REASON"; empty when none.
   std::string text() const;
