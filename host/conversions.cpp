@@ -1,5 +1,14 @@
 #include "host/conversions.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "host/host.h"
 #include "platform/abc/equates.h"
 #include "platform/rt/path.h"
 #include "strmgr/data/lmsmf.h"
@@ -28,52 +37,148 @@ bool trnType(const std::vector<std::string>& args, std::size_t at, std::string& 
   return false;
 }
 
+// A file name for a setting of 255 characters; false (with the reason) when it does not fit.
+bool fits(const std::string& name, std::string& error) {
+  if (name.size() <= 255) return true;
+  error = "the file name is longer than 255 characters: " + name;
+  return false;
+}
+
+std::string tempInDataFolder(const char* what) {
+  static int serial = 0;
+  return "lmsm-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".trn";
+}
+
+// Runs a conversion and says how it ended.
+int converted(const std::string& from, const std::string& to, void (*run)(const std::vector<std::string>&),
+              const std::vector<std::string>& args) {
+  ProgressLine progress([&] { return from + " -> " + to + " ..."; });
+  run(args);
+  int s = status();
+  if (s == 0) hostSay(from + " -> " + to + ": converted");
+  return s;
+}
+
+// SOURCE TRN GROUP: a record file (named in `setting`) written as a TRN group by `run`.
+int toTrn(const std::vector<std::string>& a, std::string& error, rt::String<255>& setting,
+          void (*run)(const std::vector<std::string>&), const char* what) {
+  if (!argumentsAre(a, 3, 3, error, what)) return 2;
+  StdoutTarget trn(a[1]);
+  std::string source = userPath(a[0]);
+  if (!fits(source, error) || !fits(trn.path(), error)) return 2;
+  setting = source, G_SOU = trn.path();
+  int s = converted(a[0], a[1], run, a);
+  trn.deliver(s == 0);
+  return s;
+}
+
 }  // namespace
+
+// ---- standard input and output ----
+
+StdinSource::StdinSource(const std::string& name) : path_(userPath(name)) {
+  if (name != "-") return;
+  path_ = tempInDataFolder("stdin");
+  temp_ = true;
+  std::ofstream out(path_, std::ios::binary);
+  out << std::cin.rdbuf();
+}
+
+StdinSource::~StdinSource() {
+  if (temp_) std::remove(path_.c_str());
+}
+
+StdoutTarget::StdoutTarget(const std::string& name) : path_(userPath(name)) {
+  if (name != "-") return;
+  path_ = tempInDataFolder("stdout");
+  temp_ = true;
+}
+
+StdoutTarget::~StdoutTarget() {
+  if (temp_) std::remove(path_.c_str());
+}
+
+void StdoutTarget::deliver(bool completed) {
+  if (!temp_ || !completed) return;
+  std::ifstream in(path_, std::ios::binary);
+  std::cout << in.rdbuf();
+  std::cout.flush();
+}
+
+ProgressLine::ProgressLine(std::function<std::string()> label) : label_(std::move(label)) {
+  if (hostQuiet() || !::isatty(2)) return;
+  thread_ = std::thread([this] {
+    using namespace std::chrono;
+    auto start = steady_clock::now();
+    bool shown = false;
+    while (!done_) {
+      std::this_thread::sleep_for(milliseconds(100));
+      if (done_ || steady_clock::now() - start < seconds(1)) continue;
+      std::fprintf(stderr, "\r%s\033[K", label_().c_str());
+      shown = true;
+      std::this_thread::sleep_for(milliseconds(150));
+    }
+    if (shown) std::fprintf(stderr, "\r\033[K");
+  });
+}
+
+ProgressLine::~ProgressLine() {
+  done_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+// ---- the commands ----
 
 int batchTypToStr(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 2, 2, error, "a language file and a string file")) return 2;
-  G_LANGFILE = a[0], G_STRINGS = a[1];
-  PRO_TypTo("", "2");
-  return status();
+  std::string ltf = userPath(a[0]), str = userPath(a[1]);
+  if (!fits(ltf, error) || !fits(str, error)) return 2;
+  G_LANGFILE = ltf, G_STRINGS = str;
+  return converted(a[0], a[1], [](const std::vector<std::string>&) { PRO_TypTo("", "2"); }, a);
 }
 
 int batchTypToTrn(const std::vector<std::string>& a, std::string& error) {
-  if (!argumentsAre(a, 3, 3, error, "a language file, a TRN file and a group name")) return 2;
-  G_LANGFILE = a[0], G_SOU = a[1];
-  PRO_TypTo(a[2], "3");
-  return status();
+  return toTrn(a, error, G_LANGFILE, [](const std::vector<std::string>& args) { PRO_TypTo(args[2], "3"); },
+               "a language file, a TRN file and a group name");
 }
 
 int batchStrToTyp(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 2, 2, error, "a string file and a language file")) return 2;
-  G_STRINGS = a[0], G_LANGFILE = a[1];
-  PRO_StrTo("", "1");
-  return status();
+  std::string str = userPath(a[0]), ltf = userPath(a[1]);
+  if (!fits(ltf, error) || !fits(str, error)) return 2;
+  G_STRINGS = str, G_LANGFILE = ltf;
+  return converted(a[0], a[1], [](const std::vector<std::string>&) { PRO_StrTo("", "1"); }, a);
 }
 
 int batchStrToTrn(const std::vector<std::string>& a, std::string& error) {
-  if (!argumentsAre(a, 3, 3, error, "a string file, a TRN file and a group name")) return 2;
-  G_STRINGS = a[0], G_SOU = a[1];
-  PRO_StrTo(a[2], "3");
-  return status();
+  return toTrn(a, error, G_STRINGS, [](const std::vector<std::string>& args) { PRO_StrTo(args[2], "3"); },
+               "a string file, a TRN file and a group name");
 }
 
-int batchTrnToTyp(const std::vector<std::string>& a, std::string& error) {
-  if (!argumentsAre(a, 2, 3, error, "a TRN file, a language file and optionally the TRN type 1 or 2")) return 2;
+namespace {
+
+// TRN TARGET [1|2] into a language file (kind "1") or a string file (kind "2").
+int trnTo(const std::vector<std::string>& a, std::string& error, const char* kind, rt::String<255>& setting,
+          const char* what) {
+  if (!argumentsAre(a, 2, 3, error, what)) return 2;
   std::string type;
   if (!trnType(a, 2, type, error)) return 2;
-  G_SOU = a[0], G_LANGFILE = a[1];
-  PRO_GRPTO("", type, "1");
-  return status();
+  StdinSource trn(a[0]);
+  std::string target = userPath(a[1]);
+  if (!fits(target, error) || !fits(trn.path(), error)) return 2;
+  G_SOU = trn.path(), setting = target;
+  std::vector<std::string> args{type, kind};
+  return converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO("", t[0], t[1]); }, args);
+}
+
+}  // namespace
+
+int batchTrnToTyp(const std::vector<std::string>& a, std::string& error) {
+  return trnTo(a, error, "1", G_LANGFILE, "a TRN file, a language file and optionally the TRN type 1 or 2");
 }
 
 int batchTrnToStr(const std::vector<std::string>& a, std::string& error) {
-  if (!argumentsAre(a, 2, 3, error, "a TRN file, a string file and optionally the TRN type 1 or 2")) return 2;
-  std::string type;
-  if (!trnType(a, 2, type, error)) return 2;
-  G_SOU = a[0], G_STRINGS = a[1];
-  PRO_GRPTO("", type, "2");
-  return status();
+  return trnTo(a, error, "2", G_STRINGS, "a TRN file, a string file and optionally the TRN type 1 or 2");
 }
 
 int batchTrnToTrn(const std::vector<std::string>& a, std::string& error) {
@@ -82,9 +187,15 @@ int batchTrnToTrn(const std::vector<std::string>& a, std::string& error) {
     return 2;
   std::string type;
   if (!trnType(a, 4, type, error)) return 2;
-  G_SOU = a[0], G_LANGUAGE = a[2], G_DCT = a[3];
-  PRO_GRPTO(a[1], type, "3");
-  return status();
+  StdinSource source(a[0]);
+  StdoutTarget target(a[1]);
+  std::string dct = userPath(a[3]);
+  if (!fits(source.path(), error) || !fits(target.path(), error) || !fits(dct, error)) return 2;
+  G_SOU = source.path(), G_LANGUAGE = a[2], G_DCT = dct;
+  std::vector<std::string> args{target.path(), type};
+  int s = converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO(t[0], t[1], "3"); }, args);
+  target.deliver(s == 0);
+  return s;
 }
 
 int batchMergeTyp(const std::vector<std::string>& args, std::string& error) {
@@ -98,18 +209,23 @@ int batchMergeTyp(const std::vector<std::string>& args, std::string& error) {
       a.push_back(arg);
   }
   if (!argumentsAre(a, 2, 2, error, "a language file and the language file it merges into")) return 2;
-  G_LANGFILE = a[0];
+  std::string ltf = userPath(a[0]), target = userPath(a[1]);
+  if (!fits(ltf, error) || !fits(target, error)) return 2;
+  G_LANGFILE = ltf;
   TypToWork::BatchRemovesDuplicates = removeDuplicates;
-  PRO_TypTo(a[1], "1");
+  std::vector<std::string> t{target};
+  int s = converted(a[0], a[1], [](const std::vector<std::string>& x) { PRO_TypTo(x[0], "1"); }, t);
   TypToWork::BatchRemovesDuplicates = false;
-  return status();
+  return s;
 }
 
 int batchMergeStr(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 2, 2, error, "a string file and the string file it merges into")) return 2;
-  G_STRINGS = a[0];
-  PRO_StrTo(a[1], "2");
-  return status();
+  std::string str = userPath(a[0]), target = userPath(a[1]);
+  if (!fits(str, error) || !fits(target, error)) return 2;
+  G_STRINGS = str;
+  std::vector<std::string> t{target};
+  return converted(a[0], a[1], [](const std::vector<std::string>& x) { PRO_StrTo(x[0], "2"); }, t);
 }
 
 void menuTypToStr() { PRO_TypTo("", "2"); }

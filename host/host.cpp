@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,15 +49,55 @@ std::string programFolder(const char* argv0) {
   return exe.parent_path().string();
 }
 
+constexpr const char* kVersion = "lmsm (Lingmark string manager) 1.0";
+
+std::string startFolder;
+bool quiet = false;
+
 void printHelp(std::FILE* out) {
   std::fprintf(out,
-               "usage: lmsm                      the string manager's window (needs a display)\n"
-               "       lmsm --help               this text\n"
-               "       lmsm COMMAND ARGUMENTS    runs one procedure headless, in batch mode\n"
+               "usage: lmsm                        the string manager's window (needs a display)\n"
+               "       lmsm --help | --version     this text; the version\n"
+               "       lmsm help COMMAND           what a command's arguments mean (also COMMAND --help)\n"
+               "       lmsm [-q] [--data-folder DIR] COMMAND ARGUMENTS\n"
+               "                                   runs one procedure headless, in batch mode\n"
                "\ncommands:\n");
   for (const HostProcedure& p : hostProcedures())
     std::fprintf(out, "  %s %s\n      %s\n", p.command, p.usage, p.summary);
-  std::fprintf(out, "\nexit status: 0 completed, 1 failed or cancelled (what was written stays), 2 bad command line\n");
+  std::fprintf(out,
+               "\noptions:\n"
+               "  -q, --quiet          only errors on the standard error (no summary, warnings or progress)\n"
+               "  --data-folder DIR    the folder of the host's own files (default: $LM_HOME, else\n"
+               "                       $XDG_DATA_HOME/lingmark); the control record names the data files' folder\n"
+               "  --opt=value          is the same as --opt value\n"
+               "  -                    a source read from the standard input, a TRN written to the standard output\n"
+               "\nexit status: 0 completed, 1 failed or cancelled (the files it writes are left as they were),\n"
+               "2 bad command line\n");
+}
+
+void printCommandHelp(const HostProcedure& p) {
+  std::printf("usage: lmsm %s %s\n\n%s\n\n%s\n", p.command, p.usage, p.summary, p.details);
+}
+
+const HostProcedure* findCommand(const std::string& name) {
+  for (const HostProcedure& p : hostProcedures())
+    if (name == p.command) return &p;
+  return nullptr;
+}
+
+// The per-user data folder of the host's own files.
+std::string dataFolder(const std::string& given) {
+  if (!given.empty()) return userPath(given);
+  if (const char* home = std::getenv("LM_HOME"); home && *home) return userPath(home);
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data) return std::string(data) + "/lingmark";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/lingmark";
+}
+
+// Options that take a value, so that "--opt=value" can be split.
+bool takesValue(const std::string& option) {
+  return option == "--langfile" || option == "--strings" || option == "--data-folder";
 }
 
 // In batch mode nobody answers a box: each one is answered with its default
@@ -134,22 +177,88 @@ void hostStart(const std::string& programFolder) {
 
 void hostStop() { LMSMB_KILL(); }
 
+std::string userPath(const std::string& name) {
+  if (name.empty() || name == "-" || name[0] == '/') return name;
+  return (startFolder.empty() ? std::string(".") : startFolder) + "/" + name;
+}
+
+bool hostQuiet() { return quiet; }
+
+void hostSay(const std::string& line) {
+  if (!quiet) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 int hostMain(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    printHelp(stdout);
-    return 0;
+  std::error_code ec;
+  startFolder = std::filesystem::current_path(ec).string();
+  // The options every command takes come out first; "--opt=value" is "--opt value".
+  std::vector<std::string> args;
+  std::string dataFolderArg;
+  bool wantsHelp = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    std::size_t eq = a.find('=');
+    if (a.rfind("--", 0) == 0 && eq != std::string::npos && takesValue(a.substr(0, eq))) {
+      args.push_back(a.substr(0, eq));
+      args.push_back(a.substr(eq + 1));
+    } else {
+      args.push_back(a);
+    }
+  }
+  for (std::size_t i = 0; i < args.size();) {
+    if (args[i] == "-q" || args[i] == "--quiet") {
+      quiet = true;
+    } else if (args[i] == "--data-folder" && i + 1 < args.size()) {
+      dataFolderArg = args[i + 1];
+      args.erase(args.begin() + static_cast<long>(i));
+    } else if (args[i] == "--help" || args[i] == "-h") {
+      wantsHelp = true;
+    } else if (args[i] == "--version" && i == 0) {
+      std::printf("%s\n", kVersion);
+      return 0;
+    } else {
+      ++i;
+      continue;
+    }
+    args.erase(args.begin() + static_cast<long>(i));
+  }
+  if (!args.empty() && args[0] == "help") {
+    args.erase(args.begin());
+    wantsHelp = true;
+  }
+  if (wantsHelp) {
+    if (args.empty()) {
+      printHelp(stdout);
+      return 0;
+    }
+    if (const HostProcedure* p = findCommand(args[0])) {
+      printCommandHelp(*p);
+      return 0;
+    }
+    std::fprintf(stderr, "lmsm: unknown command '%s'\n\n", args[0].c_str());
+    printHelp(stderr);
+    return 2;
   }
   std::string folder = programFolder(argv[0]);
+  // The host's own files are made in its data folder, never beside the user's.
+  const std::string data = dataFolder(dataFolderArg);
+  auto enterDataFolder = [&] {
+    std::filesystem::create_directories(data, ec);
+    if (ec || ::chdir(data.c_str()) != 0) {
+      std::fprintf(stderr, "lmsm: cannot use the data folder %s: %s\n", data.c_str(),
+                   ec ? ec.message().c_str() : std::strerror(errno));
+      return false;
+    }
+    return true;
+  };
   if (!args.empty()) {
-    const HostProcedure* chosen = nullptr;
-    for (const HostProcedure& p : hostProcedures())
-      if (args[0] == p.command) chosen = &p;
+    const HostProcedure* chosen = findCommand(args[0]);
     if (!chosen) {
       std::fprintf(stderr, "lmsm: unknown command '%s'\n\n", args[0].c_str());
       printHelp(stderr);
       return 2;
     }
+    if (!enterDataFolder()) return 1;
     std::vector<std::string> rest(args.begin() + 1, args.end());
     auto boxes = std::make_shared<BatchResponder>();
     rt::setResponder(boxes);
@@ -171,6 +280,7 @@ int hostMain(int argc, char** argv) {
     printHelp(stderr);
     return 2;
   }
+  if (!enterDataFolder()) return 1;
   bool restart = false;
   int code = qtui::runProgram(argc, argv, lmsmbLibraries(), [&] {
     hostStart(folder);

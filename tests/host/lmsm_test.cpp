@@ -126,11 +126,15 @@ TEST_F(Lmsm, HelpListsWhatItRuns) {
 TEST_F(Lmsm, RebuildKeysRunsOnTheDataFilesOfTheControlRecordsFolder) {
   Outcome o = run({"rebuild-keys"});
   EXPECT_EQ(o.status, 0) << o.err;
-  // The start made the control record here, naming this folder; the rebuild
-  // opened the data files there.
-  EXPECT_TRUE(std::filesystem::exists(dir + "/CTL.tps"));
-  EXPECT_TRUE(std::filesystem::exists(dir + "/Codes.tps"));
-  EXPECT_TRUE(std::filesystem::exists(dir + "/Projects.tps"));
+  // The start made the control record in the data folder (LM_HOME), naming
+  // that folder; the rebuild opened the data files there, none here.
+  EXPECT_TRUE(std::filesystem::exists(dir + "/home/CTL.tps"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/home/Codes.tps"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/home/Projects.tps"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/CTL.tps"));
+  o = run({"--data-folder=elsewhere", "rebuild-keys"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/elsewhere/CTL.tps"));
 }
 
 TEST_F(Lmsm, CommandLinesItCannotReadFailWithStatus2) {
@@ -159,9 +163,9 @@ TEST_F(Lmsm, ImportSourceFillsANewLanguageFileAndFailsOnAMissingSource) {
   writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
   Outcome o = run({"import-source", "app.clw", "--langfile", "app.ltf"});
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.err, "app.clw: 21 entries, 21 new, 0 already present; 0 lines cut\n");
   EXPECT_GT(std::filesystem::file_size("app.ltf"), 0u);
-  EXPECT_NE(readFile("LMSM_Log.txt").find("Source File=app.clw"), std::string::npos);
+  EXPECT_NE(readFile("home/LMSM_Log.txt").find("Source File=app.clw"), std::string::npos);
 
   o = run({"import-source", "missing.clw", "--langfile", "app.ltf"});
   EXPECT_EQ(o.status, 1);
@@ -185,7 +189,7 @@ TEST_F(Lmsm, MergeAsksNothingAndDeletesFromTheSourceOnlyWhenTold) {
   ASSERT_EQ(run({"trn-to-typ", "a.trn", "a.ltf"}).status, 0);
   ASSERT_EQ(run({"trn-to-typ", "b.trn", "b.ltf"}).status, 0);
   const std::string before = entries("a.ltf");
-  Outcome o = run({"merge-typ", "a.ltf", "b.ltf"});
+  Outcome o = run({"-q", "merge-typ", "a.ltf", "b.ltf"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(entries("a.ltf"), before) << "the source keeps its entries and translations";
@@ -225,7 +229,7 @@ TEST_F(Lmsm, AFullDiskFailsTheCommandAndLeavesTheTargetAsItWas) {
     const std::string old = readFile(c.target);
     Outcome o = run(c.args, limit);
     EXPECT_EQ(o.status, 1) << o.err;
-    EXPECT_NE(o.err.find("Could not write " + c.target), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.target + ": "), std::string::npos) << o.err;
     if (c.target.find(".trn") != std::string::npos) {
       EXPECT_EQ(readFile(c.target), old);
     }
@@ -337,6 +341,45 @@ TEST_F(Lmsm, ADamagedLanguageFileStopsTheConversion) {
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("many.ltf"), std::string::npos) << o.err;
   EXPECT_FALSE(std::filesystem::exists("out.trn"));
+}
+
+TEST_F(Lmsm, CommandLineConventions) {
+  Outcome o = run({"--version"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out.rfind("lmsm ", 0), 0u) << o.out;
+  for (auto args : {std::vector<std::string>{"help", "trn-to-typ"}, std::vector<std::string>{"trn-to-typ", "--help"}}) {
+    o = run(args);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("the TRN type"), std::string::npos) << o.out;
+  }
+  EXPECT_EQ(run({"trn-to-typ", "g.trn", "g.ltf", "3"}).status, 2);
+
+  // Several sources into one file, "--opt=value", a cut line warned about.
+  writeFile("a.clw", "  BUTTON('One')\r\n  PROMPT('" + std::string(300, 'x') + "')\r\n");
+  writeFile("b.clw", "  BUTTON('One'),TIP('Two')\r\n");
+  o = run({"import-source", "a.clw", "b.clw", "--langfile=ab.ltf"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("a.clw:2: warning"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("b.clw: 2 entries, 1 new, 1 already present; 0 lines cut"), std::string::npos) << o.err;
+  o = run({"-q", "import-source", "a.clw", "--langfile", "ab.ltf"});
+  EXPECT_EQ(o.err, "");
+
+  // "-": a TRN written to the standard output and read from the standard input.
+  o = run({"typ-to-trn", "ab.ltf", "-", "G"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("PSTRING('Two')"), std::string::npos) << o.out;
+  writeFile("in.trn", o.out);
+  int in = ::open("in.trn", O_RDONLY);
+  int saved = ::dup(0);
+  ::dup2(in, 0);
+  o = run({"trn-to-str", "-", "back.str"});
+  ::dup2(saved, 0);
+  ::close(in);
+  ::close(saved);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::exists("back.str"));
+  // The host's own files went to its data folder, none of them here.
+  for (const char* own : {"CTL.tps", "LMSMHOST.INI", "LMSM_Log.txt"}) EXPECT_FALSE(std::filesystem::exists(own)) << own;
 }
 
 }  // namespace
