@@ -2,7 +2,7 @@
 // The host's commands for the conversions between the translation file
 // formats: each names the source and target files as the translation-file
 // wizard leaves them and runs the converter the dispatcher would start. From
-// the menu they run on the files the settings name now.
+// the menu each asks for its files first.
 
 #include <atomic>
 #include <functional>

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/abc/equates.h"
 #include "platform/abc/ini.h"
 #include "platform/rt/equates.h"
 #include "platform/rt/event.h"
@@ -120,13 +123,20 @@ class BatchResponder : public rt::Responder {
 
 #ifdef LM_HOST_DESKTOP
 enum { FileMenu = 1, ExitItem, ProcedureMenu, FirstProcedureItem = 100 };
+// Posted to the frame's thread when a procedure started from the menu ended.
+constexpr long EVENT_ProcedureEnded = rt::EVENT_User + 0xF0;
+
+std::mutex endedMutex;
+std::string endedText;
 
 // The application frame: File / Exit and one Procedures item per procedure,
-// each started on a thread of its own. Gives whether a restart was asked for.
+// each started on a thread of its own; its status line says how the last
+// procedure ended. Gives whether a restart was asked for.
 bool runFrame() {
   rt::Window frame{rt::APPLICATION("String Manager")
                        .at(0, 0, 400, 240)
                        .center()
+                       .status({-1})
                        .menubar({rt::MENU(FileMenu, "&File", {rt::ITEM(ExitItem, "E&xit")}),
                                  rt::MENU(ProcedureMenu, "&Procedures", {})})};
   const auto& procedures = hostProcedures();
@@ -138,15 +148,29 @@ bool runFrame() {
   std::vector<long> threads;
   frame.OPEN();
   while (frame.ACCEPT()) {
+    if (rt::EVENT() == EVENT_ProcedureEnded) {
+      std::lock_guard lock(endedMutex);
+      frame.set(0, rt::PROP_StatusText, endedText, 1);
+      continue;
+    }
     if (rt::EVENT() != rt::EVENT_Accepted) continue;
     long feq = rt::FIELD();
     if (feq == ExitItem) break;
     std::size_t i = static_cast<std::size_t>(feq - FirstProcedureItem);
     if (feq >= FirstProcedureItem && i < procedures.size()) {
-      void (*run)() = procedures[i].interactive;
-      threads.push_back(rt::START([run](const std::vector<std::string>&) {
+      const HostProcedure* p = &procedures[i];
+      threads.push_back(rt::START([p](const std::vector<std::string>&) {
         G_ISBATCH = 0;
-        run();
+        GLOBALRESPONSE = 0;
+        p->interactive();
+        std::string name = p->menuText;
+        name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
+        while (!name.empty() && name.back() == '.') name.pop_back();
+        {
+          std::lock_guard lock(endedMutex);
+          endedText = name + (GLOBALRESPONSE == abc::RequestCompleted ? ": completed" : ": not completed");
+        }
+        rt::POST(EVENT_ProcedureEnded, 0, 1);
       }));
     }
   }
