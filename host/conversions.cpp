@@ -15,6 +15,7 @@
 #include "platform/rt/path.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/converters.h"
+#include "strmgr/procs/processes/safewrite.h"
 
 namespace lm {
 
@@ -82,22 +83,28 @@ StdinSource::StdinSource(const std::string& name) : path_(userPath(name)) {
   if (name != "-") return;
   path_ = tempInDataFolder("stdin");
   temp_ = true;
+  noteUnfinished(path_);
   std::ofstream out(path_, std::ios::binary);
   out << std::cin.rdbuf();
 }
 
 StdinSource::~StdinSource() {
-  if (temp_) std::remove(path_.c_str());
+  if (!temp_) return;
+  std::remove(path_.c_str());
+  forgetUnfinished(path_);
 }
 
 StdoutTarget::StdoutTarget(const std::string& name) : path_(userPath(name)) {
   if (name != "-") return;
   path_ = tempInDataFolder("stdout");
   temp_ = true;
+  noteUnfinished(path_);
 }
 
 StdoutTarget::~StdoutTarget() {
-  if (temp_) std::remove(path_.c_str());
+  if (!temp_) return;
+  std::remove(path_.c_str());
+  forgetUnfinished(path_);
 }
 
 void StdoutTarget::deliver(bool completed) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/browses/lmsmb.h"
 #include "strmgr/procs/processes/lmsmp.h"
+#include "strmgr/procs/processes/safewrite.h"
 #include "strmgr/procs/utilities/datapaths.h"
 #include "strmgr/procs/utilities/lmsmu.h"
 #include "strmgr/procs/utilities/preferences.h"
@@ -96,6 +98,21 @@ std::string dataFolder(const std::string& given) {
   if (data && *data) return std::string(data) + "/lingmark";
   const char* home = std::getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.local/share/lingmark";
+}
+
+// Ctrl-C (or a TERM, a HUP) ends a command as it would end it, after the new
+// files it was building are removed: record files roll back by themselves,
+// and a target written beside its file is never renamed into place. A
+// closed standard output fails the writes to it instead of ending the program.
+void interrupted(int signal) {
+  removeUnfinishedFiles();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void interruptsLeaveNoFiles() {
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, interrupted);
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 // Options that take a value, so that "--opt=value" can be split.
@@ -283,6 +300,7 @@ int hostMain(int argc, char** argv) {
       return 2;
     }
     if (!enterDataFolder()) return 1;
+    interruptsLeaveNoFiles();
     std::vector<std::string> rest(args.begin() + 1, args.end());
     auto boxes = std::make_shared<BatchResponder>();
     rt::setResponder(boxes);

@@ -382,4 +382,19 @@ TEST_F(Lmsm, CommandLineConventions) {
   for (const char* own : {"CTL.tps", "LMSMHOST.INI", "LMSM_Log.txt"}) EXPECT_FALSE(std::filesystem::exists(own)) << own;
 }
 
+TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
+  writeFile("many.trn", pairsTrn(20000));
+  ASSERT_EQ(run({"trn-to-typ", "many.trn", "many.ltf"}).status, 0);
+  writeFile("keep.trn", "mine\r\n");
+  pid_t pid = start({"typ-to-trn", "many.ltf", "keep.trn", "G"});
+  ::usleep(300 * 1000);
+  ::kill(pid, SIGINT);
+  Outcome o = finish(pid);
+  if (o.status == 0) GTEST_SKIP() << "the conversion ended before the signal";
+  EXPECT_EQ(o.status, 128 + SIGINT);
+  EXPECT_EQ(readFile("keep.trn"), "mine\r\n");
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().rfind(".keep.trn", 0), std::string::npos) << e.path();
+}
+
 }  // namespace

@@ -53,6 +53,13 @@ class WriteCheck {
 // whether it is there.
 bool inputThere(std::string_view path);
 
+// The new files being built now (text targets, and whatever a caller adds):
+// an interrupted program removes them with removeUnfinishedFiles, which is
+// safe in a signal handler. A few at a time are kept.
+void noteUnfinished(const std::string& path);
+void forgetUnfinished(const std::string& path);
+void removeUnfinishedFiles();
+
 // A text file that a conversion writes in place of what is there.
 class TextTarget {
  public:
