@@ -28,6 +28,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -311,8 +312,10 @@ std::string uniqueBeside(const std::string& disk) {
   return disk + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
 }
 
-long createError(int code) {
-  return code == EACCES || code == EPERM || code == EROFS ? err::NoAccess : err::NoPath;
+Status createError(int code) {
+  if (code == EACCES || code == EPERM || code == EROFS) return err::NoAccess;
+  if (code == ENOENT || code == ENOTDIR || code == 0) return err::NoPath;
+  return Status::driver(std::to_string(code), std::strerror(code));
 }
 
 }  // namespace
@@ -388,10 +391,18 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
   std::remove((disk + "-wal").c_str());
   std::remove((disk + "-shm").c_str());
   std::remove(txnMarkerPath(disk).c_str());
+  // A new file goes in only where none is: a link fails on an existing
+  // name. A file system without links gets a plain move, which the folder
+  // lock keeps from racing with another creator.
   int moved = replace ? std::rename(tmp.c_str(), disk.c_str()) : ::link(tmp.c_str(), disk.c_str());
   int code = errno;
-  if (moved != 0 || !replace) std::remove(tmp.c_str());
-  if (moved != 0) return !replace && code == EEXIST ? Status() : Status(createError(code));
+  bool linked = !replace && moved == 0;
+  if (!replace && moved != 0 && code != EEXIST && code != EACCES && code != EROFS && code != ENOSPC) {
+    moved = std::rename(tmp.c_str(), disk.c_str());
+    code = errno;
+  }
+  if (moved != 0 || linked) std::remove(tmp.c_str());
+  if (moved != 0) return !replace && code == EEXIST ? Status() : createError(code);
   return 0;
 }
 
