@@ -284,8 +284,11 @@ TEST_F(Lmsm, TwoImportsCreatingOneNewLanguageFileBothSucceed) {
     EXPECT_EQ(ob.status, 0) << ob.err;
     EXPECT_NE(entries("new.ltf").find("PSTRING('Customer Details')"), std::string::npos);
   }
-  for (const auto& e : std::filesystem::directory_iterator(dir))
+  // Nothing is left beside the user's file: no file half made, no lock file.
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
     EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << e.path();
+    EXPECT_EQ(e.path().filename().string().find("-lock"), std::string::npos) << e.path();
+  }
 }
 
 TEST_F(Lmsm, ReadOnlyInputsAreReadAndAReadOnlyTargetIsRefused) {
