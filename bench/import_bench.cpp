@@ -1,152 +1,199 @@
-// The source import against GNU xgettext: a generated 4GL source of about
-// 200,000 lines (windows, menus, messages, lists) imported into a new
-// language file, and the same file's literals extracted by xgettext with its
-// Python lexer (which reads single-quoted literals), one keyword per label of
-// the import's built-in map, into a .pot file. Each side runs three rounds;
-// the medians are reported.
+// The source import as a user runs it, against GNU xgettext doing comparable
+// work on the same files: a generated project of 40 4GL sources of 100 to
+// 20,000 lines shaped like real ones (windows with prompts, entries, lists
+// with FROM and FORMAT strings, buttons with tips, menus, messages, comments,
+// continuation lines, and mostly code that holds no text), imported by one
+// whole `lmsm import-source` process into a new language file, and extracted
+// by one whole xgettext process (its Python lexer reads single-quoted
+// literals; one keyword per label of the import's built-in map) into a .pot
+// file. Start-up is included on both sides. Each round runs both, the side
+// that goes first alternating, each after a sync; the ratio is the median of
+// the rounds' own ratios (bench.h).
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/bench.h"
-#include "platform/rt/file.h"
-#include "platform/rt/program.h"
-#include "strmgr/data/datamanagers.h"
-#include "strmgr/data/lmsmf.h"
-#include "strmgr/procs/processes/importsource.h"
-#include "strmgr/procs/processes/lmsmp.h"
-#include "strmgr/procs/utilities/lmsmu.h"
-#include "translation/library.h"
 
 extern char** environ;
 
 namespace {
 
 using bench::Clock;
-using bench::median;
 using bench::since;
 
-// About 19 lines a window; 10,500 windows.
-std::string makeSource(long& lines) {
+const char* const kLabels[] = {"APPLICATION", "BUTTON", "CHECK",   "COMBO",       "ENTRY",  "EQUATE",
+                               "FORMAT",      "FROM",   "GROUP",   "HLP",         "ICON",   "IMAGE",
+                               "ITEM",        "MENU",   "MERGE",   "MERGESTRING", "MESSAGE", "MSG",
+                               "OPTION",      "PROMPT", "PSTRING", "RADIO",       "SPIN",   "STRING",
+                               "TAB",         "TIP",    "TRANSLATESTRING", "WALLPAPER", "WINDOW"};
+
+// A procedure of a generated source: one window (about 22 lines) and its
+// code (about 40 lines, a few with texts). `k` makes its texts its own; `w`
+// picks words so that some texts recur across procedures and files, as real
+// captions do.
+std::string procedure(const std::string& k, unsigned w) {
+  static const char* const words[] = {"Customer", "Invoice", "Order", "Product", "Supplier", "Payment", "Stock",
+                                      "Address",  "Account", "Report"};
+  const std::string a = words[w % 10], b = words[(w / 10) % 10];
   std::string s;
-  lines = 0;
-  for (int n = 1; n <= 10500; ++n) {
-    const std::string k = std::to_string(n);
-    const std::string block =
-        "Window" + k + "  WINDOW('Window " + k + " title'),AT(,,200,100),GRAY,SYSTEM\r\n"
-        "             MENUBAR\r\n"
-        "               MENU('&File " + k + "'),USE(?FileMenu)\r\n"
-        "                 ITEM('&Open " + k + "'),USE(?OpenItem),MSG('Open a file of window " + k + "')\r\n"
-        "                 ITEM('E&xit'),USE(?ExitItem)\r\n"
-        "               END\r\n"
-        "             END\r\n"
-        "             PROMPT('&Name " + k + ":'),AT(8,8),USE(?NamePrompt)\r\n"
-        "             ENTRY(@s30),AT(60,8,120),USE(Name),TIP('Type the name for " + k + "')\r\n"
-        "             LIST,AT(8,30,180,50),USE(?List),FROM('Red|#1|Green|#2|Blue " + k + "'), |\r\n"
-        "               FORMAT('60L(2)|M~Column " + k + "~@s20@40R(2)|M~Total~@n10.2@')\r\n"
-        "             BUTTON('&OK'),AT(100,85,40,14),USE(?Ok),TIP('Accept window " + k + "')\r\n"
-        "             BUTTON('Cancel'),AT(150,85,40,14),USE(?Cancel)\r\n"
-        "           END\r\n"
-        "  CODE\r\n"
-        "  IF MESSAGE('Really close window " + k + "?','Question',ICON:Question) = BUTTON:Yes\r\n"
-        "    Done = 1  ! the user agreed\r\n"
-        "  END\r\n"
-        "\r\n";
-    s += block;
-    lines += 19;
-  }
+  s += "!----------------------------------------------------------------------\r\n";
+  s += "Update" + k + " PROCEDURE                          ! maintains the " + a + " file\r\n";
+  s += "LocalRequest         LONG,AUTO\r\n";
+  s += "Total" + k + "          DECIMAL(11,2)\r\n";
+  s += "QuickWindow WINDOW('Update the " + a + " " + k + "'),AT(,,358,198),FONT('MS Sans Serif',8,,),IMM, |\r\n";
+  s += "         HLP('~Update" + a + "'),SYSTEM,GRAY,DOUBLE,MDI\r\n";
+  s += "       MENUBAR\r\n";
+  s += "         MENU('&File'),USE(?FileMenu)\r\n";
+  s += "           ITEM('&Print " + b + "...'),USE(?PrintItem),MSG('Print the " + b + " list')\r\n";
+  s += "           ITEM('E&xit'),USE(?Exit),MSG('Close the window')\r\n";
+  s += "         END\r\n";
+  s += "       END\r\n";
+  s += "       SHEET,AT(4,4,350,172),USE(?CurrentTab)\r\n";
+  s += "         TAB('&General'),USE(?Tab:1)\r\n";
+  s += "           PROMPT('&" + a + " Code:'),AT(8,20),USE(?CUS:Code:Prompt)\r\n";
+  s += "           ENTRY(@s20),AT(61,20,84,10),USE(CUS:Code),MSG('The " + a + "''s code " + k + "'),TIP('Unique code')\r\n";
+  s += "           PROMPT('&Name:'),AT(8,34),USE(?CUS:Name:Prompt)\r\n";
+  s += "           ENTRY(@s40),AT(61,34,164,10),USE(CUS:Name),REQ\r\n";
+  s += "           CHECK('&Active " + b + "'),AT(61,48),USE(CUS:Active),VALUE('Y','N')\r\n";
+  s += "           LIST,AT(8,62,300,80),USE(?List),IMM,FROM('Open|#O|Closed|#C|On hold " + k + "|#H'), |\r\n";
+  s += "             FORMAT('80L(2)|M~" + a + "~@s20@60R(2)|M~Amount " + k + "~@n-14.2@' & |\r\n";
+  s += "             '40L(2)|M~State~@s1@')\r\n";
+  s += "         END\r\n";
+  s += "       END\r\n";
+  s += "       BUTTON('&OK'),AT(250,180,50,14),USE(?OK),DEFAULT,TIP('Save the " + a + " and close')\r\n";
+  s += "       BUTTON('Cancel'),AT(304,180,50,14),USE(?Cancel),TIP('Close without saving')\r\n";
+  s += "     END\r\n";
+  s += "  CODE\r\n";
+  s += "  GlobalErrors.SetProcedureName('Update" + k + "')\r\n";
+  s += "  IF Access:Customer.Open() THEN RETURN.                ! the file may be in use\r\n";
+  s += "  OPEN(QuickWindow)\r\n";
+  s += "  LocalRequest = GlobalRequest\r\n";
+  s += "  ACCEPT\r\n";
+  s += "    CASE EVENT()\r\n";
+  s += "    OF EVENT:OpenWindow\r\n";
+  s += "      SELECT(?CUS:Code)\r\n";
+  s += "    OF EVENT:Accepted\r\n";
+  s += "      CASE FIELD()\r\n";
+  s += "      OF ?OK\r\n";
+  s += "        IF CUS:Code = ''\r\n";
+  s += "          MESSAGE('Please enter a code for this " + a + ".','Missing " + b + "',ICON:Exclamation)\r\n";
+  s += "          SELECT(?CUS:Code)\r\n";
+  s += "          CYCLE\r\n";
+  s += "        END\r\n";
+  s += "        Total" + k + " = CUS:Amount * CUS:Rate + CUS:Fee  ! the running total\r\n";
+  s += "        IF Access:Customer.Update() = Level:Benign\r\n";
+  s += "          POST(EVENT:CloseWindow)\r\n";
+  s += "        ELSE\r\n";
+  s += "          MESSAGE('The " + a + " could not be saved: ' & ERROR(),'Save Error',ICON:Hand)\r\n";
+  s += "        END\r\n";
+  s += "      OF ?Cancel\r\n";
+  s += "        POST(EVENT:CloseWindow)\r\n";
+  s += "      END\r\n";
+  s += "    OF EVENT:CloseWindow\r\n";
+  s += "      BREAK\r\n";
+  s += "    END\r\n";
+  s += "  END\r\n";
+  s += "  CLOSE(QuickWindow)\r\n";
+  s += "  Access:Customer.Close()\r\n";
+  s += "  RETURN\r\n";
+  s += "\r\n";
   return s;
 }
 
-// The labels of the built-in map.
-std::vector<std::string> labels() {
-  std::vector<std::string> out;
-  std::string_view map = lm::builtInLabelMap();
-  std::size_t at = 2;
-  while (at < map.size()) {
-    const std::size_t len = static_cast<unsigned char>(map[at]);
-    out.emplace_back(map.substr(at + 1, len));
-    at += 1 + len;
-    at += 1 + static_cast<unsigned char>(map[at]);  // the type
+// The project's 40 files, 100 to 20,000 lines, most of them small.
+std::vector<std::string> makeProject(const std::filesystem::path& dir, long& lines) {
+  std::vector<std::string> files;
+  lines = 0;
+  unsigned serial = 0;
+  for (int f = 0; f < 40; ++f) {
+    const long want = f < 20 ? 100 + 200 * f : f < 36 ? 4000 + 400 * (f - 20) : 20000;
+    std::string text = "  MEMBER('app.clw')\r\n\r\n  MAP\r\n  END\r\n\r\n";
+    long have = 5;
+    while (have < want) {
+      const std::string k = std::to_string(f) + "_" + std::to_string(++serial);
+      text += procedure(k, serial * 7);
+      have += 62;
+    }
+    lines += have;
+    const std::string name = (dir / ("module" + std::to_string(f) + ".clw")).string();
+    std::ofstream(name, std::ios::binary) << text;
+    files.push_back(name);
   }
-  return out;
+  return files;
 }
 
-double ours(const std::filesystem::path& dir, const std::string& source, long& entries) {
-  std::filesystem::remove(dir / "bench.ltf");
-  lm::G_LANGFILE = (dir / "bench.ltf").string();
-  lm::G_SOU = source;
-  auto t0 = Clock::now();
-  lm::PRO_IMPORTSOURCE(1);
-  const double took = since(t0);
-  lm::RELATE_LANGFILE->Open();
-  entries = rt::RECORDS(*lm::LANGFILE);
-  lm::RELATE_LANGFILE->Close();
-  return took;
-}
-
-double xgettext(const std::filesystem::path& dir, const std::string& source) {
-  std::vector<std::string> args{"xgettext", "--language=Python", "--from-code=ISO-8859-1", "-o",
-                                (dir / "bench.pot").string()};
-  for (const auto& l : labels()) args.push_back("--keyword=" + l);
-  args.push_back(source);
+double runWhole(std::vector<std::string> args, const char* what) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  ::sync();
   auto t0 = Clock::now();
   pid_t pid;
-  if (posix_spawnp(&pid, "xgettext", nullptr, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "xgettext cannot be started\n");
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "%s cannot be started\n", what);
     std::exit(1);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   const double took = since(t0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "xgettext failed\n");
+    std::fprintf(stderr, "%s failed\n", what);
     std::exit(1);
   }
   return took;
 }
 
+double ours(const std::filesystem::path& dir, const std::vector<std::string>& files) {
+  std::filesystem::remove(dir / "bench.ltf");
+  std::vector<std::string> args{LM_LMSM, "-q", "--data-folder", (dir / "home").string(), "import-source"};
+  args.insert(args.end(), files.begin(), files.end());
+  args.push_back("--langfile");
+  args.push_back((dir / "bench.ltf").string());
+  return runWhole(args, "lmsm");
+}
+
+double xgettext(const std::filesystem::path& dir, const std::vector<std::string>& files) {
+  std::vector<std::string> args{"xgettext", "--language=Python", "--from-code=ISO-8859-1", "-o",
+                                (dir / "bench.pot").string()};
+  for (const char* l : kLabels) args.push_back(std::string("--keyword=") + l);
+  args.insert(args.end(), files.begin(), files.end());
+  return runWhole(args, "xgettext");
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   auto dir = std::filesystem::temp_directory_path() / ("lm_import_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   long lines = 0;
-  const std::string source = (dir / "bench.clw").string();
-  std::ofstream(source, std::ios::binary) << makeSource(lines);
-  std::filesystem::current_path(dir);  // the import's log and the libraries' INI files go beside the files
+  const std::vector<std::string> files = makeProject(dir, lines);
+  ::setenv("LM_BACKEND", "headless", 1);
 
-  std::vector<double> a, b;
-  long entries = 0;
-  // The import runs as a program of the libraries runs it, on thread 1.
-  rt::runProgram(argc, argv, {lm::translationLibrary(), lm::lmsmfLibrary(), lm::lmsmuLibrary(), lm::lmsmpLibrary()},
-                 [&] {
-                   lm::G_ISBATCH = 1;
-                   lm::G_EXTRACTHOTKEYS = 1;
-                   for (int round = 0; round < 3; ++round) {
-                     a.push_back(ours(dir, source, entries));
-                     b.push_back(xgettext(dir, source));
-                   }
-                   return 0;
-                 });
-  std::filesystem::current_path(dir.parent_path());
+  constexpr int kRounds = 5;
+  bench::Samples a, b;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 2 == 0) {
+      a.add(ours(dir, files));
+      b.add(xgettext(dir, files));
+    } else {
+      b.add(xgettext(dir, files));
+      a.add(ours(dir, files));
+    }
+  }
   std::filesystem::remove_all(dir);
-  std::printf("%ld source lines, %ld entries imported   (medians of 3 rounds)\n", lines, entries);
+  std::printf("%zu files, %ld source lines   (medians of %d rounds, whole processes)\n", files.size(), lines, kRounds);
   std::printf("%-9s %10s\n", "side", "seconds");
-  std::printf("%-9s %10.3f\n", "import", median(a));
-  std::printf("%-9s %10.3f\n", "xgettext", median(b));
-  std::printf("ratio import: %.2f\n", median(a) / median(b));
+  std::printf("%-9s %10.3f\n", "import", a.median());
+  std::printf("%-9s %10.3f\n", "xgettext", b.median());
+  std::printf("ratio import: %.2f\n", a.ratioTo(b));
   return 0;
 }

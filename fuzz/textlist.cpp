@@ -1,13 +1,14 @@
 // Text lists: each line of the input is read as a line of a text list. An
 // entry names one of the entry types and holds a text of at most 255
-// characters that stands in its line after the "=", before any ";"; a line
-// with an "=" and an entry type that is not an entry is reported; any other
-// line is free text.
+// characters that stands in its line after the "=", before any ";", as a
+// 4GL literal writes it; a line with an "=" and an entry type that is not an
+// entry is reported; any other line is free text.
 
 #include <string>
 
 #include "fuzz/support.h"
 #include "platform/rt/string.h"
+#include "strmgr/procs/processes/importsource.h"
 #include "strmgr/procs/processes/textlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case lm::TextListLine::Entry: {
         fuzz::check(lm::isEntryType(r.type) && r.type.size() <= 8, "an entry's type is not an entry type");
         fuzz::check(r.text.size() <= 255, "an entry's text is too long");
-        fuzz::check(r.text.find(';') == std::string::npos, "an entry's text holds a \";\"");
-        fuzz::check(line.substr(eq + 1, r.text.size()) == r.text, "an entry's text is not where the line has it");
+        // The text stands after the "=" up to a ";", as a literal writes it.
+        std::string_view raw = line.substr(eq + 1);
+        raw = raw.substr(0, raw.find(';'));
+        fuzz::check(rt::CLIP(lm::decodeSourceText(rt::CLIP(raw))) == r.text, "an entry's text is not where the line has it");
         break;
       }
     }

@@ -1,9 +1,21 @@
 #include "host/conversions.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "host/host.h"
 #include "platform/abc/equates.h"
+#include "platform/rt/equates.h"
+#include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/converters.h"
+#include "strmgr/procs/processes/safewrite.h"
 
 namespace lm {
 
@@ -28,52 +40,154 @@ bool trnType(const std::vector<std::string>& args, std::size_t at, std::string& 
   return false;
 }
 
+// A file name for a setting of 255 characters; false (with the reason) when it does not fit.
+bool fits(const std::string& name, std::string& error) {
+  if (name.size() <= 255) return true;
+  error = "the file name is longer than 255 characters: " + name;
+  return false;
+}
+
+std::string tempInDataFolder(const char* what) {
+  static int serial = 0;
+  return "lmsm-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".trn";
+}
+
+// Runs a conversion and says how it ended.
+int converted(const std::string& from, const std::string& to, void (*run)(const std::vector<std::string>&),
+              const std::vector<std::string>& args) {
+  ProgressLine progress([&] { return from + " -> " + to + " ..."; });
+  run(args);
+  int s = status();
+  if (s == 0) hostSay(from + " -> " + to + ": converted");
+  return s;
+}
+
+// SOURCE TRN GROUP: a record file (named in `setting`) written as a TRN group by `run`.
+int toTrn(const std::vector<std::string>& a, std::string& error, rt::String<255>& setting,
+          void (*run)(const std::vector<std::string>&), const char* what) {
+  if (!argumentsAre(a, 3, 3, error, what)) return 2;
+  StdoutTarget trn(a[1]);
+  std::string source = userPath(a[0]);
+  if (!fits(source, error) || !fits(trn.path(), error)) return 2;
+  setting = source, G_SOU = trn.path();
+  int s = converted(a[0], a[1], run, a);
+  trn.deliver(s == 0);
+  return s;
+}
+
 }  // namespace
+
+// ---- standard input and output ----
+
+StdinSource::StdinSource(const std::string& name) : path_(userPath(name)) {
+  if (name != "-") return;
+  path_ = tempInDataFolder("stdin");
+  temp_ = true;
+  noteUnfinished(path_);
+  std::ofstream out(path_, std::ios::binary);
+  out << std::cin.rdbuf();
+}
+
+StdinSource::~StdinSource() {
+  if (!temp_) return;
+  std::remove(path_.c_str());
+  forgetUnfinished(path_);
+}
+
+StdoutTarget::StdoutTarget(const std::string& name) : path_(userPath(name)) {
+  if (name != "-") return;
+  path_ = tempInDataFolder("stdout");
+  temp_ = true;
+  noteUnfinished(path_);
+}
+
+StdoutTarget::~StdoutTarget() {
+  if (!temp_) return;
+  std::remove(path_.c_str());
+  forgetUnfinished(path_);
+}
+
+void StdoutTarget::deliver(bool completed) {
+  if (!temp_ || !completed) return;
+  std::ifstream in(path_, std::ios::binary);
+  std::cout << in.rdbuf();
+  std::cout.flush();
+}
+
+ProgressLine::ProgressLine(std::function<std::string()> label) : label_(std::move(label)) {
+  if (hostQuiet() || !::isatty(2)) return;
+  thread_ = std::thread([this] {
+    using namespace std::chrono;
+    auto start = steady_clock::now();
+    bool shown = false;
+    while (!done_) {
+      std::this_thread::sleep_for(milliseconds(100));
+      if (done_ || steady_clock::now() - start < seconds(1)) continue;
+      std::fprintf(stderr, "\r%s\033[K", label_().c_str());
+      shown = true;
+      std::this_thread::sleep_for(milliseconds(150));
+    }
+    if (shown) std::fprintf(stderr, "\r\033[K");
+  });
+}
+
+ProgressLine::~ProgressLine() {
+  done_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+// ---- the commands ----
 
 int batchTypToStr(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 2, 2, error, "a language file and a string file")) return 2;
-  G_LANGFILE = a[0], G_STRINGS = a[1];
-  PRO_TypTo("", "2");
-  return status();
+  std::string ltf = userPath(a[0]), str = userPath(a[1]);
+  if (!fits(ltf, error) || !fits(str, error)) return 2;
+  G_LANGFILE = ltf, G_STRINGS = str;
+  return converted(a[0], a[1], [](const std::vector<std::string>&) { PRO_TypTo("", "2"); }, a);
 }
 
 int batchTypToTrn(const std::vector<std::string>& a, std::string& error) {
-  if (!argumentsAre(a, 3, 3, error, "a language file, a TRN file and a group name")) return 2;
-  G_LANGFILE = a[0], G_SOU = a[1];
-  PRO_TypTo(a[2], "3");
-  return status();
+  return toTrn(a, error, G_LANGFILE, [](const std::vector<std::string>& args) { PRO_TypTo(args[2], "3"); },
+               "a language file, a TRN file and a group name");
 }
 
 int batchStrToTyp(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 2, 2, error, "a string file and a language file")) return 2;
-  G_STRINGS = a[0], G_LANGFILE = a[1];
-  PRO_StrTo("", "1");
-  return status();
+  std::string str = userPath(a[0]), ltf = userPath(a[1]);
+  if (!fits(ltf, error) || !fits(str, error)) return 2;
+  G_STRINGS = str, G_LANGFILE = ltf;
+  return converted(a[0], a[1], [](const std::vector<std::string>&) { PRO_StrTo("", "1"); }, a);
 }
 
 int batchStrToTrn(const std::vector<std::string>& a, std::string& error) {
-  if (!argumentsAre(a, 3, 3, error, "a string file, a TRN file and a group name")) return 2;
-  G_STRINGS = a[0], G_SOU = a[1];
-  PRO_StrTo(a[2], "3");
-  return status();
+  return toTrn(a, error, G_STRINGS, [](const std::vector<std::string>& args) { PRO_StrTo(args[2], "3"); },
+               "a string file, a TRN file and a group name");
 }
 
-int batchTrnToTyp(const std::vector<std::string>& a, std::string& error) {
-  if (!argumentsAre(a, 2, 3, error, "a TRN file, a language file and optionally the TRN type 1 or 2")) return 2;
+namespace {
+
+// TRN TARGET [1|2] into a language file (kind "1") or a string file (kind "2").
+int trnTo(const std::vector<std::string>& a, std::string& error, const char* kind, rt::String<255>& setting,
+          const char* what) {
+  if (!argumentsAre(a, 2, 3, error, what)) return 2;
   std::string type;
   if (!trnType(a, 2, type, error)) return 2;
-  G_SOU = a[0], G_LANGFILE = a[1];
-  PRO_GRPTO("", type, "1");
-  return status();
+  StdinSource trn(a[0]);
+  std::string target = userPath(a[1]);
+  if (!fits(target, error) || !fits(trn.path(), error)) return 2;
+  G_SOU = trn.path(), setting = target;
+  std::vector<std::string> args{type, kind};
+  return converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO("", t[0], t[1]); }, args);
+}
+
+}  // namespace
+
+int batchTrnToTyp(const std::vector<std::string>& a, std::string& error) {
+  return trnTo(a, error, "1", G_LANGFILE, "a TRN file, a language file and optionally the TRN type 1 or 2");
 }
 
 int batchTrnToStr(const std::vector<std::string>& a, std::string& error) {
-  if (!argumentsAre(a, 2, 3, error, "a TRN file, a string file and optionally the TRN type 1 or 2")) return 2;
-  std::string type;
-  if (!trnType(a, 2, type, error)) return 2;
-  G_SOU = a[0], G_STRINGS = a[1];
-  PRO_GRPTO("", type, "2");
-  return status();
+  return trnTo(a, error, "2", G_STRINGS, "a TRN file, a string file and optionally the TRN type 1 or 2");
 }
 
 int batchTrnToTrn(const std::vector<std::string>& a, std::string& error) {
@@ -82,9 +196,15 @@ int batchTrnToTrn(const std::vector<std::string>& a, std::string& error) {
     return 2;
   std::string type;
   if (!trnType(a, 4, type, error)) return 2;
-  G_SOU = a[0], G_LANGUAGE = a[2], G_DCT = a[3];
-  PRO_GRPTO(a[1], type, "3");
-  return status();
+  StdinSource source(a[0]);
+  StdoutTarget target(a[1]);
+  std::string dct = userPath(a[3]);
+  if (!fits(source.path(), error) || !fits(target.path(), error) || !fits(dct, error)) return 2;
+  G_SOU = source.path(), G_LANGUAGE = a[2], G_DCT = dct;
+  std::vector<std::string> args{target.path(), type};
+  int s = converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO(t[0], t[1], "3"); }, args);
+  target.deliver(s == 0);
+  return s;
 }
 
 int batchMergeTyp(const std::vector<std::string>& args, std::string& error) {
@@ -98,28 +218,92 @@ int batchMergeTyp(const std::vector<std::string>& args, std::string& error) {
       a.push_back(arg);
   }
   if (!argumentsAre(a, 2, 2, error, "a language file and the language file it merges into")) return 2;
-  G_LANGFILE = a[0];
+  std::string ltf = userPath(a[0]), target = userPath(a[1]);
+  if (!fits(ltf, error) || !fits(target, error)) return 2;
+  G_LANGFILE = ltf;
   TypToWork::BatchRemovesDuplicates = removeDuplicates;
-  PRO_TypTo(a[1], "1");
+  std::vector<std::string> t{target};
+  int s = converted(a[0], a[1], [](const std::vector<std::string>& x) { PRO_TypTo(x[0], "1"); }, t);
   TypToWork::BatchRemovesDuplicates = false;
-  return status();
+  return s;
 }
 
 int batchMergeStr(const std::vector<std::string>& a, std::string& error) {
   if (!argumentsAre(a, 2, 2, error, "a string file and the string file it merges into")) return 2;
-  G_STRINGS = a[0];
-  PRO_StrTo(a[1], "2");
-  return status();
+  std::string str = userPath(a[0]), target = userPath(a[1]);
+  if (!fits(str, error) || !fits(target, error)) return 2;
+  G_STRINGS = str;
+  std::vector<std::string> t{target};
+  return converted(a[0], a[1], [](const std::vector<std::string>& x) { PRO_StrTo(x[0], "2"); }, t);
 }
 
-void menuTypToStr() { PRO_TypTo("", "2"); }
-void menuTypToTrn() { PRO_TypTo(G_GROUPNAME.clip(), "3"); }
-void menuStrToTyp() { PRO_StrTo("", "1"); }
-void menuStrToTrn() { PRO_StrTo(G_GROUPNAME.clip(), "3"); }
-void menuTrnToTyp() { PRO_GRPTO("", G_TRNTYPE.clip(), "1"); }
-void menuTrnToStr() { PRO_GRPTO("", G_TRNTYPE.clip(), "2"); }
-void menuTrnToTrn() { PRO_GRPTO(G_TARGETPATH.clip(), G_TRNTYPE.clip(), "3"); }
-void menuMergeTyp() { PRO_TypTo(G_TARGETPATH.clip(), "1"); }
-void menuMergeStr() { PRO_StrTo(G_TARGETPATH.clip(), "2"); }
+// ---- from the menu ----
+// Until the translation-file wizard is there, each conversion asks for its
+// files first (starting from the names the settings hold) and runs on them;
+// a cancelled dialog runs nothing.
+
+namespace {
+
+constexpr const char* kLtf = "Language File|*.ltf|All|*.*";
+constexpr const char* kStr = "String File|*.str|All|*.*";
+constexpr const char* kTrn = "TRN File|*.trn|All|*.*";
+
+bool ask(const char* title, rt::String<255>& setting, const char* filter, bool target) {
+  std::string name = setting.clip();
+  if (!rt::FILEDIALOG(title, name, filter, target ? rt::FILE_Save : 0)) return false;
+  setting = name;
+  return true;
+}
+
+// The group's name: the one set, else the TRN file's name without its extension.
+std::string groupName() {
+  std::string name = G_GROUPNAME.clip();
+  if (!name.empty()) return name;
+  name = G_SOU.clip();
+  name = name.substr(name.find_last_of("\\/") == std::string::npos ? 0 : name.find_last_of("\\/") + 1);
+  return name.substr(0, name.find('.'));
+}
+
+std::string menuTrnType() { return G_TRNTYPE.clip().empty() ? std::string("2") : G_TRNTYPE.clip(); }
+
+}  // namespace
+
+void menuTypToStr() {
+  if (ask("Language File to Convert", G_LANGFILE, kLtf, false) && ask("String File to Write", G_STRINGS, kStr, true))
+    PRO_TypTo("", "2");
+}
+void menuTypToTrn() {
+  if (ask("Language File to Convert", G_LANGFILE, kLtf, false) && ask("TRN File to Write", G_SOU, kTrn, true))
+    PRO_TypTo(groupName(), "3");
+}
+void menuStrToTyp() {
+  if (ask("String File to Convert", G_STRINGS, kStr, false) && ask("Language File to Write", G_LANGFILE, kLtf, true))
+    PRO_StrTo("", "1");
+}
+void menuStrToTrn() {
+  if (ask("String File to Convert", G_STRINGS, kStr, false) && ask("TRN File to Write", G_SOU, kTrn, true))
+    PRO_StrTo(groupName(), "3");
+}
+void menuTrnToTyp() {
+  if (ask("TRN File to Convert", G_SOU, kTrn, false) && ask("Language File to Write", G_LANGFILE, kLtf, true))
+    PRO_GRPTO("", menuTrnType(), "1");
+}
+void menuTrnToStr() {
+  if (ask("TRN File to Convert", G_SOU, kTrn, false) && ask("String File to Write", G_STRINGS, kStr, true))
+    PRO_GRPTO("", menuTrnType(), "2");
+}
+// Translated through the dictionary and language the preferences name.
+void menuTrnToTrn() {
+  if (ask("TRN File to Translate", G_SOU, kTrn, false) && ask("Translated TRN File", G_TARGETPATH, kTrn, true))
+    PRO_GRPTO(G_TARGETPATH.clip(), menuTrnType(), "3");
+}
+void menuMergeTyp() {
+  if (ask("Language File to Merge", G_LANGFILE, kLtf, false) && ask("Language File to Merge Into", G_TARGETPATH, kLtf, true))
+    PRO_TypTo(G_TARGETPATH.clip(), "1");
+}
+void menuMergeStr() {
+  if (ask("String File to Merge", G_STRINGS, kStr, false) && ask("String File to Merge Into", G_TARGETPATH, kStr, true))
+    PRO_StrTo(G_TARGETPATH.clip(), "2");
+}
 
 }  // namespace lm

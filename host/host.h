@@ -5,12 +5,21 @@
 // or one at a time from the command line:
 //
 //   lmsm                                   the frame (on the desktop when there is a display)
-//   lmsm --help                            what it can run
-//   lmsm COMMAND ARGUMENTS...              one procedure, headless, in the procedures' batch mode
+//   lmsm --help | --version                what it can run; its version
+//   lmsm help COMMAND, lmsm COMMAND --help what a command's arguments mean
+//   lmsm [-q] [--data-folder DIR] COMMAND ARGUMENTS...
+//                                          one procedure, headless, in the procedures' batch mode
+//
+// Options take their value as "--opt value" or "--opt=value". The host's own
+// files (the control, codes, labels, projects and file-list data files, its
+// INI file and the import log) live in a per-user data folder: --data-folder,
+// else LM_HOME, else $XDG_DATA_HOME/lingmark; the user's file names are taken
+// from the folder the command was started in. A command ends with a line on
+// the standard error saying what it read and wrote (-q: errors only).
 //
 // The exit status of a command is 0 when the procedure completed, 1 when it
-// failed or was cancelled (what it wrote stays written), 2 for a command line
-// it cannot read.
+// failed or was cancelled (the files it writes are left as they were), 2 for
+// a command line it cannot read.
 
 #include <string>
 #include <vector>
@@ -22,6 +31,7 @@ struct HostProcedure {
   const char* command;   // the command-line name, e.g. "import-source"
   const char* usage;     // its arguments, e.g. "FILE --langfile LTF"
   const char* summary;   // one line for --help
+  const char* details;   // for COMMAND --help: what the arguments mean, what is appended to or replaced
   const char* menuText;  // its item in the frame's Procedures menu
   // From the command line: does what a calling procedure does first with the
   // arguments, runs the procedure in batch mode and gives the exit status
@@ -45,5 +55,13 @@ void hostStop();
 
 // The whole program; gives the exit status.
 int hostMain(int argc, char** argv);
+
+// For the batch functions: a file name as the user gave it, made absolute
+// against the folder the command was started in ("-" stays "-").
+std::string userPath(const std::string& name);
+// -q: only errors are written.
+bool hostQuiet();
+// A line on the standard error, unless -q.
+void hostSay(const std::string& line);
 
 }  // namespace lm

@@ -3,6 +3,7 @@
 // calling procedure does first (names and opens the files the procedure
 // works on, from its arguments), runs the procedure and turns GLOBALRESPONSE
 // into the exit status; an interactive one does what the menu's caller does.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/rt/string.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/importsource.h"
+#include "strmgr/data/datamanagers.h"
 #include "strmgr/procs/utilities/fileselector.h"
 #include "strmgr/procs/browses/codes.h"
 #include "strmgr/procs/browses/ctlf.h"
@@ -39,41 +41,83 @@ bool fileName(rt::String<255>& setting, const std::string& name, std::string& er
   return true;
 }
 
-// import-source FILE (--langfile LTF | --strings STR)
+// import-source FILE... (--langfile LTF | --strings STR): the files in order
+// into one target, in one STREAM, so that a failure keeps nothing of any.
 int importSource(const std::vector<std::string>& args, std::string& error) {
-  std::string source, langFile, strings;
+  std::vector<std::string> sources;
+  std::string langFile, strings;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if ((args[i] == "--langfile" || args[i] == "--strings") && i + 1 < args.size())
       (args[i] == "--langfile" ? langFile : strings) = args[i + 1], ++i;
-    else if (source.empty() && !args[i].empty() && args[i][0] != '-')
-      source = args[i];
-    else {
-      error = "unexpected argument '" + args[i] + "'";
-      return 2;
-    }
+    else if (!args[i].empty() && (args[i][0] != '-' || args[i] == "-"))
+      sources.push_back(args[i]);
+    else
+      return error = "unexpected argument '" + args[i] + "'", 2;
   }
-  if (source.empty()) return error = "no source file named", 2;
+  if (sources.empty()) return error = "no source file named", 2;
   if (langFile.empty() == strings.empty())
     return error = "name one language file (--langfile) or string file (--strings)", 2;
-  rt::Byte target = langFile.empty() ? 2 : 1;
-  if (!fileName(G_SOU, source, error) ||
-      !fileName(target == 1 ? G_LANGFILE : G_STRINGS, target == 1 ? langFile : strings, error))
-    return 2;
-  // What the project import does before it calls the import: the source file
-  // open. SOURCEFILE carries CREATE, so a missing file would be made empty and
-  // "imported" without a word: it is refused first.
-  if (!rt::EXISTS(G_SOU.clip())) {
-    error = "cannot open " + source + ": no such file";
-    return 1;
+  const rt::Byte target = langFile.empty() ? 2 : 1;
+  const std::string targetName = langFile.empty() ? strings : langFile;
+  rt::String<255>& setting = target == 1 ? G_LANGFILE : G_STRINGS;
+  if (!fileName(setting, userPath(targetName), error)) return 2;
+  // Every source is there and readable before anything is written.
+  std::vector<std::unique_ptr<StdinSource>> inputs;
+  for (const auto& s : sources) {
+    inputs.push_back(std::make_unique<StdinSource>(s));
+    rt::String<255> check;
+    if (!fileName(check, inputs.back()->path(), error)) return 2;
+    if (!rt::EXISTS(inputs.back()->path())) return error = "cannot open " + s + ": no such file", 1;
   }
-  // Only read: a read-only source is imported too.
-  if (!rt::OPEN(*SOURCEFILE, rt::access::ReadOnly | rt::access::DenyNone)) {
-    error = "cannot open " + source + ": " + rt::ERROR();
-    return 1;
+  // The target's STREAM spans the files: each import's FLUSH only ends its
+  // part, and a failure rolls back the whole.
+  abc::RelationManager& relate = target == 1 ? *RELATE_LANGFILE : *RELATE_STRINGS;
+  rt::File& file = target == 1 ? static_cast<rt::File&>(*LANGFILE) : static_cast<rt::File&>(*STRINGS);
+  if (relate.Open() != abc::Level_Benign) return 1;
+  if (!rt::STREAM(file)) {
+    relate.Close();
+    return error = "cannot write " + targetName + ": " + rt::ERROR(), 1;
   }
-  PRO_IMPORTSOURCE(target);
-  rt::CLOSE(*SOURCEFILE);
-  return completed();
+  int status = 0;
+  long offered = 0, added = 0;
+  for (std::size_t k = 0; k < inputs.size() && status == 0; ++k) {
+    const std::string shown = sources[k] == "-" ? inputs[k]->shown() : sources[k];
+    fileName(G_SOU, inputs[k]->path(), error);
+    // What the project import does before it calls the import: the source
+    // open, only read.
+    if (!rt::OPEN(*SOURCEFILE, rt::access::ReadOnly | rt::access::DenyNone)) {
+      error = "cannot open " + shown + ": " + rt::ERROR();
+      status = 1;
+      break;
+    }
+    ImportCounts& counts = importCounts();
+    {
+      ProgressLine progress([&] { return shown + ": line " + std::to_string(counts.Line.load()); });
+      PRO_IMPORTSOURCE(target);
+    }
+    rt::CLOSE(*SOURCEFILE);
+    status = completed();
+    for (long line : counts.CutLines)
+      hostSay(shown + ":" + std::to_string(line) + ": warning: the line is longer than 275 characters; its end was not read");
+    if (status == 0)
+      hostSay(shown + ": " + std::to_string(counts.Offered) + " entries, " + std::to_string(counts.Added) + " new, " +
+              std::to_string(counts.Offered - counts.Added) + " already present; " +
+              std::to_string(counts.CutLines.size()) + " lines cut");
+    offered += counts.Offered;
+    added += counts.Added;
+  }
+  if (file.isOpen()) {
+    if (status == 0 && !rt::FLUSH(file)) {
+      error = "could not write " + targetName + ": " + rt::ERROR();
+      status = 1;
+    }
+    if (status != 0) rt::abandonStream(file);
+  }
+  relate.Close();
+  if (status == 0 && inputs.size() > 1)
+    hostSay(targetName + ": " + std::to_string(added) + " entries added from " + std::to_string(inputs.size()) +
+            " files (" + std::to_string(offered - added) + " already present)");
+  return status;
 }
 
 // From the menu: the language file chosen (or made) first, then the import
@@ -112,35 +156,62 @@ void dataFolder() {
 
 const std::vector<HostProcedure>& hostProcedures() {
   static const std::vector<HostProcedure> table = {
-      {"import-source", "FILE (--langfile LTF | --strings STR)",
-       "the literal strings of the 4GL source FILE into the language file LTF (typed entries) or the string file STR",
+      {"import-source", "FILE... (--langfile LTF | --strings STR)",
+       "the literal strings of the 4GL sources into the language file LTF (typed entries) or the string file STR",
+       "FILE      a 4GL source; several are imported in order, \"-\" reads one from the standard input\n"
+       "LTF, STR  the target, made when it is not there; entries are added to it (an entry it has stays as it is)\n"
+       "A line longer than 275 characters is read up to there, with a warning naming the file and line.",
        "&Import Source File...", importSource, importSourceInteractive},
-      {"typ-to-str", "LTF STR", "a language file into a string file", "TYP to STR", batchTypToStr, menuTypToStr},
-      {"typ-to-trn", "LTF TRN GROUP", "a language file into a TRN group", "TYP to TRN", batchTypToTrn, menuTypToTrn},
-      {"str-to-typ", "STR LTF", "a string file into a language file", "STR to TYP", batchStrToTyp, menuStrToTyp},
-      {"str-to-trn", "STR TRN GROUP", "a string file into a TRN group", "STR to TRN", batchStrToTrn, menuStrToTrn},
-      {"trn-to-typ", "TRN LTF [1|2]", "a TRN group (single entries or pairs) into a language file", "TRN to TYP",
-       batchTrnToTyp, menuTrnToTyp},
-      {"trn-to-str", "TRN STR [1|2]", "a TRN group (single entries or pairs) into a string file", "TRN to STR",
-       batchTrnToStr, menuTrnToStr},
+      {"typ-to-str", "LTF STR", "a language file into a string file",
+       "LTF  the language file read\nSTR  the string file the pairs are added to (a source text it has stays)",
+       "TYP to STR", batchTypToStr, menuTypToStr},
+      {"typ-to-trn", "LTF TRN GROUP", "a language file into a TRN group",
+       "LTF    the language file read\nTRN    the TRN file written, replaced when it is there (\"-\": the standard output)\n"
+       "GROUP  the group's name",
+       "TYP to TRN", batchTypToTrn, menuTypToTrn},
+      {"str-to-typ", "STR LTF", "a string file into a language file",
+       "STR  the string file read\nLTF  the language file the entries are added to (an entry it has stays)",
+       "STR to TYP", batchStrToTyp, menuStrToTyp},
+      {"str-to-trn", "STR TRN GROUP", "a string file into a TRN group",
+       "STR    the string file read\nTRN    the TRN file written, replaced when it is there (\"-\": the standard output)\n"
+       "GROUP  the group's name",
+       "STR to TRN", batchStrToTrn, menuStrToTrn},
+      {"trn-to-typ", "TRN LTF [1|2]", "a TRN group (single entries or pairs) into a language file",
+       "TRN    the TRN file read (\"-\": the standard input)\nLTF    the language file the entries are added to\n"
+       "1 | 2  the TRN type: 1 every text is an entry, 2 (the default) sources and replacements alternate",
+       "TRN to TYP", batchTrnToTyp, menuTrnToTyp},
+      {"trn-to-str", "TRN STR [1|2]", "a TRN group (single entries or pairs) into a string file",
+       "TRN    the TRN file read (\"-\": the standard input)\nSTR    the string file the pairs are added to\n"
+       "1 | 2  the TRN type: 1 every text is an entry, 2 (the default) sources and replacements alternate",
+       "TRN to STR", batchTrnToStr, menuTrnToStr},
       {"trn-to-trn", "TRN TARGET LANGUAGE DCT [1|2]", "a TRN group translated through the dictionary",
+       "TRN       the TRN file read (\"-\": the standard input)\n"
+       "TARGET    the translated TRN file, replaced when it is there (\"-\": the standard output)\n"
+       "LANGUAGE  the dictionary's three-letter language code, e.g. fra\n"
+       "DCT       the dictionary (its owner password from LM_DICT_OWNER)\n"
+       "1 | 2     the TRN type: 1 the texts are translated in place, 2 (the default) each source line is\n"
+       "          followed by its translation",
        "TRN to TRN", batchTrnToTrn, menuTrnToTrn},
-      {"merge-typ", "LTF TARGET [--remove-duplicates]",
-       "a language file merged into another; --remove-duplicates deletes from LTF the entries TARGET already has",
+      {"merge-typ", "LTF TARGET [--remove-duplicates]", "a language file merged into another",
+       "LTF     the language file read; left as it is unless --remove-duplicates is given\n"
+       "TARGET  the language file the entries are added to, made when it is not there\n"
+       "--remove-duplicates  deletes from LTF the entries TARGET already had",
        "Merge TYPs", batchMergeTyp, menuMergeTyp},
-      {"merge-str", "STR TARGET", "a string file merged into another", "Merge STRs", batchMergeStr, menuMergeStr},
+      {"merge-str", "STR TARGET", "a string file merged into another",
+       "STR     the string file read\nTARGET  the string file the pairs are added to (a source it has keeps its replacement)",
+       "Merge STRs", batchMergeStr, menuMergeStr},
       {"data-folder", "", "the form on the data folder of projects, file lists, codes and labels (menu only)",
-       "&Data Folder...", formOnly, dataFolder},
-      {"language-codes", "", "the language codes of the dictionary (menu only)", "&Language Codes...", formOnly,
-       BROWSECODES},
-      {"labels", "", "the labels the source import extracts, or leaves out (menu only)", "La&bels...", formOnly,
-       BROWSELABELS},
-      {"dictionary", "", "the translation dictionary, one language at a time (menu only)", "Dictionar&y...",
-       formOnly, BROWSEDICTFILE},
+       "A form: choose it from the Procedures menu.", "&Data Folder...", formOnly, dataFolder},
+      {"language-codes", "", "the language codes of the dictionary (menu only)",
+       "A window: choose it from the Procedures menu.", "&Language Codes...", formOnly, BROWSECODES},
+      {"labels", "", "the labels the source import extracts, or leaves out (menu only)",
+       "A window: choose it from the Procedures menu.", "La&bels...", formOnly, BROWSELABELS},
+      {"dictionary", "", "the translation dictionary, one language at a time (menu only)",
+       "A window: choose it from the Procedures menu.", "Dictionar&y...", formOnly, BROWSEDICTFILE},
       {"rebuild-keys", "", "rebuilds the keys of the data files and of the interface language file",
-       "&Rebuild Keys", rebuildKeysBatch, UT_REBUILDFILES},
-      {"setup", "", "the set-up window: interface language, file extension, dictionary (menu only)", "&Setup...",
-       formOnly, UT_SETUP},
+       "Takes no arguments.", "&Rebuild Keys", rebuildKeysBatch, UT_REBUILDFILES},
+      {"setup", "", "the set-up window: interface language, file extension, dictionary (menu only)",
+       "A window: choose it from the Procedures menu.", "&Setup...", formOnly, UT_SETUP},
   };
   return table;
 }

@@ -94,7 +94,7 @@ void ReportManager::Init(ProcessClass& process) {
   if (process.PctControl) window->set(process.PctControl, rt::PROP_Text, "0% Completed");
   window->set(0, rt::PROP_Timer, Timer);
   AddItem(Progress_Cancel, RequestCancelled);
-  started_ = ended_ = completed_ = false;
+  started_ = ended_ = completed_ = readFailed_ = false;
   RecordsTaken = 0;
   // The walk starts at once, not at the first tick.
   rt::POST(rt::EVENT_Timer);
@@ -128,7 +128,10 @@ void ReportManager::takeBatch() {
   const auto began = std::chrono::steady_clock::now();
   for (;;) {
     if (long next = Process->Next(); next != Level_Benign) {
-      if (next == Level_Fatal) return endWalk();
+      if (next == Level_Fatal) {
+        readFailed_ = true;
+        return endWalk();
+      }
       if (RecordsTaken == 0) TakeNoRecords();
       completed_ = true;
       return endWalk();

@@ -127,6 +127,8 @@ class ReportManager : public WindowManager {
   // The walk ran to its end: out of records, or a record ended it with
   // Level_Notify (not stopped by Level_Fatal, not cancelled).
   bool WalkCompleted() const { return completed_; }
+  // The walk stopped on a record that could not be read.
+  bool ReadFailed() const { return readFailed_; }
 
  private:
   void takeBatch();
@@ -134,6 +136,7 @@ class ReportManager : public WindowManager {
   bool started_ = false;
   bool ended_ = false;
   bool completed_ = false;
+  bool readFailed_ = false;
 };
 
 }  // namespace abc

@@ -64,7 +64,9 @@ struct Seq {
 };
 
 // Process-wide share modes and the whole-file lock, held through byte locks
-// on a lock file (a separate description per holder).
+// on a lock file (a separate description per holder). A lock file of its own
+// ("NAME-lock") is removed by its last holder, so none stays beside a file
+// that nobody has open.
 class ShareLock {
  public:
   ~ShareLock() { release(); }
@@ -83,6 +85,8 @@ class ShareLock {
  private:
   int fd_ = -1;
   bool locked_ = false;
+  std::string path_;
+  bool removable_ = false;
 };
 
 class FileImpl {

@@ -1,6 +1,7 @@
 // Share modes and the whole-file LOCK across threads and processes.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,28 +41,48 @@ bool heldByOther(int fd, off_t at) {
 
 bool lockTxnByte(int fd, bool wait) { return lockByte(fd, kTxn, F_WRLCK, wait); }
 
+namespace {
+// Is the open file still the one at the path (not removed or replaced meanwhile)?
+bool stillAt(int fd, const std::string& path) {
+  struct stat a {}, b {};
+  return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
 long ShareLock::acquire(const std::string& lockPath, int accessMode) {
   release();
-  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  path_ = lockPath;
+  // A lock file of its own ("-lock" beside the file) is removed by its last holder.
+  removable_ = lockPath.size() > 5 && lockPath.compare(lockPath.size() - 5, 5, "-lock") == 0;
   int acc = accessMode & 0x0F;
-  if (fd_ < 0) {
-    // No lock file can be made in a read-only folder, so nobody holds locks
-    // there: a reader goes on without them; a writer is refused.
-    if (errno == ENOENT && acc == access::ReadOnly) return 0;
-    return err::NoAccess;
-  }
   int share = accessMode & 0xF0;
   bool reads = acc != access::WriteOnly, writes = acc != access::ReadOnly;
   bool denyRead = share == 0 || share == access::DenyAll || share == access::DenyRead;
   bool denyWrite = share == 0 || share == access::DenyAll || share == access::DenyWrite;
-  if (!lockByte(fd_, kGuard, F_WRLCK, true)) {
-    // A read-only lock file: nobody can hold deny locks on it, so only sharing readers are possible.
-    if (writes || denyRead || denyWrite) {
-      release();
+  for (int attempt = 0;; ++attempt) {
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      // No lock file can be made in a read-only folder, so nobody holds locks
+      // there: a reader goes on without them; a writer is refused.
+      if (errno == ENOENT && acc == access::ReadOnly) return 0;
       return err::NoAccess;
     }
-    return 0;
+    if (!lockByte(fd_, kGuard, F_WRLCK, true)) {
+      // A read-only lock file: nobody can hold deny locks on it, so only sharing readers are possible.
+      removable_ = false;
+      if (writes || denyRead || denyWrite) {
+        release();
+        return err::NoAccess;
+      }
+      return 0;
+    }
+    // Its last holder may have removed the lock file while this one waited:
+    // the holders meet on the file now at the path.
+    if (stillAt(fd_, lockPath)) break;
+    ::close(fd_);
+    fd_ = -1;
+    if (attempt == 100) return err::NoAccess;
   }
   bool conflict = (reads && heldByOther(fd_, kDenyRead)) || (writes && heldByOther(fd_, kDenyWrite)) ||
                   (denyRead && heldByOther(fd_, kReads)) || (denyWrite && heldByOther(fd_, kWrites));
@@ -80,6 +101,17 @@ long ShareLock::acquire(const std::string& lockPath, int accessMode) {
 }
 
 void ShareLock::release() {
+  if (fd_ >= 0 && removable_) {
+    // The last holder takes the lock file away: no other holder has any of
+    // its bytes (a holder keeps one as long as it has the file open, and one
+    // that waits meets the new file).
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = kTxn + 1;
+    if (fcntl(fd_, F_OFD_SETLK, &fl) == 0 && stillAt(fd_, path_)) ::unlink(path_.c_str());
+  }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   locked_ = false;

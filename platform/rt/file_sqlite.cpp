@@ -28,6 +28,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -311,8 +312,10 @@ std::string uniqueBeside(const std::string& disk) {
   return disk + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
 }
 
-long createError(int code) {
-  return code == EACCES || code == EPERM || code == EROFS ? err::NoAccess : err::NoPath;
+Status createError(int code) {
+  if (code == EACCES || code == EPERM || code == EROFS) return err::NoAccess;
+  if (code == ENOENT || code == ENOTDIR || code == 0) return err::NoPath;
+  return Status::driver(std::to_string(code), std::strerror(code));
 }
 
 }  // namespace
@@ -322,6 +325,10 @@ Status SqlFile::create(const std::string& disk, const std::string& owner) { retu
 Status SqlFile::make(const std::string& disk, const std::string& owner, bool replace) {
   close();
   sql_.assignCollations();
+  // The real cause first: a folder that is missing, or one that may not be written to.
+  const std::string folder = folderOf(disk);
+  if (::access(folder.c_str(), F_OK) != 0) return err::NoPath;
+  if (::access(folder.c_str(), W_OK) != 0) return err::NoAccess;
   std::string tmp = uniqueBeside(disk);
   sqlite3* db = nullptr;
   errno = 0;
@@ -384,10 +391,18 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
   std::remove((disk + "-wal").c_str());
   std::remove((disk + "-shm").c_str());
   std::remove(txnMarkerPath(disk).c_str());
+  // A new file goes in only where none is: a link fails on an existing
+  // name. A file system without links gets a plain move, which the folder
+  // lock keeps from racing with another creator.
   int moved = replace ? std::rename(tmp.c_str(), disk.c_str()) : ::link(tmp.c_str(), disk.c_str());
   int code = errno;
-  if (moved != 0 || !replace) std::remove(tmp.c_str());
-  if (moved != 0) return !replace && code == EEXIST ? Status() : Status(createError(code));
+  bool linked = !replace && moved == 0;
+  if (!replace && moved != 0 && code != EEXIST && code != EACCES && code != EROFS && code != ENOSPC) {
+    moved = std::rename(tmp.c_str(), disk.c_str());
+    code = errno;
+  }
+  if (moved != 0 || linked) std::remove(tmp.c_str());
+  if (moved != 0) return !replace && code == EEXIST ? Status() : createError(code);
   return 0;
 }
 
@@ -406,8 +421,24 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
   const bool writes = (mode & 0x0F) != access::ReadOnly;
   const bool writable = ::access(disk.c_str(), W_OK) == 0 && ::access(folderOf(disk).c_str(), W_OK) == 0;
   if (writes && !writable) return err::NoAccess;
-  if (sqlite3_open_v2(disk.c_str(), &disk_, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK) {
+  // In a folder nobody can write to, no write-ahead log can be started, so
+  // without one there the file cannot change while it is read: SQLite is told
+  // so, as it could not open the file otherwise.
+  std::string where = disk;
+  int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  if (!writable && ::access((disk + "-wal").c_str(), F_OK) != 0) {
+    where = "file:";
+    for (char c : disk) {
+      static const char hex[] = "0123456789ABCDEF";
+      if (c == '%' || c == '?' || c == '#')
+        where += '%', where += hex[(c >> 4) & 15], where += hex[c & 15];
+      else
+        where += c;
+    }
+    where += "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  if (sqlite3_open_v2(where.c_str(), &disk_, flags, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(disk_);
     disk_ = nullptr;
     return err::NoAccess;

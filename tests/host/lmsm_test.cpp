@@ -34,7 +34,11 @@ class Lmsm : public TempFolderTest {
   // Runs lmsm with the arguments in the test's folder, without a display.
   // `fileLimit` (bytes) makes every write past that size of a file fail, as
   // a full disk does, where no small disk could be mounted.
-  Outcome run(std::vector<std::string> args, long fileLimit = 0) {
+  Outcome run(std::vector<std::string> args, long fileLimit = 0) { return finish(start(std::move(args), fileLimit)); }
+
+  // Starts lmsm; `uid` other than -1 runs it as that user. Its standard
+  // output and error go to out-PID.txt and err-PID.txt.
+  pid_t start(std::vector<std::string> args, long fileLimit = 0, int uid = -1) {
     args.insert(args.begin(), LM_LMSM);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -42,11 +46,11 @@ class Lmsm : public TempFolderTest {
     setEnv("DISPLAY", std::nullopt);
     setEnv("WAYLAND_DISPLAY", std::nullopt);
     setEnv("QT_QPA_PLATFORM", std::nullopt);
-    Outcome o;
     pid_t pid = ::fork();
     if (pid == 0) {
-      int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      std::string me = std::to_string(::getpid());
+      int out = ::open(("out-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      int err = ::open(("err-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       ::dup2(out, 1);
       ::dup2(err, 2);
       if (fileLimit > 0) {
@@ -54,16 +58,24 @@ class Lmsm : public TempFolderTest {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
       }
+      if (uid >= 0 && (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0)) ::_exit(126);
       ::execve(argv[0], argv.data(), environ);
       ::_exit(127);
     }
+    return pid;
+  }
+  Outcome finish(pid_t pid) {
+    Outcome o;
     if (pid > 0) {
       int ws = 0;
       waitpid(pid, &ws, 0);
       o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
     }
-    o.out = readFile("out.txt");
-    o.err = readFile("err.txt");
+    std::string me = std::to_string(pid);
+    o.out = readFile("out-" + me + ".txt");
+    o.err = readFile("err-" + me + ".txt");
+    std::filesystem::remove("out-" + me + ".txt");
+    std::filesystem::remove("err-" + me + ".txt");
     return o;
   }
 
@@ -114,11 +126,15 @@ TEST_F(Lmsm, HelpListsWhatItRuns) {
 TEST_F(Lmsm, RebuildKeysRunsOnTheDataFilesOfTheControlRecordsFolder) {
   Outcome o = run({"rebuild-keys"});
   EXPECT_EQ(o.status, 0) << o.err;
-  // The start made the control record here, naming this folder; the rebuild
-  // opened the data files there.
-  EXPECT_TRUE(std::filesystem::exists(dir + "/CTL.tps"));
-  EXPECT_TRUE(std::filesystem::exists(dir + "/Codes.tps"));
-  EXPECT_TRUE(std::filesystem::exists(dir + "/Projects.tps"));
+  // The start made the control record in the data folder (LM_HOME), naming
+  // that folder; the rebuild opened the data files there, none here.
+  EXPECT_TRUE(std::filesystem::exists(dir + "/home/CTL.tps"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/home/Codes.tps"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/home/Projects.tps"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/CTL.tps"));
+  o = run({"--data-folder=elsewhere", "rebuild-keys"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/elsewhere/CTL.tps"));
 }
 
 TEST_F(Lmsm, CommandLinesItCannotReadFailWithStatus2) {
@@ -147,9 +163,9 @@ TEST_F(Lmsm, ImportSourceFillsANewLanguageFileAndFailsOnAMissingSource) {
   writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
   Outcome o = run({"import-source", "app.clw", "--langfile", "app.ltf"});
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.err, "app.clw: 21 entries, 21 new, 0 already present; 0 lines cut\n");
   EXPECT_GT(std::filesystem::file_size("app.ltf"), 0u);
-  EXPECT_NE(readFile("LMSM_Log.txt").find("Source File=app.clw"), std::string::npos);
+  EXPECT_NE(readFile("home/LMSM_Log.txt").find("Source File=app.clw"), std::string::npos);
 
   o = run({"import-source", "missing.clw", "--langfile", "app.ltf"});
   EXPECT_EQ(o.status, 1);
@@ -173,7 +189,7 @@ TEST_F(Lmsm, MergeAsksNothingAndDeletesFromTheSourceOnlyWhenTold) {
   ASSERT_EQ(run({"trn-to-typ", "a.trn", "a.ltf"}).status, 0);
   ASSERT_EQ(run({"trn-to-typ", "b.trn", "b.ltf"}).status, 0);
   const std::string before = entries("a.ltf");
-  Outcome o = run({"merge-typ", "a.ltf", "b.ltf"});
+  Outcome o = run({"-q", "merge-typ", "a.ltf", "b.ltf"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(entries("a.ltf"), before) << "the source keeps its entries and translations";
@@ -213,7 +229,7 @@ TEST_F(Lmsm, AFullDiskFailsTheCommandAndLeavesTheTargetAsItWas) {
     const std::string old = readFile(c.target);
     Outcome o = run(c.args, limit);
     EXPECT_EQ(o.status, 1) << o.err;
-    EXPECT_NE(o.err.find("Could not write " + c.target), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.target + ": "), std::string::npos) << o.err;
     if (c.target.find(".trn") != std::string::npos) {
       EXPECT_EQ(readFile(c.target), old);
     }
@@ -254,6 +270,134 @@ TEST_F(Lmsm, ATrnTargetIsReplacedOnlyWhenTheConversionCompleted) {
   Outcome o = run({"typ-to-trn", "g.ltf", "fifo.trn", "G"});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("not a regular file"), std::string::npos) << o.err;
+}
+
+TEST_F(Lmsm, TwoImportsCreatingOneNewLanguageFileBothSucceed) {
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove("new.ltf");
+    pid_t a = start({"import-source", "app.clw", "--langfile", "new.ltf"});
+    pid_t b = start({"import-source", "app.clw", "--langfile", "new.ltf"});
+    Outcome oa = finish(a), ob = finish(b);
+    EXPECT_EQ(oa.status, 0) << oa.err;
+    EXPECT_EQ(ob.status, 0) << ob.err;
+    EXPECT_NE(entries("new.ltf").find("PSTRING('Customer Details')"), std::string::npos);
+  }
+  // Nothing is left beside the user's file: no file half made, no lock file.
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << e.path();
+    EXPECT_EQ(e.path().filename().string().find("-lock"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(Lmsm, ReadOnlyInputsAreReadAndAReadOnlyTargetIsRefused) {
+  // The inputs lie in a folder the command may not write to, as files it may
+  // not write; root is given an ordinary user's rights for the commands.
+  writeFile("ro/app.clw", readFile(LM_EXAMPLE_SOURCE));
+  writeFile("ro/g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-typ", "ro/g.trn", "ro/g.ltf"}).status, 0);
+  int user = -1;
+  if (::geteuid() == 0) {
+    user = 65534;
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    // What the earlier command made here is the user's too.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+      if (e.path().parent_path() != dir + "/ro" && e.path() != dir + "/ro") {
+        ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0) << e.path();
+      }
+    }
+  } else {
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/ro")) ::chmod(e.path().c_str(), 0444);
+  }
+  ::chmod((dir + "/ro").c_str(), 0555);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"import-source", "ro/app.clw", "--langfile", "app.ltf"}, 0},
+      {{"typ-to-trn", "ro/g.ltf", "g.trn", "G"}, 0},
+      {{"trn-to-typ", "ro/g.trn", "back.ltf"}, 0},
+      {{"typ-to-str", "ro/g.ltf", "ro/g.str"}, 1},
+      {{"trn-to-typ", "ro/g.trn", "ro/g.ltf"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    Outcome o = finish(start(c.args, 0, user));
+    EXPECT_EQ(o.status, c.status) << o.err;
+    if (c.status) {
+      EXPECT_NE(o.err.find(c.args[2]), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find("Access Denied"), std::string::npos) << o.err;
+    }
+  }
+  ::chmod((dir + "/ro").c_str(), 0755);
+  EXPECT_NE(readFile("g.trn").find("PSTRING('Texte 1')"), std::string::npos);
+}
+
+TEST_F(Lmsm, ADamagedLanguageFileStopsTheConversion) {
+  writeFile("many.trn", pairsTrn(3000));
+  ASSERT_EQ(run({"trn-to-typ", "many.trn", "many.ltf"}).status, 0);
+  std::string bytes = readFile("many.ltf");
+  for (std::size_t at = bytes.size() / 4; at < bytes.size() * 3 / 4; ++at) bytes[at] = static_cast<char>(at * 7);
+  writeFile("many.ltf", bytes);
+  Outcome o = run({"typ-to-trn", "many.ltf", "out.trn", "G"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("many.ltf"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists("out.trn"));
+}
+
+TEST_F(Lmsm, CommandLineConventions) {
+  Outcome o = run({"--version"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out.rfind("lmsm ", 0), 0u) << o.out;
+  for (auto args : {std::vector<std::string>{"help", "trn-to-typ"}, std::vector<std::string>{"trn-to-typ", "--help"}}) {
+    o = run(args);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("the TRN type"), std::string::npos) << o.out;
+  }
+  EXPECT_EQ(run({"trn-to-typ", "g.trn", "g.ltf", "3"}).status, 2);
+
+  // Several sources into one file, "--opt=value", a cut line warned about.
+  writeFile("a.clw", "  BUTTON('One')\r\n  PROMPT('" + std::string(300, 'x') + "')\r\n");
+  writeFile("b.clw", "  BUTTON('One'),TIP('Two')\r\n");
+  o = run({"import-source", "a.clw", "b.clw", "--langfile=ab.ltf"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("a.clw:2: warning"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("b.clw: 2 entries, 1 new, 1 already present; 0 lines cut"), std::string::npos) << o.err;
+  o = run({"-q", "import-source", "a.clw", "--langfile", "ab.ltf"});
+  EXPECT_EQ(o.err, "");
+
+  // "-": a TRN written to the standard output and read from the standard input.
+  o = run({"typ-to-trn", "ab.ltf", "-", "G"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("PSTRING('Two')"), std::string::npos) << o.out;
+  writeFile("in.trn", o.out);
+  int in = ::open("in.trn", O_RDONLY);
+  int saved = ::dup(0);
+  ::dup2(in, 0);
+  o = run({"trn-to-str", "-", "back.str"});
+  ::dup2(saved, 0);
+  ::close(in);
+  ::close(saved);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::exists("back.str"));
+  // The host's own files went to its data folder, none of them here.
+  for (const char* own : {"CTL.tps", "LMSMHOST.INI", "LMSM_Log.txt"}) EXPECT_FALSE(std::filesystem::exists(own)) << own;
+}
+
+TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
+  writeFile("many.trn", pairsTrn(20000));
+  ASSERT_EQ(run({"trn-to-typ", "many.trn", "many.ltf"}).status, 0);
+  writeFile("keep.trn", "mine\r\n");
+  pid_t pid = start({"typ-to-trn", "many.ltf", "keep.trn", "G"});
+  ::usleep(300 * 1000);
+  ::kill(pid, SIGINT);
+  Outcome o = finish(pid);
+  if (o.status == 0) GTEST_SKIP() << "the conversion ended before the signal";
+  EXPECT_EQ(o.status, 128 + SIGINT);
+  EXPECT_EQ(readFile("keep.trn"), "mine\r\n");
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().rfind(".keep.trn", 0), std::string::npos) << e.path();
 }
 
 }  // namespace

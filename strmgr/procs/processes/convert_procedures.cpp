@@ -30,7 +30,10 @@ class TypToProcedure : public ProcessProcedure {
     long own = work_.TakeRecord();
     return own ? own : level;
   }
-  void CloseFiles() override { closed(work_.Close()); }
+  void CloseFiles() override {
+    if (ReadFailed()) work_.ReadFailed();
+    closed(work_.Close());
+  }
   rt::View& ProcessView() override { return view_; }
   abc::RelationManager& ProcessRelation() override { return *RELATE_LANGFILE; }
 
@@ -53,7 +56,10 @@ class StrToProcedure : public ProcessProcedure {
     return ProcessProcedure::TakeRecord();
   }
   // The pairs are written when the walk ends, cancelled or not.
-  void CloseFiles() override { closed(work_.Close()); }
+  void CloseFiles() override {
+    if (ReadFailed()) work_.ReadFailed();
+    closed(work_.Close());
+  }
   rt::View& ProcessView() override { return view_; }
   abc::RelationManager& ProcessRelation() override { return *RELATE_STRINGS; }
 
@@ -77,7 +83,10 @@ class GrpToProcedure : public ProcessProcedure {
     long own = work_.TakeRecord(Process);
     return own ? own : level;
   }
-  void CloseFiles() override { closed(work_.Close()); }
+  void CloseFiles() override {
+    if (ReadFailed()) work_.ReadFailed();
+    closed(work_.Close());
+  }
   rt::View& ProcessView() override { return view_; }
   abc::RelationManager& ProcessRelation() override { return *RELATE_SOURCEFILE; }
 
@@ -113,7 +122,10 @@ class SouPProcedure : public ProcessProcedure {
     return own ? own : level;
   }
   void TakeNoRecords() override {}
-  void CloseFiles() override { closed(work_.Close()); }
+  void CloseFiles() override {
+    if (ReadFailed()) work_.ReadFailed();
+    closed(work_.Close());
+  }
   rt::View& ProcessView() override { return view_; }
   abc::RelationManager& ProcessRelation() override { return *RELATE_SOURCEFILE; }
 

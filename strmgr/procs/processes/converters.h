@@ -52,6 +52,8 @@ class TypToWork {
   long TakeRecord();
   // Gives false when a write failed (what it wrote is then rolled back).
   bool Close();
+  // The walk stopped on a record it could not read: Close keeps nothing.
+  void ReadFailed() { check_.stop(); }
 
   // The answer of a batch merge to the question above: No unless its command
   // line asks for the duplicates' removal.
@@ -79,6 +81,7 @@ class StrToWork {
   long Open();
   long TakeRecord();
   bool Close();
+  void ReadFailed() { check_.stop(); }
   std::size_t pairCount() const { return pairs_.size(); }
 
  private:
@@ -105,6 +108,7 @@ class GrpToWork {
   // One logical line, first read at physical line `lineNo`.
   void TakeLine(const std::string& line, long lineNo);
   bool Close();
+  void ReadFailed() { check_.stop(); }
   const std::vector<ReadProblem>& problems() const { return problems_; }
 
  private:
@@ -136,6 +140,7 @@ class SouPWork {
   // The line of the text list at `lineNo` in SOURCEFILE's buffer.
   long TakeRecord(long lineNo);
   bool Close();
+  void ReadFailed() { check_.stop(); }
   const std::string& fileName() const { return fileName_; }
   const std::vector<ReadProblem>& problems() const { return problems_; }
 

@@ -199,9 +199,11 @@ std::string encodeSourceText(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 32) {
+      // At most ten codes a group, so that a group stays within the longest
+      // code the decoder reads.
       out += '<';
-      for (bool first = true; i < text.size() && static_cast<unsigned char>(text[i]) < 32; ++i, first = false) {
-        if (!first) out += ',';
+      for (int n = 0; n < 10 && i < text.size() && static_cast<unsigned char>(text[i]) < 32; ++i, ++n) {
+        if (n) out += ',';
         out += std::to_string(static_cast<unsigned char>(text[i]));
       }
       out += '>';

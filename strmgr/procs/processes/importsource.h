@@ -9,7 +9,9 @@
 // window or file walk, so that the line handling can be driven directly; the
 // procedure walks SOURCEFILE on its progress window and hands it each line.
 
+#include <atomic>
 #include <cstddef>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -103,5 +105,16 @@ class SourceImport {
 
 // The procedure. Target as SourceImport's; leaves the outcome in GLOBALRESPONSE.
 void PRO_IMPORTSOURCE(rt::Byte target);
+
+// What the calling thread's imports did, for a caller's summary: the source
+// lines read (`Line`, while it runs), the entries offered and added, and the
+// lines longer than a record, whose ends were lost (their numbers).
+struct ImportCounts {
+  std::atomic<long> Line{0};
+  long Offered = 0, Added = 0;
+  std::vector<long> CutLines;
+};
+// The counts of the calling thread, cleared at the start of each import.
+ImportCounts& importCounts();
 
 }  // namespace lm

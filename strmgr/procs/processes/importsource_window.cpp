@@ -48,6 +48,7 @@ class ImportSourceProcedure : public ProcessProcedure {
     ++lineNumber_;
     const long first = lineNumber_;
     lineLog_.put(first);
+    noteLine();
     auto& record = SOURCEFILE->rec.STR;
     if (rt::clipLength(record.view()) == 0) return abc::Level_Benign;
     line_.assign(record.view());
@@ -56,6 +57,7 @@ class ImportSourceProcedure : public ProcessProcedure {
     joinSourceLines(line_, ImportLineLength, record, [this] {
       if (Process.Next() != abc::Level_Benign) return false;
       ++lineNumber_;
+      noteLine();
       return true;
     });
     if (rt::clipLength(line_) == 0) return abc::Level_Benign;
@@ -108,9 +110,12 @@ class ImportSourceProcedure : public ProcessProcedure {
   void CleanUp() override {
     import_.kill();
     lineLog_.close();
+    importCounts().Offered = import_.Offered;
+    importCounts().Added = import_.Added;
   }
 
   void CloseFiles() override {
+    if (ReadFailed()) check_.stop();
     if (import_.Target == 1) {
       check_.finish(*LANGFILE);
       RELATE_LANGFILE->Close();
@@ -155,6 +160,13 @@ class ImportSourceProcedure : public ProcessProcedure {
     }
   }
 
+  // The line just read: counted, and noted when it was longer than a record.
+  void noteLine() {
+    importCounts().Line = lineNumber_;
+    if (rt::BYTES(*SOURCEFILE) > static_cast<long>(SourceRecordLength) + 2)
+      importCounts().CutLines.push_back(lineNumber_);
+  }
+
   // The user's label map, in label order.
   void takeUserLabels() {
     if (!LABELS->isOpen()) return;
@@ -175,6 +187,17 @@ class ImportSourceProcedure : public ProcessProcedure {
 
 }  // namespace
 
-void PRO_IMPORTSOURCE(rt::Byte target) { runProcedure<ImportSourceProcedure>(target); }
+ImportCounts& importCounts() {
+  thread_local ImportCounts counts;
+  return counts;
+}
+
+void PRO_IMPORTSOURCE(rt::Byte target) {
+  ImportCounts& counts = importCounts();
+  counts.Line = 0;
+  counts.Offered = counts.Added = 0;
+  counts.CutLines.clear();
+  runProcedure<ImportSourceProcedure>(target);
+}
 
 }  // namespace lm

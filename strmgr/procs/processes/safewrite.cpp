@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -86,6 +87,37 @@ bool inputThere(std::string_view path) {
   return false;
 }
 
+// ---- unfinished files ----
+
+namespace {
+constexpr std::size_t kUnfinished = 16;
+struct Slot {
+  std::atomic<bool> used{false};
+  char path[PATH_MAX];
+};
+Slot unfinished[kUnfinished];
+}  // namespace
+
+void noteUnfinished(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  for (Slot& s : unfinished) {
+    bool expected = false;
+    if (s.used.load() || !s.used.compare_exchange_strong(expected, true)) continue;
+    std::memcpy(s.path, path.c_str(), path.size() + 1);
+    return;
+  }
+}
+
+void forgetUnfinished(const std::string& path) {
+  for (Slot& s : unfinished)
+    if (s.used.load() && path == s.path) s.used = false;
+}
+
+void removeUnfinishedFiles() {
+  for (Slot& s : unfinished)
+    if (s.used.load()) ::unlink(s.path);
+}
+
 // ---- TextTarget ----
 
 bool TextTarget::begin(std::string_view target) {
@@ -121,6 +153,7 @@ bool TextTarget::begin(std::string_view target) {
     return false;
   }
   temp_ = name;
+  noteUnfinished(temp_);
   return true;
 }
 
@@ -134,13 +167,17 @@ bool TextTarget::commit() {
     abandon();
     return false;
   }
+  forgetUnfinished(temp_);
   temp_.clear();
   syncPath(folderOf(final_), O_RDONLY | O_DIRECTORY);
   return true;
 }
 
 void TextTarget::abandon() {
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    forgetUnfinished(temp_);
+  }
   temp_.clear();
 }
 

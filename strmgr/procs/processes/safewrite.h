@@ -33,6 +33,11 @@ class WriteCheck {
   // Ends the STREAM of a file: FLUSH when all went well, else its writes are
   // dropped. Gives whether nothing failed.
   bool finish(rt::File& f);
+  // The work stopped on an error already reported (a source it could not
+  // read): nothing of it is kept, and no further box is shown.
+  void stop() {
+    if (!failed()) path_ = "?", reported_ = true;
+  }
   bool failed() const { return !path_.empty(); }
   // The first failure, "Could not write PATH: REASON"; empty when none.
   std::string text() const;
@@ -47,6 +52,13 @@ class WriteCheck {
 // Refuses (with a box naming the path) an input that is not there; gives
 // whether it is there.
 bool inputThere(std::string_view path);
+
+// The new files being built now (text targets, and whatever a caller adds):
+// an interrupted program removes them with removeUnfinishedFiles, which is
+// safe in a signal handler. A few at a time are kept.
+void noteUnfinished(const std::string& path);
+void forgetUnfinished(const std::string& path);
+void removeUnfinishedFiles();
 
 // A text file that a conversion writes in place of what is there.
 class TextTarget {

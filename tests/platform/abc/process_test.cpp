@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/abc/filemanager.h"
 #include "platform/abc/process.h"
+#include "platform/rt/clock.h"
 #include "platform/rt/driver.h"
 #include "support/temp_folder.h"
 
@@ -112,6 +116,32 @@ TEST_F(ProcessTest, WalkSteps) {
   // Only the empty walk gave the "no records" message.
   ASSERT_EQ(d.dialogs().calls().size(), 1u);
   EXPECT_EQ(d.dialogs().calls()[0].text, "There are no records to process.");
+}
+
+TEST_F(ProcessTest, AWalkWithNoWindowOnAScreenWaitsForNoTick) {
+  {
+    Lines l;
+    ASSERT_TRUE(rt::CREATE(l) && rt::OPEN(l));
+    rt::STREAM(l);
+    for (long no = 1; no <= 2000; ++no) {
+      l.rec.Group = 1;
+      l.rec.No = no;
+      l.rec.Text = "line";
+      ASSERT_TRUE(rt::ADD(l));
+    }
+    rt::FLUSH(l);
+    rt::CLOSE(l);
+  }
+  // A clock that only moves when a wait for a tick moves it.
+  auto clock = std::make_shared<rt::ManualClock>(1000);
+  rt::setClock(clock);
+  Walk w;
+  rt::TestDriver d;
+  long t = d.start("Walk", [&] { w.Run(); });
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  rt::setClock(nullptr);
+  EXPECT_EQ(std::count(w.taken.begin(), w.taken.end(), ','), 2000);
+  EXPECT_EQ(clock->nowMs(), 1000) << "the walk waited for timer ticks";
 }
 
 }  // namespace

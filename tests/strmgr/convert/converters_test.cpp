@@ -32,6 +32,11 @@ std::vector<Entry> tricky() {
       {"@n10.2", "", "", "", "Picture"},
       {"Exit", "x", "", "", "MenuItem"},
       {"  leading blanks", "", "", "", "Message"},
+      // Texts as programs show them: line breaks, and the signs a literal doubles.
+      {"Line\r\nNext", "", "Ligne\r\nSuivante", "", "String"},
+      {"a<b {1} <13> x{3}", "", "{{", "", "String"},
+      {std::string(255, '<'), "", std::string(255, '{'), "", "String"},
+      {std::string(30, '\x01') + "x", "", "", "", "String"},
   };
 }
 
@@ -61,7 +66,7 @@ TEST_F(ConvertTest, LanguageFileThroughATrnGroupAndBackKeepsEveryEntry) {
   auto written = lines(dir + "/group.trn");
   for (const auto& l : written) EXPECT_LE(l.size(), lm::TrnLineWidth) << l;
   EXPECT_EQ(written.front(), "Texts               GROUP");
-  EXPECT_EQ(written[1], "Items                 USHORT(7)");
+  EXPECT_EQ(written[1], "Items                 USHORT(11)");
   EXPECT_EQ(written.back(), "                    END");
 
   lm::G_LANGFILE = dir + "/back.ltf";
