@@ -74,6 +74,7 @@ struct ShownWindow {
   std::uint64_t lastPosted = 0;  // the number of the last user action posted from it
   bool takesInput = true;        // false while another window of its thread accepts
   bool sizing = false;           // a resize by the user waits to be reported
+  long lastKey = 0, lastChar = 0;  // the last key pressed in it, and the character it typed
   QSize declared;                // the size it opened with, in pixels: its least size unless it says one
 };
 

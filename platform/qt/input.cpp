@@ -54,12 +54,24 @@ long keyCode(const QKeyEvent& e) {
       case Qt::Key_Down: k = rt::DownKey; break;
       case Qt::Key_Insert: k = rt::InsertKey; break;
       case Qt::Key_Delete: k = rt::DeleteKey; break;
-      default: return 0;
+      default: {
+        // Punctuation: its key's code, Shift included, as the character says.
+        const QString t = e.text();
+        return t.size() == 1 && t[0].unicode() < 0x80 ? rt::keyCodeOfChar(static_cast<char>(t[0].unicode())) : 0;
+      }
     }
   if (e.modifiers() & Qt::ShiftModifier) k = rt::ShiftKey(k);
   if (e.modifiers() & Qt::ControlModifier) k = rt::CtrlKey(k);
   if (e.modifiers() & Qt::AltModifier) k = rt::AltKey(k);
   return k;
+}
+
+// The character a key typed (KEYCHAR) in the window's code page; 0 for none.
+long keyChar(const QKeyEvent& e, long charset) {
+  const QString t = e.text();
+  if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() == 0x7F) return 0;
+  const std::string b = fromQt(t, charset);
+  return b.size() == 1 ? static_cast<unsigned char>(b[0]) : 0;
 }
 
 bool alerted(const rt::ControlView* c, long key) {
@@ -169,6 +181,19 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
     });
   } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
     connect(e, &QLineEdit::editingFinished, this, edited);
+    // An IMM entry reports each keystroke that changed its text, with its key.
+    connect(e, &QLineEdit::textEdited, this, [this, id, feq, e] {
+      ShownWindow* sw = find(id);
+      const rt::ControlView* view = sw && sw->last ? sw->last->find(feq) : nullptr;
+      if (applying_ || !view || !view->flag(rt::PROP_Imm)) return;
+      rt::UserInput in;
+      in.event = rt::EVENT_NewSelection;
+      in.feq = feq;
+      in.typed = fromQt(e->text(), sw->charset);
+      in.keycode = sw->lastKey;
+      in.keychar = sw->lastChar;
+      post(*sw, in);
+    });
   } else if (auto* sp = qobject_cast<QSpinBox*>(widget)) {
     connect(sp, &QSpinBox::editingFinished, this, [send, sp] {
       send(rt::EVENT_Accepted, [sp](rt::UserInput& in, ShownWindow& sw) { in.typed = fromQt(sp->text(), sw.charset); });
@@ -218,9 +243,12 @@ bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
     in.event = rt::EVENT_AlertKey;
     in.feq = focus;
     in.keycode = key;
+    in.keychar = keyChar(e, w.charset);
     post(w, in);
     return true;
   }
+  w.lastKey = key;
+  w.lastChar = keyChar(e, w.charset);
   // A list that holds only the rows it shows moves through the program: the
   // keys that move in it reach the window's thread, which makes them scroll events.
   if (auto* list = qobject_cast<QTreeWidget*>(focused); list && w.last->find(focus) &&

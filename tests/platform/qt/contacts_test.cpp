@@ -109,6 +109,10 @@ TEST_F(DesktopContacts, TheBrowseAnswersTheWheelKeysAndTheRightButton) {
   ASSERT_TRUE(d.key(browse, List, rt::CtrlKey(rt::HomeKey)));
   EXPECT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c01"; })) << firstRow(browse);
 
+  // Typed on the list, the locator follows the characters, lower case kept.
+  ASSERT_TRUE(d.typeKeys(browse, List, "c15"));
+  EXPECT_TRUE(d.waitUntil([&] { return highlighted() == "c15"; })) << highlighted();
+
   // The right button on the second row: it is highlighted and the popup opens.
   auto clicked = std::async(std::launch::async, [&] { return d.rightClick(browse, List, 2); });
   auto popup = d.waitPopup();
