@@ -71,16 +71,18 @@ class DesktopContacts : public TempFolderTest {
 TEST_F(DesktopContacts, BrowseAnswersEveryChangeAfterTheFormIsCancelledOrClosed) {
   WindowRef browse = openBrowse();
   ASSERT_TRUE(browse);
-  for (int round = 1; round <= 6; ++round) {
+  for (int round = 1; round <= 7; ++round) {
     // The click is handled once the form it opens is over.
     auto pressed = std::async(std::launch::async, [&] { return d.press(browse, Change); });
     WindowRef form = d.waitWindow("Changing a Contact");
     ASSERT_TRUE(form) << "round " << round;
     ASSERT_TRUE(d.waitUntil([&] { return !enabled(browse); })) << "round " << round;
-    if (round < 6) {
+    if (round <= 5) {
       ASSERT_TRUE(d.press(form, FormCancel)) << "round " << round;
-    } else {
+    } else if (round == 6) {
       ASSERT_TRUE(d.close(form)) << "round " << round;  // the close box
+    } else {
+      ASSERT_TRUE(d.key(form, 0, rt::EscKey)) << "round " << round;
     }
     ASSERT_TRUE(d.waitClosed(form));
     ASSERT_TRUE(pressed.get()) << "round " << round;
