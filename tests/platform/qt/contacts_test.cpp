@@ -96,7 +96,7 @@ TEST_F(DesktopContacts, BrowseAnswersEveryChangeAfterTheFormIsCancelledOrClosed)
 TEST_F(DesktopContacts, TheBrowseAnswersTheWheelKeysAndTheRightButton) {
   WindowRef browse = openBrowse();
   ASSERT_TRUE(browse);
-  ASSERT_EQ(firstRow(browse), "c01");
+  ASSERT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c01"; }));
   // Each notch moves one record down, the page following past its end.
   ASSERT_TRUE(d.wheel(browse, List, -3));  // towards the user: down
   EXPECT_EQ(d.prop(browse, List, rt::PROP_Selected), "4");
