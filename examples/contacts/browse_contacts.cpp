@@ -35,7 +35,7 @@ struct BrowseContactsProc : abc::WindowManager {
   abc::ToolbarListBoxClass listTarget;
   abc::PopupClass popup;
   abc::WindowResizeClass resizer;
-  rt::Window w{rt::WINDOW("Contacts").at(0, 0, 240, 150).center()
+  rt::Window w{rt::WINDOW("Contacts").at(0, 0, 240, 150).center().resize()
                    .toolbar({
                        rt::BUTTON(3006, "First").at(0, 0, 20, 12),
                        rt::BUTTON(3008, "PgUp").at(20, 0, 20, 12),

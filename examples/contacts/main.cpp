@@ -16,7 +16,7 @@ namespace {
 enum { FileMenu = 1, BrowseItem, UpcaseItem, PreferencesItem, ExitItem };
 
 int program() {
-  rt::Window frame(rt::APPLICATION("Contacts Example").at(0, 0, 400, 260).menubar({
+  rt::Window frame(rt::APPLICATION("Contacts Example").at(0, 0, 400, 260).resize().menubar({
       rt::MENU(FileMenu, "&File",
                {rt::ITEM(BrowseItem, "&Contacts"), rt::ITEM(UpcaseItem, "&Upcase Cities"),
                 rt::ITEM(PreferencesItem, "&Preferences..."), rt::ITEM(ExitItem, "E&xit")}),

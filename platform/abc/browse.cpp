@@ -241,6 +241,7 @@ void BrowseClass::SetAlerts() {
   long slot = 1;
   while (!w->get(ListControl, rt::PROP_Alrt, slot).empty() && w->get(ListControl, rt::PROP_Alrt, slot) != "0") ++slot;
   for (long k : kNavigation) w->set(ListControl, rt::PROP_Alrt, k, slot++);
+  w->set(ListControl, rt::PROP_Imm, 1);  // the scroll bar and the wheel come as events
   // Every key that types a character, Shift or not, for the locator.
   for (char c = 0x20; c < 0x7F; ++c) w->set(ListControl, rt::PROP_Alrt, rt::keyCodeOfChar(c), slot++);
   if (SelectControl && !Selecting) w->HIDE(SelectControl);
@@ -362,6 +363,22 @@ long BrowseClass::TakeKey() {
   return Level_Benign;
 }
 
+// The list's scroll bar and the mouse wheel over it: the list holds only
+// the rows it shows, so it asks for the page to move.
+bool BrowseClass::TakeScroll(long event) {
+  switch (event) {
+    case rt::EVENT_ScrollUp: scroll(-1); break;
+    case rt::EVENT_ScrollDown: scroll(1); break;
+    case rt::EVENT_PageUp: scroll(-Items); break;
+    case rt::EVENT_PageDown: scroll(Items); break;
+    case rt::EVENT_ScrollTop: toEnd(false); break;
+    case rt::EVENT_ScrollBottom: toEnd(true); break;
+    default: return false;
+  }
+  if (Locator) Locator->Reset();
+  return true;
+}
+
 void BrowseClass::TakeSelect() {
   if (!UpdateViewRecord()) return;
   Window->SetResponse(RequestCompleted);
@@ -423,6 +440,7 @@ bool BrowseClass::TakeToolbarButton(long control) {
 long BrowseClass::TakeEvent() {
   long feq = rt::FIELD(), ev = rt::EVENT();
   if (feq == ListControl && ListControl) {
+    if (TakeScroll(ev)) return Level_Benign;
     if (ev == rt::EVENT_NewSelection) TakeNewSelection();
     else if (ev == rt::EVENT_AlertKey) TakeKey();
     else if (ev == rt::EVENT_Accepted) {

@@ -161,6 +161,8 @@ class BrowseClass : public WindowComponent {
   virtual void Ask(long request);
   // The window takes the highlighted record and ends (select mode).
   virtual void TakeSelect();
+  // A scroll event of the list (scroll bar, wheel); false for any other event.
+  virtual bool TakeScroll(long event);
   // A toolbar button: 3001-3010.
   virtual bool TakeToolbarButton(long control);
 

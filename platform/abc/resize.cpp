@@ -1,5 +1,7 @@
 #include "platform/abc/resize.h"
 
+#include "platform/rt/event.h"
+
 namespace abc {
 
 void WindowResizeClass::Init(rt::Window& w, long strategy, bool setMinSize) {
@@ -25,6 +27,17 @@ void WindowResizeClass::SetParentDefaults() {
 long WindowResizeClass::Parent(long feq) const {
   auto it = parents_.find(feq);
   return it == parents_.end() ? 0 : it->second;
+}
+
+long WindowResizeClass::TakeEvent() {
+  switch (rt::EVENT()) {
+    case rt::EVENT_Sized: case rt::EVENT_Maximized: case rt::EVENT_Restored:
+      if (rt::FIELD() == 0) Resize();
+      break;
+    default:
+      break;
+  }
+  return Level_Benign;
 }
 
 void WindowResizeClass::SetStrategy(long feq, long position, long size) { strategies_[feq] = {position, size}; }

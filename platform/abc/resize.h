@@ -40,6 +40,8 @@ class WindowResizeClass : public WindowComponent {
   // size restore too); a window smaller than the minimum is set back to it.
   void Resize();
   long Parent(long feq) const;
+  // The window was resized, maximised or restored: the controls follow.
+  long TakeEvent() override;
 
  private:
   struct Place {

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -72,6 +73,9 @@ struct ShownWindow {
   long charset = 0;
   std::uint64_t lastPosted = 0;  // the number of the last user action posted from it
   bool takesInput = true;        // false while another window of its thread accepts
+  bool sizing = false;           // a resize by the user waits to be reported
+  long lastKey = 0, lastChar = 0;  // the last key pressed in it, and the character it typed
+  QSize declared;                // the size it opened with, in pixels: its least size unless it says one
 };
 
 class Gui : public QObject {
@@ -135,6 +139,7 @@ class Gui : public QObject {
   ShownWindow* windowOf(QObject* o);
   void enableThread(long thread);
   void toFront(ShownWindow& w);
+  void sized(std::uint64_t id);
   void forgetAccepting(const ShownWindow& w);
 
   void runQueued();

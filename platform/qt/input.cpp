@@ -7,7 +7,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindowStateChangeEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -19,6 +24,7 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <optional>
 
 namespace qtui {
@@ -48,12 +54,24 @@ long keyCode(const QKeyEvent& e) {
       case Qt::Key_Down: k = rt::DownKey; break;
       case Qt::Key_Insert: k = rt::InsertKey; break;
       case Qt::Key_Delete: k = rt::DeleteKey; break;
-      default: return 0;
+      default: {
+        // Punctuation: its key's code, Shift included, as the character says.
+        const QString t = e.text();
+        return t.size() == 1 && t[0].unicode() < 0x80 ? rt::keyCodeOfChar(static_cast<char>(t[0].unicode())) : 0;
+      }
     }
   if (e.modifiers() & Qt::ShiftModifier) k = rt::ShiftKey(k);
   if (e.modifiers() & Qt::ControlModifier) k = rt::CtrlKey(k);
   if (e.modifiers() & Qt::AltModifier) k = rt::AltKey(k);
   return k;
+}
+
+// The character a key typed (KEYCHAR) in the window's code page; 0 for none.
+long keyChar(const QKeyEvent& e, long charset) {
+  const QString t = e.text();
+  if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() == 0x7F) return 0;
+  const std::string b = fromQt(t, charset);
+  return b.size() == 1 ? static_cast<unsigned char>(b[0]) : 0;
 }
 
 bool alerted(const rt::ControlView* c, long key) {
@@ -163,6 +181,19 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
     });
   } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
     connect(e, &QLineEdit::editingFinished, this, edited);
+    // An IMM entry reports each keystroke that changed its text, with its key.
+    connect(e, &QLineEdit::textEdited, this, [this, id, feq, e] {
+      ShownWindow* sw = find(id);
+      const rt::ControlView* view = sw && sw->last ? sw->last->find(feq) : nullptr;
+      if (applying_ || !view || !view->flag(rt::PROP_Imm)) return;
+      rt::UserInput in;
+      in.event = rt::EVENT_NewSelection;
+      in.feq = feq;
+      in.typed = fromQt(e->text(), sw->charset);
+      in.keycode = sw->lastKey;
+      in.keychar = sw->lastChar;
+      post(*sw, in);
+    });
   } else if (auto* sp = qobject_cast<QSpinBox*>(widget)) {
     connect(sp, &QSpinBox::editingFinished, this, [send, sp] {
       send(rt::EVENT_Accepted, [sp](rt::UserInput& in, ShownWindow& sw) { in.typed = fromQt(sp->text(), sw.charset); });
@@ -212,8 +243,23 @@ bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
     in.event = rt::EVENT_AlertKey;
     in.feq = focus;
     in.keycode = key;
+    in.keychar = keyChar(e, w.charset);
     post(w, in);
     return true;
+  }
+  w.lastKey = key;
+  w.lastChar = keyChar(e, w.charset);
+  // A list that holds only the rows it shows moves through the program: the
+  // keys that move in it reach the window's thread, which makes them scroll events.
+  if (auto* list = qobject_cast<QTreeWidget*>(focused); list && w.last->find(focus) &&
+                                                          w.last->find(focus)->flag(rt::PROP_Imm)) {
+    switch (key & ~0x200L) {
+      case rt::UpKey: case rt::DownKey: case rt::PgUpKey: case rt::PgDnKey: case rt::HomeKey: case rt::EndKey:
+        post(w, rt::UserInput::key(key, 0));
+        return true;
+      default:
+        break;
+    }
   }
   if (key == rt::EnterKey) {
     if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QAbstractItemView*>(focused)) return false;
@@ -234,6 +280,25 @@ bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
   return false;
 }
 
+// The user resized the window: its new client size goes to the program,
+// which keeps it within its limits and posts EVENT:Sized.
+void Gui::sized(std::uint64_t id) {
+  ShownWindow* w = find(id);
+  if (!w) return;
+  w->sizing = false;
+  if (!w->last || !w->client) return;
+  const rt::PixelScale scale = rt::pixelScale();
+  const QSize client = w->client->size();
+  const rt::ControlView& self = w->last->self;
+  auto differs = [](const std::string& units, int pixels, double perUnit) {
+    return std::abs(rt::toNumber(units) * perUnit - pixels) > 1.5;
+  };
+  if (!differs(self.prop(rt::PROP_Width), client.width(), scale.x) &&
+      !differs(self.prop(rt::PROP_Height), client.height(), scale.y))
+    return;
+  post(*w, rt::UserInput::resize(client.width() / scale.x, client.height() / scale.y));
+}
+
 bool Gui::eventFilter(QObject* o, QEvent* e) {
   switch (e->type()) {
     case QEvent::Close: {
@@ -249,16 +314,69 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       }
       return true;
     }
-    case QEvent::Move: case QEvent::Resize: {
+    case QEvent::Move: {
       if (applying_ || !e->spontaneous()) break;
       auto it = tops_.find(o);
-      if (it == tops_.end()) break;
-      auto* w = find(it->second);
-      if (!w || !w->client) break;
+      auto* w = it == tops_.end() ? nullptr : find(it->second);
+      if (!w) break;
       auto* frame = static_cast<QWidget*>(o);
-      QSize client = w->client->size();
-      rt::recordUserPlacement(w->ref, 0, frame->x(), frame->y(), client.width(), client.height());
+      rt::recordUserPlacement(w->ref, 0, frame->x(), frame->y());
       break;
+    }
+    case QEvent::Resize: {
+      // Looked at once the layout has placed the client: a drag's many
+      // steps come to the program as the size it ends at.
+      auto it = tops_.find(o);
+      auto* w = applying_ || it == tops_.end() ? nullptr : find(it->second);
+      if (!w || w->sizing) break;
+      w->sizing = true;
+      QTimer::singleShot(0, this, [this, id = it->second] { sized(id); });
+      break;
+    }
+    case QEvent::WindowStateChange: {
+      auto it = tops_.find(o);
+      auto* w = applying_ || it == tops_.end() ? nullptr : find(it->second);
+      if (!w) break;
+      const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+      const Qt::WindowStates now = static_cast<QWidget*>(o)->windowState();
+      rt::UserInput in;
+      if (now & Qt::WindowMinimized) in.event = rt::EVENT_Iconized;
+      else if (now & Qt::WindowMaximized) in.event = rt::EVENT_Maximized;
+      else if (before & (Qt::WindowMinimized | Qt::WindowMaximized)) in.event = rt::EVENT_Restored;
+      if (in.event) post(*w, in);
+      break;
+    }
+    case QEvent::Wheel: {
+      // Over a list that holds only the rows it shows: the program scrolls it.
+      auto* t = o->parent() ? qobject_cast<QTreeWidget*>(o->parent()) : nullptr;
+      ShownWindow* w = t ? windowOf(t) : nullptr;
+      const long feq = w ? feqOf(*w, t) : 0;
+      if (!feq || !w->last || !w->last->find(feq) || !w->last->find(feq)->flag(rt::PROP_Imm)) break;
+      const int notches = static_cast<QWheelEvent*>(e)->angleDelta().y() / 120;
+      if (notches) post(*w, rt::UserInput::wheel(feq, -notches));
+      return true;
+    }
+    case QEvent::MouseButtonPress: {
+      // The right button on a list: the row under it is highlighted and the
+      // list hears the key its popup waits for.
+      auto* me = static_cast<QMouseEvent*>(e);
+      auto* t = me->button() == Qt::RightButton && o->parent() ? qobject_cast<QTreeWidget*>(o->parent()) : nullptr;
+      ShownWindow* w = t ? windowOf(t) : nullptr;
+      const long feq = w ? feqOf(*w, t) : 0;
+      if (!feq) break;
+      rt::UserInput in;
+      if (o == t->header()->viewport()) {
+        in = rt::UserInput::click(feq, rt::MouseRight, 0, t->header()->logicalIndexAt(me->position().toPoint()) + 1,
+                                  rt::LISTZONE_Header);
+      } else if (o == t->viewport()) {
+        const QModelIndex at = t->indexAt(me->position().toPoint());
+        in = at.isValid() ? rt::UserInput::click(feq, rt::MouseRight, at.row() + 1, at.column() + 1)
+                          : rt::UserInput::click(feq, rt::MouseRight, 0, 0, rt::LISTZONE_Nowhere);
+      } else {
+        break;
+      }
+      post(*w, in);
+      return true;
     }
     case QEvent::FocusOut: {
       auto* t = qobject_cast<QPlainTextEdit*>(o);

@@ -324,7 +324,7 @@ bool GuiTestDriver::resize(const rt::WindowRef& w, long width, long height) {
     const QSize client(static_cast<int>(std::lround(width * scale.x)), static_cast<int>(std::lround(height * scale.y)));
     frame->resize(frame->size() - sw->client->size() + client);  // the frame's border dragged
     return true;
-  });
+  }, false);  // a window that keeps its size does not take it
 }
 
 bool GuiTestDriver::close(const rt::WindowRef& w) {

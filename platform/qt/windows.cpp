@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -49,6 +50,17 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
   }
   if (old && old->activations != s->activations) toFront(w);
 
+  // The caret and selection the program holds (OPEN selects the first
+  // control's text, SELECT and CHANGE place them), where no edit is in progress.
+  for (std::size_t i = 0; i < s->controls.size(); ++i) {
+    const rt::ControlView& c = s->controls[i];
+    const rt::ControlView* before = old ? &old->controls[i] : nullptr;
+    if (before && before->selStart == c.selStart && before->selEnd == c.selEnd && before->screen == c.screen) continue;
+    if (auto* e = qobject_cast<QLineEdit*>(w.widgets[c.feq].data()); e && !e->isModified() && c.selStart > 0) {
+      if (c.selEnd >= c.selStart) e->setSelection(static_cast<int>(c.selStart - 1), static_cast<int>(c.selEnd - c.selStart + 1));
+      else e->setCursorPosition(static_cast<int>(c.selStart - 1));
+    }
+  }
   // The focus the program gave (OPEN, SELECT).
   if ((!old || old->focus != s->focus || old->selections != s->selections) && s->focus)
     if (QWidget* f = widget(s->window, s->focus)) f->setFocus(Qt::OtherFocusReason);
@@ -172,8 +184,19 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
                                    (w.toolbar ? w.toolbar->sizeHint().height() : 0) +
                                    (zones.empty() ? 0 : top->statusBar()->sizeHint().height()));
     QSize want(width + extra.width(), height + extra.height());
-    if (std::abs(frame->width() - want.width()) > 1 || std::abs(frame->height() - want.height()) > 1)
-      frame->resize(want);
+    if (!w.declared.isValid()) w.declared = QSize(width, height);
+    if (!c.flag(rt::PROP_Resize)) {
+      frame->setFixedSize(want);  // a window without RESIZE keeps its size
+    } else {
+      auto least = [&](long p, int declared, double perUnit) {
+        return has(c, p) ? static_cast<int>(std::lround(rt::toNumber(c.prop(p)) * perUnit)) : declared;
+      };
+      frame->setMinimumSize(least(rt::PROP_MinWidth, w.declared.width(), scale.x) + extra.width(),
+                            least(rt::PROP_MinHeight, w.declared.height(), scale.y) + extra.height());
+      frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      if (std::abs(frame->width() - want.width()) > 1 || std::abs(frame->height() - want.height()) > 1)
+        frame->resize(want);
+    }
   }
   if (!old) {
     if (c.flag(rt::PROP_Center) || !has(c, rt::PROP_Xpos)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -183,6 +184,34 @@ TEST(DesktopEditing, AnEntryHoldsItsPicturesWidthAndShowsWhatTheProgramKept) {
     });
     EXPECT_EQ(shown, c.shown) << c.typed;
   }
+}
+
+// An IMM entry reports each keystroke with the key and the character typed.
+TEST(DesktopEditing, AnImmEntryReportsEachKeystroke) {
+  qtui::GuiTestDriver d;
+  String<10> text;
+  std::mutex mu;
+  std::vector<std::tuple<long, long, std::string>> seen;  // KEYCODE, KEYCHAR, the variable
+  long t = d.start("Imm", [&] {
+    Window win(WINDOW("Imm").at(0, 0, 100, 40).controls({ENTRY(Name, "@s10").at(4, 4, 60, 10).use(text).imm()}));
+    win.OPEN();
+    while (win.ACCEPT())
+      if (EVENT() == EVENT_NewSelection) {
+        std::lock_guard lock(mu);
+        seen.emplace_back(KEYCODE(), KEYCHAR(), text.clip());
+      }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Imm");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.typeKeys(w, Name, "aB"));
+  ASSERT_TRUE(d.waitUntil([&] {
+    std::lock_guard lock(mu);
+    return seen.size() == 2;
+  }));
+  EXPECT_EQ(seen, (std::vector<std::tuple<long, long, std::string>>{{'A', 'a', "a"}, {ShiftKey('B'), 'B', "aB"}}));
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
 }  // namespace

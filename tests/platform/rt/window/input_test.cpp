@@ -124,6 +124,8 @@ TEST(Input, TypingEditsTheTextAtTheCaret) {
   const Case cases[] = {
       {"an entry opens with its clipped value selected: typing replaces it",
        [](Form& f) { return f.d.typeKeys(f.w, "Bob"); }, Name, "Bob", {4, 3}},
+      {"a character no key of the keyboard types goes in as it is",
+       [](Form& f) { return f.d.typeKeys(f.w, "Zo\xeb"); }, Name, "Zo\xeb", {4, 3}},
       {"End, then typing appends",
        [](Form& f) { return keys(f, {EndKey}) && f.d.typeKeys(f.w, " Jr"); }, Name, "Ann Jr", {7, 6}},
       {"Home and Delete", [](Form& f) { return keys(f, {HomeKey, DeleteKey}); }, Name, "nn", {1, 0}},
