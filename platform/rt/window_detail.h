@@ -20,6 +20,7 @@
 #include "platform/rt/anyref.h"
 #include "platform/rt/listformat.h"
 #include "platform/rt/queue.h"
+#include "platform/rt/windowbackend.h"
 
 namespace rt {
 class Window;
@@ -29,7 +30,7 @@ struct WindowSnapshot;
 namespace rt::detail {
 
 // What a user's raw action is; the window's thread turns it into events.
-enum class Action { Event, Key, Click, Wheel, CloseBox, Resize };
+using Action = InputAction;
 
 struct PostedEvent {
   long event = 0, feq = 0, keycode = 0;
@@ -178,7 +179,15 @@ std::string listValue(const Control& c, long row);
 // resize) into the runtime's events for the window, in order, changing the
 // window as the action does (text typed, caret, focus). Called on the
 // window's thread with the window locked.
-void handleInput(WindowState& w, const PostedEvent& in, std::vector<PostedEvent>& out);
+// The clipboard is read before and written after, outside the window's lock
+// (the desktop's clipboard lives on the GUI thread).
+struct Clipboard {
+  std::optional<std::string> in;   // what it holds, read when the action pastes
+  std::optional<std::string> out;  // what the action copied or cut
+};
+void handleInput(WindowState& w, const PostedEvent& in, std::vector<PostedEvent>& out, Clipboard& clip);
+// Whether the action pastes (and so needs the clipboard read first).
+bool pastes(const PostedEvent& in);
 // Whether a control is one the user types text into.
 bool isTextInput(long type);
 
