@@ -210,6 +210,7 @@ inline constexpr long EVENT_Suspend = 0x208;
 inline constexpr long EVENT_Resume = 0x209;
 inline constexpr long EVENT_Notify = 0x20A;
 inline constexpr long EVENT_Timer = 0x20B;
+inline constexpr long EVENT_Maximize = 0x223;  // a request to the window: maximise (from the tray: show again)
 inline constexpr long EVENT_Moved = 0x230;
 inline constexpr long EVENT_Sized = 0x231;
 inline constexpr long EVENT_Restored = 0x232;

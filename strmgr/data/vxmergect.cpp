@@ -1,6 +1,11 @@
 #include "strmgr/data/vxmergect.h"
 
+#include <algorithm>
+
+#include "platform/rt/equates.h"
 #include "platform/rt/error.h"
+#include "platform/rt/event.h"
+#include "platform/rt/message.h"
 #include "platform/rt/evaluate.h"
 #include "platform/win/chars.h"
 
@@ -87,6 +92,49 @@ void VXMERGECT::MERGE(rt::AnyRef text) {
   if (merged.size() < value.size()) merged.resize(value.size(), ' ');
   text.set(merged);
   DEBUG("End Merge");
+}
+
+void VXMERGECT::SELECTTOKEN(rt::Window& window, long control, rt::AnyRef text) {
+  // Module VXMerge, window P7$TOKENWINDOW.
+  enum { LIST = 1, SELECT, CLOSE };
+  MergeTokenQueue empty;
+  MergeTokenQueue& q = EXPRESSIONQ ? *EXPRESSIONQ : empty;
+  rt::Window picker(rt::WINDOW("Select Merge Token Field").at(0, 0, 300, 150).center().modal().controls({
+      rt::LIST(LIST)
+          .at(4, 4, 292, 122)
+          .from(q)
+          .format("160L(2)|M~Token~@s40@320L(2)|M~Expression~@s80@")
+          .vscroll()
+          .alrt(rt::EnterKey),
+      rt::BUTTON(SELECT, "&Select").at(190, 130, 50, 14).isDefault(),
+      rt::BUTTON(CLOSE, "Cl&ose").at(246, 130, 50, 14),
+  }));
+  if (q.RECORDS() == 0)
+    rt::MESSAGE("There are no tokens available", "No Records", rt::ICON_Asterisk, rt::BUTTON_OK);
+  bool picked = false;
+  picker.OPEN();
+  picker.SELECT(LIST);
+  while (picker.ACCEPT()) {
+    long e = rt::EVENT(), f = rt::FIELD();
+    if (e == rt::EVENT_Accepted && f == CLOSE) {
+      rt::POST(rt::EVENT_CloseWindow);
+    } else if ((e == rt::EVENT_Accepted && f == SELECT) || (e == rt::EVENT_AlertKey && f == LIST)) {
+      long row = picker.CHOICE(LIST);
+      if (row >= 1 && row <= q.RECORDS()) {
+        // The number of characters before the caret.
+        long p = window.getLong(control, rt::PROP_SelStart) - 1;
+        std::string value = text.get();
+        p = std::clamp(p, 0L, static_cast<long>(value.size()));
+        std::string inserted = value.substr(0, static_cast<std::size_t>(p)) + "{" + q.entry(row).TOKEN.clip() + "}" +
+                               value.substr(static_cast<std::size_t>(p));
+        text.set(inserted);  // a fixed-length variable cuts the end
+      }
+      picked = true;
+      rt::POST(rt::EVENT_CloseWindow);
+    }
+  }
+  picker.CLOSE();
+  if (picked) window.DISPLAY(control);
 }
 
 }  // namespace lm

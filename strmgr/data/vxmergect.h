@@ -40,6 +40,9 @@ class VXMERGECT : public PARSERCT {
   virtual void INIT();
   virtual void KILL();
   rt::Byte PUTTOKEN(long n, std::string_view value) override;
+  // Shows the tokens in a picker; the chosen one goes into the text, in
+  // braces, at the caret of the window's control, and the control shows it.
+  virtual void SELECTTOKEN(rt::Window& window, long control, rt::AnyRef text);
   virtual void ADDEXPRESSION(std::string_view token, std::string_view expression);
   void MERGE(rt::AnyRef text);
 

@@ -31,16 +31,20 @@ class Setup : public FormsProgram {
     run([&] {
       rt::Window frame(rt::APPLICATION("Host").at(0, 0, 200, 100));
       frame.OPEN();
-      std::atomic<bool> robotDone{false};
       rt::WindowRef ref = frame.ref();
+      // The robot ends the frame with an event of its own; a close that comes
+      // first was the set-up window's.
       std::thread user([&] {
         robot(ref);
-        robotDone = true;
-        rt::POST(rt::EVENT_CloseWindow, 0, 1);
+        rt::POST(rt::EVENT_User, 0, 1);
       });
+      closedBySetup = true;
       while (frame.ACCEPT()) {
+        if (rt::EVENT() == rt::EVENT_User) {
+          closedBySetup = false;
+          break;
+        }
       }
-      closedBySetup = !robotDone;
       user.join();
       frame.CLOSE();
     });
