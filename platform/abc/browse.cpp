@@ -8,6 +8,7 @@
 #include "platform/abc/popup.h"
 #include "platform/rt/event.h"
 #include "platform/rt/string.h"
+#include "platform/rt/windowbackend.h"
 
 namespace abc {
 
@@ -239,7 +240,8 @@ void BrowseClass::SetAlerts() {
   long slot = 1;
   while (!w->get(ListControl, rt::PROP_Alrt, slot).empty() && w->get(ListControl, rt::PROP_Alrt, slot) != "0") ++slot;
   for (long k : kNavigation) w->set(ListControl, rt::PROP_Alrt, k, slot++);
-  for (long k = 0x20; k < 0x7F; ++k) w->set(ListControl, rt::PROP_Alrt, k, slot++);
+  // Every key that types a character, Shift or not, for the locator.
+  for (char c = 0x20; c < 0x7F; ++c) w->set(ListControl, rt::PROP_Alrt, rt::keyCodeOfChar(c), slot++);
   if (SelectControl && !Selecting) w->HIDE(SelectControl);
   if (Window->Request == ViewRecord)
     for (long c : {InsertControl, ChangeControl, DeleteControl})
@@ -351,7 +353,8 @@ long BrowseClass::TakeKey() {
     case rt::DeleteKey: if (DeleteControl) Ask(DeleteRecord); break;
     case rt::MouseRight: if (Popup) Popup->Ask(); break;
     default:
-      if (Locator && Locator->TakeKey(k)) locate();
+      // The locator takes the character typed, not the key: Shift+C is "C", C is "c".
+      if (Locator && Locator->TakeKey(rt::KEYCHAR() ? rt::KEYCHAR() : k)) locate();
       return Level_Benign;
   }
   if (Locator) Locator->Reset();

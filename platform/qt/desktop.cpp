@@ -1,6 +1,8 @@
 #include "platform/qt/desktop.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QThread>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <string_view>
 
@@ -27,8 +30,21 @@ class DesktopBackend : public rt::Backend {
   void closed(const rt::WindowRef& w) override { gui_->closed(w); }
   void shown(const std::shared_ptr<const rt::WindowSnapshot>& s) override { gui_->shown(s); }
   rt::PixelScale pixelScale() const override { return scale_; }
+  std::optional<std::string> clipboard() override {
+    std::string text;
+    onGui([&] { text = fromQt(QGuiApplication::clipboard()->text(), 0); });
+    return text;
+  }
+  bool setClipboard(std::string_view text) override {
+    onGui([&] { QGuiApplication::clipboard()->setText(toQt(std::string(text), 0)); });
+    return true;
+  }
 
  private:
+  void onGui(const std::function<void()>& f) {
+    if (QThread::currentThread() == gui_->thread()) f();
+    else gui_->now(f);
+  }
   Gui* gui_;
   rt::PixelScale scale_;
 };

@@ -177,7 +177,37 @@ bool TestDriver::key(const WindowRef& w, long feq, long keycode) {
   return send(w, e);
 }
 
-bool TestDriver::close(const WindowRef& w) { return post(w, EVENT_CloseWindow) && waitClosed(w); }
+bool TestDriver::close(const WindowRef& w) { return closeBox(w) && waitClosed(w); }
+
+bool TestDriver::closeBox(const WindowRef& w) { return send(w, UserInput::closeBox()); }
+
+bool TestDriver::typeKeys(const WindowRef& w, std::string_view text) {
+  for (char c : text)
+    if (!send(w, UserInput::key(keyCodeOfChar(c), static_cast<unsigned char>(c)))) return false;
+  return true;
+}
+
+bool TestDriver::pressKey(const WindowRef& w, long keycode, std::optional<long> keychar) {
+  return send(w, UserInput::key(keycode, keychar.value_or(charOfKeyCode(keycode))));
+}
+
+bool TestDriver::click(const WindowRef& w, long feq, long row, long column, long zone) {
+  return reachable(w, feq) && send(w, UserInput::click(feq, MouseLeft, row, column, zone));
+}
+bool TestDriver::rightClick(const WindowRef& w, long feq, long row, long column) {
+  return reachable(w, feq) && send(w, UserInput::click(feq, MouseRight, row, column));
+}
+bool TestDriver::doubleClick(const WindowRef& w, long feq, long row, long column) {
+  return reachable(w, feq) && send(w, UserInput::click(feq, MouseLeft2, row, column));
+}
+
+bool TestDriver::wheel(const WindowRef& w, long feq, long steps) {
+  return reachable(w, feq) && send(w, UserInput::wheel(feq, steps));
+}
+
+bool TestDriver::resize(const WindowRef& w, std::optional<double> width, std::optional<double> height) {
+  return send(w, UserInput::resize(width, height));
+}
 
 void TestDriver::abandon(long thread) { detail::abandonThread(thread); }
 

@@ -73,8 +73,38 @@ class TestDriver {
   // A key pressed on the control: EVENT:AlertKey when alerted there or on the
   // window; otherwise Enter accepts a button.
   bool key(const WindowRef& w, long feq, long keycode);
-  // The close box: EVENT:CloseWindow, then waits for the window to close.
+  // The close box: the edit in progress completes, EVENT:CloseWindow
+  // follows; then waits for the window to close.
   bool close(const WindowRef& w);
+
+  // What a person does, through the keystroke handling the desktop uses
+  // (the window's thread turns each action into the runtime's events; each
+  // call waits until the last of them is handled).
+  //
+  //   d.click(w, Name);                    // focus on the entry, caret at its end
+  //   d.typeKeys(w, "Smith");              // key by key at the caret
+  //   d.pressKey(w, rt::AltKey('O'));      // the edit completes, then OK is pressed
+  //
+  // Types the text key by key at the caret of the control with the focus.
+  bool typeKeys(const WindowRef& w, std::string_view text);
+  // A key or chord where the focus is (EnterKey, EscKey, TabKey,
+  // ShiftKey(TabKey), AltKey('O'), InsertKey, DeleteKey, CtrlKey('V'), ...);
+  // the character it types is taken from the key unless given.
+  bool pressKey(const WindowRef& w, long keycode, std::optional<long> keychar = std::nullopt);
+  // Mouse clicks on a control: on a list at a row and column (0: off the
+  // rows; zone LISTZONE_Header for its header), on an entry with the caret
+  // before character `column` (0: at the end).
+  bool click(const WindowRef& w, long feq, long row = 0, long column = 0, long zone = LISTZONE_Field);
+  bool rightClick(const WindowRef& w, long feq, long row = 0, long column = 0);
+  bool doubleClick(const WindowRef& w, long feq, long row = 0, long column = 0);
+  // Turns the mouse wheel over a control by notches (positive: towards the end).
+  bool wheel(const WindowRef& w, long feq, long steps);
+  // The user resizes the window (client size in dialog units).
+  bool resize(const WindowRef& w, std::optional<double> width, std::optional<double> height);
+  // The close box, without waiting for the window to close (the program may keep it).
+  bool closeBox(const WindowRef& w);
+  // The control with the focus.
+  long focus(const WindowRef& w) const { return w.focus(); }
   std::string prop(const WindowRef& w, long feq, long prop, long index = 0) const { return w.get(feq, prop, index); }
 
   // Ends the event loops of a thread that will not end by itself.

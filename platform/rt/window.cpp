@@ -156,8 +156,10 @@ void Window::OPEN() {
     s_->pendingClose = s_->broke = s_->inactive = false;
     s_->nextTimer = clock().nowMs() + static_cast<std::int64_t>(toNumber(s_->get(0, PROP_Timer, 0))) * 10;
     s_->focus = 0;
+    // The first control in the tab order has the focus.
     for (auto& c : s_->controls)
-      if (detail::takesFocus(c.type) && !detail::flagOn(c, PROP_Hide) && !detail::flagOn(c, PROP_Disable)) {
+      if (detail::takesFocus(c.type) && !c.toolbar && !detail::flagOn(c, PROP_Skip) &&
+          s_->get(c.feq, PROP_Visible, 0) == "1" && s_->get(c.feq, PROP_Enabled, 0) == "1") {
         s_->focus = c.feq;
         break;
       }
@@ -434,15 +436,39 @@ void Window::UPDATE(std::optional<long> feq) {
 }
 
 void Window::SELECT(long feq, long row) {
+  if (row <= 0) {
+    std::lock_guard lock(s_->mu);
+    auto* c = s_->find(feq);
+    if (c && detail::isTextInput(c->type)) row = -1;  // the whole text
+  }
+  if (row == -1) return SELECT(feq, 1, -1);
+  select(feq, [row](detail::Control& c) {
+    if (row <= 0) return;
+    if (detail::isTextInput(c.type)) {
+      c.selStart = row;
+      c.selEnd = row - 1;
+      return;
+    }
+    c.choice = row;
+    if (detail::isListLike(c.type)) c.screen = detail::listValue(c, row);
+  });
+}
+
+void Window::SELECT(long feq, long start, long end) {
+  select(feq, [start, end](detail::Control& c) {
+    if (!detail::isTextInput(c.type)) return;
+    c.selStart = std::max(1L, start);
+    c.selEnd = end < 0 ? static_cast<long>(c.screen.size()) : end;
+  });
+}
+
+void Window::select(long feq, const std::function<void(detail::Control&)>& mark) {
   long thread;
   {
     std::lock_guard lock(s_->mu);
     auto* c = s_->find(feq);
     if (!c || feq == 0) return;
-    if (row > 0) {
-      c->choice = row;
-      if (detail::isListLike(c->type)) c->screen = detail::listValue(*c, row);
-    }
+    mark(*c);
     s_->focus = feq;
     thread = s_->open ? s_->thread : 0;
   }
@@ -453,6 +479,22 @@ void Window::SELECT(long feq, long row) {
     e.window = s_->id;
     detail::post(thread, std::move(e));
   }
+}
+
+void Window::CHANGE(long feq, std::string_view value) {
+  {
+    std::lock_guard lock(s_->mu);
+    auto* c = s_->find(feq);
+    if (!c || feq == 0) return;
+    if (c->use.bound()) {
+      c->use.set(value);
+      s_->display(*c, true);
+    } else {
+      c->screen = std::string(value);
+    }
+    c->edited = false;
+  }
+  notifyChanged(s_, feq, PROP_ScreenText, 0);
 }
 
 long Window::CHOICE(long feq) const {
@@ -512,12 +554,30 @@ void Window::DESTROY(long feq, std::optional<long> last) {
   for (long f : gone) notifyChanged(s_, f, PROP_Type, 0);
 }
 
-void Window::ALERT(long key) {
-  std::lock_guard lock(s_->mu);
+namespace {
+void alert(detail::Control& c, long key) {
   long n = 0;
-  for (auto& [k, v] : s_->self.props)
+  for (auto& [k, v] : c.props)
     if (k.first == PROP_Alrt) n = std::max(n, k.second);
-  s_->self.props[{PROP_Alrt, n + 1}] = numberText(static_cast<double>(key));
+  c.props[{PROP_Alrt, n + 1}] = numberText(static_cast<double>(key));
+}
+void unalert(detail::Control& c, std::optional<long> key) {
+  for (auto it = c.props.begin(); it != c.props.end();) {
+    if (it->first.first == PROP_Alrt && (!key || static_cast<long>(toNumber(it->second)) == *key)) it = c.props.erase(it);
+    else ++it;
+  }
+}
+}  // namespace
+
+void Window::ALERT(long key) { ALERT_CONTROL(0, key); }
+void Window::UNALERT(std::optional<long> key) { UNALERT_CONTROL(0, key); }
+void Window::ALERT_CONTROL(long feq, long key) {
+  std::lock_guard lock(s_->mu);
+  if (auto* c = s_->find(feq)) alert(*c, key);
+}
+void Window::UNALERT_CONTROL(long feq, std::optional<long> key) {
+  std::lock_guard lock(s_->mu);
+  if (auto* c = s_->find(feq)) unalert(*c, key);
 }
 
 void Window::setUse(long feq, AnyRef var) {

@@ -27,6 +27,7 @@
 // window's PROP:Pixels is set.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -44,6 +45,7 @@ namespace rt {
 
 namespace detail {
 struct WindowState;
+struct Control;
 }
 
 // ---- declarations ----
@@ -193,6 +195,8 @@ class WindowRef {
   std::string title() const { return get(0, PROP_Text); }
   std::string procedure() const;
   long thread() const;
+  // The control that has the focus (0: none).
+  long focus() const;
   bool isOpen() const;
   // The window's number, unique in the process.
   std::uint64_t id() const;
@@ -274,8 +278,15 @@ class Window {
   void DISPLAY(std::optional<long> feq = std::nullopt);
   // UPDATE: what the controls show (all when omitted) back into their USE variables.
   void UPDATE(std::optional<long> feq = std::nullopt);
-  // SELECT: gives the control the focus (EVENT:Selected follows); for a list also highlights row.
+  // SELECT: gives the control the focus (EVENT:Selected follows); for a list
+  // also highlights row; for a text control puts the caret before character
+  // `row` (1-based), or without it selects the whole text.
   void SELECT(long feq, long row = 0);
+  // SELECT(feq, start, end) of a text control: the focus, with characters
+  // start..end selected (none when end < start) and the caret at start.
+  void SELECT(long feq, long start, long end);
+  // CHANGE: the control shows the value and its USE variable takes it.
+  void CHANGE(long feq, std::string_view value);
   // CHOICE: the highlighted row of a list, the chosen radio of an option, the tab of a sheet.
   long CHOICE(long feq) const;
   long FOCUS() const;
@@ -286,6 +297,11 @@ class Window {
   void DESTROY(long feq, std::optional<long> last = std::nullopt);
   // ALERT(key) on the window: the key raises EVENT:AlertKey wherever the focus is.
   void ALERT(long key);
+  // UNALERT(key): the key is no longer alerted on the window; all keys when omitted.
+  void UNALERT(std::optional<long> key = std::nullopt);
+  // The same on one control: the key raises EVENT:AlertKey while it has the focus.
+  void ALERT_CONTROL(long feq, long key);
+  void UNALERT_CONTROL(long feq, std::optional<long> key = std::nullopt);
   // PROP:Use: binds a control to a variable.
   void setUse(long feq, AnyRef var);
   // The variable a control is bound to (unbound when it has none).
@@ -303,6 +319,8 @@ class Window {
 
  private:
   void setRange(long feq, std::optional<long> last, long prop, long value);
+  // Gives the control the focus after mark() set what it selects.
+  void select(long feq, const std::function<void(detail::Control&)>& mark);
 };
 
 // ---- the thread's windows ----

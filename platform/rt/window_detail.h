@@ -20,6 +20,7 @@
 #include "platform/rt/anyref.h"
 #include "platform/rt/listformat.h"
 #include "platform/rt/queue.h"
+#include "platform/rt/windowbackend.h"
 
 namespace rt {
 class Window;
@@ -29,7 +30,7 @@ struct WindowSnapshot;
 namespace rt::detail {
 
 // What a user's raw action is; the window's thread turns it into events.
-enum class Action { Event, Key, Click, Wheel, CloseBox, Resize };
+using Action = InputAction;
 
 struct PostedEvent {
   long event = 0, feq = 0, keycode = 0;

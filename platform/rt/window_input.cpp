@@ -352,11 +352,12 @@ struct Actions {
   void key() {
     const long k = in.keycode;
     Control* f = w.focus ? w.find(w.focus) : nullptr;
-    if (w.alerted(w.focus, k)) {
+    if (k == 0 && in.keychar == 0) return;
+    if (k && w.alerted(w.focus, k)) {
       emit(EVENT_AlertKey, w.focus);
       return;
     }
-    if (Control* hot = keyed(k)) {
+    if (Control* hot = k ? keyed(k) : nullptr) {
       activate(*hot);
       return;
     }

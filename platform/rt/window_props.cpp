@@ -177,13 +177,14 @@ std::string listValue(const Control& c, long row) {
 namespace {
 // What a text control shows for a value: formatted by its picture and
 // clipped (a number or date also without the blanks before it).
+char textPictureKind(const Control& c) { return c.type == CREATE_text ? 0 : pictureKind(raw(c, PROP_Text)); }
+std::string clipped(const Control& c, std::string_view text) {
+  char kind = textPictureKind(c);
+  return !kind || kind == 'S' ? CLIP(text) : trimmed(text);
+}
 std::string shownText(const Control& c, std::string_view v) {
-  if (c.type == CREATE_text) return CLIP(v);
-  std::string pic = raw(c, PROP_Text);
-  char kind = pictureKind(pic);
-  if (!kind) return CLIP(v);
-  std::string f = FORMAT(v, pic);
-  return kind == 'S' ? CLIP(f) : trimmed(f);
+  char kind = textPictureKind(c);
+  return clipped(c, kind ? FORMAT(v, raw(c, PROP_Text)) : std::string(v));
 }
 }  // namespace
 
@@ -196,7 +197,7 @@ void WindowState::display(Control& c, bool force) {
       // What the user typed and the program has not taken yet stays; so does
       // text that stands for the value the program holds.
       if (c.edited && !flagOn(c, PROP_Imm)) return;
-      if (shownText(c, c.screen) == shown) return;
+      if (clipped(c, c.screen) == shown) return;
     }
     c.screen = shown;
   } else if (hasPicture(c.type)) {
@@ -261,7 +262,8 @@ std::string WindowState::get(long feq, long prop, long index) const {
       return c == &self && open && !inactive && !flagOn(self, PROP_Hide) && !flagOn(self, PROP_Iconize) ? "1" : "";
     case PROP_Handle: return c == &self ? longText(static_cast<long>(id)) : std::string();
     case PROP_Use: return c->use.get();
-    case PROP_Selected: return longText(c->choice);
+    case PROP_Selected: return longText(isTextInput(c->type) ? c->selStart : c->choice);
+    case PROP_SelEnd: return isTextInput(c->type) ? longText(c->selEnd) : std::string();
     case PROP_Items: return longText(items(*c));
     case PROP_Checked:
       return c->type == CREATE_check && compareBlankPadded(c->screen, get(feq, PROP_TrueValue, 0)) == 0 ? "1" : "";
@@ -348,10 +350,21 @@ bool WindowState::set(long feq, long prop, long index, std::string_view value) {
       display(*c);
       return true;
     case PROP_Selected:
-      c->choice = static_cast<long>(toNumber(v));
+      // Of a text control the caret, with nothing selected; else the row, radio or tab.
+      if (isTextInput(c->type)) {
+        c->selStart = std::max(1L, static_cast<long>(toNumber(v)));
+        c->selEnd = c->selStart - 1;
+      } else {
+        c->choice = static_cast<long>(toNumber(v));
+      }
+      return true;
+    case PROP_SelEnd:
+      if (!isTextInput(c->type)) return false;
+      c->selEnd = static_cast<long>(toNumber(v));
       return true;
     case PROP_ScreenText:
       c->screen = v;
+      c->edited = false;
       return true;
     case PROP_Checked:
       c->screen = get(feq, trimmed(v).empty() || trimmed(v) == "0" ? PROP_FalseValue : PROP_TrueValue, 0);
@@ -419,6 +432,9 @@ long WindowRef::getLong(long feq, long prop, long index) const {
 }
 std::string WindowRef::procedure() const {
   return s_ ? locked(s_, [](detail::WindowState& w) { return w.procedure; }) : std::string();
+}
+long WindowRef::focus() const {
+  return s_ ? locked(s_, [](detail::WindowState& w) { return w.focus; }) : 0;
 }
 long WindowRef::thread() const {
   return s_ ? locked(s_, [](detail::WindowState& w) { return w.thread; }) : 0;

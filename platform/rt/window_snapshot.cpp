@@ -1,6 +1,7 @@
 // What a window shows, as one immutable picture for a backend that draws on
 // another thread: made by the window's own thread, which alone may read the
 // USE variables and queues behind the controls.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rt/picture.h"
@@ -57,6 +58,10 @@ ControlView view(WindowState& w, Control& c) {
   v.screen = w.get(c.feq, PROP_ScreenText, 0);
   v.choice = c.choice;
   v.checked = !w.get(c.feq, PROP_Checked, 0).empty();
+  if (isTextInput(c.type)) {
+    v.selStart = std::clamp(c.selStart, 1L, static_cast<long>(v.screen.size()) + 1);
+    v.selEnd = std::clamp(c.selEnd, v.selStart - 1, static_cast<long>(v.screen.size()));
+  }
   if (c.type == CREATE_progress) v.progress = static_cast<long>(std::llround(toNumber(w.get(c.feq, PROP_Progress, 0))));
   if (isListLike(c.type)) {
     listRows(w, c);

@@ -38,8 +38,97 @@ std::uint64_t postInput(const WindowRef& w, const UserInput& in) {
   e.typed = in.typed;
   e.choose = in.choose;
   e.toggle = in.toggle;
+  e.action = in.action;
+  e.keychar = in.keychar;
+  e.row = in.row;
+  e.column = in.column;
+  e.zone = in.zone;
+  e.steps = in.steps;
+  e.width = in.width;
+  e.height = in.height;
   e.window = w.id();
   return detail::post(w.thread(), std::move(e));
+}
+
+UserInput UserInput::key(long keycode, long keychar) {
+  UserInput in;
+  in.action = InputAction::Key;
+  in.keycode = keycode;
+  in.keychar = keychar;
+  return in;
+}
+UserInput UserInput::click(long feq, long button, long row, long column, long zone) {
+  UserInput in;
+  in.action = InputAction::Click;
+  in.feq = feq;
+  in.keycode = button;
+  in.row = row;
+  in.column = column;
+  in.zone = zone;
+  return in;
+}
+UserInput UserInput::wheel(long feq, long steps) {
+  UserInput in;
+  in.action = InputAction::Wheel;
+  in.feq = feq;
+  in.steps = steps;
+  return in;
+}
+UserInput UserInput::closeBox() {
+  UserInput in;
+  in.action = InputAction::CloseBox;
+  return in;
+}
+UserInput UserInput::resize(std::optional<double> width, std::optional<double> height) {
+  UserInput in;
+  in.action = InputAction::Resize;
+  in.width = width;
+  in.height = height;
+  return in;
+}
+
+namespace {
+// The punctuation keys of a US keyboard: the key's code, what it types, and
+// what it types with Shift.
+struct PunctuationKey {
+  long code;
+  char plain, shifted;
+};
+constexpr PunctuationKey kPunctuation[] = {
+    {0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'}, {0xBE, '.', '>'}, {0xBF, '/', '?'},
+    {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'},
+};
+constexpr const char* kShiftedDigits = ")!@#$%^&*(";  // Shift+0 .. Shift+9
+}  // namespace
+
+long keyCodeOfChar(char c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if (c >= 'A' && c <= 'Z') return ShiftKey(c);
+  if ((c >= '0' && c <= '9') || c == ' ') return c;
+  for (int d = 0; d < 10; ++d)
+    if (kShiftedDigits[d] == c) return ShiftKey('0' + d);
+  for (auto& k : kPunctuation) {
+    if (k.plain == c) return k.code;
+    if (k.shifted == c) return ShiftKey(k.code);
+  }
+  if (c == '\r' || c == '\n') return EnterKey;
+  if (c == '\t') return TabKey;
+  return 0;
+}
+
+long charOfKeyCode(long keycode) {
+  if (keycode & 0x600) return 0;  // Ctrl or Alt
+  const bool shift = (keycode & 0x100) != 0;
+  const long k = keycode & 0xFF;
+  if (k >= 'A' && k <= 'Z') return shift ? k : k - 'A' + 'a';
+  if (k >= '0' && k <= '9') return shift ? kShiftedDigits[k - '0'] : k;
+  for (auto& p : kPunctuation)
+    if (p.code == k) return static_cast<unsigned char>(shift ? p.shifted : p.plain);
+  switch (k) {
+    case SpaceKey: return ' ';
+    case EnterKey: case TabKey: case EscKey: case BSKey: return k;
+    default: return 0;
+  }
 }
 
 bool waitHandled(const WindowRef& w, std::uint64_t number, std::chrono::milliseconds timeout) {

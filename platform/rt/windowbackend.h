@@ -33,6 +33,7 @@ struct ControlView {
   long choice = 0;     // the highlighted row, chosen radio or tab
   bool checked = false;
   long progress = 0;   // a progress bar's value
+  long selStart = 0, selEnd = 0;  // a text control's caret and selection (PROP:SelStart, PROP:SelEnd)
   // A list's rows: the text of each column as the list shows it (one column
   // for a FROM string), and each column's icon (empty when none).
   std::vector<std::vector<std::string>> rows, icons;
@@ -96,13 +97,45 @@ PixelScale pixelScale();
 
 // ---- input from the user ----
 
+// What kind of user action an input is. Event: the event itself, as the
+// backend made it. Every other kind is what the person did; the window's
+// thread turns it into the runtime's events (one keystroke handling for
+// every backend and the driver): Key at the control with the focus, Click on
+// a control (keycode MouseLeft, MouseRight or MouseLeft2), Wheel over a list,
+// CloseBox, Resize.
+enum class InputAction { Event, Key, Click, Wheel, CloseBox, Resize };
+
 // One user action on a window.
 struct UserInput {
   long event = 0, feq = 0, keycode = 0;
   std::optional<std::string> typed;  // the text typed into the control
   long choose = 0;                   // the row (list), tab (sheet) or radio (option) picked
   bool toggle = false;               // the check box was clicked
+  InputAction action = InputAction::Event;
+  long keychar = 0;                    // the character the key typed (KEYCHAR); 0 for none
+  long row = 0, column = 0;            // a click on a list: its row and column (0: none); on an entry: the caret's place
+  long zone = LISTZONE_Field;          // a click on a list: where (LISTZONE_Header on its header)
+  long steps = 0;                      // wheel notches, positive towards the end of the list
+  std::optional<double> width, height; // a resize: the new client size in dialog units
+
+  // A key at the control with the focus (keycode as the runtime codes it:
+  // KEYCODE; keychar the character typed). A letter is its upper-case code,
+  // +100h with Shift: 'a' is key('A', 'a'), 'A' is key(ShiftKey('A'), 'A').
+  static UserInput key(long keycode, long keychar);
+  static UserInput click(long feq, long button = MouseLeft, long row = 0, long column = 0, long zone = LISTZONE_Field);
+  static UserInput wheel(long feq, long steps);
+  static UserInput closeBox();
+  static UserInput resize(std::optional<double> width, std::optional<double> height);
 };
+
+// The runtime's key code for a character typed on a US keyboard (a letter
+// as its upper-case code, +100h with Shift; punctuation as its key's code);
+// 0 for a character no key types.
+long keyCodeOfChar(char c);
+// The character a key (as the runtime codes it) types, 0 for none: letters,
+// digits, space, punctuation, and Enter, Tab, Esc and Backspace as their
+// control characters.
+long charOfKeyCode(long keycode);
 // Queues the action for the window's thread without waiting and gives its
 // number; 0 when the window is not open.
 std::uint64_t postInput(const WindowRef& w, const UserInput& in);

@@ -1,0 +1,386 @@
+// A person at the keyboard and mouse, through the driver: every action goes
+// through the keystroke handling the desktop uses.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+#include "platform/rt/clipboard.h"
+#include "platform/rt/driver.h"
+#include "platform/rt/event.h"
+#include "platform/rt/queue.h"
+#include "platform/rt/window.h"
+#include "platform/rt/windowbackend.h"
+
+namespace {
+
+using namespace rt;
+
+enum { FileMenu = 1, SaveItem, ToolSave, NamePrompt, Name, Code, Age, Notes, Ok, Cancel, List, Last };
+
+struct Seen {
+  long event, feq, keycode, keychar;
+  std::string name;  // the USE variable of Name when the event came
+  bool operator==(const Seen&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Seen& s) {
+  return o << "{" << std::hex << s.event << ", " << std::dec << s.feq << ", " << std::hex << s.keycode << ", "
+           << s.keychar << std::dec << ", \"" << s.name << "\"}";
+}
+
+struct Row {
+  String<10> text;
+};
+
+// A form with a menu, a toolbar, entries, a text, a list and OK (the default
+// button). It records every event after opening; EVENT:User runs `program`
+// on its thread, as the procedure's own code would.
+struct Form {
+  TestDriver d;
+  String<30> name = "Ann";
+  String<5> code;
+  long age = 0;
+  std::string notes;
+  std::mutex mu;
+  std::vector<Seen> seen;
+  std::function<void(Window&)> program;
+  std::function<void(Window&)> declare;  // extra set-up after OPEN
+  WindowRef w;
+  long thread = 0;
+
+  explicit Form(std::function<void(Window&)> setup = {}) : declare(std::move(setup)) {
+    thread = d.start("Form", [this] {
+      Queue<Row> q(&Row::text);
+      for (auto t : {"one", "two", "three"}) {
+        q.text = t;
+        q.ADD();
+      }
+      Window win(WINDOW("Form").at(0, 0, 200, 120).resize().menubar({
+          MENU(FileMenu, "&File", {ITEM(SaveItem, "&Save")}),
+      }).toolbar({
+          BUTTON(ToolSave, "Save").at(0, 0, 20, 12),
+      }).controls({
+          PROMPT(NamePrompt, "&Name:"),
+          ENTRY(Name, "@s30").use(name),
+          ENTRY(Code, "@s5").use(code),
+          ENTRY(Age, "@n3").use(age),
+          TEXT(Notes).use(notes),
+          LIST(List).from(q).format("40L~Text~@s10@"),
+          BUTTON(Ok, "&OK").isDefault(),
+          BUTTON(Cancel, "Cancel"),
+      }));
+      win.OPEN();
+      if (declare) declare(win);
+      while (win.ACCEPT()) {
+        if (EVENT() == EVENT_OpenWindow) continue;
+        if (EVENT() == EVENT_User) {
+          if (program) program(win);
+          continue;
+        }
+        std::lock_guard lock(mu);
+        seen.push_back({EVENT(), FIELD(), KEYCODE(), KEYCHAR(), name.clip()});
+      }
+      win.CLOSE();
+    });
+    w = d.waitWindow("Form");
+  }
+  ~Form() {
+    if (w.isOpen()) {
+      d.post(w, EVENT_CloseWindow);
+      d.waitThreadEnd(thread);
+    }
+  }
+  std::vector<Seen> events() {
+    std::lock_guard lock(mu);
+    auto r = seen;
+    seen.clear();
+    return r;
+  }
+  // Runs code on the form's thread, as the program would.
+  bool run(std::function<void(Window&)> f) {
+    program = std::move(f);
+    return d.post(w, EVENT_User);
+  }
+  std::string screen(long feq) const { return w.get(feq, PROP_ScreenText); }
+  std::pair<long, long> selection(long feq) const { return {w.getLong(feq, PROP_SelStart), w.getLong(feq, PROP_SelEnd)}; }
+};
+
+using Steps = std::function<bool(Form&)>;
+
+bool keys(Form& f, std::initializer_list<long> ks) {
+  for (long k : ks)
+    if (!f.d.pressKey(f.w, k)) return false;
+  return true;
+}
+
+TEST(Input, TypingEditsTheTextAtTheCaret) {
+  struct Case {
+    const char* what;
+    Steps steps;
+    long feq;
+    std::string screen;
+    std::pair<long, long> selection;
+  };
+  const Case cases[] = {
+      {"an entry opens with its clipped value selected: typing replaces it",
+       [](Form& f) { return f.d.typeKeys(f.w, "Bob"); }, Name, "Bob", {4, 3}},
+      {"End, then typing appends",
+       [](Form& f) { return keys(f, {EndKey}) && f.d.typeKeys(f.w, " Jr"); }, Name, "Ann Jr", {7, 6}},
+      {"Home and Delete", [](Form& f) { return keys(f, {HomeKey, DeleteKey}); }, Name, "nn", {1, 0}},
+      {"Backspace before the caret", [](Form& f) { return keys(f, {EndKey, LeftKey, BSKey}); }, Name, "An", {2, 1}},
+      {"Shift+Left selects what typing replaces",
+       [](Form& f) { return keys(f, {EndKey, ShiftKey(LeftKey), ShiftKey(LeftKey)}) && f.d.typeKeys(f.w, "dy"); },
+       Name, "Ady", {4, 3}},
+      {"a click puts the caret before the character clicked",
+       [](Form& f) { return f.d.click(f.w, Name, 0, 2) && f.d.typeKeys(f.w, "l"); }, Name, "Alnn", {3, 2}},
+      {"an entry takes at most its picture's width",
+       [](Form& f) { return f.d.click(f.w, Code) && f.d.typeKeys(f.w, "abcdefg"); }, Code, "abcde", {6, 5}},
+      {"Ctrl+V pastes as typing would: as much as fits",
+       [](Form& f) {
+         SETCLIPBOARD("12\t3456789");
+         return f.d.click(f.w, Code) && f.d.typeKeys(f.w, "x") && keys(f, {CtrlKey('V')});
+       },
+       Code, "x1234", {6, 5}},
+      {"Ctrl+X cuts the selection, Ctrl+V puts it back at the caret",
+       [](Form& f) { return keys(f, {CtrlKey('X'), CtrlKey('V'), HomeKey, CtrlKey('V')}); }, Name, "AnnAnn", {4, 3}},
+      {"SELECT(feq, start, end) chooses what typing replaces",
+       [](Form& f) { return f.run([](Window& w) { w.SELECT(Name, 2, 3); }) && f.d.typeKeys(f.w, "l"); }, Name,
+       "Al", {3, 2}},
+      {"the selection properties are writable",
+       [](Form& f) {
+         return f.run([](Window& w) {
+           w.set(Name, PROP_SelStart, 1);
+           w.set(Name, PROP_SelEnd, 1);
+         }) && f.d.typeKeys(f.w, "D");
+       },
+       Name, "Dnn", {2, 1}},
+      {"a TEXT control takes Enter as a line break",
+       [](Form& f) { return f.d.click(f.w, Notes) && f.d.typeKeys(f.w, "a") && keys(f, {EnterKey}) && f.d.typeKeys(f.w, "b"); },
+       Notes, "a\r\nb", {5, 4}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form f;
+    ASSERT_TRUE(f.w);
+    ASSERT_TRUE(c.steps(f));
+    EXPECT_EQ(f.screen(c.feq), c.screen);
+    EXPECT_EQ(f.selection(c.feq), c.selection);
+  }
+}
+
+// A button, its accelerator, the default button by Enter, a menu item, a
+// toolbar button and the close box complete the edit in progress first.
+TEST(Input, PressingAnythingCompletesTheEditFirst) {
+  struct Case {
+    const char* what;
+    Steps press;
+    Seen last;
+  };
+  const Case cases[] = {
+      {"mouse on OK", [](Form& f) { return f.d.click(f.w, Ok); }, {EVENT_Accepted, Ok, MouseLeft, 0, "Bob"}},
+      {"Alt+O", [](Form& f) { return keys(f, {AltKey('O')}); }, {EVENT_Accepted, Ok, AltKey('O'), 0, "Bob"}},
+      {"Enter: the default button", [](Form& f) { return keys(f, {EnterKey}); },
+       {EVENT_Accepted, Ok, EnterKey, '\r', "Bob"}},
+      {"menu item", [](Form& f) { return f.d.click(f.w, SaveItem); }, {EVENT_Accepted, SaveItem, MouseLeft, 0, "Bob"}},
+      {"toolbar button", [](Form& f) { return f.d.click(f.w, ToolSave); },
+       {EVENT_Accepted, ToolSave, MouseLeft, 0, "Bob"}},
+      {"close box", [](Form& f) { return f.d.closeBox(f.w); }, {EVENT_CloseWindow, 0, 0, 0, "Bob"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form f;
+    ASSERT_TRUE(f.w);
+    ASSERT_TRUE(f.d.typeKeys(f.w, "Bob"));
+    EXPECT_EQ(f.name.clip(), "Ann");  // typed, not yet taken
+    ASSERT_TRUE(c.press(f));
+    auto e = f.events();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].event, EVENT_Accepted);
+    EXPECT_EQ(e[0].feq, Name);
+    EXPECT_EQ(e[0].name, "Bob");
+    EXPECT_EQ(e[1], c.last);
+  }
+}
+
+TEST(Input, EnterPressesTheDefaultButtonUnlessTheControlTakesItself) {
+  Form f;
+  ASSERT_TRUE(f.w);
+  ASSERT_TRUE(keys(f, {EnterKey}));  // nothing typed: only OK
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_Accepted, Ok, EnterKey, '\r', "Ann"}}));
+  ASSERT_TRUE(f.d.click(f.w, List, 2, 1));
+  f.events();
+  ASSERT_TRUE(keys(f, {EnterKey}));  // a list takes Enter
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_Accepted, List, EnterKey, '\r', "Ann"}}));
+  ASSERT_TRUE(keys(f, {TabKey, TabKey}));  // on Cancel, a button presses itself
+  f.events();
+  ASSERT_EQ(f.d.focus(f.w), Cancel);
+  ASSERT_TRUE(keys(f, {EnterKey}));
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_Accepted, Cancel, EnterKey, '\r', "Ann"}}));
+}
+
+TEST(Input, ImmediateEntryReportsEachKeystrokeWithItsKeyAndCharacter) {
+  Form f([](Window& w) { w.set(Code, PROP_Imm, 1); });
+  ASSERT_TRUE(f.w);
+  ASSERT_TRUE(f.d.click(f.w, Code));
+  f.events();
+  ASSERT_TRUE(f.d.typeKeys(f.w, "aB"));
+  ASSERT_TRUE(keys(f, {LeftKey}));  // the text did not change: no event
+  ASSERT_TRUE(keys(f, {DeleteKey}));
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_NewSelection, Code, 'A', 'a', "Ann"},
+                                           {EVENT_NewSelection, Code, ShiftKey('B'), 'B', "Ann"},
+                                           {EVENT_NewSelection, Code, DeleteKey, 0, "Ann"}}));
+  EXPECT_EQ(f.code.clip(), "a");  // taken at each keystroke
+  EXPECT_EQ(f.w.getLong(Code, PROP_SelStart), 2);
+  ASSERT_TRUE(keys(f, {TabKey}));  // leaving a changed entry still accepts it
+  auto e = f.events();
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e[0].event, EVENT_Accepted);
+  EXPECT_EQ(e[0].feq, Code);
+}
+
+TEST(Input, TheEntryShowsTheProgramsValueAgainWhenTheyDiffer) {
+  Form f;
+  ASSERT_TRUE(f.w);
+  ASSERT_TRUE(f.d.click(f.w, Age));
+  ASSERT_TRUE(keys(f, {BSKey}));
+  ASSERT_TRUE(f.d.typeKeys(f.w, "007"));
+  ASSERT_TRUE(keys(f, {TabKey}));
+  EXPECT_EQ(f.age, 7);
+  EXPECT_EQ(f.screen(Age), "7");
+  // Blanks typed at the end stand for the same value: they stay.
+  ASSERT_TRUE(f.d.click(f.w, Name));
+  ASSERT_TRUE(f.d.typeKeys(f.w, " "));
+  ASSERT_TRUE(keys(f, {TabKey}));
+  EXPECT_EQ(f.screen(Name), "Ann ");
+  // The program changes the value: the entry shows it.
+  ASSERT_TRUE(f.run([&](Window&) { f.name = "ANN"; }));
+  EXPECT_EQ(f.screen(Name), "ANN");
+  ASSERT_TRUE(f.run([](Window& w) { w.CHANGE(Name, "Zed"); }));
+  EXPECT_EQ(f.screen(Name), "Zed");
+  EXPECT_EQ(f.name.clip(), "Zed");
+}
+
+TEST(Input, TabOrderSkipsWhatCannotTakeTheFocus) {
+  Form f([](Window& w) {
+    w.set(Code, PROP_Skip, 1);
+    w.HIDE(Age);
+    w.DISABLE(Cancel);
+  });
+  ASSERT_TRUE(f.w);
+  std::vector<long> order;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(keys(f, {TabKey}));
+    order.push_back(f.d.focus(f.w));
+  }
+  EXPECT_EQ(order, (std::vector<long>{Notes, List, Ok, Name, Notes}));
+  ASSERT_TRUE(keys(f, {ShiftKey(TabKey), ShiftKey(TabKey)}));
+  EXPECT_EQ(f.d.focus(f.w), Ok);
+  auto e = f.events();
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e[0], (Seen{EVENT_Selected, Notes, TabKey, '\t', "Ann"}));
+  // A prompt's letter moves to the control after it.
+  ASSERT_TRUE(keys(f, {AltKey('N')}));
+  EXPECT_EQ(f.d.focus(f.w), Name);
+}
+
+TEST(Input, AlertedKeysOnTheWindowAndOnAControl) {
+  Form f([](Window& w) {
+    w.ALERT_CONTROL(Name, F1Key + 1);
+    w.ALERT(InsertKey);
+  });
+  ASSERT_TRUE(f.w);
+  ASSERT_TRUE(keys(f, {F1Key + 1, InsertKey}));
+  ASSERT_TRUE(f.d.click(f.w, Code));
+  f.events();
+  ASSERT_TRUE(keys(f, {F1Key + 1, InsertKey}));  // the control's key only where it is
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_AlertKey, Code, InsertKey, 0, "Ann"}}));
+  ASSERT_TRUE(f.run([](Window& w) {
+    w.UNALERT(InsertKey);
+    w.UNALERT_CONTROL(Name);
+  }));
+  ASSERT_TRUE(f.d.click(f.w, Name));
+  f.events();
+  ASSERT_TRUE(keys(f, {F1Key + 1, InsertKey}));
+  EXPECT_TRUE(f.events().empty());
+}
+
+TEST(Input, ListsAnswerTheMouseAndTheWheel) {
+  Form f([](Window& w) { w.ALERT_CONTROL(List, MouseRight); });
+  ASSERT_TRUE(f.w);
+  ASSERT_TRUE(f.d.click(f.w, List, 2, 1));
+  ASSERT_TRUE(f.d.rightClick(f.w, List, 3, 1));
+  ASSERT_TRUE(f.d.doubleClick(f.w, List, 3, 1));
+  ASSERT_TRUE(f.d.wheel(f.w, List, 2));  // not a page-loaded list: the view scrolls, no event
+  auto e = f.events();
+  ASSERT_EQ(e.size(), 5u);
+  EXPECT_EQ(e[0], (Seen{EVENT_Selected, List, MouseLeft, 0, "Ann"}));
+  EXPECT_EQ(e[1], (Seen{EVENT_NewSelection, List, MouseLeft, 0, "Ann"}));
+  EXPECT_EQ(e[2], (Seen{EVENT_NewSelection, List, MouseRight, 0, "Ann"}));
+  EXPECT_EQ(e[3], (Seen{EVENT_AlertKey, List, MouseRight, 0, "Ann"}));
+  EXPECT_EQ(e[4], (Seen{EVENT_Accepted, List, MouseLeft2, 0, "Ann"}));
+  EXPECT_EQ(f.w.getLong(List, PROP_Selected), 3);
+  ASSERT_TRUE(f.d.click(f.w, List, 0, 1, LISTZONE_Header));
+  EXPECT_EQ(f.w.getLong(List, PROPLIST_MouseDownRow), 0);
+  EXPECT_EQ(f.w.getLong(List, PROPLIST_MouseDownField), 1);
+  EXPECT_EQ(f.w.getLong(List, PROPLIST_MouseDownZone), LISTZONE_Header);
+  EXPECT_TRUE(f.events().empty());
+  ASSERT_TRUE(f.run([](Window& w) { w.set(List, PROP_Imm, 1); }));
+  ASSERT_TRUE(f.d.wheel(f.w, List, -2));
+  ASSERT_TRUE(keys(f, {PgDnKey}));
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_ScrollUp, List, 0, 0, "Ann"},
+                                           {EVENT_ScrollUp, List, 0, 0, "Ann"},
+                                           {EVENT_PageDown, List, PgDnKey, 0, "Ann"}}));
+}
+
+TEST(Input, ResizingKeepsTheMinimumSize) {
+  Form f([](Window& w) { w.set(0, PROP_MinWidth, 150); });
+  ASSERT_TRUE(f.w);
+  ASSERT_TRUE(f.d.resize(f.w, 100, 300));
+  EXPECT_EQ(f.w.getLong(0, PROP_Width), 150);
+  EXPECT_EQ(f.w.getLong(0, PROP_Height), 300);
+  ASSERT_TRUE(f.d.resize(f.w, 400, 50));  // no least height: the declared one
+  EXPECT_EQ(f.w.getLong(0, PROP_Width), 400);
+  EXPECT_EQ(f.w.getLong(0, PROP_Height), 120);
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_Sized, 0, 0, 0, "Ann"}, {EVENT_Sized, 0, 0, 0, "Ann"}}));
+  ASSERT_TRUE(f.run([](Window& w) { w.set(0, PROP_Resize, 0); }));
+  ASSERT_TRUE(f.d.resize(f.w, 500, 500));  // without RESIZE the window keeps its size
+  EXPECT_EQ(f.w.getLong(0, PROP_Width), 400);
+  EXPECT_TRUE(f.events().empty());
+}
+
+TEST(Input, ClipboardAndKeyCharacters) {
+  SETCLIPBOARD("kept");
+  EXPECT_EQ(CLIPBOARD(), "kept");
+  struct Case {
+    char c;
+    long code;
+  };
+  for (auto [c, code] : std::initializer_list<Case>{
+           {'a', 'A'}, {'A', ShiftKey('A')}, {'7', '7'}, {'&', ShiftKey('7')}, {' ', SpaceKey}, {'.', 0xBE}}) {
+    EXPECT_EQ(keyCodeOfChar(c), code) << c;
+    EXPECT_EQ(charOfKeyCode(code), static_cast<unsigned char>(c)) << c;
+  }
+  EXPECT_EQ(charOfKeyCode(CtrlKey('V')), 0);
+}
+
+// The Parts' own numbers, where one number means two things by the object.
+TEST(Input, PropertyNumbersAreTheRuntimes) {
+  Form f;
+  ASSERT_TRUE(f.w);
+  ASSERT_TRUE(keys(f, {EndKey, LeftKey}));
+  EXPECT_EQ(f.w.getLong(Name, 0x7C8F), 3);   // an entry's selection start
+  EXPECT_EQ(f.w.getLong(List, 0x7C20), 0);   // a list's mouse-down row ...
+  EXPECT_NE(SYSTEM.get(0x7C20), "");         // ... and SYSTEM's typeface
+  EXPECT_EQ(f.w.getLong(0, 0x7C96), static_cast<long>(f.w.id()));
+  EXPECT_EQ(f.w.get(0, 0x7C97), "1");
+  ASSERT_TRUE(f.run([](Window& w) {
+    w.set(0, PROP_Iconize, 1);
+    w.set(0, 0x7C97, 0);
+  }));
+  EXPECT_EQ(f.w.get(0, PROP_Active), "");
+  ASSERT_TRUE(f.run([](Window& w) { w.set(0, PROP_Active, 1); }));  // made active, it is restored
+  EXPECT_EQ(f.w.get(0, PROP_Active), "1");
+  EXPECT_EQ(f.w.get(0, 0x7C69), "");
+}
+
+}  // namespace
