@@ -690,7 +690,14 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
       auto* e = static_cast<QLineEdit*>(wd);
       e->setEchoMode(c.flag(rt::PROP_Password) ? QLineEdit::Password : QLineEdit::Normal);
       e->setReadOnly(c.flag(rt::PROP_ReadOnly));
-      if (!e->isModified()) e->setText(toQt(c.screen, w.charset));
+      if (!e->isModified()) {
+        if (QString t = toQt(c.screen, w.charset); e->text() != t) e->setText(t);
+        // The model's caret and selection (1-based; nothing selected when the end is before the start).
+        if (!old || old->screen != c.screen || old->selStart != c.selStart || old->selEnd != c.selEnd) {
+          if (c.selEnd >= c.selStart) e->setSelection(static_cast<int>(c.selStart - 1), static_cast<int>(c.selEnd - c.selStart + 1));
+          else e->setCursorPosition(static_cast<int>(c.selStart - 1));
+        }
+      }
       break;
     }
     case rt::CREATE_text: {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/rt/clipboard.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/event.h"
 #include "platform/rt/picture.h"
@@ -297,10 +298,13 @@ bool Window::ACCEPT() {
       // number, so that it counts as handled once the last of them is.
       lock.unlock();
       std::vector<detail::PostedEvent> derived;
+      detail::Clipboard clip;
+      if (detail::pastes(ev)) clip.in = CLIPBOARD();
       {
         std::lock_guard wl(w.mu);
-        detail::handleInput(w, ev, derived);
+        detail::handleInput(w, ev, derived, clip);
       }
+      if (clip.out) SETCLIPBOARD(*clip.out);
       if (derived.empty()) detail::publish(s_, true);  // what a keystroke changed is shown
       {
         std::lock_guard ql(q->mu);

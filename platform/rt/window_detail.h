@@ -179,7 +179,15 @@ std::string listValue(const Control& c, long row);
 // resize) into the runtime's events for the window, in order, changing the
 // window as the action does (text typed, caret, focus). Called on the
 // window's thread with the window locked.
-void handleInput(WindowState& w, const PostedEvent& in, std::vector<PostedEvent>& out);
+// The clipboard is read before and written after, outside the window's lock
+// (the desktop's clipboard lives on the GUI thread).
+struct Clipboard {
+  std::optional<std::string> in;   // what it holds, read when the action pastes
+  std::optional<std::string> out;  // what the action copied or cut
+};
+void handleInput(WindowState& w, const PostedEvent& in, std::vector<PostedEvent>& out, Clipboard& clip);
+// Whether the action pastes (and so needs the clipboard read first).
+bool pastes(const PostedEvent& in);
 // Whether a control is one the user types text into.
 bool isTextInput(long type);
 

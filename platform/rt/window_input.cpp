@@ -13,7 +13,6 @@
 // changed its text with EVENT:NewSelection.
 #include <algorithm>
 
-#include "platform/rt/clipboard.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/window.h"
 #include "platform/rt/window_detail.h"
@@ -105,9 +104,11 @@ std::size_t pictureWidth(const Control& c) {
   }
 }
 
+bool isPaste(long keycode) { return keycode == CtrlKey('V') || keycode == ShiftKey(InsertKey); }
+
 // An editing key on a text control; false when the key is not one.
 // `changed` tells whether the text changed.
-bool editKey(Control& c, long keycode, long keychar, bool& changed) {
+bool editKey(Control& c, long keycode, long keychar, Clipboard& clip, bool& changed) {
   changed = false;
   TextEdit e{c.screen, c.selStart, c.selEnd, pictureWidth(c), c.type == CREATE_text,
              flagOn(c, PROP_Upr), flagOn(c, PROP_Ovr)};
@@ -116,15 +117,15 @@ bool editKey(Control& c, long keycode, long keychar, bool& changed) {
   const bool ctrl = (keycode & 0x200) != 0, alt = (keycode & 0x400) != 0;
   const bool readOnly = flagOn(c, PROP_ReadOnly);
   if (keycode == CtrlKey('C') || keycode == CtrlKey(InsertKey)) {
-    if (e.hasSelection() && !flagOn(c, PROP_Password)) SETCLIPBOARD(e.selected());
+    if (e.hasSelection() && !flagOn(c, PROP_Password)) clip.out = e.selected();
     return true;
   }
-  if (keycode == CtrlKey('V') || keycode == ShiftKey(InsertKey)) {
-    if (!readOnly) changed = e.insert(CLIPBOARD());
+  if (isPaste(keycode)) {
+    if (!readOnly && clip.in) changed = e.insert(*clip.in);
     return true;
   }
   if (keycode == CtrlKey('X') || keycode == ShiftKey(DeleteKey)) {
-    if (e.hasSelection() && !flagOn(c, PROP_Password)) SETCLIPBOARD(e.selected());
+    if (e.hasSelection() && !flagOn(c, PROP_Password)) clip.out = e.selected();
     if (!readOnly) changed = e.eraseSelection();
     return true;
   }
@@ -152,13 +153,13 @@ bool editKey(Control& c, long keycode, long keychar, bool& changed) {
     }
     case BSKey:
       if (readOnly) return true;
-      if (!e.eraseSelection() && e.selStart > 1) {
+      if (e.eraseSelection()) {
+        changed = true;
+      } else if (e.selStart > 1) {
         e.text.erase(static_cast<std::size_t>(e.selStart - 2), 1);
         e.caret(e.selStart - 1);
-      } else if (!e.hasSelection() && e.selStart <= 1) {
-        return true;
+        changed = true;
       }
-      changed = true;
       return true;
     case DeleteKey:
       if (readOnly) return true;
@@ -186,6 +187,7 @@ struct Actions {
   WindowState& w;
   const PostedEvent& in;
   std::vector<PostedEvent>& out;
+  Clipboard& clip;
 
   PostedEvent& emit(long event, long feq) {
     PostedEvent e;
@@ -363,7 +365,7 @@ struct Actions {
     }
     if (f && isTextInput(f->type)) {
       bool changed = false;
-      if (editKey(*f, k, in.keychar, changed)) {
+      if (editKey(*f, k, in.keychar, clip, changed)) {
         if (changed) {
           f->edited = true;
           if (flagOn(*f, PROP_Imm)) emit(EVENT_NewSelection, f->feq);
@@ -458,8 +460,10 @@ struct Actions {
 
 }  // namespace
 
-void handleInput(WindowState& w, const PostedEvent& in, std::vector<PostedEvent>& out) {
-  Actions a{w, in, out};
+bool pastes(const PostedEvent& in) { return in.action == Action::Key && isPaste(in.keycode); }
+
+void handleInput(WindowState& w, const PostedEvent& in, std::vector<PostedEvent>& out, Clipboard& clip) {
+  Actions a{w, in, out, clip};
   switch (in.action) {
     case Action::Key: a.key(); break;
     case Action::Click: a.click(); break;

@@ -200,6 +200,7 @@ void WindowState::display(Control& c, bool force) {
       if (clipped(c, c.screen) == shown) return;
     }
     c.screen = shown;
+    if (force) c.edited = false;  // DISPLAY of the control: what the user typed is gone
   } else if (hasPicture(c.type)) {
     std::string pic = raw(c, PROP_Text);
     c.screen = pictureKind(pic) ? FORMAT(std::string_view(v), pic) : v;

@@ -408,3 +408,46 @@ TEST_F(BrowseTest, SelectModeLeavesTheChosenRecordInTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Typed key by key as a person would: the edit in progress is saved by the
+// OK button's letter and by Enter (OK is the default button).
+TEST_F(ContactsTest, FormSavesWhatWasJustTypedByAltOOrEnter) {
+  seed(1);
+  for (long finish : {rt::AltKey('O'), rt::EnterKey}) {
+    long t = start("UpdateContact", onRecord(abc::ChangeRecord));
+    WindowRef w = d.waitWindow("Changing a Contact");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.pressKey(w, rt::AltKey('C')));  // the prompt's letter: to City, all of it selected
+    ASSERT_TRUE(d.typeKeys(w, finish == rt::EnterKey ? "Rome" : "Paris"));
+    ASSERT_TRUE(d.pressKey(w, finish));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    EXPECT_EQ(response, abc::RequestCompleted);
+  }
+  auto& c = CONTACTS();
+  c.relate.Open();
+  c.rec.Id = 1;
+  ASSERT_EQ(c.access.Fetch(c.file.KId), abc::Level_Benign);
+  EXPECT_EQ(c.rec.City.clip(), "Rome");
+  c.relate.Close();
+}
+
+// The locator takes the characters typed, Shift included.
+TEST_F(BrowseTest, LocatorTakesTheCharactersTyped) {
+  seed(12);
+  long t = start("BrowseContacts", [] { return examples::BrowseContacts(); });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.click(w, List, 1, 1));
+  ASSERT_TRUE(d.typeKeys(w, "C001"));
+  EXPECT_EQ(highlighted(w), "c0010");
+  ASSERT_TRUE(d.pressKey(w, rt::BSKey));
+  EXPECT_EQ(highlighted(w), "c0001");
+  ASSERT_TRUE(d.typeKeys(w, "11"));
+  EXPECT_EQ(highlighted(w), "c0011");
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+}  // namespace

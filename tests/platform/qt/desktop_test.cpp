@@ -154,6 +154,9 @@ TEST(Desktop, EveryControlTypeHasItsWidget) {
   // Texts, values and places as the model holds them.
   EXPECT_EQ(e.read<std::string>(Entry1, [](QWidget* x) { return static_cast<QLineEdit*>(x)->text().toStdString(); }),
             "Ann");
+  // The model's selection: the entry with the focus opens with all of its text selected.
+  EXPECT_EQ(e.read<std::string>(Entry1, [](QWidget* x) { return static_cast<QLineEdit*>(x)->selectedText().toStdString(); }),
+            "Ann");
   EXPECT_EQ(e.read<std::string>(Entry1, [](QWidget* x) { return x->toolTip().toStdString(); }), "Name tip");
   EXPECT_EQ(e.read<int>(Progress1, [](QWidget* x) { return static_cast<QProgressBar*>(x)->value(); }), 40);
   EXPECT_EQ(e.read<int>(Spin1, [](QWidget* x) { return static_cast<QSpinBox*>(x)->value(); }), 3);

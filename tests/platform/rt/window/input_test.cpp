@@ -124,9 +124,13 @@ TEST(Input, TypingEditsTheTextAtTheCaret) {
   const Case cases[] = {
       {"an entry opens with its clipped value selected: typing replaces it",
        [](Form& f) { return f.d.typeKeys(f.w, "Bob"); }, Name, "Bob", {4, 3}},
+      {"a character no key of the keyboard types goes in as it is",
+       [](Form& f) { return f.d.typeKeys(f.w, "Zo\xeb"); }, Name, "Zo\xeb", {4, 3}},
       {"End, then typing appends",
        [](Form& f) { return keys(f, {EndKey}) && f.d.typeKeys(f.w, " Jr"); }, Name, "Ann Jr", {7, 6}},
       {"Home and Delete", [](Form& f) { return keys(f, {HomeKey, DeleteKey}); }, Name, "nn", {1, 0}},
+      {"Backspace takes the selection away", [](Form& f) { return keys(f, {BSKey}) && f.d.typeKeys(f.w, "x"); }, Name,
+       "x", {2, 1}},
       {"Backspace before the caret", [](Form& f) { return keys(f, {EndKey, LeftKey, BSKey}); }, Name, "An", {2, 1}},
       {"Shift+Left selects what typing replaces",
        [](Form& f) { return keys(f, {EndKey, ShiftKey(LeftKey), ShiftKey(LeftKey)}) && f.d.typeKeys(f.w, "dy"); },
@@ -154,6 +158,14 @@ TEST(Input, TypingEditsTheTextAtTheCaret) {
          }) && f.d.typeKeys(f.w, "D");
        },
        Name, "Dnn", {2, 1}},
+      {"UPR: typed letters go in as capitals",
+       [](Form& f) {
+         return f.run([](Window& w) { w.set(Code, PROP_Upr, 1); }) && f.d.click(f.w, Code) && f.d.typeKeys(f.w, "aB1");
+       },
+       Code, "AB1", {4, 3}},
+      {"OVR: typing replaces the character at the caret",
+       [](Form& f) { return f.run([](Window& w) { w.set(Name, PROP_Ovr, 1); }) && keys(f, {HomeKey}) && f.d.typeKeys(f.w, "Je"); },
+       Name, "Jen", {3, 2}},
       {"a TEXT control takes Enter as a line break",
        [](Form& f) { return f.d.click(f.w, Notes) && f.d.typeKeys(f.w, "a") && keys(f, {EnterKey}) && f.d.typeKeys(f.w, "b"); },
        Notes, "a\r\nb", {5, 4}},
@@ -216,6 +228,12 @@ TEST(Input, EnterPressesTheDefaultButtonUnlessTheControlTakesItself) {
   ASSERT_EQ(f.d.focus(f.w), Cancel);
   ASSERT_TRUE(keys(f, {EnterKey}));
   EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_Accepted, Cancel, EnterKey, '\r', "Ann"}}));
+  // Esc leaves the window: what was typed is not taken.
+  ASSERT_TRUE(f.d.click(f.w, Name));
+  ASSERT_TRUE(f.d.typeKeys(f.w, "x"));
+  f.events();
+  ASSERT_TRUE(keys(f, {EscKey}));
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_CloseWindow, 0, EscKey, 0x1B, "Ann"}}));
 }
 
 TEST(Input, ImmediateEntryReportsEachKeystrokeWithItsKeyAndCharacter) {
@@ -231,6 +249,11 @@ TEST(Input, ImmediateEntryReportsEachKeystrokeWithItsKeyAndCharacter) {
                                            {EVENT_NewSelection, Code, DeleteKey, 0, "Ann"}}));
   EXPECT_EQ(f.code.clip(), "a");  // taken at each keystroke
   EXPECT_EQ(f.w.getLong(Code, PROP_SelStart), 2);
+  ASSERT_TRUE(f.run([](Window& w) { w.SELECT(Code); }));  // all of it selected
+  ASSERT_TRUE(keys(f, {BSKey}));
+  EXPECT_EQ(f.events(), (std::vector<Seen>{{EVENT_Selected, Code, 0, 0, "Ann"},
+                                           {EVENT_NewSelection, Code, BSKey, 8, "Ann"}}));
+  EXPECT_EQ(f.code.clip(), "");
   ASSERT_TRUE(keys(f, {TabKey}));  // leaving a changed entry still accepts it
   auto e = f.events();
   ASSERT_FALSE(e.empty());
