@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "forms_program.h"
+#include "strmgr/data/data_folder.h"
 #include "platform/abc/equates.h"
 #include "strmgr/procs/browses/codes.h"
 #include "strmgr/procs/browses/labels.h"
 #include "strmgr/procs/processes/selectcodes.h"
 #include "strmgr/procs/utilities/filterwindow.h"
+#include "translation/langcode.h"
 
 namespace {
 
@@ -20,9 +22,7 @@ class CodesLabels : public FormsProgram {
  protected:
   void SetUp() override {
     FormsProgram::SetUp();
-    G_COD = dir + "/Codes.tps";
-    G_LABELS = dir + "/Labels.tps";
-    G_DCT = dir + "/DictFile.ldf";
+    nameDataFilesIn(dir);
   }
   static void addCode(const char* code, const char* description) {
     RELATE_CODES->Open();
@@ -71,7 +71,10 @@ TEST_F(CodesLabels, CodesAreKeptInLowerCaseAndOnlyOnceWhateverTheCase) {
       auto pressed = pressing(w, C_INSERT);
       WindowRef f = d.waitWindow("Adding a Codes Record");
       ASSERT_TRUE(f);
-      ASSERT_TRUE(d.type(f, CF_COD, c.typed));
+      // Key by key: each keystroke shows in lower case at once.
+      ASSERT_TRUE(d.click(f, CF_COD));
+      ASSERT_TRUE(d.typeKeys(f, c.typed));
+      EXPECT_EQ(rt::CLIP(f.get(CF_COD, rt::PROP_ScreenText)), lm::canonicalLanguageCode(c.typed));
       ASSERT_TRUE(d.type(f, CF_DESCRIPTIONS, "German"));
       ASSERT_TRUE(d.press(f, CF_OK));
       if (!c.saved) {

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "forms_program.h"
+#include "strmgr/data/data_folder.h"
 #include "platform/abc/equates.h"
+#include "platform/rt/clipboard.h"
 #include "platform/rt/date.h"
 #include "platform/rt/picture.h"
 #include "strmgr/procs/browses/dictfile.h"
@@ -21,8 +23,7 @@ class Dictionary : public FormsProgram {
  protected:
   void SetUp() override {
     FormsProgram::SetUp();
-    G_COD = dir + "/Codes.tps";
-    G_DCT = dir + "/DictFile.ldf";
+    nameDataFilesIn(dir);
   }
   static void addEntries(const std::vector<std::pair<const char*, const char*>>& entries) {
     RELATE_DICTFILE->Open();
@@ -34,6 +35,13 @@ class Dictionary : public FormsProgram {
       EXPECT_EQ(ACCESS_DICTFILE->Insert(), abc::Level_Benign);
     }
     RELATE_DICTFILE->Close();
+  }
+  static void addCode(const char* code) {
+    RELATE_CODES->Open();
+    ACCESS_CODES->PrimeRecord();
+    CODES->rec.COD = code;
+    EXPECT_EQ(ACCESS_CODES->Insert(), abc::Level_Benign);
+    RELATE_CODES->Close();
   }
   static std::vector<std::string> rows(const WindowRef& w) {
     std::vector<std::string> out;
@@ -53,7 +61,9 @@ TEST_F(Dictionary, LanguageChosenShowsItsEntriesWhateverTheirCaseAndTheFilterNar
     WindowRef w = d.waitWindow("Browse the DictFile File");
     ASSERT_TRUE(w);
     EXPECT_TRUE(rows(w).empty());  // a blank language: no entries
-    ASSERT_TRUE(d.type(w, B_LANGUAGE, "deu"));
+    ASSERT_TRUE(d.click(w, B_LANGUAGE));
+    ASSERT_TRUE(d.typeKeys(w, "D"));  // completed from the codes, the list follows at once
+    EXPECT_EQ(rt::CLIP(w.get(B_LANGUAGE, rt::PROP_ScreenText)), "deu");
     EXPECT_EQ(rows(w), (std::vector<std::string>{"DEU:No", "deu:Yes"}));
     auto pressed = pressing(w, B_FILTER);
     WindowRef fw = d.waitWindow("Filter");
@@ -79,6 +89,7 @@ TEST_F(Dictionary, LanguageChosenShowsItsEntriesWhateverTheirCaseAndTheFilterNar
 TEST_F(Dictionary, FormKeepsTheFieldsOfAnUnknownLanguageButWillNotSaveIt) {
   run([&] {
     addEntries({{"xx", "Orphan"}});
+    addCode("deu");
     // The browse's part: the record to change in the form's thread's buffer.
     long t = start("UpdateDictFile", abc::ChangeRecord, [] {
       RELATE_DICTFILE->Open();
@@ -95,20 +106,42 @@ TEST_F(Dictionary, FormKeepsTheFieldsOfAnUnknownLanguageButWillNotSaveIt) {
     ASSERT_TRUE(d.press(f, DF_OK));
     EXPECT_TRUE(f.isOpen());
     EXPECT_EQ(boxes(), std::vector<std::string>{"Language Code: The language code xx is not in the language codes."});
-    ASSERT_TRUE(d.press(f, DF_CANCEL));
+    // A code pasted that the codes hold is taken, in their case, and the entry saved.
+    ASSERT_TRUE(d.click(f, DF_LANGUAGE));
+    rt::SETCLIPBOARD("DEU");
+    ASSERT_TRUE(d.pressKey(f, rt::CtrlKey('V')));
+    EXPECT_EQ(rt::CLIP(f.get(DF_LANGUAGE, rt::PROP_ScreenText)), "deu");
+    EXPECT_EQ(rt::CLIP(f.get(DF_TEXT, rt::PROP_ScreenText)), "Orphan");
+    ASSERT_TRUE(d.press(f, DF_OK));
     ASSERT_TRUE(d.waitThreadEnd(t));
+    EXPECT_EQ(response, abc::RequestCompleted);
+    RELATE_DICTFILE->Open();
+    rt::SET(DICTFILE->LOOKUPKEY);
+    ASSERT_EQ(ACCESS_DICTFILE->Next(), abc::Level_Benign);
+    EXPECT_EQ(DICTFILE->rec.LANGUAGE.clip(), "deu");
+    RELATE_DICTFILE->Close();
   });
 }
 
-TEST_F(Dictionary, NewEntryIsDatedToday) {
+TEST_F(Dictionary, NewEntryTypedInIsDatedToday) {
   run([&] {
-    RELATE_DICTFILE->Open();
+    addCode("fra");
     long t = start("UpdateDictFile", abc::InsertRecord, UpdateDictFile);
     WindowRef f = d.waitWindow("Adding a DictFile Record");
     ASSERT_TRUE(f);
     EXPECT_EQ(rt::CLIP(f.get(DF_ADDED, rt::PROP_ScreenText)), rt::CLIP(rt::FORMAT(rt::TODAY(), "@d6")));
-    ASSERT_TRUE(d.press(f, DF_CANCEL));
+    ASSERT_TRUE(d.click(f, DF_LANGUAGE));
+    ASSERT_TRUE(d.typeKeys(f, "F"));
+    EXPECT_EQ(rt::CLIP(f.get(DF_LANGUAGE, rt::PROP_ScreenText)), "fra");
+    ASSERT_TRUE(d.type(f, DF_TEXT, "Yes"));
+    ASSERT_TRUE(d.press(f, DF_OK));
     ASSERT_TRUE(d.waitThreadEnd(t));
+    EXPECT_EQ(response, abc::RequestCompleted);
+    RELATE_DICTFILE->Open();
+    rt::SET(DICTFILE->LOOKUPKEY);
+    ASSERT_EQ(ACCESS_DICTFILE->Next(), abc::Level_Benign);
+    EXPECT_EQ(DICTFILE->rec.LANGUAGE.clip(), "fra");
+    EXPECT_EQ(static_cast<long>(DICTFILE->rec.ADDED), rt::TODAY());
     RELATE_DICTFILE->Close();
   });
 }
