@@ -1,4 +1,5 @@
 #include "platform/qt/desktop.h"
+#include "platform/qt/tray.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -127,10 +128,12 @@ void install() {
   // worker while Qt runs would tear the widgets down under it.
   Gui* gui = gInstalled.gui;
   rt::setHaltHandler([gui](int code) { gui->later([code] { QCoreApplication::exit(code); }); });
+  installTray();
 }
 
 void uninstall() {
   if (!gInstalled.gui) return;
+  uninstallTray();
   rt::setHaltHandler(nullptr);
   rt::setBackend(nullptr);
   rt::setResponder(gInstalled.previousResponder);

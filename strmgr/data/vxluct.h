@@ -182,9 +182,6 @@ class VXLUCT {
   void openButton();
   void beep();
   std::string entryText() const;
-
- private:
-  bool viewWasOpen_ = false;
 };
 
 }  // namespace lm
