@@ -168,7 +168,7 @@ void CreateNlsFile() {
         if (locale < 1) break;
         // The currency follows the locale until another one is picked.
         for (long i = 1; i <= currencies.RECORDS(); ++i) {
-          if (currencies.entry(i).LOCALEID == locales.entry(locale).LOCALEID) {
+          if (currencies.entry(i).LOCALEID == locales.entry(locale).LOCALEID.view()) {
             currency = i;
             w.SELECT(CURRLIST, i);
             break;

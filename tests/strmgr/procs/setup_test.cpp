@@ -140,7 +140,6 @@ TEST_F(Setup, CancelGivesTheSettingsBackAndClearsRestart) {
 TEST_F(Setup, RefusesBesideAnyOtherProcedureWindowAndASecondCopyOfItself) {
   withFrame([&](rt::WindowRef) {
     // A browse-like window registered in the open-window registry.
-    std::atomic<bool> stop{false};
     long browse = d.start("Browse", [&] {
       rt::Window other(rt::WINDOW("Browse").at(0, 0, 100, 50));
       other.OPEN();
