@@ -101,14 +101,8 @@ rt::WindowRef GuiTestDriver::waitWindow(std::string_view name) {
   };
   // The model's window, then its widgets; a window that closes before it is
   // shown was not the one meant, so the search goes on.
-  struct Timeout {
-    rt::TestDriver& d;
-    std::chrono::milliseconds saved;
-    ~Timeout() { d.setTimeout(saved); }
-  } restore{d_, d_.timeout()};
   do {
-    d_.setTimeout(left());
-    rt::WindowRef w = d_.waitWindow(name);
+    rt::WindowRef w = d_.waitWindow(name, left());
     if (!w) return w;
     bool shown = false;
     d_.waitUntil([&] {

@@ -25,7 +25,7 @@ TestDriver::~TestDriver() {
   for (long t : threads)
     if (threadRunning(t)) {
       abandon(t);
-      joinThread(t, timeout_);
+      joinThread(t, timeout());
     }
   setResponder(previous_);
 }
@@ -56,7 +56,9 @@ std::optional<int> TestDriver::haltCode(long thread) const {
   return it->second;
 }
 
-WindowRef TestDriver::waitWindow(std::string_view name) {
+WindowRef TestDriver::waitWindow(std::string_view name) { return waitWindow(name, timeout()); }
+
+WindowRef TestDriver::waitWindow(std::string_view name, std::chrono::milliseconds timeout) {
   WindowRef found;
   detail::waitForWindows(
       [&] {
@@ -69,7 +71,7 @@ WindowRef TestDriver::waitWindow(std::string_view name) {
           }
         return false;
       },
-      timeout_);
+      timeout);
   if (!found) return found;
   // Ready once the procedure has handled the window's opening and waits for the user.
   std::uint64_t seq;
@@ -77,7 +79,7 @@ WindowRef TestDriver::waitWindow(std::string_view name) {
     std::lock_guard lock(found.state()->mu);
     seq = found.state()->openSeq;
   }
-  if (!detail::waitFinished(found.thread(), seq, timeout_)) return WindowRef();
+  if (!detail::waitFinished(found.thread(), seq, timeout)) return WindowRef();
   return found;
 }
 
@@ -91,13 +93,13 @@ bool TestDriver::waitClosed(const WindowRef& w) {
           if (o.id() == w.id()) return false;
         return true;
       },
-      timeout_);
+      timeout());
 }
 
-bool TestDriver::waitThreadEnd(long thread) { return joinThread(thread, timeout_); }
+bool TestDriver::waitThreadEnd(long thread) { return joinThread(thread, timeout()); }
 
 bool TestDriver::waitUntil(const std::function<bool()>& condition) {
-  auto until = std::chrono::steady_clock::now() + timeout_;
+  auto until = std::chrono::steady_clock::now() + timeout();
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -106,7 +108,7 @@ bool TestDriver::waitUntil(const std::function<bool()>& condition) {
 }
 
 bool TestDriver::send(const WindowRef& w, const UserInput& e) {
-  return waitHandled(w, postInput(w, e), timeout_);
+  return waitHandled(w, postInput(w, e), timeout());
 }
 
 bool TestDriver::post(const WindowRef& w, long event, long feq) {

@@ -17,6 +17,7 @@
 // end the driver abandons the event loops of its threads that are still
 // running and waits for them briefly.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -41,8 +42,9 @@ class TestDriver {
   TestDriver(const TestDriver&) = delete;
   TestDriver& operator=(const TestDriver&) = delete;
 
-  std::chrono::milliseconds timeout() const { return timeout_; }
-  void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
+  // Read by every wait, which a test may run on several threads at once.
+  std::chrono::milliseconds timeout() const { return timeout_.load(); }
+  void setTimeout(std::chrono::milliseconds t) { timeout_.store(t); }
   // The responder that answers this driver's boxes and dialogs.
   HeadlessResponder& dialogs() { return *responder_; }
 
@@ -55,6 +57,7 @@ class TestDriver {
   // The first open window whose title or procedure name is `name`, once its
   // procedure has handled EVENT:OpenWindow; an empty ref on time-out.
   WindowRef waitWindow(std::string_view name);
+  WindowRef waitWindow(std::string_view name, std::chrono::milliseconds timeout);
   bool waitClosed(const WindowRef& w);
   bool waitThreadEnd(long thread);
   // Polls the condition until it holds; false on time-out.
@@ -112,7 +115,7 @@ class TestDriver {
 
  private:
   bool send(const WindowRef& w, const UserInput& e);
-  std::chrono::milliseconds timeout_;
+  std::atomic<std::chrono::milliseconds> timeout_;
   std::shared_ptr<HeadlessResponder> responder_;
   std::shared_ptr<Responder> previous_;
   mutable std::mutex mu_;
