@@ -40,6 +40,17 @@ class DesktopBackend : public rt::Backend {
     onGui([&] { QGuiApplication::clipboard()->setText(toQt(std::string(text), 0)); });
     return true;
   }
+  void standardAction(const rt::WindowRef& w, long action) override {
+    std::uint64_t id = w.id();
+    gui_->later([gui = gui_, id, action] { gui->standardAction(id, action); });
+  }
+  rt::WindowRef activeChild(const rt::WindowRef& frame) override {
+    std::uint64_t child = 0;
+    onGui([&] { child = gui_->activeChild(frame.id()); });
+    for (const rt::WindowRef& w : rt::openWindows())
+      if (w.id() == child) return w;
+    return {};
+  }
 
  private:
   void onGui(const std::function<void()>& f) {

@@ -111,6 +111,12 @@ class Gui : public QObject {
   std::vector<QPointer<QDialog>> dialogs() const { return dialogs_; }
   // Popup menus open now, oldest first.
   std::vector<QPointer<QMenu>> popups() const { return popups_; }
+  // A menu item's standard action chosen in the window (rt::STD_...):
+  // clipboard keys to the widget with the focus in the window the person
+  // works in, or an arrangement of a frame's children.
+  void standardAction(std::uint64_t id, long action);
+  // The window of a frame's active MDI child; 0 when none.
+  std::uint64_t activeChild(std::uint64_t frame);
   // Posts a user action for the window and remembers its number.
   std::uint64_t post(ShownWindow& w, const rt::UserInput& in);
 

@@ -138,6 +138,12 @@ void Gui::commitEdit(ShownWindow& w) {
 void Gui::pressed(std::uint64_t id, long feq) {
   ShownWindow* sw = find(id);
   if (applying_ || !sw) return;
+  // A standard item is the runtime's to do, and the edit it cuts from or
+  // pastes into stays open.
+  if (const rt::ControlView* c = sw->last ? sw->last->find(feq) : nullptr; c && has(*c, rt::PROP_Std)) {
+    post(*sw, rt::UserInput::click(feq));
+    return;
+  }
   commitEdit(*sw);
   rt::UserInput in;
   in.event = rt::EVENT_Accepted;

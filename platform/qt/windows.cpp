@@ -2,7 +2,9 @@
 // windows, and what a snapshot says of the window itself.
 #include "platform/qt/gui.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -127,6 +129,48 @@ void Gui::makeTop(ShownWindow& w, const rt::WindowSnapshot& s) {
 
 // The program made the window active again (a procedure chosen whose window
 // is open): it comes to the front, out of being minimised.
+std::uint64_t Gui::activeChild(std::uint64_t frame) {
+  ShownWindow* f = find(frame);
+  QMdiSubWindow* sub = f && f->area ? f->area->activeSubWindow() : nullptr;
+  if (!sub) return 0;
+  ShownWindow* child = windowOf(sub->widget());
+  return child ? child->ref.id() : 0;
+}
+
+void Gui::standardAction(std::uint64_t id, long action) {
+  ShownWindow* w = find(id);
+  if (!w) return;
+  if (action == rt::STD_TileWindow || action == rt::STD_CascadeWindow || action == rt::STD_ArrangeIcons) {
+    if (!w->area) return;
+    if (action == rt::STD_TileWindow) {
+      w->area->tileSubWindows();
+    } else if (action == rt::STD_CascadeWindow) {
+      w->area->cascadeSubWindows();
+    } else {
+      // Minimised children in a row along the bottom of the frame's area.
+      int x = 0;
+      for (QMdiSubWindow* sub : w->area->subWindowList()) {
+        if (!sub->isMinimized()) continue;
+        QSize size = sub->size();
+        sub->move(x, w->area->viewport()->height() - size.height());
+        x += size.width();
+      }
+    }
+    return;
+  }
+  Qt::Key key = action == rt::STD_Cut ? Qt::Key_X : action == rt::STD_Copy ? Qt::Key_C : Qt::Key_V;
+  if (action != rt::STD_Cut && action != rt::STD_Copy && action != rt::STD_Paste) return;
+  QWidget* in = w->top;
+  if (w->area) in = w->area->activeSubWindow() ? w->area->activeSubWindow()->widget() : nullptr;
+  QWidget* target = in ? in->focusWidget() : nullptr;
+  if (!target) return;
+  // As if the person pressed the keys there: the text goes the way typing goes.
+  QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+}
+
 void Gui::toFront(ShownWindow& w) {
   if (w.sub) {
     if (w.sub->isMinimized()) w.sub->showNormal();

@@ -184,6 +184,14 @@ inline constexpr long LISTZONE_Field = 0;
 inline constexpr long LISTZONE_Header = 1;
 inline constexpr long LISTZONE_Nowhere = -1;
 
+// ---- standard actions of a menu item (PROP:Std) ----
+inline constexpr long STD_Cut = 1;             // the selected text of the control with the focus, to the clipboard
+inline constexpr long STD_Copy = 2;
+inline constexpr long STD_Paste = 3;
+inline constexpr long STD_TileWindow = 4;      // an application frame's children side by side
+inline constexpr long STD_CascadeWindow = 5;   // ... overlapping, each a step down and right
+inline constexpr long STD_ArrangeIcons = 6;    // ... their minimised ones in a row
+
 // ---- events ----
 inline constexpr long EVENT_Accepted = 0x01;
 inline constexpr long EVENT_NewSelection = 0x02;

@@ -305,6 +305,11 @@ bool Window::ACCEPT() {
         detail::handleInput(w, ev, derived, clip);
       }
       if (clip.out) SETCLIPBOARD(*clip.out);
+      if (clip.standard) {
+        static Backend none;  // without a backend the runtime's keystrokes still cut and paste
+        auto b = backend();
+        (b ? *b : none).standardAction(ref(), clip.standard);
+      }
       if (derived.empty()) detail::publish(s_, true);  // what a keystroke changed is shown
       {
         std::lock_guard ql(q->mu);

@@ -91,6 +91,9 @@ struct ControlDecl {
   ControlDecl& color(long background) { return prop(PROP_Color, background); }
   // DROP(n): a list or combo that drops down.
   ControlDecl& drop(long items);
+  // STD(action) of a menu item: the runtime does the action (STD_Cut ...)
+  // instead of giving the program an event.
+  ControlDecl& standard(long action) { return prop(PROP_Std, action); }
   ControlDecl& req() { return flag(PROP_Req); }
   ControlDecl& hide() { return flag(PROP_Hide); }
   ControlDecl& disable() { return flag(PROP_Disable); }

@@ -185,6 +185,7 @@ std::string listValue(const Control& c, long row);
 struct Clipboard {
   std::optional<std::string> in;   // what it holds, read when the action pastes
   std::optional<std::string> out;  // what the action copied or cut
+  long standard = 0;               // a menu item's standard action, done once the window's lock is let go
 };
 void handleInput(WindowState& w, const PostedEvent& in, std::vector<PostedEvent>& out, Clipboard& clip);
 // Whether the action pastes (and so needs the clipboard read first).

@@ -225,6 +225,11 @@ struct Actions {
   void activate(Control& c) {
     switch (c.type) {
       case CREATE_button: case CREATE_item:
+        if (long action = c.type == CREATE_item ? static_cast<long>(toNumber(raw(c, PROP_Std))) : 0) {
+          // The edit stays open: a cut or paste acts on it.
+          clip.standard = action;
+          break;
+        }
         completeEdit();
         if (c.type == CREATE_button && !c.toolbar) w.focus = c.feq;
         emit(EVENT_Accepted, c.feq);

@@ -154,6 +154,32 @@ void recordUserPlacement(const WindowRef& w, long feq, std::optional<long> x, st
   put(PROP_Height, height, scale.y);
 }
 
+// ---- standard actions ----
+
+WindowRef Backend::activeChild(const WindowRef& frame) {
+  WindowRef found;
+  for (const WindowRef& w : openWindows())
+    if (w.frame() == frame && w.getLong(0, PROP_Active)) found = w;  // oldest first: the newest wins
+  return found;
+}
+
+void Backend::standardAction(const WindowRef& w, long action) {
+  long key = action == STD_Cut ? CtrlKey('X') : action == STD_Copy ? CtrlKey('C') : action == STD_Paste ? CtrlKey('V') : 0;
+  if (!key) return;
+  WindowRef target = activeChild(w);
+  postInput(target ? target : w, UserInput::key(key, 0));
+}
+
+void HeadlessBackend::standardAction(const WindowRef& w, long action) {
+  const char* how = action == STD_TileWindow      ? "tile"
+                    : action == STD_CascadeWindow ? "cascade"
+                    : action == STD_ArrangeIcons  ? "icons"
+                                                  : nullptr;
+  if (!how) return Backend::standardAction(w, action);
+  std::lock_guard lock(mu_);
+  log_.push_back("arrange " + w.title() + " " + how);
+}
+
 void HeadlessBackend::opened(const WindowRef& w) {
   std::lock_guard lock(mu_);
   log_.push_back("open " + w.title());

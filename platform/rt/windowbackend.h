@@ -89,6 +89,16 @@ class Backend {
   // text itself.
   virtual std::optional<std::string> clipboard() { return std::nullopt; }
   virtual bool setClipboard(std::string_view /*text*/) { return false; }
+  // A menu item's standard action (STD_...) was chosen in window w, from
+  // w's thread. The clipboard actions act on the control with the focus in
+  // the window the person works in: an application frame's active child,
+  // else w itself. The arrangements act on a frame's children. By default
+  // the clipboard actions go through the runtime's keystrokes (Ctrl+X,
+  // Ctrl+C, Ctrl+V) and the arrangements are left to the backend.
+  virtual void standardAction(const WindowRef& w, long action);
+  // The child of application frame w the person works in: by default the
+  // newest active one; empty when none.
+  virtual WindowRef activeChild(const WindowRef& frame);
 };
 
 void setBackend(std::shared_ptr<Backend> b);
@@ -156,7 +166,9 @@ class HeadlessBackend : public Backend {
   void closed(const WindowRef& w) override;
   void changed(const WindowRef& w, long feq, long prop, long index) override;
   void shown(const std::shared_ptr<const WindowSnapshot>& s) override;
-  // "open <title>", "close <title>" and "set <feq> <property in hex>[,index]" lines.
+  void standardAction(const WindowRef& w, long action) override;
+  // "open <title>", "close <title>", "set <feq> <property in hex>[,index]"
+  // and "arrange <title> <tile|cascade|icons>" lines.
   std::vector<std::string> log() const;
   void clear();
   // A user event for the window: queued for the window's thread.

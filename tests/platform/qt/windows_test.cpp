@@ -8,9 +8,12 @@
 #include <QWidget>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "platform/qt/gui.h"
 #include "platform/qt/testdriver.h"
+#include "platform/rt/clipboard.h"
 #include "platform/rt/event.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
@@ -111,6 +114,54 @@ TEST(DesktopWindows, ChoosingAnOpenProceduresWindowAgainBringsItToTheFront) {
   ASSERT_TRUE(f.d.close(tool));
   ASSERT_TRUE(f.d.close(f.w));
   ASSERT_TRUE(f.d.waitThreadEnd(f.thread));
+}
+
+// The Edit and Window menus' standard items: Cut takes the selected text of
+// the entry in the active child to the clipboard, Tile lays the children
+// side by side, and the program sees neither.
+TEST(DesktopWindows, StandardMenuItemsCutInTheActiveChildAndTileTheChildren) {
+  enum { EditMenu = 1, CutItem, WindowMenu, TileItem, Entry = 1 };
+  qtui::GuiTestDriver d;
+  std::atomic<int> frameEvents{0};
+  long t = d.start("Frame", [&] {
+    Window frame(APPLICATION("Frame").at(0, 0, 400, 300).menubar({
+        MENU(EditMenu, "&Edit", {ITEM(CutItem, "Cu&t").standard(STD_Cut)}),
+        MENU(WindowMenu, "&Window", {ITEM(TileItem, "T&ile").standard(STD_TileWindow)}),
+    }));
+    frame.OPEN();
+    std::vector<long> children;
+    for (const char* title : {"One", "Two"})
+      children.push_back(START([title](const std::vector<std::string>&) {
+        String<20> text;
+        Window c(WINDOW(title).at(0, 0, 120, 60).mdi().controls({ENTRY(Entry, "@s20").at(4, 4, 80).use(text)}));
+        c.OPEN();
+        while (c.ACCEPT()) {
+        }
+      }));
+    while (frame.ACCEPT())
+      if (EVENT() == EVENT_Accepted) ++frameEvents;
+    for (long c : children) joinThread(c, std::chrono::seconds(10));
+  });
+  WindowRef frame = d.waitWindow("Frame"), one = d.waitWindow("One"), two = d.waitWindow("Two");
+  ASSERT_TRUE(frame && one && two);
+  ASSERT_TRUE(d.typeKeys(two, Entry, "abc"));
+  ASSERT_TRUE(d.key(two, Entry, ShiftKey(HomeKey)));
+  SETCLIPBOARD("");
+  ASSERT_TRUE(d.press(frame, CutItem));
+  EXPECT_TRUE(d.waitUntil([&] { return CLIPBOARD() == "abc"; }));
+  auto placed = [&](const WindowRef& w) {
+    QRect r;
+    d.onWidget(w, 0, [&](QWidget* top) { r = top ? top->parentWidget()->geometry() : QRect(); });
+    return r;
+  };
+  ASSERT_TRUE(placed(one).intersects(placed(two))) << "both open at the same place";
+  ASSERT_TRUE(d.press(frame, TileItem));
+  EXPECT_TRUE(d.waitUntil([&] { return !placed(one).intersects(placed(two)); }));
+  EXPECT_EQ(frameEvents.load(), 0);
+  ASSERT_TRUE(d.close(one));
+  ASSERT_TRUE(d.close(two));
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
 }  // namespace

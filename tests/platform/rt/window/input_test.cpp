@@ -2,6 +2,7 @@
 // through the keystroke handling the desktop uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 #include "platform/rt/driver.h"
 #include "platform/rt/event.h"
 #include "platform/rt/queue.h"
+#include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 #include "platform/rt/windowbackend.h"
 
@@ -384,6 +386,62 @@ TEST(Input, ClipboardAndKeyCharacters) {
     EXPECT_EQ(charOfKeyCode(code), static_cast<unsigned char>(c)) << c;
   }
   EXPECT_EQ(charOfKeyCode(CtrlKey('V')), 0);
+}
+
+// The Edit and Window menus of an application frame do the runtime's
+// standard actions: cut and paste act on the entry being edited in the
+// active child (on its own thread), the arrangements go to the backend, and
+// the program sees no event for them.
+TEST(Input, StandardMenuItemsActOnTheActiveChild) {
+  auto headless = std::make_shared<HeadlessBackend>();
+  setBackend(headless);
+  enum { EditMenu = 1, CutItem, PasteItem, WindowMenu, TileItem, Entry = 1 };
+  TestDriver d;
+  std::mutex mu;
+  std::vector<long> frameEvents;
+  String<20> text;
+  long t = d.start("Frame", [&] {
+    Window frame(APPLICATION("Frame").menubar({
+        MENU(EditMenu, "&Edit", {ITEM(CutItem, "Cu&t").standard(STD_Cut), ITEM(PasteItem, "&Paste").standard(STD_Paste)}),
+        MENU(WindowMenu, "&Window", {ITEM(TileItem, "T&ile").standard(STD_TileWindow)}),
+    }));
+    frame.OPEN();
+    long child = START([&](const std::vector<std::string>&) {
+      Window c(WINDOW("Child").mdi().controls({ENTRY(Entry, "@s20").use(text)}));
+      c.OPEN();
+      while (c.ACCEPT()) {
+      }
+    });
+    while (frame.ACCEPT()) {
+      std::lock_guard lock(mu);
+      if (EVENT() == EVENT_Accepted) frameEvents.push_back(FIELD());
+    }
+    joinThread(child, std::chrono::seconds(10));
+  });
+  WindowRef frame = d.waitWindow("Frame"), child = d.waitWindow("Child");
+  ASSERT_TRUE(frame && child);
+  ASSERT_TRUE(d.click(child, Entry));
+  ASSERT_TRUE(d.typeKeys(child, "hello"));
+  ASSERT_TRUE(d.pressKey(child, ShiftKey(HomeKey)));
+  SETCLIPBOARD("");
+  ASSERT_TRUE(d.click(frame, CutItem));
+  ASSERT_TRUE(d.waitUntil([&] { return child.get(Entry, PROP_ScreenText).empty(); }));
+  EXPECT_EQ(CLIPBOARD(), "hello");
+  ASSERT_TRUE(d.click(frame, PasteItem));
+  ASSERT_TRUE(d.click(frame, PasteItem));
+  ASSERT_TRUE(d.waitUntil([&] { return child.get(Entry, PROP_ScreenText) == "hellohello"; }));
+  ASSERT_TRUE(d.click(frame, TileItem));
+  auto log = headless->log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "arrange Frame tile"), log.end());
+  ASSERT_TRUE(d.closeBox(child));
+  ASSERT_TRUE(d.closeBox(frame));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(text, "hellohello");
+  {
+    std::lock_guard lock(mu);
+    EXPECT_TRUE(frameEvents.empty());
+  }
+  setBackend(nullptr);
 }
 
 // The Parts' own numbers, where one number means two things by the object.
