@@ -7,6 +7,7 @@
 #include "envutil/filterwindow.h"
 #include "envutil/lmev.h"
 #include "platform/abc/browse.h"
+#include "platform/xplore/xplore.h"
 #include "platform/abc/form.h"
 #include "platform/rt/date.h"
 #include "platform/rt/evaluate.h"
@@ -69,6 +70,7 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
                            &DictRow::Replacement, &DictRow::RepHotKey, &DictRow::Added};
   rt::View view{file};
   abc::BrowseClass brw;
+  xplore::XploreClass xp;
   abc::StepStringClass step;
   abc::IncrementalLocatorClass locator;
   std::string Loc_Filter;        // the text filter (20 characters)
@@ -125,6 +127,8 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
                                r.REPHOTKEY.str());
     });
     rt::BIND("Dct:Added", file.rec.ADDED);
+    xp.Init(*this, Browse_1, brw, INIMgr.FileName, "BrowseDictionary", "?Browse:1");
+    AddItem(xp);
     AddItem(brw);
     AddItem(Close, abc::RequestCompleted);
     INIMgr.Fetch("BrowseDictionary", w);

@@ -7,6 +7,7 @@
 #include "envutil/lmev.h"
 #include "envutil/vxmsgs.h"
 #include "platform/abc/browse.h"
+#include "platform/xplore/xplore.h"
 #include "platform/abc/resize.h"
 #include "platform/abc/toolbar.h"
 #include "platform/rt/event.h"
@@ -35,6 +36,7 @@ struct EnvBrowse : lm::VXSTRWINDOWMANAGER {
                           &EnvRow::CharacterSet};
   rt::View view{Env};
   abc::BrowseClass brw;
+  xplore::XploreClass xp;
   abc::StepStringClass step;
   abc::WindowResizeClass resizer;
   bool ctlOpened = false;
@@ -78,6 +80,9 @@ struct EnvBrowse : lm::VXSTRWINDOWMANAGER {
     brw.DeleteControl = Delete;
     brw.SelectControl = Select;
     brw.AskProcedure = 1;
+    // The list's columns as the person left them, in lmev.INI of the current folder.
+    xp.Init(*this, LIST, brw, INIMgr.FileName, "EnvB", "?LIST");
+    AddItem(xp);
     AddItem(brw);
     AddItem(Close, abc::RequestCompleted);
     resizer.Init(w, 2, true);

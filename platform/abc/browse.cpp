@@ -119,13 +119,67 @@ void BrowseClass::primeRange() {
 
 void BrowseClass::openView() {
   if (View->isOpen()) rt::CLOSE(*View);
-  if (key_) View->order(*key_);
+  if (!columnOrder_.empty()) View->set(rt::PROP_Order, columnOrder_);
+  else if (key_) View->order(*key_);
   int components = static_cast<int>(ranges_.size());
   if (rangeParent_) components += rangeParent_->PrimeChildLinks(*Primary);
   for (auto& r : ranges_) r.field.set(r.value.get());
   View->rangeCurrent(components);
   ApplyFilter();
   rt::OPEN(*View);
+}
+
+rt::AnyRef BrowseClass::FileFieldOf(long queueField) const {
+  const void* at = queue_ ? queue_->fieldAddress(queueField) : nullptr;
+  auto field = std::find_if(fields_.begin(), fields_.end(), [at](const Field& f) { return at && f.queue.address() == at; });
+  return field == fields_.end() ? rt::AnyRef() : field->file;
+}
+
+bool BrowseClass::SortByColumn(long queueField, bool descending) {
+  rt::AnyRef field = FileFieldOf(queueField);
+  if (!field.bound() || !View) return false;
+  rt::File& file = View->file();
+  const rt::Layout& layout = file.layout();
+  auto offset = static_cast<const char*>(field.address()) - file.record();
+  int leaf = offset < 0 ? -1 : layout.leafAt(static_cast<std::size_t>(offset));
+  if (leaf < 0) return false;
+  std::vector<rt::Key::Component> parts, keyParts;
+  if (key_) keyParts = key_->components();
+  std::size_t ranged = ranges_.size();
+  if (rangeParent_) ranged += static_cast<std::size_t>(rangeParent_->PrimeChildLinks(*Primary));
+  for (std::size_t i = 0; i < ranged && i < keyParts.size(); ++i) parts.push_back(keyParts[i]);
+  parts.push_back({leaf, descending});
+  for (const auto& k : keyParts)
+    if (std::none_of(parts.begin(), parts.end(), [&](const rt::Key::Component& p) { return p.field == k.field; }))
+      parts.push_back(k);
+  std::string order;
+  for (const auto& p : parts) {
+    if (!order.empty()) order += ",";
+    order += (p.descending ? "-" : "+") + layout.fields[static_cast<std::size_t>(p.field)].label;
+  }
+  columnOrder_ = order;
+  ResetSort(true);
+  return true;
+}
+
+void BrowseClass::ClearColumnSort() {
+  columnOrder_.clear();
+  ResetSort(true);
+}
+
+void BrowseClass::ForEachRecord(const std::function<void()>& f) {
+  if (!View) return;
+  rt::File& file = View->file();
+  std::string saved(file.record(), file.layout().length);
+  if (!View->isOpen()) openView();
+  primeRange();
+  rt::SET(*View);
+  while (rt::NEXT(*View)) {
+    SetQueueRecord();
+    f();
+  }
+  std::memcpy(file.record(), saved.data(), saved.size());
+  if (current_ > 0) qGet_(current_);
 }
 
 std::string BrowseClass::RowPosition(long row) const {

@@ -175,6 +175,18 @@ class BrowseClass : public WindowComponent {
 
   // The highlighted row, 0 when the list is empty.
   long CurrentChoice() const { return current_; }
+
+  // A sort by one column of the list: the file field that queue field
+  // (1-based) shows, after the range's fields and before the rest of the sort
+  // order's key; false when the column shows no file field. The list loads
+  // again from the top. ClearColumnSort goes back to the key's order.
+  bool SortByColumn(long queueField, bool descending);
+  // The file field a queue field (1-based) is filled from; unbound when none.
+  rt::AnyRef FileFieldOf(long queueField) const;
+  void ClearColumnSort();
+  // Each record of the browse, in its order and range, with the queue's
+  // buffer filled from it; the buffer and the file's record are restored after.
+  void ForEachRecord(const std::function<void()>& f);
   // The record position of a row (1-based).
   std::string RowPosition(long row) const;
 
@@ -208,6 +220,7 @@ class BrowseClass : public WindowComponent {
   std::vector<Range> ranges_;
   RelationManager* rangeParent_ = nullptr;
   rt::Key* key_ = nullptr;
+  std::string columnOrder_;  // the view's order while the list is sorted by a column
   std::optional<rt::Expression> baseFilter_;
   std::map<std::string, rt::Expression> namedFilters_;
   std::string filterError_;

@@ -216,6 +216,13 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
       long row = t->indexOfTopLevelItem(item) + 1;
       send(rt::EVENT_Accepted, [row](rt::UserInput& in, ShownWindow&) { in.choose = row; });
     });
+    // A click on a column's header (not a drag that resizes it): the list
+    // hears which column, as a program that sorts by it needs.
+    t->header()->setSectionsClickable(true);
+    connect(t->header(), &QHeaderView::sectionClicked, this, [this, id, feq](int section) {
+      if (ShownWindow* sw = find(id); sw && !applying_)
+        post(*sw, rt::UserInput::click(feq, rt::MouseLeft, 0, section + 1, rt::LISTZONE_Header));
+    });
   } else if (auto* cb = qobject_cast<QComboBox*>(widget)) {
     connect(cb, &QComboBox::activated, this, [send](int index) {
       send(rt::EVENT_Accepted, [index](rt::UserInput& in, ShownWindow&) { in.choose = index + 1; });

@@ -54,6 +54,11 @@ class QueueBase {
   virtual std::string fieldText(long row, long field) const = 0;
   // Loads entry `row` into the buffer.
   virtual void GET(long row) = 0;
+  // The buffer's value of a displayed field (blank when out of range), and
+  // where the field lives in the buffer (nullptr when out of range), so that
+  // a reader can tell which variable a column shows.
+  virtual std::string bufferText(long /*field*/) const { return {}; }
+  virtual const void* fieldAddress(long /*field*/) const { return nullptr; }
   // Grows with every change of the table, so that a viewer can tell it must redraw.
   std::uint64_t version() const { return version_; }
 
@@ -133,6 +138,7 @@ class Queue : public R, public QueueBase {
   template <class... F>
   explicit Queue(F R::*... fields) {
     (fields_.push_back([fields](const R& r) { return queue_detail::text(r.*fields); }), ...);
+    (addresses_.push_back([fields](const R& r) -> const void* { return &(r.*fields); }), ...);
   }
   Queue(const Queue&) = delete;
   Queue& operator=(const Queue&) = delete;
@@ -223,6 +229,14 @@ class Queue : public R, public QueueBase {
     if (row < 1 || row > RECORDS() || field < 1 || field > fieldCount()) return {};
     return fields_[static_cast<std::size_t>(field - 1)](rows_[static_cast<std::size_t>(row - 1)]);
   }
+  std::string bufferText(long field) const override {
+    if (field < 1 || field > fieldCount()) return {};
+    return fields_[static_cast<std::size_t>(field - 1)](buffer());
+  }
+  const void* fieldAddress(long field) const override {
+    if (field < 1 || field > fieldCount()) return nullptr;
+    return addresses_[static_cast<std::size_t>(field - 1)](buffer());
+  }
 
  private:
   void insertAt(long pos, bool keepsOrder) {
@@ -242,6 +256,7 @@ class Queue : public R, public QueueBase {
 
   std::vector<R> rows_;
   std::vector<std::function<std::string(const R&)>> fields_;
+  std::vector<std::function<const void*(const R&)>> addresses_;
   long pointer_ = 0;
   std::string sortedBy_;  // id of the key the table is in order of, empty when none
 };
