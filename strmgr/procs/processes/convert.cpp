@@ -323,8 +323,10 @@ class Convert : public WindowProcedure {
     window_.set(step + 2, rt::PROP_Text, group);
   }
 
+  // The page is shown without giving the sheet the focus, which stays on
+  // the button that was pressed.
   void go(long page) {
-    window_.SELECT(Wizard, page);
+    window_.set(Wizard, rt::PROP_Selected, page);
     showPage(page);
   }
 
