@@ -6,6 +6,7 @@
 #include "platform/rt/equates.h"
 #include "platform/rt/event.h"
 #include "platform/rt/message.h"
+#include "platform/rt/path.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 #include "platform/v63/v63.h"
@@ -251,6 +252,12 @@ class Convert : public WindowProcedure {
       G_LANGUAGE = languageCode_;
       G_TRNTYPE = trnType_;
     }
+    // A TRN target is replaced by its converter; a record file is emptied now.
+    if (emptyTarget_ && !rt::CREATE(fileOf(c.target))) {
+      rt::MESSAGE(LMTrn.MERGE("Error: %1", rt::CLIP(rt::ERROR()) + "|" + targetPath_.clip()), tr("File Error"),
+                  rt::ICON_Exclamation);
+      return abc::Level_Notify;
+    }
     G_CONVERT = static_cast<rt::BYTE>(choice_);
     completed_ = true;
     return WindowProcedure::TakeCompleted();
@@ -387,6 +394,7 @@ class Convert : public WindowProcedure {
     targetPath_ = "";
     sourceName_ = "";
     targetName_ = "";
+    emptyTarget_ = false;
     before_.restore();
     window_.DISPLAY();
   }
@@ -411,7 +419,15 @@ class Convert : public WindowProcedure {
                             rt::BUTTON_YES | rt::BUTTON_NO) == rt::BUTTON_YES;
       create = append_ ? 0 : 1;
     }
-    if (!UT_SELECTFILE(kind, settingOf(kind), create, inUseFlagOf(kind))) return;
+    // A new file is only named here: an existing one the user agreed to
+    // empty is emptied when the wizard finishes, not when it is cancelled.
+    if (create) {
+      if (!UT_SELECTFILE(kind, settingOf(kind), create | 4)) return;
+      emptyTarget_ = kind != TRN && rt::EXISTS(settingOf(kind).clip());
+    } else {
+      if (!UT_SELECTFILE(kind, settingOf(kind), create, inUseFlagOf(kind))) return;
+      emptyTarget_ = false;
+    }
     rt::CLOSE(fileOf(kind));
     targetPath_ = settingOf(kind);
     targetName_ = shownName(targetPath_);
@@ -429,6 +445,7 @@ class Convert : public WindowProcedure {
   rt::String<255> dictionary_;
   rt::String<20> sourceName_, targetName_;
   rt::BYTE append_ = 0;
+  bool emptyTarget_ = false;  // the target exists and the user chose to start it anew
   bool completed_ = false;
   FileSettings before_;
   rt::View codesView_{*CODES};

@@ -112,13 +112,20 @@ TEST_F(ConvertWizard, EachChoiceReachesItsConversion) {
       const long choice = c.radio - Radio1 + 1;
       SCOPED_TRACE("radio " + std::to_string(choice));
       const std::string f = dir + "/c" + std::to_string(choice) + "/";
+      responder->clear();
       std::filesystem::create_directories(f);
       lm::G_LANGFILE = f + "b.ltf";
       addEntries({{"Old", "", "", "", "String"}});
       lm::G_STRINGS = f + "b.str";
       addStrings({{"Old", ""}});
+      // The exports that may append are told to start their existing target anew.
+      const bool startsAnew = choice == 1 || choice == 3 || choice == 5 || choice == 6;
+      if (startsAnew) {
+        std::filesystem::copy_file(f + (c.target == std::string("t.str") ? "b.str" : "b.ltf"), f + c.target);
+        responder->script(rt::BUTTON_NO, rt::DialogKind::Message);   // append? No
+        responder->script(rt::BUTTON_YES, rt::DialogKind::Message);  // empty it? Yes
+      }
 
-      responder->clear();
       long t = startWizard();
       rt::WindowRef w = driver.waitWindow("Translation File Wizard");
       ASSERT_TRUE(w);
@@ -128,9 +135,6 @@ TEST_F(ConvertWizard, EachChoiceReachesItsConversion) {
       ASSERT_TRUE(driver.press(w, SourceBtn));
       ASSERT_TRUE(driver.press(w, NextBtn));
       ASSERT_EQ(page(w), Save);
-      // A new file for the exports that may append; the merges' targets exist.
-      if (choice == 1 || choice == 3 || choice == 5 || choice == 6)
-        responder->script(rt::BUTTON_NO, rt::DialogKind::Message);
       responder->script(chosen(f + c.target), rt::DialogKind::FileDialog);
       ASSERT_TRUE(driver.press(w, TargetBtn));
       ASSERT_TRUE(driver.press(w, NextBtn));
@@ -195,8 +199,9 @@ TEST_F(ConvertWizard, ANewChoiceDropsThePickedFilesAndCancelChangesNothing) {
     responder->script(chosen(dir + "/a.str"), rt::DialogKind::FileDialog);
     ASSERT_TRUE(driver.press(w, SourceBtn));
     ASSERT_TRUE(driver.press(w, NextBtn));
-    responder->script(rt::BUTTON_YES, rt::DialogKind::Message);  // append to the file there
+    responder->script(rt::BUTTON_NO, rt::DialogKind::Message);   // append? No: a new file
     responder->script(chosen(target), rt::DialogKind::FileDialog);
+    responder->script(rt::BUTTON_YES, rt::DialogKind::Message);  // empty the one there? Yes
     ASSERT_TRUE(driver.press(w, TargetBtn));
     EXPECT_EQ(lm::G_LANGFILE.clip(), target);
     ASSERT_TRUE(driver.press(w, CancelBtn));
@@ -207,7 +212,7 @@ TEST_F(ConvertWizard, ANewChoiceDropsThePickedFilesAndCancelChangesNothing) {
     EXPECT_EQ(lm::G_LANGFILE.clip(), "kept.ltf");
     EXPECT_EQ(lm::G_STRINGS.clip(), "kept.str");
     lm::G_LANGFILE = target;
-    EXPECT_EQ(entries(), (std::vector<Entry>{{"Old", "", "", "", "String"}}));
+    EXPECT_EQ(entries(), (std::vector<Entry>{{"Old", "", "", "", "String"}})) << "emptied only when the wizard finishes";
   });
 }
 
