@@ -394,6 +394,7 @@ class Convert : public WindowProcedure {
     targetPath_ = "";
     sourceName_ = "";
     targetName_ = "";
+    dictionary_ = "";
     emptyTarget_ = false;
     before_.restore();
     window_.DISPLAY();
