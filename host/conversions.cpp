@@ -13,7 +13,9 @@
 #include "platform/rt/equates.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
+#include "platform/rt/thread.h"
 #include "strmgr/data/lmsmf.h"
+#include "strmgr/procs/processes/convert.h"
 #include "strmgr/procs/processes/converters.h"
 #include "strmgr/procs/processes/safewrite.h"
 
@@ -238,72 +240,13 @@ int batchMergeStr(const std::vector<std::string>& a, std::string& error) {
 }
 
 // ---- from the menu ----
-// Until the translation-file wizard is there, each conversion asks for its
-// files first (starting from the names the settings hold) and runs on them;
-// a cancelled dialog runs nothing.
 
-namespace {
-
-constexpr const char* kLtf = "Language File|*.ltf|All|*.*";
-constexpr const char* kStr = "String File|*.str|All|*.*";
-constexpr const char* kTrn = "TRN File|*.trn|All|*.*";
-
-bool ask(const char* title, rt::String<255>& setting, const char* filter, bool target) {
-  std::string name = setting.clip();
-  if (!rt::FILEDIALOG(title, name, filter, target ? rt::FILE_Save : 0)) return false;
-  setting = name;
-  return true;
-}
-
-// The group's name: the one set, else the TRN file's name without its extension.
-std::string groupName() {
-  std::string name = G_GROUPNAME.clip();
-  if (!name.empty()) return name;
-  name = G_SOU.clip();
-  name = name.substr(name.find_last_of("\\/") == std::string::npos ? 0 : name.find_last_of("\\/") + 1);
-  return name.substr(0, name.find('.'));
-}
-
-std::string menuTrnType() { return G_TRNTYPE.clip().empty() ? std::string("2") : G_TRNTYPE.clip(); }
-
-}  // namespace
-
-void menuTypToStr() {
-  if (ask("Language File to Convert", G_LANGFILE, kLtf, false) && ask("String File to Write", G_STRINGS, kStr, true))
-    PRO_TypTo("", "2");
-}
-void menuTypToTrn() {
-  if (ask("Language File to Convert", G_LANGFILE, kLtf, false) && ask("TRN File to Write", G_SOU, kTrn, true))
-    PRO_TypTo(groupName(), "3");
-}
-void menuStrToTyp() {
-  if (ask("String File to Convert", G_STRINGS, kStr, false) && ask("Language File to Write", G_LANGFILE, kLtf, true))
-    PRO_StrTo("", "1");
-}
-void menuStrToTrn() {
-  if (ask("String File to Convert", G_STRINGS, kStr, false) && ask("TRN File to Write", G_SOU, kTrn, true))
-    PRO_StrTo(groupName(), "3");
-}
-void menuTrnToTyp() {
-  if (ask("TRN File to Convert", G_SOU, kTrn, false) && ask("Language File to Write", G_LANGFILE, kLtf, true))
-    PRO_GRPTO("", menuTrnType(), "1");
-}
-void menuTrnToStr() {
-  if (ask("TRN File to Convert", G_SOU, kTrn, false) && ask("String File to Write", G_STRINGS, kStr, true))
-    PRO_GRPTO("", menuTrnType(), "2");
-}
-// Translated through the dictionary and language the preferences name.
-void menuTrnToTrn() {
-  if (ask("TRN File to Translate", G_SOU, kTrn, false) && ask("Translated TRN File", G_TARGETPATH, kTrn, true))
-    PRO_GRPTO(G_TARGETPATH.clip(), menuTrnType(), "3");
-}
-void menuMergeTyp() {
-  if (ask("Language File to Merge", G_LANGFILE, kLtf, false) && ask("Language File to Merge Into", G_TARGETPATH, kLtf, true))
-    PRO_TypTo(G_TARGETPATH.clip(), "1");
-}
-void menuMergeStr() {
-  if (ask("String File to Merge", G_STRINGS, kStr, false) && ask("String File to Merge Into", G_TARGETPATH, kStr, true))
-    PRO_StrTo(G_TARGETPATH.clip(), "2");
+void menuConvert() {
+  PRO_CONVERT();
+  if (GLOBALRESPONSE != abc::RequestCompleted) return;
+  if (long t = PRO_EXEC(G_CONVERT))
+    while (!rt::joinThread(t, std::chrono::seconds(1))) {
+    }
 }
 
 }  // namespace lm

@@ -1,8 +1,8 @@
 #pragma once
 // The host's commands for the conversions between the translation file
 // formats: each names the source and target files as the translation-file
-// wizard leaves them and runs the converter the dispatcher would start. From
-// the menu each asks for its files first.
+// wizard leaves them and runs the converter the dispatcher would start. The
+// menu offers the wizard instead (menuConvert).
 
 #include <atomic>
 #include <functional>
@@ -71,14 +71,8 @@ int batchTrnToTrn(const std::vector<std::string>& args, std::string& error);
 int batchMergeTyp(const std::vector<std::string>& args, std::string& error);
 int batchMergeStr(const std::vector<std::string>& args, std::string& error);
 
-void menuTypToStr();
-void menuTypToTrn();
-void menuStrToTyp();
-void menuStrToTrn();
-void menuTrnToTyp();
-void menuTrnToStr();
-void menuTrnToTrn();
-void menuMergeTyp();
-void menuMergeStr();
+// The translation-file wizard; when it completed, the conversion it chose
+// runs on a thread of its own, which this one waits for.
+void menuConvert();
 
 }  // namespace lm

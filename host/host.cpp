@@ -23,6 +23,7 @@
 #include "platform/rt/path.h"
 #include "platform/rt/program.h"
 #include "platform/rt/string.h"
+#include "platform/rt/system.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 #include "strmgr/data/lmsmf.h"
@@ -158,6 +159,7 @@ bool runFrame() {
                                  rt::MENU(ProcedureMenu, "&Procedures", {})})};
   const auto& procedures = hostProcedures();
   for (std::size_t i = 0; i < procedures.size(); ++i) {
+    if (!procedures[i].interactive) continue;
     long feq = frame.CREATE(FirstProcedureItem + static_cast<long>(i), rt::CREATE_item, ProcedureMenu);
     frame.set(feq, rt::PROP_Text, procedures[i].menuText);
     frame.UNHIDE(feq);
@@ -192,7 +194,9 @@ bool runFrame() {
     }
   }
   frame.CLOSE();
-  // The procedures still open are asked to close and waited for.
+  // The procedures still open are asked to close and waited for, those
+  // started by others (a conversion the wizard chose) too.
+  rt::closeDownOtherThreads();
   for (long t : threads) rt::POST(rt::EVENT_CloseDown, 0, t);
   for (long t : threads) rt::joinThread(t);
   return G_RESTART != 0;

@@ -32,13 +32,13 @@ struct HostProcedure {
   const char* usage;     // its arguments, e.g. "FILE --langfile LTF"
   const char* summary;   // one line for --help
   const char* details;   // for COMMAND --help: what the arguments mean, what is appended to or replaced
-  const char* menuText;  // its item in the frame's Procedures menu
+  const char* menuText;  // its item in the frame's Procedures menu; none for a command-line command
   // From the command line: does what a calling procedure does first with the
   // arguments, runs the procedure in batch mode and gives the exit status
   // (0 completed, 1 failed or cancelled). A misread argument list gives 2,
   // with the reason in `error`.
   int (*batch)(const std::vector<std::string>& args, std::string& error);
-  // From the menu, on a thread of its own, interactively.
+  // From the menu, on a thread of its own, interactively (null with no menu item).
   void (*interactive)();
 };
 

@@ -164,26 +164,26 @@ const std::vector<HostProcedure>& hostProcedures() {
        "&Import Source File...", importSource, importSourceInteractive},
       {"typ-to-str", "LTF STR", "a language file into a string file",
        "LTF  the language file read\nSTR  the string file the pairs are added to (a source text it has stays)",
-       "TYP to STR", batchTypToStr, menuTypToStr},
+       nullptr, batchTypToStr, nullptr},
       {"typ-to-trn", "LTF TRN GROUP", "a language file into a TRN group",
        "LTF    the language file read\nTRN    the TRN file written, replaced when it is there (\"-\": the standard output)\n"
        "GROUP  the group's name",
-       "TYP to TRN", batchTypToTrn, menuTypToTrn},
+       nullptr, batchTypToTrn, nullptr},
       {"str-to-typ", "STR LTF", "a string file into a language file",
        "STR  the string file read\nLTF  the language file the entries are added to (an entry it has stays)",
-       "STR to TYP", batchStrToTyp, menuStrToTyp},
+       nullptr, batchStrToTyp, nullptr},
       {"str-to-trn", "STR TRN GROUP", "a string file into a TRN group",
        "STR    the string file read\nTRN    the TRN file written, replaced when it is there (\"-\": the standard output)\n"
        "GROUP  the group's name",
-       "STR to TRN", batchStrToTrn, menuStrToTrn},
+       nullptr, batchStrToTrn, nullptr},
       {"trn-to-typ", "TRN LTF [1|2]", "a TRN group (single entries or pairs) into a language file",
        "TRN    the TRN file read (\"-\": the standard input)\nLTF    the language file the entries are added to\n"
        "1 | 2  the TRN type: 1 every text is an entry, 2 (the default) sources and replacements alternate",
-       "TRN to TYP", batchTrnToTyp, menuTrnToTyp},
+       nullptr, batchTrnToTyp, nullptr},
       {"trn-to-str", "TRN STR [1|2]", "a TRN group (single entries or pairs) into a string file",
        "TRN    the TRN file read (\"-\": the standard input)\nSTR    the string file the pairs are added to\n"
        "1 | 2  the TRN type: 1 every text is an entry, 2 (the default) sources and replacements alternate",
-       "TRN to STR", batchTrnToStr, menuTrnToStr},
+       nullptr, batchTrnToStr, nullptr},
       {"trn-to-trn", "TRN TARGET LANGUAGE DCT [1|2]", "a TRN group translated through the dictionary",
        "TRN       the TRN file read (\"-\": the standard input)\n"
        "TARGET    the translated TRN file, replaced when it is there (\"-\": the standard output)\n"
@@ -191,15 +191,18 @@ const std::vector<HostProcedure>& hostProcedures() {
        "DCT       the dictionary (its owner password from LM_DICT_OWNER)\n"
        "1 | 2     the TRN type: 1 the texts are translated in place, 2 (the default) each source line is\n"
        "          followed by its translation",
-       "TRN to TRN", batchTrnToTrn, menuTrnToTrn},
+       nullptr, batchTrnToTrn, nullptr},
       {"merge-typ", "LTF TARGET [--remove-duplicates]", "a language file merged into another",
        "LTF     the language file read; left as it is unless --remove-duplicates is given\n"
        "TARGET  the language file the entries are added to, made when it is not there\n"
        "--remove-duplicates  deletes from LTF the entries TARGET already had",
-       "Merge TYPs", batchMergeTyp, menuMergeTyp},
+       nullptr, batchMergeTyp, nullptr},
       {"merge-str", "STR TARGET", "a string file merged into another",
        "STR     the string file read\nTARGET  the string file the pairs are added to (a source it has keeps its replacement)",
-       "Merge STRs", batchMergeStr, menuMergeStr},
+       nullptr, batchMergeStr, nullptr},
+      {"convert", "", "the translation-file wizard: converts or merges TYP, STR and TRN files (menu only)",
+       "A window: choose it from the Procedures menu; the commands above do the same from the command line.",
+       "Translation File &Wizard...", formOnly, menuConvert},
       {"data-folder", "", "the form on the data folder of projects, file lists, codes and labels (menu only)",
        "A form: choose it from the Procedures menu.", "&Data Folder...", formOnly, dataFolder},
       {"language-codes", "", "the language codes of the dictionary (menu only)",

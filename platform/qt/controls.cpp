@@ -121,10 +121,13 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
   QWidget* previousFocus = nullptr;
   for (auto& c : s.controls) {
     QWidget* parent = w.client;
-    if (c.parent) {
-      auto it = w.widgets.find(c.parent);
-      if (it != w.widgets.end() && it->second && s.find(c.parent)->type == rt::CREATE_tab) parent = it->second;
-    }
+    // A control on a tab, or in a group or option on it, is on the tab's page.
+    for (const rt::ControlView* up = c.parent ? s.find(c.parent) : nullptr; up; up = up->parent ? s.find(up->parent) : nullptr)
+      if (up->type == rt::CREATE_tab) {
+        auto it = w.widgets.find(up->feq);
+        if (it != w.widgets.end() && it->second) parent = it->second;
+        break;
+      }
     if (c.toolbar) {
       // The toolbar's controls keep their declared places on a body of their
       // own, not the toolbar's row (which would hide the last behind an arrow).
@@ -155,9 +158,13 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
         connect(a, &QAction::triggered, this, [this, id = w.ref.id(), feq = c.feq] { pressed(id, feq); });
         continue;
       }
-      case rt::CREATE_prompt: case rt::CREATE_string: case rt::CREATE_sstring:
-        made = new QLabel(parent);
+      case rt::CREATE_prompt: case rt::CREATE_string: case rt::CREATE_sstring: {
+        auto* l = new QLabel(parent);
+        // A prompt declared two lines high or more wraps its text, as the runtime's does.
+        if (c.type == rt::CREATE_prompt && rt::toNumber(c.prop(rt::PROP_Height)) >= 16) l->setWordWrap(true);
+        made = l;
         break;
+      }
       case rt::CREATE_image: {
         auto* l = new QLabel(parent);
         l->setScaledContents(true);

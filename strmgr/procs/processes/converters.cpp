@@ -50,7 +50,11 @@ long openStreamed(DataFile f) {
   return abc::Level_Benign;
 }
 
-// Opens a file that the conversion only reads, read-only.
+// Was the record just read cut at the record length?
+bool recordWasCut(rt::File& f) { return rt::BYTES(f) > static_cast<long>(TrnLineWidth) + 2; }
+
+}  // namespace
+
 long openReadOnly(DataFile f) {
   AccessRef access{f};
   const int mode = access->OpenMode;
@@ -59,11 +63,6 @@ long openReadOnly(DataFile f) {
   access->OpenMode = mode;
   return r;
 }
-
-// Was the record just read cut at the record length?
-bool recordWasCut(rt::File& f) { return rt::BYTES(f) > static_cast<long>(TrnLineWidth) + 2; }
-
-}  // namespace
 
 bool sameFile(std::string_view a, std::string_view b) {
   std::string ca = rt::CLIP(a), cb = rt::CLIP(b);

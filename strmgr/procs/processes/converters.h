@@ -29,6 +29,8 @@ namespace lm {
 bool sameFile(std::string_view a, std::string_view b);
 // The box that refuses a conversion of a file into itself.
 void refuseOwnTarget(std::string_view name);
+// Opens a data file that is only read, read-only, through its relation manager.
+long openReadOnly(DataFile f);
 
 // A second file of the language-file layout: the target of a merge.
 class TARGETLANGFILE_FILE : public rt::FileOf<LTF_RECORD> {

@@ -62,7 +62,7 @@ bool mayEmpty(const rt::String<255>& fileName) {
 }  // namespace
 
 rt::BYTE UT_SELECTFILE(rt::BYTE kind, rt::String<255>& fileName, rt::BYTE create, rt::BYTE* opened) {
-  const bool creating = (create & 1) != 0;
+  const bool creating = (create & 1) != 0, nameOnly = (create & 4) != 0;
   const std::string here = rt::SHORTPATH();
   const std::string title = LMTrn.TRANSLATESTRING(creating ? "Create File" : "Open File");
   Kind k = kindOf(kind);
@@ -74,17 +74,19 @@ rt::BYTE UT_SELECTFILE(rt::BYTE kind, rt::String<255>& fileName, rt::BYTE create
     if (!rt::FILEDIALOG(title, rt::AnyRef(chosen), k.mask, rt::FILE_LongName | (creating ? rt::FILE_Save : 0))) break;
     rt::CLOSE(*k.file);
     fileName = chosen;
-    if (creating) {
-      if (!mayEmpty(fileName)) continue;
-      if (!rt::CREATE(*k.file) && !retryAfterError(fileName)) break;
+    if (creating && !mayEmpty(fileName)) continue;
+    if (nameOnly) {
+      result = 1;
+      break;
     }
+    if (creating && !rt::CREATE(*k.file) && !retryAfterError(fileName)) break;
     if (rt::OPEN(*k.file, rt::access::ReadWrite | rt::access::DenyNone)) {
       result = 1;
       break;
     }
     if (!retryAfterError(fileName)) break;
   }
-  if (opened) *opened = result;
+  if (opened && !nameOnly) *opened = result;
   rt::SETPATH(here);
   return result;
 }

@@ -10,7 +10,10 @@
 // emptied only when the user says so (No goes back to the dialog). Every
 // create or open failure shows the error and offers Retry. Gives 1 (also into
 // opened) when a file was chosen and opened, 0 when the user gave up; the
-// file stays open and the current folder is as it was.
+// file stays open and the current folder is as it was. With bit 2 (4) of
+// create set the file is only named: the dialog, and with bit 0 the question
+// before an existing file is emptied, but nothing is created, emptied or
+// opened (the caller does that when its work starts); opened is left alone.
 //
 // UT_EXTRACTHOTKEY(text, hotKey): with the preference "Hot Keys" on, the
 // accelerator letter moves out of text into hotKey; 1 when there was one.

@@ -1,0 +1,63 @@
+// A tab's page holds every control declared on the tab, also those inside a
+// group or an option there; a prompt declared two lines high wraps.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QWidget>
+
+#include <string>
+
+#include "platform/qt/testdriver.h"
+#include "platform/rt/event.h"
+#include "platform/rt/window.h"
+
+namespace {
+
+using namespace rt;
+
+enum { Sheet = 1, First, Long, Second, Choice, Radio1, Radio2, Box, Name, Ok };
+
+TEST(DesktopTabs, ControlsInGroupsAndOptionsShowOnlyOnTheirTab) {
+  qtui::GuiTestDriver d;
+  String<20> name;
+  String<1> choice{"1"};
+  long thread = d.start("Tabs", [&] {
+    Window win(WINDOW("Tabs").at(0, 0, 200, 120).controls({
+        SHEET(Sheet, {TAB(First, "First",
+                          {PROMPT(Long, "A text that is far too long to stand on one line of this narrow page.")
+                               .at(8, 20, 100, 20)}),
+                      TAB(Second, "Second",
+                          {OPTION(Choice, "Choice",
+                                  {RADIO(Radio1, "One").at(12, 30).value("1"), RADIO(Radio2, "Two").at(12, 42).value("2")})
+                               .at(8, 20, 90, 40)
+                               .use(choice),
+                           GROUP(Box, "Box", {ENTRY(Name, "@s20").at(110, 30, 60).use(name)}).at(104, 20, 80, 30)})})
+            .at(4, 4, 192, 90),
+        BUTTON(Ok, "OK").at(150, 100, 40, 14),
+    }));
+    win.OPEN();
+    while (win.ACCEPT()) {
+      if (EVENT() == EVENT_Accepted && FIELD() == Ok) break;
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Tabs");
+  ASSERT_TRUE(w);
+  auto visible = [&](long feq) {
+    bool out = false;
+    d.onWidget(w, feq, [&](QWidget* x) { out = x && x->isVisible(); });
+    return out;
+  };
+  EXPECT_TRUE(visible(Long));
+  bool wraps = false;
+  d.onWidget(w, Long, [&](QWidget* x) { wraps = qobject_cast<QLabel*>(x) && qobject_cast<QLabel*>(x)->wordWrap(); });
+  EXPECT_TRUE(wraps);
+  for (long feq : {Radio1, Radio2, Name}) EXPECT_FALSE(visible(feq)) << feq << " shows on the first tab";
+  ASSERT_TRUE(d.select(w, Sheet, 2));
+  for (long feq : {Radio1, Radio2, Name}) EXPECT_TRUE(visible(feq)) << feq;
+  EXPECT_FALSE(visible(Long));
+  ASSERT_TRUE(d.press(w, Ok));
+  EXPECT_TRUE(d.waitThreadEnd(thread));
+}
+
+}  // namespace
