@@ -1,6 +1,7 @@
 #include "envutil/setup.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "envutil/envdata.h"
 #include "envutil/frame.h"
@@ -96,6 +97,7 @@ namespace {
 
 struct TreeRow {
   rt::String<250> Text;
+  long Level = 1;  // 1: the root, 2: a page under it
 };
 
 struct SetupWindow : lm::VXSTRWINDOWMANAGER {
@@ -105,7 +107,7 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
     LmsmlfEntry, LOOKUPFILE, RestartCheck, OptionsText, ExtPrompt, ExtEntry, DictText, DictPrompt, DictEntry,
     SELECTDCTBTN, Ok, Cancel
   };
-  rt::Queue<TreeRow> tree{&TreeRow::Text};
+  rt::Queue<TreeRow> tree{&TreeRow::Text, &TreeRow::Level};
   rt::String<20> languageAtInit;
   rt::BYTE restart = 0;
   rt::Window w{
@@ -114,7 +116,7 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
           .center()
           .icon("ENV.ICO")
           .controls({
-              rt::LIST(TreeList).at(4, 4, 90, 160).from(tree).format("250L"),
+              rt::LIST(TreeList).at(4, 4, 90, 160).from(tree).format("250LT"),
               rt::SHEET(Sheet,
                         {
                             rt::TAB(TitleTab, "Setup",
@@ -182,8 +184,9 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
                   rt::ICON_Asterisk);
       return abc::Level_Notify;
     }
-    for (const char* row : {"Setup", "  Language", "  Processing Options", "  Dictionary File"}) {
+    for (auto [row, level] : {std::pair{"Setup", 1L}, {"Language", 2L}, {"Processing Options", 2L}, {"Dictionary File", 2L}}) {
       tree.Text = row;
+      tree.Level = level;
       tree.ADD();
     }
     Open(w);
