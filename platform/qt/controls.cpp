@@ -349,6 +349,8 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
           const rt::ListColumn* col = fmt.columns.empty() ? nullptr : &fmt.columns[static_cast<std::size_t>(i)];
           headers << (col ? toQt(col->header, w.charset) : QString());
           anyHeader = anyHeader || (col && col->hasHeader);
+          // A column of no width is one the program hides.
+          t->setColumnHidden(i, col && col->width == 0 && columns > 1);
           if (col && col->width > 0) t->setColumnWidth(i, static_cast<int>(col->width * scale.x));
         }
         t->setHeaderLabels(headers);

@@ -216,6 +216,13 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
       long row = t->indexOfTopLevelItem(item) + 1;
       send(rt::EVENT_Accepted, [row](rt::UserInput& in, ShownWindow&) { in.choose = row; });
     });
+    // A column the person drags to a new width keeps it in the list's format
+    // (the last one stretches with the list, so its width is never the person's).
+    connect(t->header(), &QHeaderView::sectionResized, this, [this, id, feq, t](int section, int, int size) {
+      ShownWindow* sw = find(id);
+      if (!sw || applying_ || (t->header()->stretchLastSection() && section == t->header()->count() - 1)) return;
+      rt::recordUserColumnWidth(sw->ref, feq, section + 1, size);
+    });
     // A click on a column's header (not a drag that resizes it): the list
     // hears which column, as a program that sorts by it needs.
     t->header()->setSectionsClickable(true);

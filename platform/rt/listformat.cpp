@@ -101,7 +101,9 @@ ListFormat parseListFormat(std::string_view format) {
       continue;
     }
     ListColumn col;
+    col.widthPos = sc.i;
     col.width = sc.number();
+    col.widthLen = sc.i - col.widthPos;
     if (isAlign(sc.peek())) {
       col.align = static_cast<char>(upperChar(static_cast<unsigned char>(format[sc.i++])));
       col.indent = sc.paren();

@@ -30,6 +30,7 @@ struct ListColumn {
   // from its "@" up to the closing "@" (npos when absent).
   std::size_t headerPos = std::string::npos, headerLen = 0;
   std::size_t picturePos = std::string::npos, pictureLen = 0;
+  std::size_t widthPos = std::string::npos, widthLen = 0;  // the width's digits
 
   bool has(char modifier) const { return modifiers.find(modifier) != std::string::npos; }
   // The queue fields the column takes: its own, four colours (*), an icon

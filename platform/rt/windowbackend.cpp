@@ -1,4 +1,5 @@
 // The installed presentation backend and the headless one.
+#include <cmath>
 #include <cstdio>
 
 #include "platform/rt/window_detail.h"
@@ -152,6 +153,24 @@ void recordUserPlacement(const WindowRef& w, long feq, std::optional<long> x, st
   put(PROP_Ypos, y, scale.y);
   put(PROP_Width, width, scale.x);
   put(PROP_Height, height, scale.y);
+}
+
+void recordUserColumnWidth(const WindowRef& w, long feq, long column, long pixels) {
+  if (!w || pixels < 0) return;
+  PixelScale scale = pixelScale();
+  auto& s = *w.state();
+  std::lock_guard lock(s.mu);
+  detail::Control* c = s.find(feq);
+  if (!c || column < 1 || column > static_cast<long>(c->format.columns.size())) return;
+  std::string format = detail::raw(*c, PROP_Format);
+  ListFormat parsed = parseListFormat(format);
+  if (column > static_cast<long>(parsed.columns.size())) return;
+  const ListColumn& col = parsed.columns[static_cast<std::size_t>(column - 1)];
+  if (col.widthPos == std::string::npos) return;
+  long units = std::lround(static_cast<double>(pixels) / scale.x);
+  format.replace(col.widthPos, col.widthLen, std::to_string(units));
+  c->props[{PROP_Format, 0}] = format;
+  c->format = parseListFormat(format);
 }
 
 // ---- standard actions ----

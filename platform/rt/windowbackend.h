@@ -158,6 +158,10 @@ bool waitHandled(const WindowRef& w, std::uint64_t number, std::chrono::millisec
 void recordUserPlacement(const WindowRef& w, long feq, std::optional<long> x, std::optional<long> y,
                          std::optional<long> width = std::nullopt, std::optional<long> height = std::nullopt);
 
+// The user dragged a list's column (1-based) to a new width, in pixels: the
+// list's format takes it, without it being reported back to the backend.
+void recordUserColumnWidth(const WindowRef& w, long feq, long column, long pixels);
+
 // The backend for tests and batch runs: nothing is drawn; it keeps a log of
 // what a screen would have shown and feeds scripted user events.
 class HeadlessBackend : public Backend {

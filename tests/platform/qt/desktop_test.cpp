@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -14,6 +16,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include <sys/wait.h>
@@ -234,6 +237,17 @@ TEST(Desktop, ListFollowsItsQueueAndReportsTheChosenRow) {
   ASSERT_TRUE(e.d.select(e.w, List1, 2));
   EXPECT_EQ(e.d.prop(e.w, List1, PROP_Selected), "2");
   EXPECT_TRUE(e.saw(EVENT_NewSelection, List1));
+  // The person drags the first column wider: the list's format keeps the width.
+  const std::string before = e.d.prop(e.w, List1, PROP_Format);
+  e.d.onWidget(e.w, List1, [](QWidget* x) { static_cast<QTreeWidget*>(x)->header()->resizeSection(0, 300); });
+  const long units = std::lround(300 / pixelScale().x);
+  EXPECT_EQ(parseListFormat(e.d.prop(e.w, List1, PROP_Format)).columns[0].width, units) << before;
+  // A column the program gives no width is hidden.
+  e.onAccepted = [](Window& w) {
+    if (FIELD() == Button1) w.set(List1, PROP_Format, "0L~Code~@s10@40R~Qty~@n3@");
+  };
+  ASSERT_TRUE(e.d.press(e.w, Button1));
+  EXPECT_TRUE(e.read<bool>(List1, [](QWidget* x) { return static_cast<QTreeWidget*>(x)->isColumnHidden(0); }));
   ASSERT_TRUE(e.d.close(e.w));
 }
 
