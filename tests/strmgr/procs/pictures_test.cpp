@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "forms_program.h"
-#include "platform/abc/equates.h"
+#include "langfile_program.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/path.h"
-#include "strmgr/data/data_folder.h"
 #include "strmgr/procs/processes/translatepictures.h"
 #include "strmgr/procs/utilities/openpicfile.h"
 #include "translation/lmpicct.h"
@@ -19,65 +17,12 @@ namespace {
 using namespace lm;
 using rt::WindowRef;
 
-enum Dialog { D_FILE = 3, D_FILEBTN, D_LOCALE = 6, D_CURRENCY = 8, D_SYMBOL = 10, D_FLAG1 = 12, D_OK = 24, D_EXIT };
-
-struct Entry {
-  const char* lookup;
-  const char* type;
-  const char* replacement;
-};
-
-class Pictures : public FormsProgram {
+class Pictures : public LangFileProgram {
  protected:
   void SetUp() override {
-    FormsProgram::SetUp();
-    nameDataFilesIn(dir);
+    LangFileProgram::SetUp();
     std::filesystem::create_directories(dir + "/lang");
   }
-  // A language file with these entries; G_LANGFILE names it afterwards.
-  static void makeLangFile(const std::string& path, const std::vector<Entry>& entries) {
-    G_LANGFILE = path;
-    RELATE_LANGFILE->Open();
-    for (const Entry& e : entries) {
-      ACCESS_LANGFILE->PrimeRecord();
-      LANGFILE->rec.LOOKUP = e.lookup;
-      LANGFILE->rec.ENTRYTYPE = e.type;
-      LANGFILE->rec.REPLACEMENT = e.replacement;
-      EXPECT_EQ(ACCESS_LANGFILE->Insert(), abc::Level_Benign);
-    }
-    RELATE_LANGFILE->Close();
-  }
-  // "lookup/type=replacement" of every entry, in key order.
-  static std::vector<std::string> entries(const std::string& path) {
-    G_LANGFILE = path;
-    std::vector<std::string> out;
-    RELATE_LANGFILE->Open();
-    for (rt::SET(LANGFILE->LOOKUPKEY); ACCESS_LANGFILE->Next() == abc::Level_Benign;)
-      out.push_back(LANGFILE->rec.LOOKUP.clip() + "/" + LANGFILE->rec.ENTRYTYPE.clip() + "=" +
-                    LANGFILE->rec.REPLACEMENT.clip());
-    RELATE_LANGFILE->Close();
-    return out;
-  }
-  static long rowNamed(const WindowRef& w, long feq, const std::string& name) {
-    for (long row = 1; row < 2000; ++row) {
-      std::string cell = rt::CLIP(w.cell(feq, row, 1));
-      if (cell.empty()) break;
-      if (cell == name) return row;
-    }
-    return 0;
-  }
-  // In the open dialog: German for both locales, then OK, confirmed; the
-  // boxes that follow get these answers.
-  void chooseGermanAndConfirm(const WindowRef& w, std::vector<long> then = {}) {
-    long german = rowNamed(w, D_LOCALE, "German (Germany)");
-    ASSERT_GT(german, 0);
-    ASSERT_TRUE(d.select(w, D_LOCALE, german));
-    ASSERT_TRUE(d.select(w, D_CURRENCY, german));
-    d.dialogs().script(rt::BUTTON_OK, rt::DialogKind::Message);
-    for (long answer : then) d.dialogs().script(answer, rt::DialogKind::Message);
-    ASSERT_TRUE(d.press(w, D_OK));
-  }
-  static std::string lmsm(const char* entry) { return rt::GETINI("LMSM", entry, std::string_view(), "LMSM.ini"); }
   static std::string germanPicture(const char* picture) {
     LMPICCT p;
     p.INIT(0x407, 0, 0x407);
@@ -115,10 +60,10 @@ TEST_F(Pictures, PictureEntriesTranslatedForTheLocaleAndFilledOnesReplacedOnlyWh
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b[1], "Translate Pictures: 1 picture entries already have a replacement.|Replace them as well?");
     EXPECT_EQ(rt::PATH(), dir);
-    EXPECT_EQ(lmsm("Setup"), "TRUE");
-    EXPECT_EQ(lmsm("Primary  (Hex)"), "407");
-    EXPECT_EQ(lmsm("Currency (Hex)"), "407");
-    EXPECT_EQ(lmsm("Flags"), "1");
+    EXPECT_EQ(lmsmIni("Setup"), "TRUE");
+    EXPECT_EQ(lmsmIni("Primary  (Hex)"), "407");
+    EXPECT_EQ(lmsmIni("Currency (Hex)"), "407");
+    EXPECT_EQ(lmsmIni("Flags"), "1");
     // The flag chosen went to the translator.
     LMPICCT twoDigits;
     twoDigits.INIT(0x407, 0, 0x407);
@@ -164,7 +109,7 @@ TEST_F(Pictures, CancelledDialogWritesNothingAndABitWithoutBoxIsKept) {
     ASSERT_TRUE(d.waitThreadEnd(t));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(locale, 7u);
-    EXPECT_EQ(lmsm("Setup"), "");
+    EXPECT_EQ(lmsmIni("Setup"), "");
     EXPECT_TRUE(calls().empty());
     // Without a file: a blank G_LANGFILE does not hold OK back; the bit comes back.
     G_LANGFILE = "";
@@ -179,8 +124,8 @@ TEST_F(Pictures, CancelledDialogWritesNothingAndABitWithoutBoxIsKept) {
     EXPECT_EQ(locale, 0x407u);
     EXPECT_EQ(currency, 0x407u);
     EXPECT_EQ(symbol.clip(), "DM");
-    EXPECT_EQ(lmsm("Flags"), "33");
-    EXPECT_EQ(lmsm("SourceCurrencySymbol"), "DM");
+    EXPECT_EQ(lmsmIni("Flags"), "33");
+    EXPECT_EQ(lmsmIni("SourceCurrencySymbol"), "DM");
     EXPECT_EQ(entries(file), std::vector<std::string>{"@d6/Picture="});
   });
 }
