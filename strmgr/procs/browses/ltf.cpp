@@ -85,27 +85,28 @@ struct BrowseLtf : BrowseProcedure {
   rt::View view{*LANGFILE};
   abc::StepStringClass step;
   abc::IncrementalLocatorClass locator;
-  rt::Window w{rt::WINDOW("Browse the Language Translation File").at(0, 0, 420, 250).center().mdi()
+  // The type radios show their texts as well as their icons, in three columns.
+  rt::Window w{rt::WINDOW("Browse the Language Translation File").at(0, 0, 400, 196).center().mdi()
                    .icon("Lion.ico").prop(rt::PROP_Hlp, "BrowseLTF").controls({
       rt::OPTION(ENTRYTYPE, "", {
-          iconRadio(R_ALL, "Display all source and replacement strings", "Asterisk.ico", "All").at(6, 6, 18, 16),
-          iconRadio(R_PICTURE, "Display \"Clarion Picture Tokens\"", "Pic.ico", "Picture").at(26, 6, 18, 16),
-          iconRadio(R_STRING, "Display \"Strings\"", "Str.ico", "String").at(46, 6, 18, 16),
-          iconRadio(R_LBOXFMT, "Display \"List Box Headers\"", "Lboxfmt.ico", "LBoxFmt").at(66, 6, 18, 16),
-          iconRadio(R_TEXT, "Display \"Text Strings\"", "Text.ico", "Text").at(86, 6, 18, 16),
-          iconRadio(R_MESSAGE, "Display \"Message Strings\" ", "Message.ico", "Message").at(106, 6, 18, 16),
-          iconRadio(R_HELPITEM, "Display \"Help ID's\"", "Helpitem.ico", "HelpItem").at(126, 6, 18, 16),
-          iconRadio(R_TOOLTIP, "Display \"Tool Tips\"", "Tip.ico", "ToolTip").at(146, 6, 18, 16),
-          iconRadio(R_WINTITLE, "Display \"Window  Titles\"", "Wintitle.ico", "WinTitle").at(166, 6, 18, 16),
-          iconRadio(R_MENU, "Display \"Menus\"", "Menu.ico", "Menu").at(186, 6, 18, 16),
-          iconRadio(R_MENUITEM, "Dislay \"Menu Items\"", "Menuitem.ico", "MenuItem").at(206, 6, 18, 16),
-      }).use(L_EntryType).at(4, 2, 232, 22),
-      rt::BUTTON(FILTERBTN, "Fi&lter Off").icon("Filter.ico").at(240, 6, 60, 14),
+          iconRadio(R_ALL, "Display all source and replacement strings", "Asterisk.ico", "All").at(8, 4, 150, 10),
+          iconRadio(R_PICTURE, "Display \"Clarion Picture Tokens\"", "Pic.ico", "Picture").at(8, 14, 150, 10),
+          iconRadio(R_STRING, "Display \"Strings\"", "Str.ico", "String").at(8, 24, 150, 10),
+          iconRadio(R_LBOXFMT, "Display \"List Box Headers\"", "Lboxfmt.ico", "LBoxFmt").at(8, 34, 150, 10),
+          iconRadio(R_TEXT, "Display \"Text Strings\"", "Text.ico", "Text").at(160, 4, 112, 10),
+          iconRadio(R_MESSAGE, "Display \"Message Strings\" ", "Message.ico", "Message").at(160, 14, 112, 10),
+          iconRadio(R_HELPITEM, "Display \"Help ID's\"", "Helpitem.ico", "HelpItem").at(160, 24, 112, 10),
+          iconRadio(R_TOOLTIP, "Display \"Tool Tips\"", "Tip.ico", "ToolTip").at(160, 34, 112, 10),
+          iconRadio(R_WINTITLE, "Display \"Window  Titles\"", "Wintitle.ico", "WinTitle").at(274, 4, 118, 10),
+          iconRadio(R_MENU, "Display \"Menus\"", "Menu.ico", "Menu").at(274, 14, 118, 10),
+          iconRadio(R_MENUITEM, "Dislay \"Menu Items\"", "Menuitem.ico", "MenuItem").at(274, 24, 118, 10),
+      }).use(L_EntryType).at(4, 2, 392, 44),
+      rt::BUTTON(FILTERBTN, "Fi&lter Off").icon("Filter.ico").at(4, 50, 60, 14),
       rt::GROUP(REPLACEMENTGROUP, "&Replacement Filter", {
-          rt::CHECK(EMPTY, "No &Replacement").at(312, 10).use(L_Empty),
-      }).at(306, 0, 110, 24),
+          rt::CHECK(EMPTY, "No &Replacement").at(76, 54).use(L_Empty),
+      }).at(70, 44, 110, 22),
       rt::SHEET(CURRENTTAB, {rt::TAB(TAB1, "Language File (Case Sensitive Sort)", {
-          rt::LIST(BROWSE_1).at(8, 44, 404, 164).from(queue).msg("Browsing Records").vscroll()
+          rt::LIST(BROWSE_1).at(8, 84, 384, 88).from(queue).msg("Browsing Records").vscroll()
               .format("[176L(2)|_MJ~All Source Strings~@s255@20L(2)|_M~Acc~@s1@]|_M~Source Strings and Accelerator "
                       "Keys~[176L(2)|_M~Replacement~@s255@20L(2)|_M~Acc~@s1@]|_M~Replacement Strings and "
                       "Accelerator Keys~")
@@ -115,13 +116,13 @@ struct BrowseLtf : BrowseProcedure {
               .prop(rt::PROP_IconList, 7, kTypes[6].icon).prop(rt::PROP_IconList, 8, kTypes[7].icon)
               .prop(rt::PROP_IconList, 9, kTypes[8].icon).prop(rt::PROP_IconList, 10, kTypes[9].icon)
               .prop(rt::PROP_IconList, 11, kTypes[10].icon),
-      })}).at(4, 28, 412, 186),
-      rt::BUTTON(PICBUTTON, "&Pictures").icon("Pic.ico").at(4, 220, 56, 14).disable(),
-      rt::BUTTON(INSERT_2, "&Add").icon("insert.ico").at(222, 220, 42, 14),
-      rt::BUTTON(CHANGE_2, "&Edit").icon("edit.ico").at(266, 220, 42, 14),
-      rt::BUTTON(DELETE_2, "&Delete").icon("delete.ico").at(310, 220, 42, 14),
-      rt::BUTTON(CLOSE, "Close").at(354, 220, 30, 14),
-      rt::BUTTON(HELP, "Help").at(386, 220, 30, 14),
+      })}).at(4, 68, 392, 108),
+      rt::BUTTON(PICBUTTON, "&Pictures").icon("Pic.ico").at(4, 180, 56, 14).disable(),
+      rt::BUTTON(INSERT_2, "&Add").icon("insert.ico").at(206, 180, 42, 14),
+      rt::BUTTON(CHANGE_2, "&Edit").icon("edit.ico").at(250, 180, 42, 14),
+      rt::BUTTON(DELETE_2, "&Delete").icon("delete.ico").at(294, 180, 42, 14),
+      rt::BUTTON(CLOSE, "Close").at(338, 180, 28, 14),
+      rt::BUTTON(HELP, "Help").at(368, 180, 28, 14),
   })};
 
   explicit BrowseLtf(std::string_view startArgument) : BrowseProcedure("BrowseLTF", lmsmb()), project(startArgument) {

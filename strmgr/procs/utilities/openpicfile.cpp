@@ -75,20 +75,20 @@ class OpenPicFile : public abc::WindowManager {
               rt::ULONG& flags, rt::BYTE noFile)
       : langFile_(langFile), locale_(locale), currencyLocale_(currencyLocale), currencySymbol_(currencySymbol),
         flags_(flags), noFile_(noFile != 0),
-        w_(rt::WINDOW("Translate Pictures").at(0, 0, 262, 204).center().controls({
+        w_(rt::WINDOW("Translate Pictures").at(0, 0, 262, 190).center().controls({
             rt::GROUP(W::FILEGROUP, "Translation File and Translation Parameters",
                       {
                           rt::PROMPT(W::LANGFILE_PROMPT, "Language &Translation File (LTF):").at(10, 16),
                           rt::ENTRY(W::G_LANGFILE, "@s255").at(10, 28, 222).use(G_LANGFILE),
                           rt::BUTTON(W::LANGFILEBTN, "...").at(236, 27, 14, 12),
                           rt::PROMPT(W::LOCALE_PROMPT, "&Locale:").at(10, 46),
-                          rt::LIST(W::LOCALEQUEUEENTRY).at(90, 46, 160, 12).from(locales_).drop(15)
+                          rt::LIST(W::LOCALEQUEUEENTRY).at(104, 46, 146, 12).from(locales_).drop(15)
                               .format("100L(2)@s25@").vscroll(),
                           rt::PROMPT(W::CURRENCY_PROMPT, "&Currency Locale:").at(10, 62),
-                          rt::LIST(W::CURRENCY).at(90, 62, 160, 12).from(currencies_).drop(15)
+                          rt::LIST(W::CURRENCY).at(104, 62, 146, 12).from(currencies_).drop(15)
                               .format("100L(2)@s25@").vscroll(),
                           rt::PROMPT(W::SYMBOL_PROMPT, "Source Currency &Symbol:").at(10, 78),
-                          rt::ENTRY(W::SOURCECURRENCYSYMBOL, "@s6").at(90, 78, 40).use(symbol_)
+                          rt::ENTRY(W::SOURCECURRENCYSYMBOL, "@s6").at(104, 78, 40).use(symbol_)
                               .tip("Optional source code symbol"),
                       })
                 .at(4, 4, 254, 92),
