@@ -280,9 +280,10 @@ struct BrowseLtf : BrowseProcedure {
     if (pictureReady) pictures.KILL();
     pictures.INIT(primary, flags, currency, symbol.view());
     pictureReady = true;
-    if (Brw.CurrentChoice() < 1 || !Brw.UpdateViewRecord()) return abc::Level_Benign;
-    // The entry as it is in the file now: only a picture entry is rewritten.
-    if (!isPicture(rec.ENTRYTYPE)) {
+    if (Brw.CurrentChoice() < 1) return abc::Level_Benign;
+    // The entry as it is in the file now: only a picture entry is rewritten;
+    // one changed or gone since the list was read is shown as it is now.
+    if (!Brw.UpdateViewRecord() || !isPicture(rec.ENTRYTYPE)) {
       Reset(true);
       return abc::Level_Benign;
     }

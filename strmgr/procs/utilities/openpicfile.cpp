@@ -128,6 +128,7 @@ class OpenPicFile : public abc::WindowManager {
       // closes nor renames it.
       callersFile_ = LANGFILE->isOpen();
       callersName_ = G_LANGFILE.str();
+      callersOpenFlag_ = G_LANGFILEISOPEN;
       if (!LANGFILE->isOpen() || G_LANGFILE.clip().empty()) openRoutine();
       if (!LANGFILE->isOpen()) return abc::Level_Notify;
       if (long r = RELATE_LANGFILE->Open()) return r;
@@ -210,7 +211,10 @@ class OpenPicFile : public abc::WindowManager {
     long level = WindowManager::Kill();
     if (relationOpened_) RELATE_LANGFILE->Close();
     relationOpened_ = false;
-    if (callersFile_) G_LANGFILE = callersName_;
+    if (callersFile_) {
+      G_LANGFILE = callersName_;
+      G_LANGFILEISOPEN = callersOpenFlag_;
+    }
     picked_.reset();
     locales_.FREE();
     currencies_.FREE();
@@ -332,6 +336,7 @@ class OpenPicFile : public abc::WindowManager {
   const bool noFile_;
   bool callersFile_ = false;
   std::string callersName_;
+  rt::BYTE callersOpenFlag_ = 0;
   bool relationOpened_ = false;
   std::optional<PICFILE_FILE> picked_;
   std::array<rt::BYTE, 12> bits_{};

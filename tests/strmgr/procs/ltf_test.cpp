@@ -216,4 +216,38 @@ TEST_F(LanguageFile, PicturesTranslatesTheEntryInTheBrowsedFileWhereverTheDialog
   });
 }
 
+TEST_F(LanguageFile, PicturesWritesOnlyAPictureEntryAndBeepsOnlyWhenWritten) {
+  run([&] {
+    rt::PUTINI("LMSM", "Setup", "TRUE", "LMSM.ini");
+    rt::PUTINI("LMSM", "Primary  (Hex)", "407", "LMSM.ini");
+    rt::clearBeeps();
+    long t = 0;
+    WindowRef w = browseSample(t);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.select(w, B_LIST, 2));
+    ASSERT_EQ(w.getLong(B_PICTURES, rt::PROP_Disable), 0);
+    // Another user holds the file: the write fails, is reported, and no beep says it was done.
+    G_LANGFILE = file;
+    RELATE_LANGFILE->Open();
+    ASSERT_TRUE(rt::LOCK(*LANGFILE, 0));
+    ASSERT_TRUE(d.press(w, B_PICTURES));
+    rt::UNLOCK(*LANGFILE);
+    EXPECT_TRUE(rt::beeps().empty());
+    EXPECT_EQ(boxes().size(), 1u);
+    // Someone makes the entry a String while the list still shows a picture: it is left alone.
+    LANGFILE->rec.LOOKUP = "@d6";
+    LANGFILE->rec.ENTRYTYPE = "Picture";
+    ASSERT_EQ(ACCESS_LANGFILE->TryFetch(LANGFILE->LOOKUPKEY), abc::Level_Benign);
+    LANGFILE->rec.ENTRYTYPE = "String";
+    ASSERT_EQ(ACCESS_LANGFILE->Update(), abc::Level_Benign);
+    RELATE_LANGFILE->Close();
+    ASSERT_TRUE(d.press(w, B_PICTURES));
+    EXPECT_TRUE(rt::beeps().empty());
+    EXPECT_EQ(w.getLong(B_PICTURES, rt::PROP_Disable), 1);
+    ASSERT_TRUE(d.press(w, B_CLOSE));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    EXPECT_EQ(entries(file)[1], "@d6/String=");
+  });
+}
+
 }  // namespace
