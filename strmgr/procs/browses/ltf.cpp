@@ -1,6 +1,8 @@
 #include "strmgr/procs/browses/ltf.h"
 
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "platform/rt/evaluate.h"
@@ -142,10 +144,13 @@ struct BrowseLtf : BrowseProcedure {
   bool nameTheFile() {
     const bool projectId = !project.empty() && project.find_first_not_of("0123456789") == std::string::npos;
     if (projectId) {
+      std::int32_t id = 0;  // PROID's range: a longer number names no project
+      const auto [end, error] = std::from_chars(project.data(), project.data() + project.size(), id);
       bool found = false;
-      if (RELATE_PROJECTS->Open() == abc::Level_Benign) {
+      if (error == std::errc() && end == project.data() + project.size() &&
+          RELATE_PROJECTS->Open() == abc::Level_Benign) {
         rt::CLEAR(*PROJECTS);
-        PROJECTS->rec.PROID = std::stol(project);
+        PROJECTS->rec.PROID = id;
         found = ACCESS_PROJECTS->TryFetch(PROJECTS->KPROID) == abc::Level_Benign;
         if (!found) rt::CLEAR(*PROJECTS);
         RELATE_PROJECTS->Close();
@@ -157,6 +162,7 @@ struct BrowseLtf : BrowseProcedure {
   }
 
   long OpenFiles() override {
+    if (!pathFits(project, G_LANGFILE.size)) return abc::Level_Notify;
     if (!nameTheFile()) {
       // A blank name would make a file of no name in the current folder.
       LMTrn.MESSAGE(LMTrn.TRANSLATESTRING("No language file is named for this project."),

@@ -81,7 +81,8 @@ TEST_F(LanguageFile, StartArgumentNamesTheFileAndABlankNameIsRefused) {
                                            {file, true},
                                            {"", false},  // this thread's PROJECTS buffer holds no project
                                            {std::to_string(blank), false},
-                                           {"999", false}}) {
+                                           {"999", false},
+                                           {std::to_string(id + 4294967296LL), false}}) {  // no wrap onto a PROID
       d.dialogs().clear();
       long t = startBrowse(c.argument);
       if (c.opens) {
