@@ -16,6 +16,7 @@
 #include "platform/rt/string.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/importsource.h"
+#include "strmgr/procs/processes/translatepictures.h"
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/procs/utilities/fileselector.h"
 #include "strmgr/procs/browses/codes.h"
@@ -211,6 +212,8 @@ const std::vector<HostProcedure>& hostProcedures() {
        "A window: choose it from the Procedures menu.", "La&bels...", formOnly, BROWSELABELS},
       {"dictionary", "", "the translation dictionary, one language at a time (menu only)",
        "A window: choose it from the Procedures menu.", "Dictionar&y...", formOnly, BROWSEDICTFILE},
+      {"translate-pictures", "", "fills the picture entries of a language file for a locale (menu only)",
+       "A window: choose it from the Procedures menu.", "Translate &Pictures...", formOnly, PRO_TRANSLATEPICTURES},
       {"rebuild-keys", "", "rebuilds the keys of the data files and of the interface language file",
        "Takes no arguments.", "&Rebuild Keys", rebuildKeysBatch, UT_REBUILDFILES},
       {"setup", "", "the set-up window: interface language, file extension, dictionary (menu only)",
