@@ -40,6 +40,7 @@ rt::Threaded<SOURCEFILE_FILE> SourceFile;
 
 LangFileQueueType LangFileQueue;
 LangFileQueueType LangFileBackupQueue;
+std::atomic<rt::BYTE> FilterApplied{0};
 LangFileBinding LangFile;
 
 // ---- managers ----
@@ -371,8 +372,9 @@ bool SaveLangFile() {
     return false;
   }
   rt::BYTE layout = LangFile.layout();
+  const LangFileQueueType& entries = FilterApplied ? LangFileBackupQueue : LangFileQueue;
   ProgressWindow progress;
-  progress.open(tr("Writing Language Translation file"), LangFileQueue.RECORDS());
+  progress.open(tr("Writing Language Translation file"), entries.RECORDS());
   rt::File& f = LangFile.file();
   auto& writeName = layout == StringLayout ? StrFile->writeName : TypFile->writeName;
   rt::CLOSE(f);
@@ -388,8 +390,8 @@ bool SaveLangFile() {
     failure = tr("Error opening LangFile:") + " " + std::to_string(rt::ERRORCODE()) + " " + rt::ERROR();
   } else {
     rt::STREAM(f);
-    for (long row = 1; row <= LangFileQueue.RECORDS() && failure.empty(); ++row) {
-      const LFQ_RECORD& e = LangFileQueue.entry(row);
+    for (long row = 1; row <= entries.RECORDS() && failure.empty(); ++row) {
+      const LFQ_RECORD& e = entries.entry(row);
       progress.step(row);
       rt::CLEAR(f);
       LangFile.Lookup() = e.Lookup;
@@ -432,6 +434,8 @@ bool SaveLangFile() {
 
 void CloseLangFile() {
   LangFileQueue.FREE();
+  LangFileBackupQueue.FREE();
+  FilterApplied = 0;
   LangFile.clear();
   TypFileName = "";
   StrFileName = "";

@@ -176,6 +176,8 @@ extern LangFileQueueType LangFileQueue;
 // The full set of entries while the language-file browse is open, in order of
 // lookup, then entry type; LangFileQueue then holds those that pass its filter.
 extern LangFileQueueType LangFileBackupQueue;
+// 1 while LangFileQueue holds a filtered subset of LangFileBackupQueue.
+extern std::atomic<rt::BYTE> FilterApplied;
 // After a row of LangFileQueue changed (its buffer holds the row): the same
 // row of LangFileBackupQueue (same lookup and entry type) takes its
 // replacement and replacement hot key. Every writer of a row calls it.
@@ -231,8 +233,9 @@ bool LoadBoundLangFile();
 // Reads the bound, open file into LangFileQueue (sorted by lookup, then entry
 // type). Entries whose types both read as "String" are merged into one.
 void ReadLangFile();
-// Writes LangFileQueue into the bound file when a file is loaded and changed;
-// true when the file now holds the entries.
+// Writes every entry into the bound file when a file is loaded and changed
+// (LangFileBackupQueue while a filter narrows LangFileQueue); true when the
+// file now holds the entries.
 bool SaveLangFile();
 // Forgets the loaded file: the entries, the names and the flags.
 void CloseLangFile();

@@ -51,7 +51,7 @@ extern rt::CString<10> LoadLastOption;            // "ASK", "ALWAYS" or "NEVER"
 // The thread the frame runs on (0 while none), and its "&Edit Language File"
 // item: EVENT:Accepted posted to it there opens the language-file browse.
 extern std::atomic<long> FrameThread;
-inline constexpr long kEditLangFileItem = 20;
+inline constexpr long kEditLangFileItem = 100;
 
 // ---- the preferences ([Setup] and [Font] of lmta.INI; setup.h) ----
 extern rt::String<3> G_USERLANGUAGE;

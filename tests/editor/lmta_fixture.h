@@ -4,6 +4,7 @@
 // runtime's boxes answered and recorded.
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ class LmtaTest : public TempFolderTest {
                      e.RepHotKey.clip() + "|" + e.EntryType.clip() + "|" + std::to_string(e.Icon));
     }
     return rows;
+  }
+  // Presses a button whose action opens a window of its own: the press ends
+  // when that window has closed again.
+  std::future<bool> pressing(rt::WindowRef on, long feq) {
+    return std::async(std::launch::async, [this, on, feq] { return d.press(on, feq); });
   }
   // Answers the next file dialog with this file.
   void chooseFile(const std::string& path) {
