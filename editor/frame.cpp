@@ -181,17 +181,17 @@ struct MainFrame : LmtaWindow {
                         rt::ITEM(HelpHelp, "&How to Use Help"), rt::ITEM(HELPABOUT, "&About")}),
           })
           .toolbar({
-              rt::BUTTON(SETUPBUTTON, "").at(2, 2, 16, 14).icon("SETUP.ICO").tip("Setup"),
-              rt::BUTTON(SELECTLANGFILEBTN, "").at(20, 2, 16, 14).icon("OPEN.ICO").tip("Open Language File"),
-              rt::BUTTON(EDITLANGFILEBTN, "").at(38, 2, 16, 14).icon("EDIT.ICO").tip("Edit Language File"),
-              rt::BUTTON(SAVELANGFILEBTN, "").at(56, 2, 16, 14).icon("SAVE.ICO").tip("Save Language File"),
-              rt::BUTTON(PRINTLANGFILEBTN, "").at(74, 2, 16, 14).icon("PRINT.ICO").tip("Print Language File"),
-              rt::BUTTON(NEWDICTFILEBTN, "").at(96, 2, 16, 14).icon("NEWDICT.ICO").tip("New Dictionary File"),
-              rt::BUTTON(SELECTDICTFILEBTN, "").at(114, 2, 16, 14).icon("OPENDICT.ICO").tip("Open Dictionary File"),
-              rt::BUTTON(EDITDICTFILEBTN, "").at(132, 2, 16, 14).icon("EDITDICT.ICO").tip("Edit Dictionary File"),
-              rt::BUTTON(PRINTDICTFILEBTN, "").at(150, 2, 16, 14).icon("PRNTDICT.ICO").tip("Print Dictionary File"),
-              rt::PROMPT(LanguagePrompt, "Language").at(174, 4),
-              rt::BUTTON(SETLANGUAGECODEBTN, "").at(210, 2, 16, 14).icon("LANGCODE.ICO").tip("Set Language Code"),
+              rt::BUTTON(SETUPBUTTON, "Setup").at(2, 2, 30, 14).icon("SETUP.ICO").tip("Setup"),
+              rt::BUTTON(SELECTLANGFILEBTN, "Open").at(34, 2, 26, 14).icon("OPEN.ICO").tip("Open Language File"),
+              rt::BUTTON(EDITLANGFILEBTN, "Edit").at(62, 2, 26, 14).icon("EDIT.ICO").tip("Edit Language File"),
+              rt::BUTTON(SAVELANGFILEBTN, "Save").at(90, 2, 26, 14).icon("SAVE.ICO").tip("Save Language File"),
+              rt::BUTTON(PRINTLANGFILEBTN, "Print").at(118, 2, 30, 14).icon("PRINT.ICO").tip("Print Language File"),
+              rt::BUTTON(NEWDICTFILEBTN, "New Dict").at(156, 2, 42, 14).icon("NEWDICT.ICO").tip("New Dictionary File"),
+              rt::BUTTON(SELECTDICTFILEBTN, "Dictionary").at(200, 2, 50, 14).icon("OPENDICT.ICO").tip("Open Dictionary File"),
+              rt::BUTTON(EDITDICTFILEBTN, "Edit Dict").at(252, 2, 46, 14).icon("EDITDICT.ICO").tip("Edit Dictionary File"),
+              rt::BUTTON(PRINTDICTFILEBTN, "Print Dict").at(300, 2, 50, 14).icon("PRNTDICT.ICO").tip("Print Dictionary File"),
+              rt::PROMPT(LanguagePrompt, "Language").at(384, 4),
+              rt::BUTTON(SETLANGUAGECODEBTN, "Code").at(420, 2, 26, 14).icon("LANGCODE.ICO").tip("Set Language Code"),
           })};
 
   MainFrame() : LmtaWindow("StartUp") {}

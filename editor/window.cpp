@@ -6,6 +6,7 @@ namespace lmta {
 
 long LmtaWindow::prepare() {
   GlobalErrors.SetProcedureName(procedure_);
+  caller_ = rt::procedureName();
   rt::setProcedureName(procedure_);
   if (long r = WindowManager::Init()) return r;
   Errors = &GlobalErrors;
@@ -26,6 +27,7 @@ long LmtaWindow::Kill() {
   if (long r = WindowManager::Kill()) return r;
   if (opened && w) INIMgr.Update(procedure_, *w);
   GlobalErrors.SetProcedureName();
+  rt::setProcedureName(caller_);
   return abc::Level_Benign;
 }
 

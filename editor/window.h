@@ -32,6 +32,7 @@ class LmtaWindow : public abc::WindowManager {
 
  private:
   std::string procedure_;
+  std::string caller_;  // the name the thread's windows registered under before
 };
 
 }  // namespace lmta

@@ -20,7 +20,7 @@ using Rows = std::vector<std::string>;
 enum { MenuItemRadio = 5, BrowseList = 20, ChangeButton = 25 };
 enum { FormReplacement = 5, FormOk = 16 };
 
-class Frame : public LmtaTest {
+class LmtaFrame : public LmtaTest {
  protected:
   void SetUp() override {
     LmtaTest::SetUp();
@@ -39,7 +39,7 @@ class Frame : public LmtaTest {
   long program = 0;
 };
 
-TEST_F(Frame, StartsHeadlessInTheUsersLanguageAndRecordsItsFolder) {
+TEST_F(LmtaFrame, StartsHeadlessInTheUsersLanguageAndRecordsItsFolder) {
   // The interface file of the preferences is what the frame speaks.
   ini("VXLMTALF", dir + "/fr_LMTA.LTF");
   writeTypeFile(dir + "/fr_LMTA.LTF", {{"Language Code:", "", "Code de langue:", "", "String"},
@@ -56,7 +56,7 @@ TEST_F(Frame, StartsHeadlessInTheUsersLanguageAndRecordsItsFolder) {
   EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 
-TEST_F(Frame, TheLastFileReloadsAndClosingTheFrameWhileFilteredSavesEveryEntry) {
+TEST_F(LmtaFrame, TheLastFileReloadsAndClosingTheFrameWhileFilteredSavesEveryEntry) {
   std::string path = dir + "/app.ltf";
   writeTypeFile(path, {{"File", "F", "", "", "Menu"}, {"Open", "O", "", "", "MenuItem"},
                        {"Save it", "", "", "", "Message"}});
@@ -86,6 +86,39 @@ TEST_F(Frame, TheLastFileReloadsAndClosingTheFrameWhileFilteredSavesEveryEntry) 
   ASSERT_TRUE(d.waitThreadEnd(program));
   EXPECT_EQ(boxes(), (Rows{"File Changed: Save Changes to Language File?"}));
   EXPECT_EQ(typeFileRows(path), (Rows{"File|F|||Menu", "Open|O|Ouvrir||MenuItem", "Save it||||Message"}));
+}
+
+TEST_F(LmtaFrame, ANewLanguageWithApplyRestartsTheFrameAndExitThenExits) {
+  enum { Preferences = 2, ExitItem = 4 };
+  enum { Tree = 1, FrenchRadio = 8, ApplyCheck = 15, SetupOk = 42 };
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  auto setup = [&](bool french) {
+    ASSERT_TRUE(d.press(frame, Preferences));
+    WindowRef w = d.waitWindow("VX Pavoline Setup");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.select(w, Tree, 2));  // "Language"
+    if (french) {
+      ASSERT_TRUE(d.press(w, FrenchRadio));
+    }
+    ASSERT_TRUE(d.press(w, ApplyCheck));
+    ASSERT_TRUE(d.press(w, SetupOk));
+    ASSERT_TRUE(d.waitClosed(w));
+  };
+  setup(true);
+  ASSERT_TRUE(d.waitClosed(frame));
+  frame = d.waitWindow("About");
+  ASSERT_TRUE(frame && d.close(frame));
+  frame = d.waitWindow("StartUp");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(rt::GETINI("Setup", "Locale", "", dir + "/lmta.INI"), "1036");
+  EXPECT_EQ(rt::GETINI("Setup", "VXLMTALF", "", dir + "/lmta.INI"), dir + "/fr_LMTA.LTF");
+
+  // Ticked again with the language as it is: nothing to restart.
+  setup(false);
+  EXPECT_EQ(G_RESTART, 0);
+  ASSERT_TRUE(d.press(frame, ExitItem));
+  ASSERT_TRUE(d.waitThreadEnd(program));
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace {
 using namespace lmta;
 using Rows = std::vector<std::string>;
 
-class LangFile_ : public LmtaTest {};
+class LmtaLangFile : public LmtaTest {};
 
-TEST_F(LangFile_, OpensATypeFileSortedWithIconsAndSavesTheWholeQueueInItsPlace) {
+TEST_F(LmtaLangFile, OpensATypeFileSortedWithIconsAndSavesTheWholeQueueInItsPlace) {
   std::string path = dir + "/data/app.ltf";
   writeTypeFile(path, {{"Open", "O", "Ouvrir", "O", "Text"},
                        {"Close", "", "", "", "WinTitle"},
@@ -49,7 +49,7 @@ TEST_F(LangFile_, OpensATypeFileSortedWithIconsAndSavesTheWholeQueueInItsPlace) 
   EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }
 
-TEST_F(LangFile_, AStringFileLoadsWithBlankKeysAndTypesAndSavesOnlyItsTwoFields) {
+TEST_F(LmtaLangFile, AStringFileLoadsWithBlankKeysAndTypesAndSavesOnlyItsTwoFields) {
   std::string path = dir + "/app.str";
   {
     STRFILE_FILE f;
@@ -83,7 +83,7 @@ TEST_F(LangFile_, AStringFileLoadsWithBlankKeysAndTypesAndSavesOnlyItsTwoFields)
   rt::CLOSE(f);
 }
 
-TEST_F(LangFile_, TypesThatBothReadAsStringBecomeOneEntryKeepingATranslation) {
+TEST_F(LmtaLangFile, TypesThatBothReadAsStringBecomeOneEntryKeepingATranslation) {
   std::string path = dir + "/app.ltf";
   writeTypeFile(path, {{"Save", "", "", "", "Window"}, {"Save", "", "Enregistrer", "", "String"},
                        {"Save", "", "Sauver", "", "Frame"}});
@@ -97,7 +97,7 @@ TEST_F(LangFile_, TypesThatBothReadAsStringBecomeOneEntryKeepingATranslation) {
   EXPECT_EQ(typeFileRows(path), (Rows{"Save||Enregistrer||String"}));
 }
 
-TEST_F(LangFile_, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
+TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
   std::string path = dir + "/app.ltf";
   writeTypeFile(path, {{"Open", "", "Ouvrir", "", "Text"}});
   chooseFile(path);
@@ -120,7 +120,7 @@ TEST_F(LangFile_, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
   EXPECT_EQ(typeFileRows(path), (Rows{"Open||Ouvrez||Text"}));
 }
 
-TEST_F(LangFile_, AFileOfNeitherLayoutIsRefused) {
+TEST_F(LmtaLangFile, AFileOfNeitherLayoutIsRefused) {
   std::string path = dir + "/notes.ltf";
   writeFile(path, "just some text\r\n");
   chooseFile(path);
