@@ -51,16 +51,7 @@ TEST_F(LmtaLangFile, OpensATypeFileSortedWithIconsAndSavesTheWholeQueueInItsPlac
 
 TEST_F(LmtaLangFile, AStringFileLoadsWithBlankKeysAndTypesAndSavesOnlyItsTwoFields) {
   std::string path = dir + "/app.str";
-  {
-    STRFILE_FILE f;
-    f.writeName = path;
-    ASSERT_TRUE(rt::CREATE(f));
-    ASSERT_TRUE(rt::OPEN(f));
-    f.rec.Source = "&Open";
-    f.rec.Replacement = "&Ouvrir";
-    ASSERT_TRUE(rt::ADD(f));
-    rt::CLOSE(f);
-  }
+  writeStringFile(path, {{"&Open", "&Ouvrir"}});
   chooseFile(path);
   OpenLangFile();
   ASSERT_EQ(LangFile.layout(), StringLayout);

@@ -53,6 +53,19 @@ class LmtaTest : public TempFolderTest {
     }
     rt::CLOSE(f);
   }
+  // A String-layout file holding the (source, replacement) pairs.
+  static void writeStringFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs) {
+    lmta::STRFILE_FILE f;
+    f.writeName = path;
+    ASSERT_TRUE(rt::CREATE(f));
+    ASSERT_TRUE(rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone));
+    for (const auto& [source, replacement] : pairs) {
+      f.rec.Source = source;
+      f.rec.Replacement = replacement;
+      ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
+    }
+    rt::CLOSE(f);
+  }
   // The entries of a Type-layout file in key order, as "lookup|lu|replacement|rep|type".
   static std::vector<std::string> typeFileRows(const std::string& path) {
     lmta::TYPFILE_FILE f;

@@ -66,16 +66,7 @@ TEST_F(LmtaSetup, TheLanguageCodeIsKeptInLowerCase) {
 
 TEST_F(LmtaSetup, TheReportOfAStringFileReloadedAtStartNamesTheFile) {
   std::string path = dir + "/app.str";
-  {
-    STRFILE_FILE f;
-    f.writeName = path;
-    ASSERT_TRUE(rt::CREATE(f));
-    ASSERT_TRUE(rt::OPEN(f));
-    f.rec.Source = "Open";
-    f.rec.Replacement = "Ouvrir";
-    ASSERT_TRUE(rt::ADD(f));
-    rt::CLOSE(f);
-  }
+  writeStringFile(path, {{"Open", "Ouvrir"}});
   // As the frame binds the last file.
   LangFile.bind(StringLayout, path);
   ASSERT_TRUE(LoadBoundLangFile());
