@@ -15,9 +15,15 @@ using rt::WindowRef;
 using Rows = std::vector<std::string>;
 
 // The browse's controls.
-enum { MenuItemRadio = 5, FilterButton = 13, List = 20, AutoEditButton = 23, ApplyButton = 24 };
+enum {
+  MenuItemRadio = 5, FilterButton = 13, List = 20, DictionaryButton = 21, AutoEditButton = 23, ApplyButton = 24,
+  ChangeButton = 25
+};
 // The forms' controls.
-enum { FormReplacement = 5, NextButton = 9, PreviousButton = 10, QueuePointer = 12, StopButton = 20 };
+enum {
+  FormReplacement = 5, FormRepHotKey = 6, NextButton = 9, PreviousButton = 10, QueuePointer = 12, UndoButton = 15,
+  FormCancel = 20, StopButton = 20
+};
 // The filter window's.
 enum { FilterEntry = 2, FilterOk = 3 };
 
@@ -110,6 +116,54 @@ TEST_F(LmtaBrowse, AutoEditStepsToTheUntranslatedRowsAndStopKeepsAChangeToTheLas
   EXPECT_EQ(typeFileRows(path), (Rows{"A||a||String", "B||b||String", "C||c||String", "D||d||String"}));
   ASSERT_TRUE(d.close(w));
   ASSERT_TRUE(d.waitThreadEnd(thread));
+}
+
+TEST_F(LmtaBrowse, TheChangeFormShowsUndoForAHotKeyAndCancelLeavesTheRowAsItWas) {
+  WindowRef w = open({{"Open", "O", "Ouvrir", "O", "Text"}});
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.select(w, List, 1));
+  auto pressed = pressing(w, ChangeButton);
+  WindowRef f = d.waitWindow("Update Translation Item");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f.getLong(UndoButton, rt::PROP_Hide), 1);
+  ASSERT_TRUE(d.type(f, FormRepHotKey, "u"));
+  EXPECT_EQ(f.getLong(UndoButton, rt::PROP_Hide), 0);
+  ASSERT_TRUE(d.type(f, FormReplacement, "Ouvrez"));
+  ASSERT_TRUE(d.press(f, FormCancel));
+  ASSERT_TRUE(pressed.get());
+  EXPECT_EQ(queueRows(), (Rows{"Open|O|Ouvrir|O|Text|5"}));
+  EXPECT_EQ(LangFileChanged, 0);
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+}
+
+TEST_F(LmtaBrowse, TheDictionaryLookupFillsTheRowFromTheCurrentLanguage) {
+  DictFileName = dir + "/dict.ldf";
+  ASSERT_TRUE(rt::CREATE(*DictFile));
+  ASSERT_TRUE(rt::OPEN(*DictFile));
+  for (auto [language, replacement] : {std::pair{"deu", "Offnen"}, {"fra", "Ouvrir"}}) {
+    rt::CLEAR(*DictFile);
+    DictFile->rec.LANGUAGE = language;
+    DictFile->rec.LOOKUP = "Open";
+    DictFile->rec.REPLACEMENT = replacement;
+    DictFile->rec.REPHOTKEY = "O";
+    ASSERT_TRUE(rt::ADD(*DictFile));
+  }
+  rt::CLOSE(*DictFile);
+  DictionaryAssigned = 1;
+  G_SLANGUAGE = "fra";
+  WindowRef w = open({{"Close", "", "", "", "String"}, {"Open", "", "", "", "String"}});
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.select(w, List, 1));
+  ASSERT_TRUE(d.press(w, DictionaryButton));
+  EXPECT_EQ(boxes(), (Rows{"Not Found!: Entry not found in dictionary"}));
+  ASSERT_TRUE(d.select(w, List, 2));
+  ASSERT_TRUE(d.press(w, DictionaryButton));
+  EXPECT_EQ(queueRows(), (Rows{"Close||||String|1", "Open||Ouvrir|O|String|1"}));
+  EXPECT_EQ(LangFileChanged, 1);
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+  DictionaryAssigned = 0;
 }
 
 }  // namespace
