@@ -122,7 +122,9 @@ struct EditLangFileWindow : LmtaWindow {
       resizer.SetStrategy(feq, 0x204, abc::Resize_FixWidth | abc::Resize_FixHeight);
     AddItem(resizer);
     INIMgr.Fetch(procedure(), w);
+    // Enter ends an edit in place and stores it; Esc drops it.
     w.ALERT_CONTROL(EDITINPLACESTRING, rt::EnterKey);
+    w.ALERT_CONTROL(EDITINPLACESTRING, rt::EscKey);
     return abc::Level_Benign;
   }
 
@@ -236,6 +238,19 @@ struct EditLangFileWindow : LmtaWindow {
     w.DISPLAY();
   }
 
+  // The edit in place ends with the row as it was.
+  void dropEdit() {
+    if (!editColumn) return;
+    if (editColumn == 3)
+      LangFileQueue.Replacement = OriginalReplacement;
+    else
+      LangFileQueue.RepHotKey = OriginalRepHotKey;
+    w.set(LIST, rt::PROP_Edit, 0L, editColumn);
+    editColumn = 0;
+    w.SELECT(LIST);
+    w.DISPLAY();
+  }
+
   void dropEdits() {
     getSelected();
     for (long column : {w.getLong(LIST, rt::PROP_Column), 3L, 4L})
@@ -332,7 +347,10 @@ struct EditLangFileWindow : LmtaWindow {
 
   long TakeFieldEvent() override {
     if (rt::EVENT() == rt::EVENT_AlertKey && rt::FIELD() == EDITINPLACESTRING) {
-      rt::POST(rt::EVENT_Accepted, EDITINPLACESTRING);
+      if (rt::KEYCODE() == rt::EscKey)
+        dropEdit();
+      else
+        rt::POST(rt::EVENT_Accepted, EDITINPLACESTRING);
       return abc::Level_Benign;
     }
     if (rt::EVENT() == rt::EVENT_AlertKey && rt::FIELD() == LIST) {

@@ -16,7 +16,7 @@ using Rows = std::vector<std::string>;
 
 // The browse's controls.
 enum {
-  MenuItemRadio = 5, FilterButton = 13, List = 20, DictionaryButton = 21, AutoEditButton = 23, ApplyButton = 24,
+  MenuItemRadio = 5, FilterButton = 13, EditInPlace = 16, List = 20, DictionaryButton = 21, AutoEditButton = 23, ApplyButton = 24,
   ChangeButton = 25
 };
 // The forms' controls.
@@ -116,6 +116,34 @@ TEST_F(LmtaBrowse, AutoEditStepsToTheUntranslatedRowsAndStopKeepsAChangeToTheLas
   EXPECT_EQ(typeFileRows(path), (Rows{"A||a||String", "B||b||String", "C||c||String", "D||d||String"}));
   ASSERT_TRUE(d.close(w));
   ASSERT_TRUE(d.waitThreadEnd(thread));
+}
+
+TEST_F(LmtaBrowse, ATranslationAndItsHotKeyAreEditedInTheirCells) {
+  WindowRef w = open({{"Close", "C", "", "", "Menu"}, {"Open", "O", "", "", "MenuItem"}});
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.doubleClick(w, List, 1, 3));
+  EXPECT_EQ(w.getLong(List, rt::PROP_Edit, 3), EditInPlace);
+  ASSERT_TRUE(d.typeKeys(w, "Fermer"));
+  ASSERT_TRUE(d.pressKey(w, rt::EnterKey));
+  ASSERT_TRUE(d.doubleClick(w, List, 1, 4));  // the "R" column
+  ASSERT_TRUE(d.typeKeys(w, "F"));
+  ASSERT_TRUE(d.pressKey(w, rt::EnterKey));
+  // Esc leaves the cell as it was.
+  ASSERT_TRUE(d.doubleClick(w, List, 2, 3));
+  ASSERT_TRUE(d.typeKeys(w, "Ouvrir"));
+  ASSERT_TRUE(d.pressKey(w, rt::EscKey));
+  EXPECT_EQ(w.getLong(List, rt::PROP_Edit, 3), 0);
+  EXPECT_EQ(queueRows(), (Rows{"Close|C|Fermer|F|Menu|2", "Open|O|||MenuItem|3"}));
+  EXPECT_EQ(LangFileChanged, 1);
+  // A double-click on the "L" column opens the form instead.
+  auto pressed = std::async(std::launch::async, [&] { return d.doubleClick(w, List, 2, 2); });
+  WindowRef f = d.waitWindow("Update Translation Item");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(d.close(f));
+  ASSERT_TRUE(pressed.get());
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+  EXPECT_EQ(queueRows(), (Rows{"Close|C|Fermer|F|Menu|2", "Open|O|||MenuItem|3"}));
 }
 
 TEST_F(LmtaBrowse, TheChangeFormShowsUndoForAHotKeyAndCancelLeavesTheRowAsItWas) {
