@@ -121,4 +121,33 @@ TEST_F(LmtaFrame, ANewLanguageWithApplyRestartsTheFrameAndExitThenExits) {
   ASSERT_TRUE(d.waitThreadEnd(program));
 }
 
+TEST_F(LmtaFrame, ANewDictionaryReplacesAFileOnlyWhenAskedAndAFailureKeepsTheOneAssigned) {
+  enum { NewDictionary = 13 };
+  std::string old = dir + "/old.ldf";
+  DictFileName = old;
+  ASSERT_TRUE(rt::CREATE(*DictFile));
+  ini("Dict File", old);
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  auto dictionaryShown = [&] { return frame.get(0, rt::PROP_StatusText, 3); };
+  EXPECT_TRUE(d.waitUntil([&] { return dictionaryShown() == "OLD.LDF"; }));
+
+  chooseFile(old);  // and No to replacing it
+  ASSERT_TRUE(d.press(frame, NewDictionary));
+  chooseFile(dir + "/gone/new.ldf");
+  ASSERT_TRUE(d.press(frame, NewDictionary));
+  EXPECT_EQ(dictionaryShown(), "OLD.LDF");
+  EXPECT_EQ(DictFileName.clip(), old);
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[0], "New Dictionary File: " + old + " already exists.||Replace it with a new, empty dictionary?");
+  EXPECT_EQ(boxes()[1].substr(0, 30), ": Error creating Dictionary fi");
+
+  chooseFile(dir + "/new.ldf");
+  ASSERT_TRUE(d.press(frame, NewDictionary));
+  EXPECT_TRUE(d.waitUntil([&] { return dictionaryShown() == "NEW.LDF"; }));
+  EXPECT_EQ(rt::GETINI("Setup", "Dict File", "", dir + "/lmta.INI"), dir + "/new.ldf");
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(program));
+}
+
 }  // namespace
