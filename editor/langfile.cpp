@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/lmta.h"
+#include "envutil/vxmsgs.h"
 #include "platform/abc/equates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/event.h"
@@ -254,11 +255,7 @@ void OpenLangFile() {
   rt::CLEAR(*TypFile);
   std::string startDir = rt::PATH();
   TypFileName = INIMgr.Fetch("Setup", "LastFile");
-  if (!TypFileName.blank() && rt::EXISTS(TypFileName.clip())) {
-    std::string last = TypFileName.clip();
-    std::size_t cut = last.find_last_of("\\/");
-    if (cut != std::string::npos) rt::SETPATH(last.substr(0, cut == 0 ? 1 : cut));
-  }
+  if (!TypFileName.blank() && rt::EXISTS(TypFileName.clip())) rt::SETPATH(lm::DirectoryPart(TypFileName.clip()));
   TypFileName = "*." + G_LFEXT.clip();
   LangFileQueue.FREE();
   std::string masks = tr("Type Files") + "|*.Typ|" + tr("String Files") + "|*.Str|" + tr("LTF Files") + "|*.Ltf|" +
