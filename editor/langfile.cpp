@@ -65,13 +65,11 @@ void setUp(abc::FileManager& m, rt::File& file, const char* display, rt::Key* ke
 
 }  // namespace
 
-template <>
-abc::FileManager* ThreadManager<abc::FileManager>::get() const {
-  return tManagers ? &tManagers->access[static_cast<std::size_t>(file_)] : nullptr;
+abc::FileManager* threadManager(DataFile f, abc::FileManager*) {
+  return tManagers ? &tManagers->access[static_cast<std::size_t>(f)] : nullptr;
 }
-template <>
-abc::RelationManager* ThreadManager<abc::RelationManager>::get() const {
-  return tManagers ? &tManagers->relate[static_cast<std::size_t>(file_)] : nullptr;
+abc::RelationManager* threadManager(DataFile f, abc::RelationManager*) {
+  return tManagers ? &tManagers->relate[static_cast<std::size_t>(f)] : nullptr;
 }
 
 void setDataErrors(abc::ErrorClass* errors) { gErrors = errors; }
