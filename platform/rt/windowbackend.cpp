@@ -46,6 +46,8 @@ std::uint64_t postInput(const WindowRef& w, const UserInput& in) {
   e.steps = in.steps;
   e.width = in.width;
   e.height = in.height;
+  e.mouseX = in.mouseX;
+  e.mouseY = in.mouseY;
   e.window = w.id();
   return detail::post(w.thread(), std::move(e));
 }
