@@ -22,6 +22,7 @@
 #include "strmgr/procs/browses/ctlf.h"
 #include "strmgr/procs/browses/dictfile.h"
 #include "strmgr/procs/browses/labels.h"
+#include "strmgr/procs/browses/prob.h"
 #include "strmgr/procs/utilities/datapaths.h"
 #include "strmgr/procs/utilities/setup.h"
 
@@ -200,6 +201,8 @@ const std::vector<HostProcedure>& hostProcedures() {
       {"merge-str", "STR TARGET", "a string file merged into another",
        "STR     the string file read\nTARGET  the string file the pairs are added to (a source it has keeps its replacement)",
        "Merge STRs", batchMergeStr, menuMergeStr},
+      {"projects", "", "the projects: their source files, language files and imports (menu only)",
+       "A window: choose it from the Procedures menu.", "&Projects...", formOnly, PROB},
       {"data-folder", "", "the form on the data folder of projects, file lists, codes and labels (menu only)",
        "A form: choose it from the Procedures menu.", "&Data Folder...", formOnly, dataFolder},
       {"language-codes", "", "the language codes of the dictionary (menu only)",
