@@ -177,8 +177,9 @@ const HostProcedure* mergeProcedure() {
 // each started on a thread of its own; its status line says how the last
 // procedure ended. Gives whether a restart was asked for.
 bool runFrame() {
+  // Large enough for the project browse and the file list, MDI children of 417 x 204.
   rt::Window frame{rt::APPLICATION("String Manager")
-                       .at(0, 0, 400, 240)
+                       .at(0, 0, 460, 300)
                        .center()
                        .status({-1})
                        .menubar({rt::MENU(FileMenu, "&File", {rt::ITEM(ExitItem, "E&xit")}),

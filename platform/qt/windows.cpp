@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include <cmath>
@@ -183,6 +184,12 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
     if (!old) extra = QSize(0, (top->menuBar()->isVisibleTo(top) ? top->menuBar()->sizeHint().height() : 0) +
                                    (w.toolbar ? w.toolbar->sizeHint().height() : 0) +
                                    (zones.empty() ? 0 : top->statusBar()->sizeHint().height()));
+    if (w.sub) {
+      // An MDI child's frame holds its title bar and borders around the window.
+      const int border = w.sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w.sub);
+      const int title = w.sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w.sub);
+      extra += QSize(2 * border, title + 2 * border);
+    }
     QSize want(width + extra.width(), height + extra.height());
     if (!w.declared.isValid()) w.declared = QSize(width, height);
     if (!c.flag(rt::PROP_Resize)) {
