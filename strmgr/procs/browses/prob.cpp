@@ -140,9 +140,11 @@ struct ProjectBrowse : BrowseProcedure {
 
   void RunProcedure(long) override { UT_PROF(); }
 
-  // The language file's keys built again; a failure is reported, and the
-  // file is closed either way so that no share lock stays behind.
+  // The selected project's language file's keys built again; a failure is
+  // reported, and the file is closed either way so that no share lock stays behind.
   void rebuild() {
+    Update();
+    if (Brw.NoRecords()) return;
     const std::string name = rec.RESOURCEFILENAME.clip();
     if (name.empty() || !rt::EXISTS(name)) return;
     ACCESS_LANGFILE->Close();

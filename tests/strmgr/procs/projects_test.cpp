@@ -482,6 +482,16 @@ TEST_F(ProjectFiles, TheTextFilterReadsTheIdAsWrittenAndTheRecordsTexts) {
     ASSERT_TRUE(d.press(w, REBUILD));
     EXPECT_EQ(boxes().size(), 2u);
     EXPECT_FALSE(rt::EXISTS("alpha.ltf"));
+    // A language file that cannot be opened is reported, and nothing stays held.
+    writeFile(dir + "/alpha.ltf", "not a language file");
+    ASSERT_TRUE(d.press(w, REBUILD));
+    ASSERT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(boxes().back().rfind("File Open Error: ", 0), 0u) << boxes().back();
+    EXPECT_EQ(readFile(dir + "/alpha.ltf"), "not a language file");
+    // A second project browse in the process is refused.
+    long second = start("ProB again", 0, PROB);
+    ASSERT_TRUE(d.waitThreadEnd(second));
+    EXPECT_EQ(G_PROISUSED, 1);
     ASSERT_TRUE(d.press(w, PB_CLOSE));
     ASSERT_TRUE(d.waitThreadEnd(t));
   });
