@@ -188,6 +188,7 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
         t->setRootIsDecorated(false);
         t->setUniformRowHeights(true);
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setTextElideMode(Qt::ElideNone);  // a cell is cut at its column's edge, as the runtime's lists do
         made = t;
         break;
       }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcutEvent>
@@ -259,6 +260,18 @@ bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
         return true;
       default:
         break;
+    }
+  }
+  // A control's KEY presses it wherever the focus is, as a click would.
+  for (auto& c : w.last->controls) {
+    if (!c.flag(rt::PROP_Key) || static_cast<long>(rt::toNumber(c.prop(rt::PROP_Key))) != key) continue;
+    if (auto* b = qobject_cast<QPushButton*>(w.widgets[c.feq].data()); b && b->isVisible() && b->isEnabled()) {
+      b->click();
+      return true;
+    }
+    if (QAction* a = w.actions[c.feq].data(); a && a->isVisible() && a->isEnabled()) {
+      a->trigger();
+      return true;
     }
   }
   // The space bar marks a row of a list in mark mode, in the model.

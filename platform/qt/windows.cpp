@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rt/string.h"
@@ -207,9 +208,14 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
   }
   if (!old) {
     if (c.flag(rt::PROP_Center) || !has(c, rt::PROP_Xpos)) {
-      if (!w.sub)
+      if (!w.sub) {
         if (QScreen* sc = QGuiApplication::primaryScreen())
           frame->move(sc->availableGeometry().center() - QPoint(frame->width() / 2, frame->height() / 2));
+      } else if (c.flag(rt::PROP_Center) && w.sub->mdiArea()) {
+        // A centred MDI child is centred in its frame, its title bar kept in sight.
+        const QPoint at = w.sub->mdiArea()->viewport()->rect().center() - QPoint(frame->width() / 2, frame->height() / 2);
+        frame->move(std::max(0, at.x()), std::max(0, at.y()));
+      }
     } else {
       frame->move(static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Xpos)) * scale.x)),
                   static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Ypos)) * scale.y)));

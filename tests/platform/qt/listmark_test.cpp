@@ -1,6 +1,7 @@
 // A list on the desktop in mark mode and under the mouse: a click marks a
 // row (shown selected), the space bar too, and the program hears where the
-// mouse went down (row, column, its place) and the icon of a run-time column.
+// mouse went down (row, column, its place). A control's KEY presses it from
+// anywhere; the wait cursor shows.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -32,7 +33,7 @@ struct Row {
 struct Clicks {
   qtui::GuiTestDriver d;
   std::mutex mu;
-  long mouseX = -1, mouseY = -1, alerts = 0;
+  long mouseX = -1, mouseY = -1, alerts = 0, pressed = 0;
   long thread = 0;
   WindowRef w;
 
@@ -46,13 +47,17 @@ struct Clicks {
       }
       Window win(WINDOW("Marks").at(0, 0, 200, 100).controls({
           LIST(List).at(20, 10, 150, 60).mark(q, &Row::mark).format("40L(2)|M@s10@60L~Name~@s10@#1#"),
-          BUTTON(Other, "Other").at(20, 80, 40, 12),
+          BUTTON(Other, "Other").at(20, 80, 40, 12).key(ShiftKey(F1Key + 1)),
       }));
       win.OPEN();
       win.ALERT(MouseLeft);
       win.set(List, PROPLIST_Icon, 1, 1);
       win.set(List, PROP_IconList, "~BOXCHECK.ICO", 1);
       while (win.ACCEPT()) {
+        if (EVENT() == EVENT_Accepted && FIELD() == Other) {
+          std::lock_guard lock(mu);
+          ++pressed;
+        }
         if (EVENT() != EVENT_AlertKey || KEYCODE() != MouseLeft) continue;
         std::lock_guard lock(mu);
         mouseX = MOUSEX();
@@ -114,6 +119,16 @@ TEST(DesktopLists, TheProgramHearsWhereTheMouseWentDown) {
   ASSERT_TRUE(c.d.waitUntil([&] { return c.w.getLong(List, PROPLIST_MouseDownZone) == LISTZONE_Header; }));
   EXPECT_EQ(c.w.getLong(List, PROPLIST_MouseDownRow), 0);
   EXPECT_EQ(c.w.getLong(List, PROPLIST_MouseDownField), 2);
+}
+
+TEST(DesktopKeys, AControlsKeyPressesItWhereverTheFocusIs) {
+  Clicks c;
+  ASSERT_TRUE(c.w);
+  ASSERT_TRUE(c.d.key(c.w, List, ShiftKey(F1Key + 1)));
+  EXPECT_TRUE(c.d.waitUntil([&] {
+    std::lock_guard lock(c.mu);
+    return c.pressed == 1;
+  }));
 }
 
 TEST(DesktopCursor, TheWaitCursorShowsWhileAskedFor) {
