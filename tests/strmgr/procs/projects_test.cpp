@@ -6,6 +6,7 @@
 #include "strmgr/procs/browses/prob.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -18,6 +19,7 @@
 #include "platform/rt/event.h"
 #include "platform/rt/file.h"
 #include "platform/rt/path.h"
+#include "platform/rt/windowbackend.h"
 #include "strmgr/procs/utilities/datapaths.h"
 
 namespace {
@@ -192,6 +194,15 @@ TEST_F(ProjectFiles, SourcesPickedFromTheProjectsFolderAreAddedOnceWithTheirKind
     ASSERT_TRUE(d.waitUntil([&] { return fileList(id).size() == 6; }));
     ASSERT_TRUE(d.waitUntil([&] { return w.getLong(PROGRESS, rt::PROP_Progress) == 0; }));
     EXPECT_TRUE(boxes().empty());
+    // Exit while a run is under way (both reach the window before a tick) asks; No stops the run.
+    d.dialogs().script(rt::BUTTON_NO);
+    rt::UserInput press;
+    press.event = rt::EVENT_Accepted;
+    press.feq = OKBUTTON;
+    rt::postInput(w, press);
+    press.feq = CANCELBUTTON;
+    ASSERT_TRUE(rt::waitHandled(w, rt::postInput(w, press), std::chrono::seconds(10)));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Procedure Interrupted: Procedure interrupted. Continue?"}));
     ASSERT_TRUE(d.press(w, CANCELBUTTON));  // idle: Exit closes
     ASSERT_TRUE(d.waitThreadEnd(t));
   });
