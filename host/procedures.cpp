@@ -202,7 +202,7 @@ const std::vector<HostProcedure>& hostProcedures() {
        "STR     the string file read\nTARGET  the string file the pairs are added to (a source it has keeps its replacement)",
        "Merge STRs", batchMergeStr, menuMergeStr},
       {"projects", "", "the projects: their source files, language files and imports (menu only)",
-       "A window: choose it from the Procedures menu.", "&Projects...", formOnly, PROB},
+       "A window: choose it from the Procedures menu.", "Pro&jects...", formOnly, PROB},
       {"data-folder", "", "the form on the data folder of projects, file lists, codes and labels (menu only)",
        "A form: choose it from the Procedures menu.", "&Data Folder...", formOnly, dataFolder},
       {"language-codes", "", "the language codes of the dictionary (menu only)",
