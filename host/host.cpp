@@ -28,6 +28,7 @@
 #include "platform/rt/window.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/browses/lmsmb.h"
+#include "strmgr/procs/browses/prob.h"
 #include "strmgr/procs/processes/lmsmp.h"
 #include "strmgr/procs/processes/safewrite.h"
 #include "strmgr/procs/utilities/datapaths.h"
@@ -147,12 +148,39 @@ constexpr long EVENT_ProcedureEnded = rt::EVENT_User + 0xF0;
 std::mutex endedMutex;
 std::string endedText;
 
+// The procedure on a thread of its own; when it ends, the frame's status
+// line says how.
+long startProcedure(const HostProcedure* p) {
+  return rt::START([p](const std::vector<std::string>&) {
+    G_ISBATCH = 0;
+    GLOBALRESPONSE = 0;
+    p->interactive();
+    std::string name = p->menuText;
+    name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    {
+      std::lock_guard lock(endedMutex);
+      endedText = name + (GLOBALRESPONSE == abc::RequestCompleted ? ": completed" : ": not completed");
+    }
+    rt::POST(EVENT_ProcedureEnded, 0, 1);
+  });
+}
+
+// What the project browse's "Merge" (event 402h) opens: the merging of
+// translation files, as the menu offers it (the wizard when there is one).
+const HostProcedure* mergeProcedure() {
+  for (const char* command : {"convert", "merge-typ"})
+    if (const HostProcedure* p = findCommand(command); p && p->interactive) return p;
+  return nullptr;
+}
+
 // The application frame: File / Exit and one Procedures item per procedure,
 // each started on a thread of its own; its status line says how the last
 // procedure ended. Gives whether a restart was asked for.
 bool runFrame() {
+  // Large enough for the project browse and the file list, MDI children of 417 x 204.
   rt::Window frame{rt::APPLICATION("String Manager")
-                       .at(0, 0, 400, 240)
+                       .at(0, 0, 460, 300)
                        .center()
                        .status({-1})
                        .menubar({rt::MENU(FileMenu, "&File", {rt::ITEM(ExitItem, "E&xit")}),
@@ -172,26 +200,15 @@ bool runFrame() {
       frame.set(0, rt::PROP_StatusText, endedText, 1);
       continue;
     }
+    if (rt::EVENT() == EVENT_ProjectMerge) {
+      if (const HostProcedure* p = mergeProcedure()) threads.push_back(startProcedure(p));
+      continue;
+    }
     if (rt::EVENT() != rt::EVENT_Accepted) continue;
     long feq = rt::FIELD();
     if (feq == ExitItem) break;
     std::size_t i = static_cast<std::size_t>(feq - FirstProcedureItem);
-    if (feq >= FirstProcedureItem && i < procedures.size()) {
-      const HostProcedure* p = &procedures[i];
-      threads.push_back(rt::START([p](const std::vector<std::string>&) {
-        G_ISBATCH = 0;
-        GLOBALRESPONSE = 0;
-        p->interactive();
-        std::string name = p->menuText;
-        name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
-        while (!name.empty() && name.back() == '.') name.pop_back();
-        {
-          std::lock_guard lock(endedMutex);
-          endedText = name + (GLOBALRESPONSE == abc::RequestCompleted ? ": completed" : ": not completed");
-        }
-        rt::POST(EVENT_ProcedureEnded, 0, 1);
-      }));
-    }
+    if (feq >= FirstProcedureItem && i < procedures.size()) threads.push_back(startProcedure(&procedures[i]));
   }
   frame.CLOSE();
   // The procedures still open are asked to close and waited for, those

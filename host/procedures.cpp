@@ -23,6 +23,7 @@
 #include "strmgr/procs/browses/ctlf.h"
 #include "strmgr/procs/browses/dictfile.h"
 #include "strmgr/procs/browses/labels.h"
+#include "strmgr/procs/browses/prob.h"
 #include "strmgr/procs/utilities/datapaths.h"
 #include "strmgr/procs/utilities/setup.h"
 
@@ -204,6 +205,8 @@ const std::vector<HostProcedure>& hostProcedures() {
       {"convert", "", "the translation-file wizard: converts or merges TYP, STR and TRN files (menu only)",
        "A window: choose it from the Procedures menu; the commands above do the same from the command line.",
        "Translation File &Wizard...", formOnly, menuConvert},
+      {"projects", "", "the projects: their source files, language files and imports (menu only)",
+       "A window: choose it from the Procedures menu.", "Pro&jects...", formOnly, PROB},
       {"data-folder", "", "the form on the data folder of projects, file lists, codes and labels (menu only)",
        "A form: choose it from the Procedures menu.", "&Data Folder...", formOnly, dataFolder},
       {"language-codes", "", "the language codes of the dictionary (menu only)",

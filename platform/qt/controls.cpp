@@ -2,6 +2,8 @@
 // kept in step with each snapshot of its control.
 #include "platform/qt/gui.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
@@ -193,6 +195,7 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
         t->setRootIsDecorated(false);
         t->setUniformRowHeights(true);
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setTextElideMode(Qt::ElideNone);  // a cell is cut at its column's edge, as the runtime's lists do
         made = t;
         break;
       }
@@ -379,7 +382,12 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
         }
         t->addTopLevelItems(items);
       }
+      if (c.flag(rt::PROP_Mark)) t->setSelectionMode(QAbstractItemView::NoSelection);
       if (c.choice > 0 && c.choice <= t->topLevelItemCount()) t->setCurrentItem(t->topLevelItem(static_cast<int>(c.choice - 1)));
+      // Mark mode: the marked rows show as selected.
+      if (c.flag(rt::PROP_Mark))
+        for (int r = 0; r < t->topLevelItemCount(); ++r)
+          t->topLevelItem(r)->setSelected(std::find(c.marked.begin(), c.marked.end(), r + 1) != c.marked.end());
       break;
     }
     case rt::CREATE_droplist: case rt::CREATE_combo: case rt::CREATE_dropcombo: {

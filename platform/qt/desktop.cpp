@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -17,6 +18,8 @@
 #include <string_view>
 
 #include "platform/qt/gui.h"
+#include "platform/rt/string.h"
+#include "platform/rt/system.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window_detail.h"
 
@@ -50,6 +53,15 @@ class DesktopBackend : public rt::Backend {
     for (const rt::WindowRef& w : rt::openWindows())
       if (w.id() == child) return w;
     return {};
+  }
+  // The wait cursor over the whole application while a procedure asks for it.
+  void cursorChanged(std::string_view cursor) override {
+    const bool wait = rt::UPPER(cursor) == rt::UPPER(rt::CURSOR_Wait);
+    gui_->later([wait] {
+      if (wait && !QGuiApplication::overrideCursor()) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      if (!wait)
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    });
   }
 
  private:

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcutEvent>
@@ -208,7 +209,7 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
     widget->installEventFilter(this);  // accepted when the focus leaves it
   } else if (auto* t = qobject_cast<QTreeWidget*>(widget)) {
     connect(t, &QTreeWidget::currentItemChanged, this, [send, t](QTreeWidgetItem* item) {
-      if (!item) return;
+      if (!item || t->property("lmClicked").toBool()) return;
       long row = t->indexOfTopLevelItem(item) + 1;
       send(rt::EVENT_NewSelection, [row](rt::UserInput& in, ShownWindow&) { in.choose = row; });
     });
@@ -280,6 +281,24 @@ bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
       default:
         break;
     }
+  }
+  // A control's KEY presses it wherever the focus is, as a click would.
+  for (auto& c : w.last->controls) {
+    if (!c.flag(rt::PROP_Key) || static_cast<long>(rt::toNumber(c.prop(rt::PROP_Key))) != key) continue;
+    if (auto* b = qobject_cast<QPushButton*>(w.widgets[c.feq].data()); b && b->isVisible() && b->isEnabled()) {
+      b->click();
+      return true;
+    }
+    if (QAction* a = w.actions[c.feq].data(); a && a->isVisible() && a->isEnabled()) {
+      a->trigger();
+      return true;
+    }
+  }
+  // The space bar marks a row of a list in mark mode, in the model.
+  if (qobject_cast<QTreeWidget*>(focused) && key == rt::SpaceKey && w.last->find(focus) &&
+      w.last->find(focus)->flag(rt::PROP_Mark)) {
+    post(w, rt::UserInput::key(key, ' '));
+    return true;
   }
   if (key == rt::EnterKey) {
     if (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QAbstractItemView*>(focused)) return false;
@@ -377,26 +396,47 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       return true;
     }
     case QEvent::MouseButtonPress: {
-      // The right button on a list: the row under it is highlighted and the
-      // list hears the key its popup waits for.
+      // A button on a list: the model hears where (row, column, zone and the
+      // mouse's place). The right button highlights the row under it and the
+      // list hears the key its popup waits for; the left one is Qt's too
+      // (focus, current row, double click), but the row it makes current was
+      // reported by the click already.
       auto* me = static_cast<QMouseEvent*>(e);
-      auto* t = me->button() == Qt::RightButton && o->parent() ? qobject_cast<QTreeWidget*>(o->parent()) : nullptr;
+      const bool right = me->button() == Qt::RightButton;
+      // The rows' viewport is the list's child; the header's is the header's.
+      QObject* owner = o->parent();
+      if (auto* h = owner ? qobject_cast<QHeaderView*>(owner) : nullptr) owner = h->parent();
+      auto* t = (right || me->button() == Qt::LeftButton) && owner ? qobject_cast<QTreeWidget*>(owner) : nullptr;
       ShownWindow* w = t ? windowOf(t) : nullptr;
       const long feq = w ? feqOf(*w, t) : 0;
       if (!feq) break;
+      const long button = right ? rt::MouseRight : rt::MouseLeft;
       rt::UserInput in;
       if (o == t->header()->viewport()) {
-        in = rt::UserInput::click(feq, rt::MouseRight, 0, t->header()->logicalIndexAt(me->position().toPoint()) + 1,
+        in = rt::UserInput::click(feq, button, 0, t->header()->logicalIndexAt(me->position().toPoint()) + 1,
                                   rt::LISTZONE_Header);
       } else if (o == t->viewport()) {
         const QModelIndex at = t->indexAt(me->position().toPoint());
-        in = at.isValid() ? rt::UserInput::click(feq, rt::MouseRight, at.row() + 1, at.column() + 1)
-                          : rt::UserInput::click(feq, rt::MouseRight, 0, 0, rt::LISTZONE_Nowhere);
+        in = at.isValid() ? rt::UserInput::click(feq, button, at.row() + 1, at.column() + 1)
+                          : rt::UserInput::click(feq, button, 0, 0, rt::LISTZONE_Nowhere);
       } else {
         break;
       }
+      if (QWidget* area = w->client; area && area->isAncestorOf(static_cast<QWidget*>(o))) {
+        const QPoint p = static_cast<QWidget*>(o)->mapTo(area, me->position().toPoint());
+        in.mouseX = p.x() / rt::pixelScale().x;
+        in.mouseY = p.y() / rt::pixelScale().y;
+      }
       post(*w, in);
-      return true;
+      if (right) return true;
+      t->setProperty("lmClicked", true);  // until the button is released
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      QObject* owner = o->parent();
+      if (auto* h = owner ? qobject_cast<QHeaderView*>(owner) : nullptr) owner = h->parent();
+      if (auto* t = owner ? qobject_cast<QTreeWidget*>(owner) : nullptr) t->setProperty("lmClicked", false);
+      break;
     }
     case QEvent::FocusOut: {
       auto* t = qobject_cast<QPlainTextEdit*>(o);

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QtTest/QTest>
@@ -73,10 +74,19 @@ QWidget* keyTarget(QWidget* top) {
 }
 
 // A list's row as a point of its viewport; the middle of the widget for anything else.
-std::optional<std::pair<QWidget*, QPoint>> spot(QWidget* wd, long row) {
-  if (auto* t = qobject_cast<QTreeWidget*>(wd); t && row > 0) {
+std::optional<std::pair<QWidget*, QPoint>> spot(QWidget* wd, long row, long column = 0) {
+  auto* list = qobject_cast<QTreeWidget*>(wd);
+  if (list && row == 0 && column > 0) {  // the column's header
+    QHeaderView* h = list->header();
+    if (column > h->count()) return std::nullopt;
+    const int s = static_cast<int>(column - 1);
+    return std::make_pair(h->viewport(), QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2));
+  }
+  if (auto* t = list; t && row > 0) {
     if (row > t->topLevelItemCount()) return std::nullopt;
-    QRect r = t->visualItemRect(t->topLevelItem(static_cast<int>(row - 1)));
+    QTreeWidgetItem* item = t->topLevelItem(static_cast<int>(row - 1));
+    if (column > t->columnCount()) return std::nullopt;
+    QRect r = column > 0 ? t->visualRect(t->indexFromItem(item, static_cast<int>(column - 1))) : t->visualItemRect(item);
     return std::make_pair(t->viewport(), r.center());
   }
   if (auto* t = qobject_cast<QTreeWidget*>(wd)) return std::make_pair(t->viewport(), t->viewport()->rect().center());
@@ -172,12 +182,12 @@ bool GuiTestDriver::press(const rt::WindowRef& w, long feq) {
   });
 }
 
-bool GuiTestDriver::mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseButton button, bool twice) {
+bool GuiTestDriver::mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseButton button, bool twice, long column) {
   if (!activate(w)) return false;
   return act(w, [&] {
     QWidget* wd = Gui::instance()->widget(w.id(), feq);
     if (!reachable(wd)) return false;
-    auto at = spot(wd, row);
+    auto at = spot(wd, row, column);
     if (!at) return false;
     if (twice) QTest::mouseDClick(at->first, button, Qt::NoModifier, at->second);
     else QTest::mouseClick(at->first, button, Qt::NoModifier, at->second);
@@ -185,7 +195,9 @@ bool GuiTestDriver::mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseB
   });
 }
 
-bool GuiTestDriver::click(const rt::WindowRef& w, long feq, long row) { return mouse(w, feq, row, Qt::LeftButton, false); }
+bool GuiTestDriver::click(const rt::WindowRef& w, long feq, long row, long column) {
+  return mouse(w, feq, row, Qt::LeftButton, false, column);
+}
 bool GuiTestDriver::doubleClick(const rt::WindowRef& w, long feq, long row) {
   return mouse(w, feq, row, Qt::LeftButton, true);
 }

@@ -13,8 +13,10 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rt/string.h"
@@ -227,6 +229,12 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
     if (!old) extra = QSize(0, (top->menuBar()->isVisibleTo(top) ? top->menuBar()->sizeHint().height() : 0) +
                                    (w.toolbar ? w.toolbar->sizeHint().height() : 0) +
                                    (zones.empty() ? 0 : top->statusBar()->sizeHint().height()));
+    if (w.sub) {
+      // An MDI child's frame holds its title bar and borders around the window.
+      const int border = w.sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w.sub);
+      const int title = w.sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w.sub);
+      extra += QSize(2 * border, title + 2 * border);
+    }
     QSize want(width + extra.width(), height + extra.height());
     if (!w.declared.isValid()) w.declared = QSize(width, height);
     if (!c.flag(rt::PROP_Resize)) {
@@ -244,9 +252,14 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
   }
   if (!old) {
     if (c.flag(rt::PROP_Center) || !has(c, rt::PROP_Xpos)) {
-      if (!w.sub)
+      if (!w.sub) {
         if (QScreen* sc = QGuiApplication::primaryScreen())
           frame->move(sc->availableGeometry().center() - QPoint(frame->width() / 2, frame->height() / 2));
+      } else if (c.flag(rt::PROP_Center) && w.sub->mdiArea()) {
+        // A centred MDI child is centred in its frame, its title bar kept in sight.
+        const QPoint at = w.sub->mdiArea()->viewport()->rect().center() - QPoint(frame->width() / 2, frame->height() / 2);
+        frame->move(std::max(0, at.x()), std::max(0, at.y()));
+      }
     } else {
       frame->move(static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Xpos)) * scale.x)),
                   static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Ypos)) * scale.y)));

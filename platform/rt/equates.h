@@ -108,6 +108,7 @@ inline constexpr long PROP_Icon = 0x7C68;
 inline constexpr long PROP_Iconize = 0x7C69;     // of a window: minimised
 inline constexpr long PROP_Imm = 0x7C6A;         // an entry reports every keystroke (EVENT:NewSelection)
 inline constexpr long PROP_Key = 0x7C6B;
+inline constexpr long PROP_Mark = 0x7C6E;        // of a list: in mark mode on a field of its queue
 inline constexpr long PROP_Mdi = 0x7C70;
 inline constexpr long PROP_Modal = 0x7C71;
 inline constexpr long PROP_Msg = 0x7C73;

@@ -1,6 +1,7 @@
 #include "platform/rt/event.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "platform/rt/equates.h"
 #include "platform/rt/thread.h"
@@ -121,10 +122,27 @@ long FIELD() { return detail::ui().current.feq; }
 long KEYCODE() { return detail::ui().current.keycode; }
 long KEYCHAR() { return detail::ui().current.keychar; }
 
+void SETKEYCODE(long keycode) { detail::ui().current.keycode = keycode; }
+
+namespace {
+long mouseAt(bool x) {
+  auto* w = detail::ui().accepting;
+  if (!w) return 0;
+  std::lock_guard lock(w->mu);
+  double v = x ? w->mouseX : w->mouseY;
+  if (detail::flagOn(w->self, PROP_Pixels)) v *= x ? pixelScale().x : pixelScale().y;
+  return static_cast<long>(std::floor(v));
+}
+}  // namespace
+
+long MOUSEX() { return mouseAt(true); }
+long MOUSEY() { return mouseAt(false); }
+
 void POST(long event, long feq, long thread) {
   detail::PostedEvent e;
   e.event = event;
   e.feq = feq;
+  if (!thread || thread == THREAD()) e.keycode = detail::ui().current.keycode;
   detail::post(thread, std::move(e));
 }
 

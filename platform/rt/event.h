@@ -16,8 +16,18 @@ long KEYCODE();
 // from no key or the key types nothing.
 long KEYCHAR();
 
+// SETKEYCODE: the key code KEYCODE() gives from now on in this event.
+void SETKEYCODE(long keycode);
+// Where the mouse was at the last click in the window of the current event,
+// relative to its client area: in dialog units, in pixels while the
+// window's PROP:Pixels is set.
+long MOUSEX();
+long MOUSEY();
+
 // POST(event, feq, thread): queues an event for the window running on the
-// thread (the calling thread when omitted or 0).
+// thread (the calling thread when omitted or 0). An event posted to the
+// calling thread keeps its KEYCODE(): the key stays the last one the user
+// pressed, as a popup menu's item reports the right button that opened it.
 void POST(long event, long feq = 0, long thread = 0);
 
 // CYCLE for an EVENT:CloseWindow or EVENT:CloseDown: the window stays open.

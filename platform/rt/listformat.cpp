@@ -108,6 +108,7 @@ ListFormat parseListFormat(std::string_view format) {
       col.align = static_cast<char>(upperChar(static_cast<unsigned char>(format[sc.i++])));
       col.indent = sc.paren();
     }
+    col.modifiersPos = sc.i;
     while (!sc.done()) {
       char m = sc.peek();
       if (isDigit(m) || m == '[' || m == ']') break;
@@ -150,6 +151,45 @@ ListFormat parseListFormat(std::string_view format) {
     f.columns.push_back(std::move(col));
   }
   return f;
+}
+
+std::string setColumnWidth(std::string_view format, long column, long width) {
+  std::string out(format);
+  ListFormat f = parseListFormat(format);
+  if (column < 1 || column > static_cast<long>(f.columns.size()) || width < 0) return out;
+  const ListColumn& c = f.columns[static_cast<std::size_t>(column - 1)];
+  return out.replace(c.widthPos, c.widthLen, std::to_string(width));
+}
+
+std::string setColumnModifier(std::string_view format, long column, char modifier, bool on) {
+  std::string out(format);
+  ListFormat f = parseListFormat(format);
+  if (column < 1 || column > static_cast<long>(f.columns.size())) return out;
+  const ListColumn& c = f.columns[static_cast<std::size_t>(column - 1)];
+  // The modifier's place among the column's own letters, past its header,
+  // picture, field number and arguments.
+  std::size_t at = std::string::npos;
+  auto skipTo = [&](std::size_t i, char close) {
+    std::size_t e = out.find(close, i + 1);
+    return e == std::string::npos ? out.size() : e + 1;
+  };
+  for (std::size_t i = c.modifiersPos; i < out.size();) {
+    char m = out[i];
+    if (isDigit(m) || m == '[' || m == ']') break;
+    if (m == '~' || m == '@' || m == '#') {
+      i = skipTo(i, m);
+    } else if (m == '(') {
+      i = skipTo(i, ')');
+    } else if ((m == 'Q' || m == 'q') && i + 1 < out.size() && out[i + 1] == '\'') {
+      i = skipTo(i + 1, '\'');
+    } else {
+      if (upperChar(static_cast<unsigned char>(m)) == upperChar(static_cast<unsigned char>(modifier))) at = i;
+      ++i;
+    }
+  }
+  if (on && at == std::string::npos) out.insert(c.modifiersPos, 1, modifier);
+  if (!on && at != std::string::npos) out.erase(at, 1);
+  return out;
 }
 
 }  // namespace rt

@@ -30,7 +30,8 @@ struct ListColumn {
   // from its "@" up to the closing "@" (npos when absent).
   std::size_t headerPos = std::string::npos, headerLen = 0;
   std::size_t picturePos = std::string::npos, pictureLen = 0;
-  std::size_t widthPos = std::string::npos, widthLen = 0;  // the width's digits
+  // Where its width's digits sit, and where its modifiers begin (after the alignment).
+  std::size_t widthPos = std::string::npos, widthLen = 0, modifiersPos = std::string::npos;
 
   bool has(char modifier) const { return modifiers.find(modifier) != std::string::npos; }
   // The queue fields the column takes: its own, four colours (*), an icon
@@ -50,5 +51,11 @@ struct ListFormat {
 };
 
 ListFormat parseListFormat(std::string_view format);
+
+// A column changed at run time (1-based; the format comes back unchanged
+// when there is no such column): its width, or one of its modifier letters
+// switched on or off ('I' an icon, 'J' a transparent icon, '|' a right border).
+std::string setColumnWidth(std::string_view format, long column, long width);
+std::string setColumnModifier(std::string_view format, long column, char modifier, bool on);
 
 }  // namespace rt

@@ -61,6 +61,11 @@ class QueueBase {
   virtual const void* fieldAddress(long /*field*/) const { return nullptr; }
   // Grows with every change of the table, so that a viewer can tell it must redraw.
   std::uint64_t version() const { return version_; }
+  // Mark mode: the field a list marks rows in (Queue::markBy), read and
+  // written in place; a queue without one marks nothing.
+  virtual bool marks() const { return false; }
+  virtual bool marked(long /*row*/) const { return false; }
+  virtual void setMarked(long /*row*/, bool /*on*/) {}
 
  protected:
   void changed() { ++version_; }
@@ -237,6 +242,22 @@ class Queue : public R, public QueueBase {
     if (field < 1 || field > fieldCount()) return nullptr;
     return addresses_[static_cast<std::size_t>(field - 1)](buffer());
   }
+  // The numeric field a list in mark mode keeps each entry's mark in (1 marked, 0 not).
+  template <class F>
+  void markBy(F R::*field) {
+    static_assert(std::is_arithmetic_v<F>, "a mark is a number");
+    markGet_ = [field](const R& r) { return r.*field != 0; };
+    markSet_ = [field](R& r, bool on) { r.*field = static_cast<F>(on ? 1 : 0); };
+  }
+  bool marks() const override { return static_cast<bool>(markGet_); }
+  bool marked(long row) const override {
+    return markGet_ && row >= 1 && row <= RECORDS() && markGet_(rows_[static_cast<std::size_t>(row - 1)]);
+  }
+  void setMarked(long row, bool on) override {
+    if (!markSet_ || row < 1 || row > RECORDS()) return;
+    markSet_(rows_[static_cast<std::size_t>(row - 1)], on);
+    changed();
+  }
 
  private:
   void insertAt(long pos, bool keepsOrder) {
@@ -257,6 +278,8 @@ class Queue : public R, public QueueBase {
   std::vector<R> rows_;
   std::vector<std::function<std::string(const R&)>> fields_;
   std::vector<std::function<const void*(const R&)>> addresses_;
+  std::function<bool(const R&)> markGet_;
+  std::function<void(R&, bool)> markSet_;
   long pointer_ = 0;
   std::string sortedBy_;  // id of the key the table is in order of, empty when none
 };

@@ -15,6 +15,7 @@
 #include "platform/rt/string.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
+#include "platform/rt/windowbackend.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell.h"
 
@@ -81,8 +82,12 @@ bool makeFolderChain(std::string_view folder) {
 }
 
 void SETCURSOR(std::optional<std::string_view> cursor) {
-  std::lock_guard lock(gMutex);
-  gCursor = cursor ? std::string(*cursor) : std::string();
+  std::string now = cursor ? std::string(*cursor) : std::string();
+  {
+    std::lock_guard lock(gMutex);
+    gCursor = now;
+  }
+  if (auto b = backend()) b->cursorChanged(now);
 }
 
 std::string currentCursor() {

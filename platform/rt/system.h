@@ -35,7 +35,9 @@ bool MKDIR(std::string_view folder);
 // chain exists afterwards.
 bool makeFolderChain(std::string_view folder);
 
-// SETCURSOR(cursor): the process's cursor ("" or omitted: the default one).
+// SETCURSOR(cursor): the process's cursor ("" or omitted: the default one);
+// CURSOR_Wait is the busy one.
+inline constexpr const char* CURSOR_Wait = "~Wait";
 void SETCURSOR(std::optional<std::string_view> cursor = std::nullopt);
 std::string currentCursor();
 

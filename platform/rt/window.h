@@ -82,6 +82,14 @@ struct ControlDecl {
     return *this;
   }
   ControlDecl& format(std::string_view v) { return prop(PROP_Format, v); }
+  // MARK: a list of the queue in mark mode on one of its numeric fields: a
+  // click on a row or the space bar toggles the row's mark, and marked rows
+  // show as selected.
+  template <class R, class F>
+  ControlDecl& mark(Queue<R>& q, F R::*field) {
+    q.markBy(field);
+    return from(q).flag(PROP_Mark);
+  }
   ControlDecl& range(long lo, long hi) { return prop(PROP_RangeLow, lo).prop(PROP_RangeHigh, hi); }
   // VALUE(true[, false]) of a check box, or the value a radio gives its option.
   ControlDecl& value(std::string_view trueValue, std::optional<std::string_view> falseValue = std::nullopt);

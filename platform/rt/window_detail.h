@@ -45,6 +45,7 @@ struct PostedEvent {
   long row = 0, column = 0, zone = 0;  // where a click landed in a list
   long steps = 0;                      // wheel notches, positive towards the end
   std::optional<double> width, height;  // a resize, in dialog units
+  std::optional<double> mouseX, mouseY;  // a click: the mouse in the client area, in dialog units
 };
 
 struct ThreadQueue {
@@ -122,6 +123,7 @@ struct WindowState {
   double declaredWidth = 0, declaredHeight = 0;  // the size it was declared with, in dialog units
   std::uint64_t activations = 0;  // how often PROP:Active was set to 1
   std::uint64_t selections = 0;   // how often SELECT gave a control the focus
+  double mouseX = 0, mouseY = 0;  // where the mouse was at the last click, in dialog units (MOUSEX, MOUSEY)
   std::int64_t nextTimer = 0;
   std::uint64_t currentSeq = 0;
   std::uint64_t openSeq = 0;  // the EVENT:OpenWindow of the last OPEN

@@ -390,6 +390,7 @@ struct Actions {
     }
     if (f && f->type == CREATE_list && columnKey(*f, k)) return;
     if (f && f->type == CREATE_list && listKey(*f, k)) return;
+    if (f && k == SpaceKey && toggleMark(*f, f->choice)) return;
     if ((k & 0x400) && (k & 0x300) == 0) {
       if (Control* c = accelerator(baseKey(k))) activate(*c);
       return;
@@ -418,10 +419,44 @@ struct Actions {
     }
   }
 
+  // A list in mark mode: the row's mark toggled in its queue.
+  bool toggleMark(Control& list, long row) {
+    if (list.type != CREATE_list || !flagOn(list, PROP_Mark) || !list.fromQueue || !list.fromQueue->marks()) return false;
+    if (row < 1 || row > list.fromQueue->RECORDS()) return false;
+    list.fromQueue->setMarked(row, !list.fromQueue->marked(row));
+    return true;
+  }
+
+  // Where the click was (MOUSEX, MOUSEY): as the backend saw it, else a point
+  // inside the control, on the list's row and column when it names them.
+  void placeMouse(const Control& c) {
+    if (in.mouseX && in.mouseY) {
+      w.mouseX = *in.mouseX;
+      w.mouseY = *in.mouseY;
+      return;
+    }
+    const double x = toNumber(raw(c, PROP_Xpos)), y = toNumber(raw(c, PROP_Ypos));
+    const double width = toNumber(raw(c, PROP_Width)), height = toNumber(raw(c, PROP_Height));
+    double dx = width / 2, dy = height / 2;
+    if (isListLike(c.type)) {
+      constexpr double kRow = 10;  // a row's height, and the header's
+      bool header = false;
+      dx = 2;
+      for (std::size_t i = 0; i < c.format.columns.size(); ++i) {
+        header = header || c.format.columns[i].hasHeader;
+        if (static_cast<long>(i) + 1 < in.column) dx += static_cast<double>(c.format.columns[i].width);
+      }
+      dy = in.zone == LISTZONE_Header ? 2 : (header ? kRow : 0) + (static_cast<double>(std::max(in.row, 1L)) - 0.5) * kRow;
+    }
+    w.mouseX = x + (width > 0 ? std::clamp(dx, 0.0, width - 1) : dx);
+    w.mouseY = y + (height > 0 ? std::clamp(dy, 0.0, height - 1) : dy);
+  }
+
   void click() {
     Control* c = w.find(in.feq);
     if (!c || (in.feq && !shownAndEnabled(w, *c))) return;
     const long button = in.keycode ? in.keycode : MouseLeft;
+    placeMouse(*c);
     if (isListLike(c->type) && in.feq) {
       c->props[{PROPLIST_MouseDownRow, 0}] = numberText(static_cast<double>(in.row));
       c->props[{PROPLIST_MouseDownField, 0}] = numberText(static_cast<double>(in.column));
@@ -442,6 +477,7 @@ struct Actions {
         e.caret(in.column > 0 ? in.column : e.length() + 1);
       } else if (onRow) {
         focus(*c);
+        if (button == MouseLeft) toggleMark(*c, in.row);
         if (in.row != c->choice || button == MouseLeft2) {
           long event = button == MouseLeft2 ? EVENT_Accepted : EVENT_NewSelection;
           emit(event, c->feq).choose = in.row;

@@ -344,6 +344,12 @@ std::string WindowState::get(long feq, long prop, long index) const {
       if (prop == PROPLIST_FieldNo) return longText(col.field);
       return "1";
     }
+    case PROPLIST_Icon: case PROPLIST_IconTrn: case PROPLIST_RightBorder: {
+      if (index < 1 || index > static_cast<long>(c->format.columns.size())) return "";
+      const ListColumn& col = c->format.columns[static_cast<std::size_t>(index - 1)];
+      bool on = prop == PROPLIST_Icon ? col.has('I') || col.has('J') : col.has(prop == PROPLIST_IconTrn ? 'J' : '|');
+      return on ? "1" : "";
+    }
     default:
       break;
   }
@@ -367,7 +373,7 @@ bool WindowState::set(long feq, long prop, long index, std::string_view value) {
   if (isFlag(prop)) v = trimmed(v).empty() || trimmed(v) == "0" ? "" : "1";
   switch (prop) {
     case PROP_Type: case PROP_NextField: case PROP_Visible: case PROP_Enabled: case PROP_Items: case PROP_Thread:
-    case PROP_Handle: case PROPLIST_Width: case PROPLIST_Exists: case PROPLIST_FieldNo:
+    case PROP_Handle: case PROPLIST_Exists: case PROPLIST_FieldNo:
       return false;
     case PROP_Active:
       // Made active, a window comes out of being minimised and to the front;
@@ -428,14 +434,37 @@ bool WindowState::set(long feq, long prop, long index, std::string_view value) {
     case PROP_Format:
       c->format = parseListFormat(v);
       break;
+    case PROPLIST_Width: case PROPLIST_Icon: case PROPLIST_IconTrn: case PROPLIST_RightBorder: {
+      // Written at run time into the column's part of the format.
+      if (index < 1 || index > static_cast<long>(c->format.columns.size())) return false;
+      const bool on = !trimmed(v).empty() && trimmed(v) != "0";
+      std::string fmt = raw(*c, PROP_Format);
+      if (prop == PROPLIST_Width) {
+        fmt = setColumnWidth(fmt, index, static_cast<long>(toNumber(v)));
+      } else if (prop == PROPLIST_RightBorder) {
+        fmt = setColumnModifier(fmt, index, '|', on);
+      } else {
+        // One icon letter: J when the icon is transparent, else I.
+        const ListColumn& col = c->format.columns[static_cast<std::size_t>(index - 1)];
+        bool icon = prop == PROPLIST_Icon ? on : col.has('I') || col.has('J');
+        bool trn = prop == PROPLIST_IconTrn ? on : col.has('J');
+        fmt = setColumnModifier(fmt, index, 'I', icon && !trn);
+        fmt = setColumnModifier(fmt, index, 'J', icon && trn);
+      }
+      c->props[{PROP_Format, 0}] = fmt;
+      c->format = parseListFormat(fmt);
+      return true;
+    }
     case PROPLIST_Header:
     case PROPLIST_Picture: {
       if (index < 1 || index > static_cast<long>(c->format.columns.size())) return false;
       const ListColumn& col = c->format.columns[static_cast<std::size_t>(index - 1)];
       std::string fmt = raw(*c, PROP_Format);
       if (prop == PROPLIST_Header) {
-        if (col.headerPos == std::string::npos) return false;
-        fmt.replace(col.headerPos, col.headerLen, v);
+        // A column without a header gets one; a blank one for it changes nothing.
+        if (col.headerPos == std::string::npos && trimmed(v).empty()) return true;
+        if (col.headerPos == std::string::npos) fmt.insert(col.modifiersPos, "~" + v + "~");
+        else fmt.replace(col.headerPos, col.headerLen, v);
       } else {
         if (col.picturePos == std::string::npos) return false;
         fmt.replace(col.picturePos, col.pictureLen, v);

@@ -68,6 +68,9 @@ ControlView view(WindowState& w, Control& c) {
     v.rows = c.shownRows.cells;
     v.icons = c.shownRows.icons;
     v.queueVersion = c.shownRows.version;
+    if (flagOn(c, PROP_Mark) && c.fromQueue)
+      for (long row = 1; row <= c.fromQueue->RECORDS(); ++row)
+        if (c.fromQueue->marked(row)) v.marked.push_back(row);
   }
   return v;
 }

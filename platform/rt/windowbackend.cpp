@@ -47,6 +47,8 @@ std::uint64_t postInput(const WindowRef& w, const UserInput& in) {
   e.steps = in.steps;
   e.width = in.width;
   e.height = in.height;
+  e.mouseX = in.mouseX;
+  e.mouseY = in.mouseY;
   e.window = w.id();
   return detail::post(w.thread(), std::move(e));
 }
@@ -161,14 +163,9 @@ void recordUserColumnWidth(const WindowRef& w, long feq, long column, long pixel
   auto& s = *w.state();
   std::lock_guard lock(s.mu);
   detail::Control* c = s.find(feq);
-  if (!c || column < 1 || column > static_cast<long>(c->format.columns.size())) return;
-  std::string format = detail::raw(*c, PROP_Format);
-  ListFormat parsed = parseListFormat(format);
-  if (column > static_cast<long>(parsed.columns.size())) return;
-  const ListColumn& col = parsed.columns[static_cast<std::size_t>(column - 1)];
-  if (col.widthPos == std::string::npos) return;
-  long units = std::lround(static_cast<double>(pixels) / scale.x);
-  format.replace(col.widthPos, col.widthLen, std::to_string(units));
+  if (!c) return;
+  std::string format = setColumnWidth(detail::raw(*c, PROP_Format), column,
+                                      std::lround(static_cast<double>(pixels) / scale.x));
   c->props[{PROP_Format, 0}] = format;
   c->format = parseListFormat(format);
 }

@@ -38,6 +38,7 @@ struct ControlView {
   // for a FROM string), and each column's icon (empty when none).
   std::vector<std::vector<std::string>> rows, icons;
   std::uint64_t queueVersion = 0;  // the version of the queue the rows came from
+  std::vector<long> marked;        // a list in mark mode: the rows marked, shown as selected
   std::string prop(long p, long index = 0) const {
     auto it = props.find({p, index});
     return it == props.end() ? std::string() : it->second;
@@ -99,6 +100,8 @@ class Backend {
   // The child of application frame w the person works in: by default the
   // newest active one; empty when none.
   virtual WindowRef activeChild(const WindowRef& frame);
+  // SETCURSOR changed the process's cursor ("~Wait", ...; "" the default one).
+  virtual void cursorChanged(std::string_view /*cursor*/) {}
 };
 
 void setBackend(std::shared_ptr<Backend> b);
@@ -128,6 +131,9 @@ struct UserInput {
   long zone = LISTZONE_Field;          // a click on a list: where (LISTZONE_Header on its header)
   long steps = 0;                      // wheel notches, positive towards the end of the list
   std::optional<double> width, height; // a resize: the new client size in dialog units
+  // A click: where the mouse was in the window's client area, in dialog units
+  // (when not given, a point inside the control: in a list, on its row and column).
+  std::optional<double> mouseX, mouseY;
 
   // A key at the control with the focus (keycode as the runtime codes it:
   // KEYCODE; keychar the character typed). A letter is its upper-case code,

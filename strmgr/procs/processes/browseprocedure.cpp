@@ -25,7 +25,7 @@ long BrowseProcedure::AfterOpen() {
   AddItem(Resizer);
   Resizer.Resize();
   Popup.Init(*window, &Library.DllTranslator());
-  if (Request != abc::ViewRecord) {
+  if (Request != abc::ViewRecord && PopupUpdates) {
     if (Brw.InsertControl) Popup.AddItemMimic("Insert", Brw.InsertControl);
     if (Brw.ChangeControl) Popup.AddItemMimic("Change", Brw.ChangeControl);
     if (Brw.DeleteControl) Popup.AddItemMimic("Delete", Brw.DeleteControl);
@@ -36,6 +36,14 @@ long BrowseProcedure::AfterOpen() {
   if (FilterButton) window->set(FilterButton, rt::PROP_Text, translated("&Filter Off"));
   Reset(true);
   return abc::Level_Benign;
+}
+
+void BrowseProcedure::SetButtons(long select, long insert, long change, long del) {
+  Brw.SelectControl = select;
+  if (Request == abc::ViewRecord) return;
+  Brw.InsertControl = insert;
+  Brw.ChangeControl = change;
+  Brw.DeleteControl = del;
 }
 
 long BrowseProcedure::Run(long number, long request) {

@@ -46,21 +46,31 @@ namespace lm {
 
 class BrowseProcedure : public ProcedureSteps<abc::WindowManager> {
  public:
-  BrowseProcedure(std::string name, DllLibrary& library) : ProcedureSteps(std::move(name), library) {}
+  // browse: a browse class of the procedure's own (a member of it), else the skeleton's.
+  BrowseProcedure(std::string name, DllLibrary& library, abc::BrowseClass* browse = nullptr)
+      : ProcedureSteps(std::move(name), library), Brw(browse ? *browse : ownBrowse_) {}
 
-  abc::BrowseClass Brw;
+ private:
+  abc::BrowseClass ownBrowse_;
+
+ public:
+  abc::BrowseClass& Brw;
   abc::ToolbarClass Toolbar;
   abc::ToolbarListBoxClass ListTarget;
   abc::PopupClass Popup;
   abc::WindowResizeClass Resizer;
 
   long CloseControl = 0;
+  bool PopupUpdates = true;  // the popup menu offers Insert, Change and Delete
   long FilterButton = 0;  // 0: the browse has no text filter
   rt::AnyRef FilterText;  // the filter's text (Loc:Filter)
 
   using WindowManager::Run;
   long Run(long number, long request) override;
   long TakeAccepted() override;
+
+  // The select button, and the update buttons unless the browse was asked to view.
+  void SetButtons(long select, long insert, long change, long del);
 
   // The filter's state as the button shows it.
   bool FilterOn() const { return filterOn_; }
