@@ -412,6 +412,9 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       if (!feq) break;
       const long button = right ? rt::MouseRight : rt::MouseLeft;
       rt::UserInput in;
+      // A left press on the header may begin a drag that resizes a column:
+      // its click is posted when Qt reports one (sectionClicked).
+      if (o == t->header()->viewport() && !right) break;
       if (o == t->header()->viewport()) {
         in = rt::UserInput::click(feq, button, 0, t->header()->logicalIndexAt(me->position().toPoint()) + 1,
                                   rt::LISTZONE_Header);
