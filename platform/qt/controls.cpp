@@ -164,7 +164,14 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
         made = l;
         break;
       }
-      case rt::CREATE_entry: made = new QLineEdit(parent); break;
+      case rt::CREATE_entry: {
+        // Its text changes only through the runtime's keystroke handling.
+        auto* e = new QLineEdit(parent);
+        e->setContextMenuPolicy(Qt::NoContextMenu);
+        e->setAcceptDrops(false);
+        made = e;
+        break;
+      }
       case rt::CREATE_text: {
         auto* t = new QPlainTextEdit(parent);
         t->setTabChangesFocus(true);  // Tab leaves a text control, as it leaves any other
@@ -444,6 +451,32 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
       wd->setGeometry(r);
   }
   wd->setVisible(!c.flag(rt::PROP_Hide));
+}
+
+// A control that edits a list's cell (PROP:Edit of the list's column) sits
+// over that cell of the highlighted row, above the list, wherever the list
+// has scrolled; it keeps its declared place otherwise.
+void Gui::placeCellEditors(ShownWindow& w, const rt::WindowSnapshot& s) {
+  for (auto& c : s.controls) {
+    if (c.type != rt::CREATE_list) continue;
+    auto* t = qobject_cast<QTreeWidget*>(w.widgets[c.feq].data());
+    if (!t) continue;
+    for (auto& [key, value] : c.props) {
+      if (key.first != rt::PROP_Edit || number(value) == 0) continue;
+      QWidget* editor = w.widgets[number(value)];
+      const rt::ControlView* view = s.find(number(value));
+      if (!editor || !view || view->flag(rt::PROP_Hide) || c.choice < 1 || c.choice > t->topLevelItemCount()) continue;
+      QTreeWidgetItem* item = t->topLevelItem(static_cast<int>(c.choice - 1));
+      const int column = static_cast<int>(key.second - 1);
+      t->scrollToItem(item);
+      QRect cell = t->visualItemRect(item);
+      cell.setLeft(t->header()->sectionViewportPosition(column));
+      cell.setWidth(t->header()->sectionSize(column));
+      cell.moveTopLeft(editor->parentWidget()->mapFromGlobal(t->viewport()->mapToGlobal(cell.topLeft())));
+      editor->setGeometry(cell);
+      editor->raise();
+    }
+  }
 }
 
 }  // namespace qtui

@@ -435,6 +435,7 @@ struct Actions {
         focus(*c);
         TextEdit e{c->screen, c->selStart, c->selEnd, 0, false, false, false};
         e.caret(in.column > 0 ? in.column : e.length() + 1);
+        if (in.column > 0 && in.row >= in.column) e.selEnd = std::min(in.row, e.length());  // dragged over
       } else if (onRow) {
         focus(*c);
         if (in.row != c->choice || button == MouseLeft2) {

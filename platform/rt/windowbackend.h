@@ -114,7 +114,8 @@ struct UserInput {
   bool toggle = false;               // the check box was clicked
   InputAction action = InputAction::Event;
   long keychar = 0;                    // the character the key typed (KEYCHAR); 0 for none
-  long row = 0, column = 0;            // a click on a list: its row and column (0: none); on an entry: the caret's place
+  long row = 0, column = 0;            // a click on a list: its row and column (0: none); on an entry: the caret's
+                                       // place, and with row characters column..row selected
   long zone = LISTZONE_Field;          // a click on a list: where (LISTZONE_Header on its header)
   long steps = 0;                      // wheel notches, positive towards the end of the list
   std::optional<double> width, height; // a resize: the new client size in dialog units
