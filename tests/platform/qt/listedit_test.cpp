@@ -5,9 +5,12 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -121,6 +124,74 @@ TEST(DesktopListEdit, EnterStoresATouchedEntryThatWasNotTypedInto) {
     if (touch) ASSERT_TRUE(b.d.waitUntil([&] { return b.rows() == std::vector<std::string>{"one=un"}; }));
     else EXPECT_TRUE(b.rows().empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A list whose first column carries its cells' colours and whose second is a tree.
+TEST(DesktopList, CellColoursAndTreeLevelsAreDrawn) {
+  enum { Tree = 1 };
+  struct Node {
+    String<10> name;
+    long text = COLOR_None, background = COLOR_None, selectedText = COLOR_None, selectedBackground = COLOR_None;
+    String<10> node;
+    long level = 1;
+  };
+  qtui::GuiTestDriver d;
+  long t = d.start("Tree", [] {
+    Queue<Node> q(&Node::name, &Node::text, &Node::background, &Node::selectedText, &Node::selectedBackground,
+                  &Node::node, &Node::level);
+    for (auto [name, bg, level] : {std::tuple{"a", COLOR_None, 1L}, {"b", 0x00FF00L, 2L}, {"c", COLOR_None, -2L},
+                                   {"d", COLOR_None, 3L}, {"e", COLOR_None, 1L}}) {
+      q.name = name;
+      q.node = name;
+      q.background = bg;
+      q.text = bg == COLOR_None ? COLOR_None : 0x0000FFL;
+      q.selectedBackground = bg == COLOR_None ? COLOR_None : 0xFF0000L;
+      q.level = level;
+      q.ADD();
+    }
+    Window win(WINDOW("Tree").at(0, 0, 200, 100).controls({
+        LIST(Tree).at(4, 4, 190, 90).from(q).format("60L*~Name~@s10@80LT~Node~@s10@"),
+    }));
+    win.OPEN();
+    while (win.ACCEPT()) {
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Tree");
+  ASSERT_TRUE(w);
+  struct Seen {
+    QColor text, background, selectedBackground, drawn;
+    std::vector<long> levels;
+    std::vector<bool> children;
+  } seen;
+  qtui::Gui::instance()->now([&] {
+    auto* tw = qobject_cast<QTreeWidget*>(qtui::Gui::instance()->widget(w.id(), Tree));
+    ASSERT_TRUE(tw && tw->topLevelItemCount() == 5);
+    QTreeWidgetItem* b = tw->topLevelItem(1);
+    seen.text = b->foreground(0).color();
+    seen.background = b->background(0).color();
+    seen.selectedBackground = b->data(0, Qt::UserRole + 4).value<QColor>();
+    // Right of the cell's text, as the screen shows it.
+    const QRect cell = tw->visualItemRect(b);
+    const QImage shot = tw->viewport()->grab().toImage();
+    seen.drawn = shot.pixelColor(tw->header()->sectionSize(0) - 3, cell.center().y());
+    for (int i = 0; i < 5; ++i) {
+      seen.levels.push_back(tw->topLevelItem(i)->data(1, Qt::UserRole + 1).toLongLong());
+      seen.children.push_back(tw->topLevelItem(i)->data(1, Qt::UserRole + 2).toBool());
+    }
+  });
+  EXPECT_EQ(seen.text, QColor(255, 0, 0));
+  EXPECT_EQ(seen.background, QColor(0, 255, 0));
+  EXPECT_EQ(seen.selectedBackground, QColor(0, 0, 255));
+  EXPECT_EQ(seen.drawn, QColor(0, 255, 0));
+  EXPECT_EQ(seen.levels, (std::vector<long>{1, 2, -2, 3, 1}));
+  EXPECT_EQ(seen.children, (std::vector<bool>{true, false, true, false, false}));
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
 }  // namespace
