@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QPainter>
 #include <QApplication>
@@ -111,6 +113,40 @@ class ListCellDelegate : public QStyledItemDelegate {
     const QWidget* wd = option.widget;
     (wd ? wd->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorBranch, &mark, p, wd);
   }
+};
+
+// A list. One that loads its rows page by page (IMM) holds only the page it
+// shows, so its own scroll bar would have nothing to scroll: it shows a bar
+// of its own instead, whose thumb is where the program says the page stands
+// in the whole file (PROP:VScrollPos) and whose moves go to the program.
+class ListWidget : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  QScrollBar* pageBar() const { return bar_; }
+  QScrollBar* makePageBar() {
+    if (bar_) return bar_;
+    bar_ = new QScrollBar(Qt::Vertical, this);
+    bar_->setRange(0, 100);
+    bar_->setPageStep(10);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    updateGeometries();
+    bar_->show();
+    return bar_;
+  }
+
+ protected:
+  void updateGeometries() override {
+    QTreeWidget::updateGeometries();
+    if (!bar_) return;
+    const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QMargins m = viewportMargins();
+    if (m.right() != w) setViewportMargins(m.left(), m.top(), w, m.bottom());
+    const QRect inside = contentsRect();
+    bar_->setGeometry(inside.right() - w + 1, inside.top(), w, inside.height());
+  }
+
+ private:
+  QScrollBar* bar_ = nullptr;
 };
 
 // A list row's colours and tree level on its item.
@@ -252,7 +288,7 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
       }
       case rt::CREATE_group: made = new QGroupBox(parent); break;
       case rt::CREATE_list: {
-        auto* t = new QTreeWidget(parent);
+        auto* t = new ListWidget(parent);
         t->setItemDelegate(new ListCellDelegate(t));
         t->setRootIsDecorated(false);
         t->setUniformRowHeights(true);
@@ -446,6 +482,38 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
         t->addTopLevelItems(items);
       }
       if (c.choice > 0 && c.choice <= t->topLevelItemCount()) t->setCurrentItem(t->topLevelItem(static_cast<int>(c.choice - 1)));
+      if (auto* paged = static_cast<ListWidget*>(t); c.flag(rt::PROP_Imm)) {
+        QScrollBar* bar = paged->pageBar();
+        if (!bar) {
+          bar = paged->makePageBar();
+          connect(bar, &QScrollBar::actionTriggered, this, [this, id = w.ref.id(), feq = c.feq, bar](int action) {
+            ShownWindow* sw = find(id);
+            if (applying_ || !sw) return;
+            rt::UserInput in;
+            in.feq = feq;
+            switch (action) {
+              case QAbstractSlider::SliderSingleStepAdd: in.event = rt::EVENT_ScrollDown; break;
+              case QAbstractSlider::SliderSingleStepSub: in.event = rt::EVENT_ScrollUp; break;
+              case QAbstractSlider::SliderPageStepAdd: in.event = rt::EVENT_PageDown; break;
+              case QAbstractSlider::SliderPageStepSub: in.event = rt::EVENT_PageUp; break;
+              case QAbstractSlider::SliderToMinimum: in.event = rt::EVENT_ScrollTop; break;
+              case QAbstractSlider::SliderToMaximum: in.event = rt::EVENT_ScrollBottom; break;
+              default: return;  // a drag is told where it ends
+            }
+            post(*sw, in);
+            // The thumb goes where the program puts it.
+            if (sw->last)
+              if (const rt::ControlView* v = sw->last->find(feq)) bar->setSliderPosition(static_cast<int>(number(v->prop(rt::PROP_VScrollPos))));
+          });
+          connect(bar, &QScrollBar::sliderReleased, this, [this, id = w.ref.id(), feq = c.feq, bar] {
+            if (ShownWindow* sw = find(id); sw && !applying_) post(*sw, rt::UserInput::thumb(feq, bar->sliderPosition()));
+          });
+        }
+        if (!bar->isSliderDown()) {
+          const QSignalBlocker quiet(bar);
+          bar->setValue(static_cast<int>(number(c.prop(rt::PROP_VScrollPos))));
+        }
+      }
       break;
     }
     case rt::CREATE_droplist: case rt::CREATE_combo: case rt::CREATE_dropcombo: {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -315,6 +316,18 @@ bool GuiTestDriver::wheel(const rt::WindowRef& w, long feq, int notches) {
     QWheelEvent e(at, v->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(v, &e);
+    return true;
+  });
+}
+
+bool GuiTestDriver::dragThumb(const rt::WindowRef& w, long feq, long position) {
+  return act(w, [&] {
+    QWidget* list = Gui::instance()->widget(w.id(), feq);
+    auto* bar = list ? list->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!reachable(bar)) return false;
+    bar->setSliderDown(true);
+    bar->setSliderPosition(static_cast<int>(position));
+    bar->setSliderDown(false);  // let go
     return true;
   });
 }

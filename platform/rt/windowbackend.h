@@ -115,8 +115,8 @@ PixelScale pixelScale();
 // thread turns it into the runtime's events (one keystroke handling for
 // every backend and the driver): Key at the control with the focus, Click on
 // a control (keycode MouseLeft, MouseRight or MouseLeft2), Wheel over a list,
-// CloseBox, Resize.
-enum class InputAction { Event, Key, Click, Wheel, CloseBox, Resize };
+// CloseBox, Resize, Thumb (a list's scroll-bar thumb dragged to a place).
+enum class InputAction { Event, Key, Click, Wheel, CloseBox, Resize, Thumb };
 
 // One user action on a window.
 struct UserInput {
@@ -138,6 +138,8 @@ struct UserInput {
   static UserInput key(long keycode, long keychar);
   static UserInput click(long feq, long button = MouseLeft, long row = 0, long column = 0, long zone = LISTZONE_Field);
   static UserInput wheel(long feq, long steps);
+  // The thumb of a list's scroll bar dragged to `position` (0: top, 100: bottom).
+  static UserInput thumb(long feq, long position);
   static UserInput closeBox();
   static UserInput resize(std::optional<double> width, std::optional<double> height);
 };
