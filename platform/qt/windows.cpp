@@ -213,6 +213,10 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
   }
   if (c.flag(rt::PROP_Hide)) frame->hide();
   else if (old && old->self.flag(rt::PROP_Hide)) frame->show();
+  // Minimised by the program (PROP:Iconize), and back when it clears it.
+  const bool iconized = c.flag(rt::PROP_Iconize), wasIconized = old && old->self.flag(rt::PROP_Iconize);
+  if (iconized && !wasIconized) frame->showMinimized();
+  else if (!iconized && wasIconized && frame->isMinimized()) frame->showNormal();
 }
 
 }  // namespace qtui
