@@ -2,6 +2,7 @@
 // close box, moves and sizes, and alerted keys.
 #include "platform/qt/gui.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -185,20 +186,13 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
   };
   if (auto* b = qobject_cast<QPushButton*>(widget)) {
     connect(b, &QPushButton::clicked, this, [this, id, feq] { pressed(id, feq); });
-  } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
-    connect(c, &QCheckBox::clicked, this,
-            [send] { send(rt::EVENT_Accepted, [](rt::UserInput& in, ShownWindow&) { in.toggle = true; }); });
-  } else if (auto* r = qobject_cast<QRadioButton*>(widget)) {
-    connect(r, &QRadioButton::clicked, this, [this, id, feq] {
+  } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+    // The model toggles the box or picks the radio, after completing the edit in progress.
+    connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this, [this, id, feq] {
       ShownWindow* sw = find(id);
-      if (applying_ || !sw || !sw->last) return;
-      const rt::ControlView* me = sw->last->find(feq);
-      if (!me) return;
-      rt::UserInput in;
-      in.event = rt::EVENT_Accepted;
-      in.feq = me->parent;
-      in.choose = feq;
-      post(*sw, in);
+      if (applying_ || !sw) return;
+      commitEdit(*sw);
+      post(*sw, rt::UserInput::click(feq));
     });
   } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
     connect(e, &QLineEdit::editingFinished, this, edited);
