@@ -221,6 +221,7 @@ void BrowseClass::loadFrom(std::optional<std::string> position, long keepRow) {
   }
   std::memcpy(f.record(), saved.data(), saved.size());
   loaded_ = true;
+  placeThumb();
   long row = 1;
   if (position)
     for (std::size_t i = 0; i < rows_.size(); ++i)
@@ -337,6 +338,48 @@ std::string BrowseClass::walk(const std::string& from, long n) {
   return reached;
 }
 
+// The records of the walk in order; `upTo` ends the count at that record
+// (gives its 0-based place) or, with `index`, stops at that place (`at` is
+// then its position).
+long BrowseClass::countWalk(const std::string* upTo, long index, std::string* at) {
+  rt::File& f = View->file();
+  std::string saved(f.record(), f.layout().length);
+  primeRange();
+  rt::SET(*View);
+  long n = 0;
+  while (rt::NEXT(*View)) {
+    std::string p = rt::POSITION(*View);
+    if ((upTo && p == *upTo) || (at && n == index)) {
+      if (at) *at = p;
+      break;
+    }
+    ++n;
+  }
+  std::memcpy(f.record(), saved.data(), saved.size());
+  return n;
+}
+
+// A page-loaded list's thumb shows where its page stands in the whole walk.
+void BrowseClass::placeThumb() {
+  if (FileLoaded || !Window->window || !Window->window->isOpen()) return;
+  long before = rows_.empty() ? 0 : countWalk(&rows_.front());
+  long total = countWalk(nullptr);
+  long movable = total - static_cast<long>(rows_.size());
+  long thumb = movable > 0 ? std::clamp((before * 100 + movable / 2) / movable, 0L, 100L) : 0;
+  Window->window->set(ListControl, rt::PROP_VScrollPos, thumb);
+}
+
+// The thumb dropped at a place: the page starts at that share of the walk.
+void BrowseClass::toThumb() {
+  if (FileLoaded || !Window->window) return;
+  long thumb = std::clamp(Window->window->getLong(ListControl, rt::PROP_VScrollPos), 0L, 100L);
+  long movable = std::max(0L, countWalk(nullptr) - Items);
+  std::string start;
+  countWalk(nullptr, (movable * thumb + 50) / 100, &start);
+  loadFrom(start.empty() ? std::nullopt : std::optional<std::string>(start), 1);
+  PostNewSelection();
+}
+
 void BrowseClass::scroll(long rows) {
   if (rows_.empty()) return;
   long target = current_ + rows;
@@ -427,6 +470,7 @@ bool BrowseClass::TakeScroll(long event) {
     case rt::EVENT_PageDown: scroll(Items); break;
     case rt::EVENT_ScrollTop: toEnd(false); break;
     case rt::EVENT_ScrollBottom: toEnd(true); break;
+    case rt::EVENT_ScrollDrag: toThumb(); break;
     default: return false;
   }
   if (Locator) Locator->Reset();

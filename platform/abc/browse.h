@@ -224,6 +224,9 @@ class BrowseClass : public WindowComponent {
   std::optional<rt::Expression> baseFilter_;
   std::map<std::string, rt::Expression> namedFilters_;
   std::string filterError_;
+  long countWalk(const std::string* upTo, long index = -1, std::string* at = nullptr);
+  void placeThumb();
+  void toThumb();
   std::vector<std::string> rows_;  // record position of each queue row
   long current_ = 0;
   std::optional<std::string> startAt_;  // ResetFromFile: load around this record

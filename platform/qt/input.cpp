@@ -2,6 +2,7 @@
 // close box, moves and sizes, and alerted keys.
 #include "platform/qt/gui.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +11,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QFocusEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
@@ -73,6 +76,27 @@ long keyChar(const QKeyEvent& e, long charset) {
   if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() == 0x7F) return 0;
   const std::string b = fromQt(t, charset);
   return b.size() == 1 ? static_cast<unsigned char>(b[0]) : 0;
+}
+
+// The entry whose line edit this is (0: none). An entry's keys, clicks and
+// focus go through the runtime's keystroke handling: the model holds its
+// text, caret and selection, and the line edit only shows them.
+long entryOf(const ShownWindow& w, const QObject* o) {
+  if (!o || !w.last || !qobject_cast<const QLineEdit*>(o)) return 0;
+  for (auto& [feq, p] : w.widgets)
+    if (p == o) {
+      const rt::ControlView* c = w.last->find(feq);
+      return c && c->type == rt::CREATE_entry ? feq : 0;
+    }
+  return 0;
+}
+
+// A click on an entry as the model takes it: the caret before character
+// `column`, or characters column..row selected.
+rt::UserInput entryClick(long feq, const QLineEdit& e) {
+  if (e.hasSelectedText())
+    return rt::UserInput::click(feq, rt::MouseLeft, e.selectionStart() + e.selectedText().size(), e.selectionStart() + 1);
+  return rt::UserInput::click(feq, rt::MouseLeft, 0, e.cursorPosition() + 1);
 }
 
 bool alerted(const rt::ControlView* c, long key) {
@@ -146,10 +170,8 @@ void Gui::pressed(std::uint64_t id, long feq) {
     return;
   }
   commitEdit(*sw);
-  rt::UserInput in;
-  in.event = rt::EVENT_Accepted;
-  in.feq = feq;
-  post(*sw, in);
+  // The model completes an entry's edit before the button's or item's event.
+  post(*sw, rt::UserInput::click(feq));
 }
 
 // What the user does with a control, posted to the window's thread. The
@@ -171,20 +193,13 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
   };
   if (auto* b = qobject_cast<QPushButton*>(widget)) {
     connect(b, &QPushButton::clicked, this, [this, id, feq] { pressed(id, feq); });
-  } else if (auto* c = qobject_cast<QCheckBox*>(widget)) {
-    connect(c, &QCheckBox::clicked, this,
-            [send] { send(rt::EVENT_Accepted, [](rt::UserInput& in, ShownWindow&) { in.toggle = true; }); });
-  } else if (auto* r = qobject_cast<QRadioButton*>(widget)) {
-    connect(r, &QRadioButton::clicked, this, [this, id, feq] {
+  } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+    // The model toggles the box or picks the radio, after completing the edit in progress.
+    connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this, [this, id, feq] {
       ShownWindow* sw = find(id);
-      if (applying_ || !sw || !sw->last) return;
-      const rt::ControlView* me = sw->last->find(feq);
-      if (!me) return;
-      rt::UserInput in;
-      in.event = rt::EVENT_Accepted;
-      in.feq = me->parent;
-      in.choose = feq;
-      post(*sw, in);
+      if (applying_ || !sw) return;
+      commitEdit(*sw);
+      post(*sw, rt::UserInput::click(feq));
     });
   } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
     connect(e, &QLineEdit::editingFinished, this, edited);
@@ -209,7 +224,7 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
     widget->installEventFilter(this);  // accepted when the focus leaves it
   } else if (auto* t = qobject_cast<QTreeWidget*>(widget)) {
     connect(t, &QTreeWidget::currentItemChanged, this, [send, t](QTreeWidgetItem* item) {
-      if (!item || t->property("lmClicked").toBool()) return;
+      if (!item) return;
       long row = t->indexOfTopLevelItem(item) + 1;
       send(rt::EVENT_NewSelection, [row](rt::UserInput& in, ShownWindow&) { in.choose = row; });
     });
@@ -257,6 +272,12 @@ long Gui::feqOf(const ShownWindow& w, const QWidget* wd) const {
 // itself; Esc is the close box. Everything else is the widget's.
 bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
   const long key = keyCode(e);
+  if (entryOf(w, focused)) {
+    const long ch = keyChar(e, w.charset);
+    if (!key && !ch) return false;
+    post(w, rt::UserInput::key(key, ch));
+    return true;
+  }
   if (!key) return false;
   const long focus = feqOf(w, focused);
   if (alerted(&w.last->self, key) || alerted(w.last->find(focus), key)) {
@@ -347,9 +368,7 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       e->ignore();
       if (auto* w = find(it->second); w && w->takesInput) {
         commitEdit(*w);
-        rt::UserInput in;
-        in.event = rt::EVENT_CloseWindow;
-        post(*w, in);
+        post(*w, rt::UserInput::closeBox());
       }
       return true;
     }
@@ -395,27 +414,30 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       if (notches) post(*w, rt::UserInput::wheel(feq, -notches));
       return true;
     }
-    case QEvent::MouseButtonPress: {
-      // A button on a list: the model hears where (row, column, zone and the
-      // mouse's place). The right button highlights the row under it and the
-      // list hears the key its popup waits for; the left one is Qt's too
-      // (focus, current row, double click), but the row it makes current was
-      // reported by the click already.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      // A click on a list goes to the model, which highlights the row under
+      // it, takes its cell's column and hears the keys alerted on the list
+      // (the right button its popup waits for, a double click), with where
+      // the mouse was.
       auto* me = static_cast<QMouseEvent*>(e);
-      const bool right = me->button() == Qt::RightButton;
+      const bool twice = e->type() == QEvent::MouseButtonDblClick;
+      const long button = me->button() == Qt::RightButton ? rt::MouseRight
+                          : me->button() != Qt::LeftButton ? 0
+                          : twice                          ? rt::MouseLeft2
+                                                           : rt::MouseLeft;
       // The rows' viewport is the list's child; the header's is the header's.
       QObject* owner = o->parent();
       if (auto* h = owner ? qobject_cast<QHeaderView*>(owner) : nullptr) owner = h->parent();
-      auto* t = (right || me->button() == Qt::LeftButton) && owner ? qobject_cast<QTreeWidget*>(owner) : nullptr;
+      auto* t = button && owner ? qobject_cast<QTreeWidget*>(owner) : nullptr;
       ShownWindow* w = t ? windowOf(t) : nullptr;
       const long feq = w ? feqOf(*w, t) : 0;
-      if (!feq) break;
-      const long button = right ? rt::MouseRight : rt::MouseLeft;
+      if (!feq || (button != rt::MouseRight && !w->takesInput)) break;
       rt::UserInput in;
-      // A left press on the header may begin a drag that resizes a column:
-      // its click is posted when Qt reports one (sectionClicked).
-      if (o == t->header()->viewport() && !right) break;
       if (o == t->header()->viewport()) {
+        // A left press may begin a drag that resizes a column: its click is
+        // posted when Qt reports one (sectionClicked).
+        if (button != rt::MouseRight) break;
         in = rt::UserInput::click(feq, button, 0, t->header()->logicalIndexAt(me->position().toPoint()) + 1,
                                   rt::LISTZONE_Header);
       } else if (o == t->viewport()) {
@@ -431,14 +453,30 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
         in.mouseY = p.y() / rt::pixelScale().y;
       }
       post(*w, in);
-      if (right) return true;
-      t->setProperty("lmClicked", true);  // until the button is released
-      break;
+      return true;
     }
     case QEvent::MouseButtonRelease: {
-      QObject* owner = o->parent();
-      if (auto* h = owner ? qobject_cast<QHeaderView*>(owner) : nullptr) owner = h->parent();
-      if (auto* t = owner ? qobject_cast<QTreeWidget*>(owner) : nullptr) t->setProperty("lmClicked", false);
+      // The caret or selection a click or drag left in an entry, once the line edit has placed it.
+      ShownWindow* w = windowOf(o);
+      if (!w || !entryOf(*w, o)) break;
+      QTimer::singleShot(0, this, [this, id = w->ref.id(), edit = QPointer<QLineEdit>(static_cast<QLineEdit*>(o))] {
+        ShownWindow* sw = find(id);
+        if (long feq = sw && edit ? entryOf(*sw, edit) : 0) post(*sw, entryClick(feq, *edit));
+      });
+      break;
+    }
+    case QEvent::FocusIn: {
+      // The user moved to an entry (Tab, a click, an accelerator): the model's
+      // focus follows, with the whole text selected as on any arrival.
+      const auto reason = static_cast<QFocusEvent*>(e)->reason();
+      ShownWindow* w = applying_ ? nullptr : windowOf(o);
+      const long feq = w ? entryOf(*w, o) : 0;
+      if (!feq || w->last->focus == feq ||
+          (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason &&
+           reason != Qt::ShortcutFocusReason))
+        break;
+      const auto n = static_cast<long>(static_cast<QLineEdit*>(o)->text().size());
+      post(*w, rt::UserInput::click(feq, rt::MouseLeft, n, 1));
       break;
     }
     case QEvent::FocusOut: {

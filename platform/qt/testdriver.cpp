@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -73,7 +75,9 @@ QWidget* keyTarget(QWidget* top) {
   return f && f->window() == top->window() ? f : top->window();
 }
 
-// A list's row as a point of its viewport; the middle of the widget for anything else.
+// A list's row (its cell in the column, when given) or, with row 0, a
+// column's header, as a point of its viewport; the middle of the widget for
+// anything else.
 std::optional<std::pair<QWidget*, QPoint>> spot(QWidget* wd, long row, long column = 0) {
   auto* list = qobject_cast<QTreeWidget*>(wd);
   if (list && row == 0 && column > 0) {  // the column's header
@@ -83,10 +87,12 @@ std::optional<std::pair<QWidget*, QPoint>> spot(QWidget* wd, long row, long colu
     return std::make_pair(h->viewport(), QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2));
   }
   if (auto* t = list; t && row > 0) {
-    if (row > t->topLevelItemCount()) return std::nullopt;
-    QTreeWidgetItem* item = t->topLevelItem(static_cast<int>(row - 1));
-    if (column > t->columnCount()) return std::nullopt;
-    QRect r = column > 0 ? t->visualRect(t->indexFromItem(item, static_cast<int>(column - 1))) : t->visualItemRect(item);
+    if (row > t->topLevelItemCount() || column > t->columnCount()) return std::nullopt;
+    QRect r = t->visualItemRect(t->topLevelItem(static_cast<int>(row - 1)));
+    if (column > 0) {
+      r.setLeft(t->header()->sectionViewportPosition(static_cast<int>(column - 1)));
+      r.setWidth(t->header()->sectionSize(static_cast<int>(column - 1)));
+    }
     return std::make_pair(t->viewport(), r.center());
   }
   if (auto* t = qobject_cast<QTreeWidget*>(wd)) return std::make_pair(t->viewport(), t->viewport()->rect().center());
@@ -198,11 +204,11 @@ bool GuiTestDriver::mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseB
 bool GuiTestDriver::click(const rt::WindowRef& w, long feq, long row, long column) {
   return mouse(w, feq, row, Qt::LeftButton, false, column);
 }
-bool GuiTestDriver::doubleClick(const rt::WindowRef& w, long feq, long row) {
-  return mouse(w, feq, row, Qt::LeftButton, true);
+bool GuiTestDriver::doubleClick(const rt::WindowRef& w, long feq, long row, long column) {
+  return mouse(w, feq, row, Qt::LeftButton, true, column);
 }
-bool GuiTestDriver::rightClick(const rt::WindowRef& w, long feq, long row) {
-  return mouse(w, feq, row, Qt::RightButton, false);
+bool GuiTestDriver::rightClick(const rt::WindowRef& w, long feq, long row, long column) {
+  return mouse(w, feq, row, Qt::RightButton, false, column);
 }
 
 bool GuiTestDriver::focus(const rt::WindowRef& w, long feq) {
@@ -254,7 +260,9 @@ bool GuiTestDriver::type(const rt::WindowRef& w, long feq, std::string_view text
   Gui::instance()->now([&] {
     QWidget* f = QApplication::focusWidget();
     if (auto* line = qobject_cast<QLineEdit*>(f)) {
-      line->selectAll();
+      // As a person selects it from the keyboard.
+      QTest::keyClick(line, Qt::Key_Home);
+      QTest::keyClick(line, Qt::Key_End, Qt::ShiftModifier);
       selected = true;
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(f)) {
       edit->selectAll();
@@ -317,6 +325,18 @@ bool GuiTestDriver::wheel(const rt::WindowRef& w, long feq, int notches) {
     QWheelEvent e(at, v->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(v, &e);
+    return true;
+  });
+}
+
+bool GuiTestDriver::dragThumb(const rt::WindowRef& w, long feq, long position) {
+  return act(w, [&] {
+    QWidget* list = Gui::instance()->widget(w.id(), feq);
+    auto* bar = list ? list->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!reachable(bar)) return false;
+    bar->setSliderDown(true);
+    bar->setSliderPosition(static_cast<int>(position));
+    bar->setSliderDown(false);  // let go
     return true;
   });
 }

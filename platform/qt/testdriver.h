@@ -67,18 +67,21 @@ class GuiTestDriver {
   //               focus is, on feq first when given
   //   select:     a list's row clicked, a drop-down's item or a sheet's tab picked
   //   wheel:      the mouse wheel turned over a list (notches > 0: away from the user)
+  //   dragThumb:  the thumb of a page-loaded list's scroll bar dragged and let go
   //   resize:     the window's border dragged to this client size in dialog units
   //   close:      the close box; waits until the program closed the window
   // typeKeys and key need not cause an event: they wait only for one they caused.
   bool press(const rt::WindowRef& w, long feq);
   bool click(const rt::WindowRef& w, long feq, long row = 0, long column = 0);
-  bool doubleClick(const rt::WindowRef& w, long feq, long row = 0);
-  bool rightClick(const rt::WindowRef& w, long feq, long row = 0);
+  bool doubleClick(const rt::WindowRef& w, long feq, long row = 0, long column = 0);
+  bool rightClick(const rt::WindowRef& w, long feq, long row = 0, long column = 0);
   bool type(const rt::WindowRef& w, long feq, std::string_view text);
   bool typeKeys(const rt::WindowRef& w, long feq, std::string_view text);
   bool key(const rt::WindowRef& w, long feq, long keycode);
   bool select(const rt::WindowRef& w, long feq, long row);
   bool wheel(const rt::WindowRef& w, long feq, int notches);
+  // The thumb of a page-loaded list's scroll bar dragged to a place (0: top, 100: bottom).
+  bool dragThumb(const rt::WindowRef& w, long feq, long position);
   bool resize(const rt::WindowRef& w, long width, long height);
   bool close(const rt::WindowRef& w);
   // Gives the control the focus as Tab does.

@@ -53,6 +53,7 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
     else if (s->controls[i].type == rt::CREATE_entry) showEntry(w, s->controls[i]);
   }
   if (old && old->activations != s->activations) toFront(w);
+  placeCellEditors(w, *s);
 
   // The caret and selection the program holds (OPEN selects the first
   // control's text, SELECT and CHANGE place them), where no edit is in progress.
@@ -269,6 +270,10 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
   }
   if (c.flag(rt::PROP_Hide)) frame->hide();
   else if (old && old->self.flag(rt::PROP_Hide)) frame->show();
+  // Minimised by the program (PROP:Iconize), and back when it clears it.
+  const bool iconized = c.flag(rt::PROP_Iconize), wasIconized = old && old->self.flag(rt::PROP_Iconize);
+  if (iconized && !wasIconized) frame->showMinimized();
+  else if (!iconized && wasIconized && frame->isMinimized()) frame->showNormal();
 }
 
 }  // namespace qtui

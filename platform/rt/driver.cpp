@@ -206,6 +206,9 @@ bool TestDriver::doubleClick(const WindowRef& w, long feq, long row, long column
 bool TestDriver::wheel(const WindowRef& w, long feq, long steps) {
   return reachable(w, feq) && send(w, UserInput::wheel(feq, steps));
 }
+bool TestDriver::dragThumb(const WindowRef& w, long feq, long position) {
+  return reachable(w, feq) && send(w, UserInput::thumb(feq, position));
+}
 
 bool TestDriver::resize(const WindowRef& w, std::optional<double> width, std::optional<double> height) {
   return send(w, UserInput::resize(width, height));

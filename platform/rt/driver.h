@@ -102,6 +102,8 @@ class TestDriver {
   bool doubleClick(const WindowRef& w, long feq, long row = 0, long column = 0);
   // Turns the mouse wheel over a control by notches (positive: towards the end).
   bool wheel(const WindowRef& w, long feq, long steps);
+  // Drags the thumb of a list's scroll bar to a place (0: top, 100: bottom).
+  bool dragThumb(const WindowRef& w, long feq, long position);
   // The user resizes the window (client size in dialog units).
   bool resize(const WindowRef& w, std::optional<double> width, std::optional<double> height);
   // The close box, without waiting for the window to close (the program may keep it).

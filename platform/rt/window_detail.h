@@ -104,6 +104,8 @@ struct Control {
     std::uint64_t version = 0;
     std::string format;
     std::vector<std::vector<std::string>> cells, icons;
+    std::vector<std::vector<CellColours>> colours;  // empty when no column has them
+    std::vector<long> levels;                       // empty when no column is a tree
   } shownRows;
 };
 

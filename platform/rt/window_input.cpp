@@ -475,6 +475,7 @@ struct Actions {
         focus(*c);
         TextEdit e{c->screen, c->selStart, c->selEnd, 0, false, false, false};
         e.caret(in.column > 0 ? in.column : e.length() + 1);
+        if (in.column > 0 && in.row >= in.column) e.selEnd = std::min(in.row, e.length());  // dragged over
       } else if (onRow) {
         focus(*c);
         if (button == MouseLeft) toggleMark(*c, in.row);
@@ -493,6 +494,15 @@ struct Actions {
     Control* c = w.find(in.feq);
     if (!c || c->type != CREATE_list || !flagOn(*c, PROP_Imm)) return;
     for (long i = 0; i < std::abs(in.steps); ++i) emit(in.steps < 0 ? EVENT_ScrollUp : EVENT_ScrollDown, c->feq);
+  }
+
+  // The thumb of a list that loads its rows page by page stands for the
+  // whole file: where it is dropped, the program moves the page.
+  void thumb() {
+    Control* c = w.find(in.feq);
+    if (!c || c->type != CREATE_list || !flagOn(*c, PROP_Imm)) return;
+    c->props[{PROP_VScrollPos, 0}] = numberText(static_cast<double>(std::clamp(in.steps, 0L, 100L)));
+    emit(EVENT_ScrollDrag, c->feq);
   }
 
   // A window keeps its size unless it is RESIZE, and never gets smaller than
@@ -521,6 +531,7 @@ void handleInput(WindowState& w, const PostedEvent& in, std::vector<PostedEvent>
     case Action::Key: a.key(); break;
     case Action::Click: a.click(); break;
     case Action::Wheel: a.wheel(); break;
+    case Action::Thumb: a.thumb(); break;
     case Action::CloseBox:
       a.completeEdit();
       a.emit(EVENT_CloseWindow, 0);

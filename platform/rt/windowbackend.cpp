@@ -77,6 +77,11 @@ UserInput UserInput::wheel(long feq, long steps) {
   in.steps = steps;
   return in;
 }
+UserInput UserInput::thumb(long feq, long position) {
+  UserInput in = wheel(feq, position);
+  in.action = InputAction::Thumb;
+  return in;
+}
 UserInput UserInput::closeBox() {
   UserInput in;
   in.action = InputAction::CloseBox;

@@ -317,6 +317,25 @@ TEST_F(BrowseTest, PagesLocatesAndRoutesTheToolbar) {
   EXPECT_EQ(response, abc::RequestCompleted);
 }
 
+// The list holds one page; its scroll bar stands for the whole file.
+TEST_F(BrowseTest, TheThumbShowsAndMovesThePagesPlaceInTheFile) {
+  seed(41);
+  long t = start("BrowseContacts", [] { return examples::BrowseContacts(); });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w.getLong(List, rt::PROP_VScrollPos), 0);
+  ASSERT_TRUE(d.key(w, List, rt::PgDnKey));
+  EXPECT_EQ(w.getLong(List, rt::PROP_VScrollPos), 14);  // 5 of the 36 records the page can move past
+  ASSERT_TRUE(d.dragThumb(w, List, 50));
+  EXPECT_EQ(shown(w).front(), "c0019");
+  EXPECT_EQ(w.getLong(List, rt::PROP_VScrollPos), 50);
+  ASSERT_TRUE(d.dragThumb(w, List, 100));
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"c0037", "c0038", "c0039", "c0040", "c0041"}));
+  EXPECT_EQ(w.getLong(List, rt::PROP_VScrollPos), 100);
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 TEST_F(BrowseTest, TextFilterSwitchesOnAndOff) {
   seed(12);
   long t = start("BrowseContacts", [] { return examples::BrowseContacts(); });

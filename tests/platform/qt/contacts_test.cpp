@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -130,6 +132,29 @@ TEST_F(DesktopContacts, TheBrowseAnswersTheWheelKeysAndTheRightButton) {
   ASSERT_TRUE(form);
   ASSERT_TRUE(d.press(form, FormCancel));
   ASSERT_TRUE(inserted.get());
+  closeBrowse(browse);
+}
+
+// The browse's list holds one page; its scroll bar stands for the whole file.
+TEST_F(DesktopContacts, TheScrollBarMovesThroughTheWholeFile) {
+  WindowRef browse = openBrowse();
+  ASSERT_TRUE(browse);
+  ASSERT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c01"; }));
+  ASSERT_TRUE(d.dragThumb(browse, List, 100));
+  EXPECT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c16"; })) << firstRow(browse);
+  ASSERT_TRUE(d.dragThumb(browse, List, 50));  // 15 records the page can move past: the eighth
+  EXPECT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c09"; })) << firstRow(browse);
+  // A click on the bar just below its arrow, above the thumb, pages up; the thumb follows the page.
+  int thumb = -1;
+  d.onWidget(browse, List, [&](QWidget* list) {
+    auto* bar = list->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->width() + 3));
+  });
+  EXPECT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c04"; })) << firstRow(browse);
+  EXPECT_TRUE(d.waitUntil([&] {
+    d.onWidget(browse, List, [&](QWidget* list) { thumb = list->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)->value(); });
+    return thumb == 20;
+  })) << thumb;
   closeBrowse(browse);
 }
 

@@ -33,7 +33,6 @@ struct Browse {
   long thread = 0;
   std::mutex mu;
   std::vector<std::string> stored;  // the rows PUT back, "lookup=replacement/hotKey"
-  std::vector<long> editorAccepted;  // PROP:Touched of the editor when it was accepted
   std::atomic<bool> touch{true};
 
   Browse() {
@@ -75,7 +74,6 @@ struct Browse {
         } else if (EVENT() == EVENT_Accepted && FIELD() == Editor) {
           {
             std::lock_guard lock(mu);
-            editorAccepted.push_back(win.getLong(Editor, PROP_Touched));
             stored.push_back(q.lookup.clip() + "=" + q.replacement.clip() + "/" + q.hotKey.clip());
           }
           q.PUT();
