@@ -10,6 +10,7 @@
 
 #include "idetools/vxcl/textfile.h"
 #include "idetools/vxcl/vxcl.h"
+#include "idetools/vxcl/worklog.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/event.h"
@@ -25,34 +26,7 @@ namespace {
 
 constexpr const char* kSettings = ".\\VXCL60.ini";
 
-enum {
-  Sheet = 1,
-  FirstTab,
-  PathText,
-  VersionGroup,
-  NotePrompt,
-  VER_NOTE,
-  VerPrompt,
-  VER_VER,
-  BuildPrompt,
-  VER_BUILD,
-  NEXT,
-  SetupGroup,
-  ONOFF,
-  AUTOINCREMENT,
-  FilePrompt,
-  FILENAME,
-  OKBUTTON,
-  CANCELBUTTON,
-  SecondTab,
-  VERSION,
-  BACK,
-  OptionsGroup,
-  OptionsText,
-  NotesGroup,
-  NotesText1,
-  NotesText2,
-};
+using namespace worklog;
 
 // One line of the log (241 characters, fields back to back).
 struct VersionLine {
@@ -245,7 +219,6 @@ void WorkLogWindow::refreshStatus() {
 }
 
 int WorkLogWindow::ok() {
-  w.UPDATE();
   if (ver < 0 || ver > 99.99 || build < 0 || build > 9999) {
     rt::MESSAGE(T("The version must lie from 0.00 to 99.99 and the build from 0 to 9999."), T("Version"),
                 rt::ICON_Exclamation, rt::BUTTON_OK);
