@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t kLineLimit = 255;
 
 bool translationLoaded = false;
+std::string translationName;
 
 // Chooses VXCL's translation file and loads it: the one WIN.INI names when
 // it is a VXCLLang file that exists, else VXCLLang.str in the current folder,
@@ -40,6 +41,7 @@ void chooseTranslationFile() {
   if (!name.empty() && rt::EXISTS(name)) {
     translator().INIT(name, std::nullopt, lm::flag::Load | lm::flag::Export);
     translationLoaded = true;
+    translationName = name;
   } else {
     rt::PUTINI("VXCL", "LangFile", "");
   }
@@ -116,6 +118,8 @@ lm::LMSTRCT& translator() {
 }
 
 std::string T(std::string_view text) { return translationLoaded ? translator().TRANSLATESTRING(text) : std::string(text); }
+
+std::string translationFile() { return translationName; }
 
 bool& batchMode() {
   static bool batch = false;
@@ -199,6 +203,7 @@ int runCommand() {
   if (translationLoaded) {
     translator().KILL();
     translationLoaded = false;
+    translationName.clear();
   }
   return status;
 }

@@ -26,6 +26,8 @@ inline constexpr int Usage = 2;
 // VXCL's string translator; every text goes through it.
 lm::LMSTRCT& translator();
 std::string T(std::string_view text);
+// The translation file loaded for this run; empty when none is.
+std::string translationFile();
 
 // True when no display is there: windows are not shown, and a window that
 // asks for a person (the INI editor) is refused; the note/version log takes
