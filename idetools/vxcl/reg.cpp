@@ -63,7 +63,7 @@ int commandReg(CommandLine& cl) {
     std::string file = rt::CLIP(cl.token(n));
     if (file.empty()) continue;
     if (!rt::EXISTS(file)) {
-      rt::MESSAGE(translator().MERGE(T("Template file %1 does not exist."), file), T("VXCL Register Error"),
+      rt::MESSAGE(translator().MERGE("Template file %1 does not exist.", file), T("VXCL Register Error"),
                   rt::ICON_Exclamation, rt::BUTTON_OK);
       status = Failed;
       continue;

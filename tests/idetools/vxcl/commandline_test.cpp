@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include "idetools/vxcl/vxcl.h"
 #include "platform/rt/ini.h"
@@ -63,6 +66,28 @@ TEST_F(VxclTest, OverlongCommandLinesAreRefusedWhole) {
   EXPECT_EQ(vxcl({"RED", "Common", "*.clw", std::string(250, 'x')}), 2);
   EXPECT_EQ(captions(), (Tokens{"Command Too Long"}));
   EXPECT_EQ(readFile(ide.redFile), "");
+}
+
+TEST_F(VxclTest, FromAShellBoxesGoToStandardErrorAndTheStatusSaysHowItWent) {
+  setEnv("LM_BACKEND", "headless");
+  auto run = [](const std::string& args, std::string& err) {
+    std::string command = std::string(LM_VXCL) + " " + args + " 2>&1 >/dev/null";
+    FILE* p = ::popen(command.c_str(), "r");
+    char buf[4096];
+    err.clear();
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
+    int status = ::pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string err;
+  EXPECT_EQ(run("RED Common '*.clw' 'C:\\Lib'", err), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(rt::GETINI("Common", "*.clw", "", "C:\\Clarion6\\BIN\\C60EE.RED"), "C:\\Lib");
+  EXPECT_EQ(run("RED Common '*.clw' 'C:\\Lib' 4", err), 1);
+  EXPECT_EQ(err.rfind("vxcl: Entry Not Found: The VX Command program", 0), 0u) << err;
+  EXPECT_EQ(run("USERMENU Ed", err), 2);
+  EXPECT_EQ(run("", err), 0) << "the note/version log takes its Ok";
+  EXPECT_NE(readFile("Version.vxi").find("EQUATE(' 1.00.0001')"), std::string::npos);
 }
 
 // ---- discovery ----
