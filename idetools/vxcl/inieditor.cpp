@@ -140,7 +140,8 @@ class Editor {
   bool valid(const Row& r) const;
   void beginEdit(long row, long column);
   bool storeEdit(bool leavingRow = true);
-  void endEdit();
+  // Takes the editor away; the list gets the focus back unless another cell is edited next.
+  void endEdit(bool focusList = true);
   bool askToLoad();
   bool update();
   bool updateIni();
@@ -347,11 +348,11 @@ bool Editor::storeEdit(bool leavingRow) {
   return true;
 }
 
-void Editor::endEdit() {
+void Editor::endEdit(bool focusList) {
   if (!editor_) return;
   w.set(List, rt::PROP_Edit, 0L, editColumn_);
   editor_ = 0;
-  w.SELECT(List, editRow_);
+  if (focusList) w.SELECT(List, editRow_);
   refresh();
 }
 
@@ -536,15 +537,16 @@ int Editor::run() {
       const bool staysInRow = sideways && ((key == rt::TabKey && column < lastColumn()) ||
                                            (key == rt::ShiftKey(rt::TabKey) && column > 1));
       if (!storeEdit(!staysInRow)) continue;
-      endEdit();
-      if (key == rt::TabKey && column < lastColumn())
-        beginEdit(row, column + 1);
-      else if (key == rt::ShiftKey(rt::TabKey) && column > 1)
-        beginEdit(row, column - 1);
-      else if (key == rt::UpKey && row > 1)
-        beginEdit(row - 1, column);
-      else if (key == rt::DownKey && row < q_.RECORDS())
-        beginEdit(row + 1, column);
+      long nextRow = row, nextColumn = 0;
+      if (staysInRow)
+        nextColumn = key == rt::TabKey ? column + 1 : column - 1;
+      else if ((key == rt::UpKey && row > 1) || (key == rt::DownKey && row < q_.RECORDS()))
+        nextRow = key == rt::UpKey ? row - 1 : row + 1, nextColumn = column;
+      endEdit(nextColumn == 0);
+      if (nextColumn) {
+        w.SELECT(List, nextRow);
+        beginEdit(nextRow, nextColumn);
+      }
       continue;
     }
     if (event == rt::EVENT_Accepted && field == editor_) {

@@ -198,7 +198,8 @@ int commandRun(CommandLine& cl) {
   const std::string file = named ? rt::diskPath(program) : program;
   win::HINSTANCE r = win::ShellExecuteA(0, nullptr, file.c_str(), params.c_str(), nullptr, win::SW_SHOWNORMAL);
   if (r > 32) return Done;
-  rt::MESSAGE(T("The program could not be started:") + " " + program + "|" + rt::errorText(static_cast<long>(r)),
+  const std::string why = r == win::SE_ERR_NOASSOC ? T("Nothing here opens it.") : rt::errorText(static_cast<long>(r));
+  rt::MESSAGE(T("The program could not be started:") + " " + program + "|" + why,
               T("Run Command Error"), rt::ICON_Exclamation, rt::BUTTON_OK);
   return Failed;
 }

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "idetools/standin.h"
 #include "idetools/vxcl/inieditor.h"
 #include "idetools/vxcl/vxcl.h"
 #include "platform/rt/driver.h"
+#include "platform/rt/file.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/command.h"
+#include "platform/rt/thread.h"
+#include "translation/library.h"
+#include "translation/lmstr.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -86,7 +92,7 @@ TEST_F(IniEditorTest, ANewRowIsEditedInPlaceAndCannotBeLeftUntilItIsComplete) {
   EXPECT_EQ(d.focus(w), EditEntry);
   ASSERT_TRUE(d.typeKeys(w, "&New"));
   ASSERT_TRUE(d.pressKey(w, rt::TabKey));
-  EXPECT_EQ(d.focus(w), EditCombo);
+  EXPECT_TRUE(d.waitUntil([&] { return d.focus(w) == EditCombo; }));
   ASSERT_TRUE(d.typeKeys(w, "MyApp"));
   ASSERT_TRUE(d.pressKey(w, rt::TabKey));
   // A user application without its command line is not complete.
@@ -109,6 +115,66 @@ TEST_F(IniEditorTest, ANewRowIsEditedInPlaceAndCannotBeLeftUntilItIsComplete) {
   EXPECT_EQ(rt::GETINI("User Applications", "MyApp", "", ide.iniFile), "my.exe");
   EXPECT_TRUE(isApplet("cwgen.103"));
   EXPECT_FALSE(isApplet("CW"));
+}
+
+TEST_F(IniEditorTest, TranslationsAreOfferedWithAFileAndNeverLoseARow) {
+  // VXCL started with EDIT, its translation file beside it in the current folder.
+  {
+    lm::LMStr::File f;
+    f.setName(dir + "/VXCLLang.str");
+    ASSERT_TRUE(rt::CREATE(f));
+    ASSERT_TRUE(rt::OPEN(f));
+    f.rec.SOURCE = "&Update File";
+    f.rec.REPLACEMENT = "Enregistrer";
+    ASSERT_TRUE(rt::ADD(f));
+    rt::CLOSE(f);
+  }
+  const rt::Library lib = lm::translationLibrary();
+  const int hooks = rt::registerThreadHooks(lib.name, lib.threadStart, lib.threadEnd);
+  rt::setCommandLine("EDIT");
+  thread = d.start("Edit", [this] { status = vxcl::runCommand(); });
+  rt::WindowRef w = d.waitWindow("Clarion INI Editor");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w.get(UpdateButton, rt::PROP_Text), "Enregistrer");
+  EXPECT_EQ(w.get(SectionList, rt::PROP_Items), "6");
+  ASSERT_TRUE(d.select(w, SectionList, 6));
+  EXPECT_EQ(rt::CLIP(w.cell(List, 1, 2)), "Enregistrer");
+  // A second row for the same source would be dropped by the file: refused.
+  ASSERT_TRUE(d.press(w, AddButton));
+  ASSERT_TRUE(d.typeKeys(w, "&Update File"));
+  ASSERT_TRUE(d.pressKey(w, rt::EnterKey));
+  d.dialogs().script(rt::BUTTON_YES);
+  ASSERT_TRUE(d.press(w, UpdateButton));
+  EXPECT_EQ(d.dialogs().calls().back().text, "The source string is in the list twice: &Update File");
+  ASSERT_TRUE(d.select(w, List, 2));
+  d.dialogs().script(rt::BUTTON_YES);
+  ASSERT_TRUE(d.press(w, DeleteButton));
+  ASSERT_TRUE(d.press(w, AddButton));
+  ASSERT_TRUE(d.typeKeys(w, "Close"));
+  ASSERT_TRUE(d.pressKey(w, rt::TabKey));
+  ASSERT_TRUE(d.typeKeys(w, "Fermer"));
+  ASSERT_TRUE(d.pressKey(w, rt::EnterKey));
+  d.dialogs().script(rt::BUTTON_YES);
+  ASSERT_TRUE(d.press(w, UpdateButton));
+  ASSERT_TRUE(d.press(w, CloseButton));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+  rt::unregisterThreadHooks(hooks);
+  rt::setCommandLine("");
+  // The loaded file was backed up beside itself before it was rewritten.
+  int backupsMade = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    backupsMade += e.path().filename().string().rfind("VXCLLang ", 0) == 0;
+  EXPECT_EQ(backupsMade, 1);
+  lm::LMStr::File f;
+  f.setName(dir + "/VXCLLang.str");
+  ASSERT_TRUE(rt::OPEN(f, 0x40));
+  Lines records;
+  rt::SET(f.KSOURCE);
+  while (rt::NEXT(f)) records.push_back(f.rec.SOURCE.clip() + "=" + f.rec.REPLACEMENT.clip());
+  rt::CLOSE(f);
+  // Texts VXCL did not find are added when it ends, for a translator to fill in.
+  EXPECT_NE(std::find(records.begin(), records.end(), "Close=Fermer"), records.end());
+  EXPECT_NE(std::find(records.begin(), records.end(), "&Update File=Enregistrer"), records.end());
 }
 
 }  // namespace
