@@ -1,5 +1,6 @@
 #include "platform/rt/message.h"
 
+#include <cstdio>
 #include <map>
 #include <variant>
 
@@ -255,6 +256,18 @@ DialogAnswer defaultAnswer(const DialogRequest& r) {
       break;
   }
   return a;
+}
+
+DialogAnswer StandardErrorResponder::answer(const DialogRequest& r) {
+  ++shown;
+  if (r.kind == DialogKind::Message || r.kind == DialogKind::Stop || r.kind == DialogKind::Halt) {
+    std::string text = r.text;
+    for (char& c : text)
+      if (c == '|') c = '\n';
+    std::fprintf(stderr, "%s: %s%s%s\n", program_.c_str(), r.caption.value_or("").c_str(), r.caption ? ": " : "",
+                 text.c_str());
+  }
+  return defaultAnswer(r);
 }
 
 namespace {

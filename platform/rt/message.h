@@ -9,6 +9,7 @@
 // and records every call. Without a script it answers with the default button
 // and never blocks.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -173,6 +174,19 @@ class HeadlessResponder : public Responder {
   mutable std::mutex mu_;
   std::deque<std::pair<std::optional<DialogKind>, DialogAnswer>> script_;
   std::vector<DialogRequest> calls_;
+};
+
+// For a program run from a shell without a display: nobody answers a box,
+// so each one takes its default button and its text (lines broken at "|")
+// goes to the standard error as "PROGRAM: caption: text". Counts the boxes.
+class StandardErrorResponder : public Responder {
+ public:
+  explicit StandardErrorResponder(std::string program) : program_(std::move(program)) {}
+  DialogAnswer answer(const DialogRequest& r) override;
+  std::atomic<long> shown{0};
+
+ private:
+  std::string program_;
 };
 
 // ---- popup menus ----
