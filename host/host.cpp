@@ -120,24 +120,6 @@ bool takesValue(const std::string& option) {
   return option == "--langfile" || option == "--strings" || option == "--data-folder";
 }
 
-// In batch mode nobody answers a box: each one is answered with its default
-// button and its text goes to the standard error. A procedure that needed
-// one has not run cleanly: the command fails.
-class BatchResponder : public rt::Responder {
- public:
-  std::atomic<long> shown{0};
-  rt::DialogAnswer answer(const rt::DialogRequest& r) override {
-    ++shown;
-    if (r.kind == rt::DialogKind::Message || r.kind == rt::DialogKind::Stop || r.kind == rt::DialogKind::Halt) {
-      std::string text = r.text;
-      for (char& c : text)
-        if (c == '|') c = '\n';
-      std::fprintf(stderr, "lmsm: %s%s%s\n", r.caption.value_or("").c_str(), r.caption ? ": " : "", text.c_str());
-    }
-    return rt::defaultAnswer(r);
-  }
-};
-
 #ifdef LM_HOST_DESKTOP
 enum { FileMenu = 1, ExitItem, ProcedureMenu, FirstProcedureItem = 100 };
 // Posted to the frame's thread when a procedure started from the menu ended.
@@ -302,7 +284,8 @@ int hostMain(int argc, char** argv) {
     if (!enterDataFolder()) return 1;
     interruptsLeaveNoFiles();
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    auto boxes = std::make_shared<BatchResponder>();
+    // A procedure that needed a box has not run cleanly: the command fails.
+    auto boxes = std::make_shared<rt::StandardErrorResponder>("lmsm");
     rt::setResponder(boxes);
     return rt::runProgram(argc, argv, lmsmbLibraries(), [&] {
       hostStart(folder);

@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QPainter>
+#include <QApplication>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -69,6 +72,66 @@ Qt::Alignment alignment(char a) {
 
 // An entry's height in pixels: ten dialog units.
 int entryHeight(const rt::PixelScale& scale) { return static_cast<int>(std::lround(10 * scale.y)); }
+
+// Draws a list's cells with what the runtime's lists add: a cell's own
+// colours while selected, and the tree column's rows indented by their
+// level with a mark that says whether their children are open or folded.
+class ListCellDelegate : public QStyledItemDelegate {
+ public:
+  static constexpr int LevelRole = Qt::UserRole + 1;     // the row's tree level (the tree column only)
+  static constexpr int ChildrenRole = Qt::UserRole + 2;  // the row has children (the next row is deeper)
+  static constexpr int SelectedTextRole = Qt::UserRole + 3;
+  static constexpr int SelectedBackgroundRole = Qt::UserRole + 4;
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  // The pixels a tree level takes.
+  static int indentOf(const QStyleOptionViewItem& o) { return o.fontMetrics.height(); }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem o(option);
+    if (o.state & QStyle::State_Selected) {
+      if (QVariant t = index.data(SelectedTextRole); t.isValid()) o.palette.setColor(QPalette::HighlightedText, t.value<QColor>());
+      if (QVariant b = index.data(SelectedBackgroundRole); b.isValid()) o.palette.setColor(QPalette::Highlight, b.value<QColor>());
+    }
+    const QVariant level = index.data(LevelRole);
+    if (!level.isValid()) {
+      QStyledItemDelegate::paint(p, o, index);
+      return;
+    }
+    const long n = level.toLongLong();
+    const int step = indentOf(o);
+    const int indent = static_cast<int>(std::max(0L, std::abs(n) - 1)) * step;
+    QStyleOption mark;
+    mark.rect = QRect(o.rect.left() + indent, o.rect.top(), step, o.rect.height());
+    mark.palette = o.palette;
+    mark.state = QStyle::State_Item;
+    if (index.data(ChildrenRole).toBool()) mark.state |= QStyle::State_Children | (n > 0 ? QStyle::State_Open : QStyle::State_None);
+    o.rect.setLeft(o.rect.left() + indent + step);
+    QStyledItemDelegate::paint(p, o, index);
+    const QWidget* wd = option.widget;
+    (wd ? wd->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorBranch, &mark, p, wd);
+  }
+};
+
+// A list row's colours and tree level on its item.
+void styleRow(QTreeWidgetItem& item, const rt::ControlView& c, std::size_t r, int treeColumn) {
+  if (r < c.colours.size())
+    for (std::size_t k = 0; k < c.colours[r].size(); ++k) {
+      const rt::CellColours& cc = c.colours[r][k];
+      const int col = static_cast<int>(k);
+      if (cc.text != rt::COLOR_None) item.setForeground(col, colour(cc.text));
+      if (cc.background != rt::COLOR_None) item.setBackground(col, colour(cc.background));
+      if (cc.selectedText != rt::COLOR_None) item.setData(col, ListCellDelegate::SelectedTextRole, colour(cc.selectedText));
+      if (cc.selectedBackground != rt::COLOR_None)
+        item.setData(col, ListCellDelegate::SelectedBackgroundRole, colour(cc.selectedBackground));
+    }
+  if (treeColumn >= 0 && r < c.levels.size()) {
+    const long level = c.levels[r];
+    const bool children = r + 1 < c.levels.size() && std::abs(c.levels[r + 1]) > std::abs(level);
+    item.setData(treeColumn, ListCellDelegate::LevelRole, static_cast<qlonglong>(level));
+    item.setData(treeColumn, ListCellDelegate::ChildrenRole, children);
+  }
+}
 
 }  // namespace
 
@@ -164,7 +227,14 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
         made = l;
         break;
       }
-      case rt::CREATE_entry: made = new QLineEdit(parent); break;
+      case rt::CREATE_entry: {
+        // Its text changes only through the runtime's keystroke handling.
+        auto* e = new QLineEdit(parent);
+        e->setContextMenuPolicy(Qt::NoContextMenu);
+        e->setAcceptDrops(false);
+        made = e;
+        break;
+      }
       case rt::CREATE_text: {
         auto* t = new QPlainTextEdit(parent);
         t->setTabChangesFocus(true);  // Tab leaves a text control, as it leaves any other
@@ -183,6 +253,7 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
       case rt::CREATE_group: made = new QGroupBox(parent); break;
       case rt::CREATE_list: {
         auto* t = new QTreeWidget(parent);
+        t->setItemDelegate(new ListCellDelegate(t));
         t->setRootIsDecorated(false);
         t->setUniformRowHeights(true);
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -351,8 +422,11 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
           t->headerItem()->setTextAlignment(i, alignment(col.headerAlign ? col.headerAlign : col.align));
         }
       }
-      if (!old || old->rows != c.rows || old->icons != c.icons) {
+      if (!old || old->rows != c.rows || old->icons != c.icons || old->colours != c.colours || old->levels != c.levels) {
         t->clear();
+        int treeColumn = -1;
+        for (std::size_t k = 0; k < fmt.columns.size() && treeColumn < 0; ++k)
+          if (fmt.columns[k].has('T')) treeColumn = static_cast<int>(k);
         QList<QTreeWidgetItem*> items;
         for (std::size_t r = 0; r < c.rows.size(); ++r) {
           auto* item = new QTreeWidgetItem;
@@ -366,6 +440,7 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
           }
           for (int k = 0; k < columns && k < static_cast<int>(fmt.columns.size()); ++k)
             item->setTextAlignment(k, alignment(fmt.columns[static_cast<std::size_t>(k)].align));
+          styleRow(*item, c, r, treeColumn);
           items << item;
         }
         t->addTopLevelItems(items);
@@ -444,6 +519,32 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
       wd->setGeometry(r);
   }
   wd->setVisible(!c.flag(rt::PROP_Hide));
+}
+
+// A control that edits a list's cell (PROP:Edit of the list's column) sits
+// over that cell of the highlighted row, above the list, wherever the list
+// has scrolled; it keeps its declared place otherwise.
+void Gui::placeCellEditors(ShownWindow& w, const rt::WindowSnapshot& s) {
+  for (auto& c : s.controls) {
+    if (c.type != rt::CREATE_list) continue;
+    auto* t = qobject_cast<QTreeWidget*>(w.widgets[c.feq].data());
+    if (!t) continue;
+    for (auto& [key, value] : c.props) {
+      if (key.first != rt::PROP_Edit || number(value) == 0) continue;
+      QWidget* editor = w.widgets[number(value)];
+      const rt::ControlView* view = s.find(number(value));
+      if (!editor || !view || view->flag(rt::PROP_Hide) || c.choice < 1 || c.choice > t->topLevelItemCount()) continue;
+      QTreeWidgetItem* item = t->topLevelItem(static_cast<int>(c.choice - 1));
+      const int column = static_cast<int>(key.second - 1);
+      t->scrollToItem(item);
+      QRect cell = t->visualItemRect(item);
+      cell.setLeft(t->header()->sectionViewportPosition(column));
+      cell.setWidth(t->header()->sectionSize(column));
+      cell.moveTopLeft(editor->parentWidget()->mapFromGlobal(t->viewport()->mapToGlobal(cell.topLeft())));
+      editor->setGeometry(cell);
+      editor->raise();
+    }
+  }
 }
 
 }  // namespace qtui

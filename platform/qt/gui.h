@@ -126,6 +126,7 @@ class Gui : public QObject {
   void makeTop(ShownWindow& w, const rt::WindowSnapshot& s);
   void applyControl(ShownWindow& w, const rt::ControlView& c, const rt::ControlView* old);
   void showEntry(ShownWindow& w, const rt::ControlView& c);
+  void placeCellEditors(ShownWindow& w, const rt::WindowSnapshot& s);
   void style(ShownWindow& w, QWidget* wd, const rt::ControlView& c);
   void applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
   void wire(ShownWindow& w, long feq, QWidget* widget);

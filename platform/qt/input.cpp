@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QFocusEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
@@ -72,6 +74,27 @@ long keyChar(const QKeyEvent& e, long charset) {
   if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() == 0x7F) return 0;
   const std::string b = fromQt(t, charset);
   return b.size() == 1 ? static_cast<unsigned char>(b[0]) : 0;
+}
+
+// The entry whose line edit this is (0: none). An entry's keys, clicks and
+// focus go through the runtime's keystroke handling: the model holds its
+// text, caret and selection, and the line edit only shows them.
+long entryOf(const ShownWindow& w, const QObject* o) {
+  if (!o || !w.last || !qobject_cast<const QLineEdit*>(o)) return 0;
+  for (auto& [feq, p] : w.widgets)
+    if (p == o) {
+      const rt::ControlView* c = w.last->find(feq);
+      return c && c->type == rt::CREATE_entry ? feq : 0;
+    }
+  return 0;
+}
+
+// A click on an entry as the model takes it: the caret before character
+// `column`, or characters column..row selected.
+rt::UserInput entryClick(long feq, const QLineEdit& e) {
+  if (e.hasSelectedText())
+    return rt::UserInput::click(feq, rt::MouseLeft, e.selectionStart() + e.selectedText().size(), e.selectionStart() + 1);
+  return rt::UserInput::click(feq, rt::MouseLeft, 0, e.cursorPosition() + 1);
 }
 
 bool alerted(const rt::ControlView* c, long key) {
@@ -139,10 +162,8 @@ void Gui::pressed(std::uint64_t id, long feq) {
   ShownWindow* sw = find(id);
   if (applying_ || !sw) return;
   commitEdit(*sw);
-  rt::UserInput in;
-  in.event = rt::EVENT_Accepted;
-  in.feq = feq;
-  post(*sw, in);
+  // The model completes an entry's edit before the button's or item's event.
+  post(*sw, rt::UserInput::click(feq));
 }
 
 // What the user does with a control, posted to the window's thread. The
@@ -236,6 +257,12 @@ long Gui::feqOf(const ShownWindow& w, const QWidget* wd) const {
 // itself; Esc is the close box. Everything else is the widget's.
 bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
   const long key = keyCode(e);
+  if (entryOf(w, focused)) {
+    const long ch = keyChar(e, w.charset);
+    if (!key && !ch) return false;
+    post(w, rt::UserInput::key(key, ch));
+    return true;
+  }
   if (!key) return false;
   const long focus = feqOf(w, focused);
   if (alerted(&w.last->self, key) || alerted(w.last->find(focus), key)) {
@@ -308,9 +335,7 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       e->ignore();
       if (auto* w = find(it->second); w && w->takesInput) {
         commitEdit(*w);
-        rt::UserInput in;
-        in.event = rt::EVENT_CloseWindow;
-        post(*w, in);
+        post(*w, rt::UserInput::closeBox());
       }
       return true;
     }
@@ -356,27 +381,59 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       if (notches) post(*w, rt::UserInput::wheel(feq, -notches));
       return true;
     }
-    case QEvent::MouseButtonPress: {
-      // The right button on a list: the row under it is highlighted and the
-      // list hears the key its popup waits for.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      // A click on a list goes to the model, which highlights the row under
+      // it, takes its cell's column and hears the keys alerted on the list
+      // (the right button its popup waits for, a double click).
       auto* me = static_cast<QMouseEvent*>(e);
-      auto* t = me->button() == Qt::RightButton && o->parent() ? qobject_cast<QTreeWidget*>(o->parent()) : nullptr;
+      const bool twice = e->type() == QEvent::MouseButtonDblClick;
+      const long button = me->button() == Qt::RightButton ? rt::MouseRight
+                          : me->button() != Qt::LeftButton ? 0
+                          : twice                          ? rt::MouseLeft2
+                                                           : rt::MouseLeft;
+      auto* t = button && o->parent() ? qobject_cast<QTreeWidget*>(o->parent()) : nullptr;
       ShownWindow* w = t ? windowOf(t) : nullptr;
       const long feq = w ? feqOf(*w, t) : 0;
-      if (!feq) break;
+      if (!feq || (button != rt::MouseRight && !w->takesInput)) break;
       rt::UserInput in;
       if (o == t->header()->viewport()) {
-        in = rt::UserInput::click(feq, rt::MouseRight, 0, t->header()->logicalIndexAt(me->position().toPoint()) + 1,
+        if (button != rt::MouseRight) break;  // the header sorts as Qt has it
+        in = rt::UserInput::click(feq, button, 0, t->header()->logicalIndexAt(me->position().toPoint()) + 1,
                                   rt::LISTZONE_Header);
       } else if (o == t->viewport()) {
         const QModelIndex at = t->indexAt(me->position().toPoint());
-        in = at.isValid() ? rt::UserInput::click(feq, rt::MouseRight, at.row() + 1, at.column() + 1)
-                          : rt::UserInput::click(feq, rt::MouseRight, 0, 0, rt::LISTZONE_Nowhere);
+        in = at.isValid() ? rt::UserInput::click(feq, button, at.row() + 1, at.column() + 1)
+                          : rt::UserInput::click(feq, button, 0, 0, rt::LISTZONE_Nowhere);
       } else {
         break;
       }
       post(*w, in);
       return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      // The caret or selection a click or drag left in an entry, once the line edit has placed it.
+      ShownWindow* w = windowOf(o);
+      if (!w || !entryOf(*w, o)) break;
+      QTimer::singleShot(0, this, [this, id = w->ref.id(), edit = QPointer<QLineEdit>(static_cast<QLineEdit*>(o))] {
+        ShownWindow* sw = find(id);
+        if (long feq = sw && edit ? entryOf(*sw, edit) : 0) post(*sw, entryClick(feq, *edit));
+      });
+      break;
+    }
+    case QEvent::FocusIn: {
+      // The user moved to an entry (Tab, a click, an accelerator): the model's
+      // focus follows, with the whole text selected as on any arrival.
+      const auto reason = static_cast<QFocusEvent*>(e)->reason();
+      ShownWindow* w = applying_ ? nullptr : windowOf(o);
+      const long feq = w ? entryOf(*w, o) : 0;
+      if (!feq || w->last->focus == feq ||
+          (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason &&
+           reason != Qt::ShortcutFocusReason))
+        break;
+      const auto n = static_cast<long>(static_cast<QLineEdit*>(o)->text().size());
+      post(*w, rt::UserInput::click(feq, rt::MouseLeft, n, 1));
+      break;
     }
     case QEvent::FocusOut: {
       auto* t = qobject_cast<QPlainTextEdit*>(o);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -72,11 +73,16 @@ QWidget* keyTarget(QWidget* top) {
   return f && f->window() == top->window() ? f : top->window();
 }
 
-// A list's row as a point of its viewport; the middle of the widget for anything else.
-std::optional<std::pair<QWidget*, QPoint>> spot(QWidget* wd, long row) {
+// A list's row (its cell in the column, when given) as a point of its
+// viewport; the middle of the widget for anything else.
+std::optional<std::pair<QWidget*, QPoint>> spot(QWidget* wd, long row, long column = 0) {
   if (auto* t = qobject_cast<QTreeWidget*>(wd); t && row > 0) {
-    if (row > t->topLevelItemCount()) return std::nullopt;
+    if (row > t->topLevelItemCount() || column > t->columnCount()) return std::nullopt;
     QRect r = t->visualItemRect(t->topLevelItem(static_cast<int>(row - 1)));
+    if (column > 0) {
+      r.setLeft(t->header()->sectionViewportPosition(static_cast<int>(column - 1)));
+      r.setWidth(t->header()->sectionSize(static_cast<int>(column - 1)));
+    }
     return std::make_pair(t->viewport(), r.center());
   }
   if (auto* t = qobject_cast<QTreeWidget*>(wd)) return std::make_pair(t->viewport(), t->viewport()->rect().center());
@@ -172,12 +178,12 @@ bool GuiTestDriver::press(const rt::WindowRef& w, long feq) {
   });
 }
 
-bool GuiTestDriver::mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseButton button, bool twice) {
+bool GuiTestDriver::mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseButton button, bool twice, long column) {
   if (!activate(w)) return false;
   return act(w, [&] {
     QWidget* wd = Gui::instance()->widget(w.id(), feq);
     if (!reachable(wd)) return false;
-    auto at = spot(wd, row);
+    auto at = spot(wd, row, column);
     if (!at) return false;
     if (twice) QTest::mouseDClick(at->first, button, Qt::NoModifier, at->second);
     else QTest::mouseClick(at->first, button, Qt::NoModifier, at->second);
@@ -185,12 +191,14 @@ bool GuiTestDriver::mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseB
   });
 }
 
-bool GuiTestDriver::click(const rt::WindowRef& w, long feq, long row) { return mouse(w, feq, row, Qt::LeftButton, false); }
-bool GuiTestDriver::doubleClick(const rt::WindowRef& w, long feq, long row) {
-  return mouse(w, feq, row, Qt::LeftButton, true);
+bool GuiTestDriver::click(const rt::WindowRef& w, long feq, long row, long column) {
+  return mouse(w, feq, row, Qt::LeftButton, false, column);
 }
-bool GuiTestDriver::rightClick(const rt::WindowRef& w, long feq, long row) {
-  return mouse(w, feq, row, Qt::RightButton, false);
+bool GuiTestDriver::doubleClick(const rt::WindowRef& w, long feq, long row, long column) {
+  return mouse(w, feq, row, Qt::LeftButton, true, column);
+}
+bool GuiTestDriver::rightClick(const rt::WindowRef& w, long feq, long row, long column) {
+  return mouse(w, feq, row, Qt::RightButton, false, column);
 }
 
 bool GuiTestDriver::focus(const rt::WindowRef& w, long feq) {
@@ -242,7 +250,9 @@ bool GuiTestDriver::type(const rt::WindowRef& w, long feq, std::string_view text
   Gui::instance()->now([&] {
     QWidget* f = QApplication::focusWidget();
     if (auto* line = qobject_cast<QLineEdit*>(f)) {
-      line->selectAll();
+      // As a person selects it from the keyboard.
+      QTest::keyClick(line, Qt::Key_Home);
+      QTest::keyClick(line, Qt::Key_End, Qt::ShiftModifier);
       selected = true;
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(f)) {
       edit->selectAll();

@@ -59,7 +59,8 @@ class GuiTestDriver {
   // window is made active first); false when the control cannot be reached
   // or the event it caused was not handled in time.
   //   press:      a button clicked with the mouse, or a menu item chosen
-  //   click, doubleClick, rightClick: the mouse on the control (on a list's row when row > 0)
+  //   click, doubleClick, rightClick: the mouse on the control (on a list's row when row > 0,
+  //               on its cell in that column when column > 0)
   //   type:       the control reached by Tab, its text replaced key by key, then Tab
   //   typeKeys:   text typed key by key at the caret (feq 0: where the focus is)
   //   key:        a key or chord (rt::AltKey('O'), rt::CtrlKey(rt::HomeKey)) where the
@@ -70,9 +71,9 @@ class GuiTestDriver {
   //   close:      the close box; waits until the program closed the window
   // typeKeys and key need not cause an event: they wait only for one they caused.
   bool press(const rt::WindowRef& w, long feq);
-  bool click(const rt::WindowRef& w, long feq, long row = 0);
-  bool doubleClick(const rt::WindowRef& w, long feq, long row = 0);
-  bool rightClick(const rt::WindowRef& w, long feq, long row = 0);
+  bool click(const rt::WindowRef& w, long feq, long row = 0, long column = 0);
+  bool doubleClick(const rt::WindowRef& w, long feq, long row = 0, long column = 0);
+  bool rightClick(const rt::WindowRef& w, long feq, long row = 0, long column = 0);
   bool type(const rt::WindowRef& w, long feq, std::string_view text);
   bool typeKeys(const rt::WindowRef& w, long feq, std::string_view text);
   bool key(const rt::WindowRef& w, long feq, long keycode);
@@ -111,7 +112,7 @@ class GuiTestDriver {
   // With mustPost, waits for an event to be posted; otherwise only for one that was.
   bool act(const rt::WindowRef& w, const std::function<bool()>& act, bool mustPost = true);
   bool activate(const rt::WindowRef& w);
-  bool mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseButton button, bool twice);
+  bool mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseButton button, bool twice, long column = 0);
   std::shared_ptr<rt::Responder> desktop_;  // taken before the headless driver puts its own in
   rt::TestDriver d_;
 };

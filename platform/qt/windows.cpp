@@ -49,6 +49,7 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
     else if (s->controls[i].type == rt::CREATE_entry) showEntry(w, s->controls[i]);
   }
   if (old && old->activations != s->activations) toFront(w);
+  placeCellEditors(w, *s);
 
   // The caret and selection the program holds (OPEN selects the first
   // control's text, SELECT and CHANGE place them), where no edit is in progress.

@@ -1,9 +1,12 @@
 #include "platform/rt/command.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "platform/rt/string.h"
+#include "platform/win/shell.h"
 
 namespace rt {
 namespace {
@@ -12,27 +15,8 @@ std::mutex gMu;
 std::string gProgram;
 std::string gLine;
 
-// Splits on blanks; a double-quoted run keeps its blanks.
-std::vector<std::string> params(std::string_view line) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool quoted = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (c == ' ' && !quoted) {
-      if (any) out.push_back(cur);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-      any = true;
-    }
-  }
-  if (any) out.push_back(cur);
-  return out;
-}
+// Split at blanks; a double-quoted run keeps its blanks.
+std::vector<std::string> params(std::string_view line) { return win::splitCommandLine(std::string(line)); }
 
 bool sameNoCase(std::string_view a, std::string_view b) { return UPPER(a) == UPPER(b); }
 
@@ -43,7 +27,8 @@ void setCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i > 1) line += ' ';
-    line += a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
+    // An empty argument stays one (as ""), so the ones after it keep their numbers.
+    line += a.empty() || a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
   }
   std::lock_guard lock(gMu);
   gProgram = argc > 0 ? argv[0] : "";
@@ -82,6 +67,13 @@ std::string COMMAND(std::string_view what) {
     }
   }
   return {};
+}
+
+std::string programFolder() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) return std::filesystem::current_path(ec).string();
+  return self.parent_path().string();
 }
 
 }  // namespace rt

@@ -17,4 +17,8 @@ void setCommandLine(std::string_view line);
 // or the value after "=" when written "/flag=value"; blank when absent.
 std::string COMMAND(std::string_view what = {});
 
+// The folder the running program's file is in (for files kept beside the
+// program), without a trailing "/"; the current folder when it cannot be told.
+std::string programFolder();
+
 }  // namespace rt

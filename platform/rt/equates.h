@@ -159,6 +159,7 @@ inline constexpr long PROP_PrinterDialogHook = 0x7A33;
 inline constexpr long PROP_HaltHook = 0x7A34;
 inline constexpr long PROP_MessageHook = 0x7A35;
 inline constexpr long PROP_StopHook = 0x7A36;
+inline constexpr long PROP_DDETimeOut = 0x7A50;  // SYSTEM: hundredths of a second a DDE call waits
 inline constexpr long PROP_CharSet = 0x7A39;
 inline constexpr long PROP_FontCharSet = 0x7A3A;
 

@@ -65,6 +65,11 @@ constexpr Entry kTexts[] = {
     {err::NoLogout, "No Logout Active"},
     {err::BadExpression, "Bad Expression Syntax"},
     {err::UnknownName, "Unknown Variable Or Procedure"},
+    {601, "Invalid DDE Channel"},
+    {602, "DDE Server Not Answering"},
+    {603, "DDE Command Refused"},
+    {604, "Invalid DDE Command"},
+    {605, "DDE Time-out"},
 };
 
 }  // namespace

@@ -48,7 +48,12 @@ std::string envOr(const char* name, const std::string& fallback) {
 
 std::string userFolder() { return win::userFolder(); }
 
-std::string winIniPath() { return userFolder() + "/WIN.INI"; }
+// LM_WIN_INI points at another WIN.INI, such as the one of a Windows
+// compatibility layer's prefix that an installed IDE wrote.
+std::string winIniPath() {
+  const char* own = std::getenv("LM_WIN_INI");
+  return own && *own ? std::string(own) : userFolder() + "/WIN.INI";
+}
 
 void setFileError(int errnum, std::string_view file, std::string_view onDisk) {
   switch (errnum) {

@@ -92,7 +92,7 @@ struct Control {
   // caret is before character selStart (1-based); characters selStart..selEnd
   // are selected, none when selEnd < selStart.
   long selStart = 1, selEnd = 0;
-  bool edited = false;  // typed into since its value was last accepted
+  bool edited = false;  // typed into since its value was last accepted (PROP:Touched)
   long choice = 0;
   bool toolbar = false;  // declared in the window's toolbar
   std::vector<std::string> items, values;  // a FROM string's items and their #values
@@ -103,6 +103,8 @@ struct Control {
     std::uint64_t version = 0;
     std::string format;
     std::vector<std::vector<std::string>> cells, icons;
+    std::vector<std::vector<CellColours>> colours;  // empty when no column has them
+    std::vector<long> levels;                       // empty when no column is a tree
   } shownRows;
 };
 
@@ -143,6 +145,7 @@ struct WindowState {
   std::string cell(const Control& c, long row, long column) const;
   long items(const Control& c) const;
   bool alerted(long feq, long key) const;
+  bool setCellEditor(Control& list, long column, long editor);
 };
 
 struct ThreadUi {

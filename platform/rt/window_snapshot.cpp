@@ -14,6 +14,42 @@ namespace {
 // The queue field holding a column's icon: after its own field and its four
 // colours.
 long iconField(const ListColumn& col) { return col.field + 1 + (col.has('*') ? 4 : 0); }
+// The tree level's field: after the icon's.
+long levelField(const ListColumn& col) { return iconField(col) + (col.has('I') || col.has('J') ? 1 : 0); }
+
+// A colour field of a queue row; an empty one is none.
+long colourOf(const QueueBase& q, long row, long field) {
+  std::string v = CLIP(q.fieldText(row, field));
+  return v.empty() ? COLOR_None : static_cast<long>(std::llround(toNumber(v)));
+}
+
+// The colours and tree levels of a list's rows, when its format asks for them.
+void listStyles(const Control& c, Control::Rows& r) {
+  const ListColumn* tree = nullptr;
+  bool coloured = false;
+  for (auto& col : c.format.columns) {
+    coloured = coloured || col.has('*');
+    if (!tree && col.has('T')) tree = &col;
+  }
+  const long n = c.fromQueue->RECORDS();
+  for (long row = 1; row <= n && (coloured || tree); ++row) {
+    if (coloured) {
+      std::vector<CellColours> cells;
+      for (auto& col : c.format.columns) {
+        CellColours k;
+        if (col.has('*')) {
+          k.text = colourOf(*c.fromQueue, row, col.field + 1);
+          k.background = colourOf(*c.fromQueue, row, col.field + 2);
+          k.selectedText = colourOf(*c.fromQueue, row, col.field + 3);
+          k.selectedBackground = colourOf(*c.fromQueue, row, col.field + 4);
+        }
+        cells.push_back(k);
+      }
+      r.colours.push_back(std::move(cells));
+    }
+    if (tree) r.levels.push_back(static_cast<long>(std::llround(toNumber(c.fromQueue->fieldText(row, levelField(*tree))))));
+  }
+}
 
 // A list's rows, read again only when its queue or format changed.
 void listRows(const WindowState& w, Control& c) {
@@ -26,6 +62,9 @@ void listRows(const WindowState& w, Control& c) {
     r.format = fmt;
     r.cells.clear();
     r.icons.clear();
+    r.colours.clear();
+    r.levels.clear();
+    listStyles(c, r);
     const long n = c.fromQueue->RECORDS();
     const long columns = std::max<long>(1, static_cast<long>(c.format.columns.size()));
     for (long row = 1; row <= n; ++row) {
@@ -67,6 +106,8 @@ ControlView view(WindowState& w, Control& c) {
     listRows(w, c);
     v.rows = c.shownRows.cells;
     v.icons = c.shownRows.icons;
+    v.colours = c.shownRows.colours;
+    v.levels = c.shownRows.levels;
     v.queueVersion = c.shownRows.version;
   }
   return v;

@@ -24,6 +24,13 @@
 
 namespace rt {
 
+// A list cell's own colours (a column with `*` in its format): COLORREFs,
+// COLOR_None for the list's own.
+struct CellColours {
+  long text = COLOR_None, background = COLOR_None, selectedText = COLOR_None, selectedBackground = COLOR_None;
+  bool operator==(const CellColours&) const = default;
+};
+
 // What one control (or the window itself, feq 0) shows.
 struct ControlView {
   long feq = 0, type = 0, parent = 0;
@@ -37,6 +44,11 @@ struct ControlView {
   // A list's rows: the text of each column as the list shows it (one column
   // for a FROM string), and each column's icon (empty when none).
   std::vector<std::vector<std::string>> rows, icons;
+  // Each cell's colours (empty when no column has `*`), and each row's level
+  // in the tree of the first column with `T` (empty when none): 1 for the
+  // top, negative while the row's children are folded away.
+  std::vector<std::vector<CellColours>> colours;
+  std::vector<long> levels;
   std::uint64_t queueVersion = 0;  // the version of the queue the rows came from
   std::string prop(long p, long index = 0) const {
     auto it = props.find({p, index});
@@ -114,7 +126,8 @@ struct UserInput {
   bool toggle = false;               // the check box was clicked
   InputAction action = InputAction::Event;
   long keychar = 0;                    // the character the key typed (KEYCHAR); 0 for none
-  long row = 0, column = 0;            // a click on a list: its row and column (0: none); on an entry: the caret's place
+  long row = 0, column = 0;            // a click on a list: its row and column (0: none); on an entry: the caret's
+                                       // place, and with row characters column..row selected
   long zone = LISTZONE_Field;          // a click on a list: where (LISTZONE_Header on its header)
   long steps = 0;                      // wheel notches, positive towards the end of the list
   std::optional<double> width, height; // a resize: the new client size in dialog units

@@ -1,5 +1,6 @@
 #include "platform/win/system.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,7 +16,13 @@ UINT GetWindowsDirectoryA(char* buffer, UINT size) {
   return length;
 }
 
-DWORD GetVersion() { return (9200u << 16) | (2u << 8) | 6u; }
+// LM_WIN9X=1 answers for the older family (4.10, build 2222, high bit set),
+// so that the programs' paths for that family can be tested.
+DWORD GetVersion() {
+  const char* old = std::getenv("LM_WIN9X");
+  if (old && std::string(old) == "1") return 0x80000000u | (2222u << 16) | (10u << 8) | 4u;
+  return (9200u << 16) | (2u << 8) | 6u;
+}
 
 BOOL SystemParametersInfoA(UINT action, UINT, void* pvParam, UINT) {
   switch (action) {

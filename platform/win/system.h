@@ -4,7 +4,7 @@
 //
 // The Windows directory is the folder that holds WIN.INI (the per-user
 // folder). GetVersion answers for the NT family (Windows 8's 6.2, build
-// 9200). SystemParametersInfoA knows full-window drag only: asked, it answers
+// 9200), or for the older family when LM_WIN9X=1. SystemParametersInfoA knows full-window drag only: asked, it answers
 // "off"; set, it accepts the value and keeps nothing, whatever the flags, so
 // that no program changes a setting beyond its own run.
 

@@ -147,4 +147,14 @@ TEST(CommandLine, ParametersAndSwitches) {
   EXPECT_EQ(rt::COMMAND("/vxLuDebug"), "");
 }
 
+TEST(CommandLine, EmptyArgumentsKeepTheirPlace) {
+  char prog[] = "tool", a[] = "REG", empty[] = "", b[] = "two words", c[] = "6";
+  char* argv[] = {prog, a, empty, b, c};
+  rt::setCommandLine(5, argv);
+  EXPECT_EQ(rt::COMMAND("2"), "");
+  EXPECT_EQ(rt::COMMAND("3"), "two words");
+  EXPECT_EQ(rt::COMMAND("4"), "6");
+  rt::setCommandLine("");
+}
+
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// Adding a value to a system-wide environment variable, as both IDE tools'
+// ENV commands do.
+//
+//   std::string error;
+//   switch (vxcl::appendToEnvironment("PATH", "C:\\Tools", error)) { ... }
+//
+// On the NT family (win::GetVersion) the variable is a value of the registry
+// key HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment: the
+// value is added as one more ";" item unless an item already equals it (in
+// any case); the value keeps its kind (REG_EXPAND_SZ stays expandable) and its
+// whole text. A new variable is REG_EXPAND_SZ when the value refers to another
+// variable ("%NAME%"), REG_SZ otherwise. So that new sessions on this system
+// see it too, the item is also added to the per-user environment file
+// environmentFile() as NAME=${NAME:+${NAME}:}item..., with Windows paths
+// mapped to this disk and %NAME% written as ${NAME}.
+//
+// On the older family the variable is a "SET NAME=VALUE;%NAME%" line
+// appended to C:\AutoExec.Bat unless a line (with or without SET, not a REM
+// or ";" comment) already gives NAME a value with that item.
+
+#include <string>
+
+namespace vxcl {
+
+enum class EnvResult { Added, AlreadyThere, Failed };
+
+// Failed: error says why (a blank name or value, a registry or file error).
+EnvResult appendToEnvironment(const std::string& variable, const std::string& value, std::string& error);
+
+// $LM_HOME/environment.d/60-lingmark.conf when LM_HOME is set, else
+// $XDG_CONFIG_HOME/environment.d/60-lingmark.conf (~/.config/...): the
+// systemd user manager reads it when a session starts.
+std::string environmentFile();
+
+// A text of ";" items holds the item when one of them equals it, in any case.
+bool listHoldsItem(const std::string& list, const std::string& item);
+
+}  // namespace vxcl

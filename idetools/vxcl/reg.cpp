@@ -1,0 +1,91 @@
+// REG: registering template files with the running IDE through DDE.
+#include "idetools/vxcl/ddelink.h"
+#include "idetools/vxcl/vxcl.h"
+#include "platform/rt/error.h"
+#include "platform/rt/ini.h"
+#include "platform/rt/message.h"
+#include "platform/rt/path.h"
+#include "platform/rt/string.h"
+#include "platform/rt/window.h"
+
+namespace vxcl {
+namespace {
+
+// The file list is a field of this size in the command.
+constexpr std::size_t kFileListLimit = 1024;
+
+// A name goes into the command in double quotes: a quote or a bracket in it
+// would end the name or the command early, and a line break the request.
+bool sendable(const std::string& file) {
+  for (unsigned char c : file)
+    if (c == '"' || c == '[' || c == ']' || c < ' ') return false;
+  return true;
+}
+
+// Shows "Please Wait..." while the link connects and sends; gives whether
+// the IDE took the registration (a box says why not).
+bool registerByDde(const std::string& program, const std::string& files) {
+  enum { Message = 1, Files };
+  rt::Window w(rt::WINDOW("Please Wait...").at(0, 0, 260, 40).center().controls({
+      rt::STRING(Message, "Registering Template").at(8, 6),
+      rt::STRING(Files, "@s255").at(8, 20, 244),
+  }));
+  w.OPEN();
+  w.set(Files, rt::PROP_Text, files.substr(0, 255));
+  translator().TRANSLATE(&w);
+  w.DISPLAY();
+  DDELINKCT link;
+  link.INIT(program);
+  bool done = false;
+  std::string why;
+  if (!link.CONNECT()) {
+    why = T("Clarion did not answer.") + (link.GETERRORCODE() ? "|" + link.GETERROR() : std::string());
+  } else if (long code = link.REGISTERTEMPLATECHAIN(files, 0); code != 0) {
+    why = T("Clarion did not take the command:") + " " + rt::errorText(code);
+  } else {
+    done = true;
+  }
+  link.CLOSE();
+  w.CLOSE();
+  if (!done)
+    rt::MESSAGE(T("The templates were not registered.") + "|" + why, T("VXCL Register Error"),
+                rt::ICON_Exclamation, rt::BUTTON_OK);
+  return done;
+}
+
+}  // namespace
+
+int commandReg(CommandLine& cl) {
+  cl.takeVersionAt(cl.count() >= 3 ? cl.count() : 0);
+  int status = Done;
+  std::string files;
+  for (std::size_t n = 2; n <= cl.count(); ++n) {
+    std::string file = rt::CLIP(cl.token(n));
+    if (file.empty()) continue;
+    if (!rt::EXISTS(file)) {
+      rt::MESSAGE(translator().MERGE(T("Template file %1 does not exist."), file), T("VXCL Register Error"),
+                  rt::ICON_Exclamation, rt::BUTTON_OK);
+      status = Failed;
+      continue;
+    }
+    if (!sendable(file)) {
+      rt::MESSAGE(T("This file name cannot be sent to Clarion:") + " " + file, T("VXCL Register Error"),
+                  rt::ICON_Exclamation, rt::BUTTON_OK);
+      status = Failed;
+      continue;
+    }
+    files += (files.empty() ? "\"" : " \"") + file + "\"";
+  }
+  if (!fits("The list of template files", files, kFileListLimit)) return Usage;
+  if (!findIde(cl)) return Failed;
+  if (files.empty()) return Failed;
+  // The IDE would offer its pick list for each template; that is switched off
+  // while they are registered and put back whatever happens.
+  const std::string autoPick = rt::GETINI("Environment", "AutoPick", "on", cl.ide.iniFile);
+  rt::PUTINI("Environment", "AutoPick", "off", cl.ide.iniFile);
+  bool registered = registerByDde(cl.ide.exeName, files);
+  rt::PUTINI("Environment", "AutoPick", autoPick, cl.ide.iniFile);
+  return registered ? status : Failed;
+}
+
+}  // namespace vxcl

@@ -1,0 +1,76 @@
+#include "idetools/vxcl/textfile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/rt/error.h"
+#include "platform/rt/path.h"
+
+namespace vxcl {
+
+std::optional<std::string> readText(const std::string& systemPath) {
+  rt::clearError();
+  const std::string path = rt::diskPath(systemPath);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    rt::setFileError(errno ? errno : ENOENT, systemPath, path);
+    return std::nullopt;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool replaceText(const std::string& systemPath, const std::string& bytes) {
+  rt::clearError();
+  const std::string path = rt::diskPath(systemPath);
+  const std::string temp = path + ".vxcl-new";
+  struct stat old;
+  const bool existed = ::stat(path.c_str(), &old) == 0;
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    rt::setFileError(errno, systemPath, path);
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(::fileno(f)) == 0 && ok;
+  int err = errno;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok && existed) ::chmod(temp.c_str(), old.st_mode & 07777);
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    std::remove(temp.c_str());
+    rt::setFileError(err ? err : EIO, systemPath, path);
+  }
+  return ok;
+}
+
+std::vector<std::string> textLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string lineEnding(const std::string& text) {
+  std::size_t nl = text.find('\n');
+  return nl != std::string::npos && (nl == 0 || text[nl - 1] != '\r') ? "\n" : "\r\n";
+}
+
+}  // namespace vxcl

@@ -1,0 +1,241 @@
+#include "platform/win/dde.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/win/userfolder.h"
+
+namespace win {
+namespace {
+
+// A request or an answer longer than this is not a DDE command.
+constexpr std::size_t kMaxLine = 64 * 1024;
+
+std::string envText(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : std::string();
+}
+
+bool lineSafe(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+
+// Service names match without case; anything but letters, digits, '.', '-'
+// and '_' is spelled as hexadecimal so that no name reaches another folder.
+std::string socketName(const std::string& service) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : service) {
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c - 'A' + 'a');
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out + ".dde";
+}
+
+bool fillAddress(const std::string& path, sockaddr_un& addr) {
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  return true;
+}
+
+int connectTo(const std::string& path) {
+  sockaddr_un addr;
+  if (!fillAddress(path, addr)) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool sendAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+enum class Read { Line, Closed, TimedOut, TooLong };
+
+// Reads one line (without its "\n") within timeoutMs; a negative time-out
+// waits until `stop` is set, looking every 100 ms.
+Read readLine(int fd, std::string& pending, std::string& line, int timeoutMs, const std::atomic<bool>* stop) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    std::size_t nl = pending.find('\n');
+    if (nl != std::string::npos) {
+      line = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
+      return Read::Line;
+    }
+    if (pending.size() > kMaxLine) return Read::TooLong;
+    int wait = 100;
+    if (timeoutMs >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return Read::TimedOut;
+      wait = static_cast<int>(left.count());
+    } else if (stop && stop->load()) {
+      return Read::Closed;
+    }
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, wait);
+    if (r < 0 && errno != EINTR) return Read::Closed;
+    if (r <= 0) continue;
+    char buf[4096];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Read::Closed;
+    pending.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::string ddeFolder() {
+  std::string dir;
+  if (!envText("LM_HOME").empty())
+    dir = envText("LM_HOME") + "/dde";
+  else if (!envText("XDG_RUNTIME_DIR").empty())
+    dir = envText("XDG_RUNTIME_DIR") + "/lingmark";
+  else
+    dir = userFolder() + "/dde";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  ::chmod(dir.c_str(), 0700);
+  return dir;
+}
+
+std::string ddeSocketPath(const std::string& service) { return ddeFolder() + "/" + socketName(service); }
+
+// ---- client ----
+
+DdeResult DdeClient::connect(const std::string& service, const std::string& topic, int timeoutMs) {
+  close();
+  if (!lineSafe(topic)) return DdeResult::BadCommand;
+  fd_ = connectTo(ddeSocketPath(service));
+  if (fd_ < 0) return DdeResult::NoService;
+  DdeResult r = request("CONNECT " + topic, timeoutMs);
+  if (r != DdeResult::Ok) close();
+  return r == DdeResult::Broken ? DdeResult::NoService : r;
+}
+
+DdeResult DdeClient::execute(const std::string& command, int timeoutMs) {
+  if (fd_ < 0 || !lineSafe(command) || command.size() > kMaxLine) return DdeResult::BadCommand;
+  return request("EXECUTE " + command, timeoutMs);
+}
+
+DdeResult DdeClient::request(const std::string& line, int timeoutMs) {
+  if (!sendAll(fd_, line + "\n")) return DdeResult::Broken;
+  std::string pending, answer;
+  switch (readLine(fd_, pending, answer, timeoutMs < 0 ? 0 : timeoutMs, nullptr)) {
+    case Read::Line:
+      return answer == "ACK" ? DdeResult::Ok : DdeResult::Refused;
+    case Read::TimedOut:
+      return DdeResult::TimedOut;
+    default:
+      return DdeResult::Broken;
+  }
+}
+
+void DdeClient::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+// ---- service ----
+
+bool DdeService::start(const std::string& service, Handler handler, std::string* error) {
+  stop();
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  std::string path = ddeSocketPath(service);
+  sockaddr_un addr;
+  if (!fillAddress(path, addr)) return fail("the socket's path is too long: " + path);
+  if (int other = connectTo(path); other >= 0) {
+    ::close(other);
+    return fail("another program answers as " + service);
+  }
+  ::unlink(path.c_str());  // left behind by a process that ended
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return fail(std::strerror(errno));
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    std::string why = std::strerror(errno);
+    ::close(fd);
+    return fail(why);
+  }
+  handler_ = std::move(handler);
+  path_ = path;
+  listenFd_ = fd;
+  stopping_ = false;
+  acceptThread_ = std::thread([this] { acceptLoop(); });
+  return true;
+}
+
+void DdeService::stop() {
+  if (listenFd_ < 0) return;
+  stopping_ = true;
+  if (acceptThread_.joinable()) acceptThread_.join();
+  std::vector<std::thread> open;
+  {
+    std::lock_guard lock(mu_);
+    open.swap(conversations_);
+  }
+  for (auto& t : open) t.join();
+  ::close(listenFd_);
+  ::unlink(path_.c_str());
+  listenFd_ = -1;
+}
+
+void DdeService::acceptLoop() {
+  while (!stopping_) {
+    pollfd p{listenFd_, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::lock_guard lock(mu_);
+    conversations_.emplace_back([this, fd] { serve(fd); });
+  }
+}
+
+void DdeService::serve(int fd) {
+  std::string pending, line, topic;
+  bool connected = false;
+  while (readLine(fd, pending, line, -1, &stopping_) == Read::Line) {
+    bool ok = false;
+    if (!connected && line.rfind("CONNECT ", 0) == 0) {
+      topic = line.substr(8);
+      ok = connected = handler_(topic, std::string());
+    } else if (connected && line.rfind("EXECUTE ", 0) == 0) {
+      ok = handler_(topic, line.substr(8));
+    }
+    if (!sendAll(fd, ok ? "ACK\n" : "NACK\n") || !connected) break;
+  }
+  ::close(fd);
+}
+
+}  // namespace win

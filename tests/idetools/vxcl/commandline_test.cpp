@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "idetools/vxcl/vxcl.h"
+#include "platform/rt/ini.h"
+#include "vxcl_fixture.h"
+
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+TEST(VxclTokens, QuotesBlanksAndEmptyTokens) {
+  struct Case {
+    const char* line;
+    Tokens tokens;
+  } cases[] = {
+      {"REG a.tpl  b.tpl   ", {"REG", "a.tpl", "b.tpl"}},
+      {"\"CMD\"", {"CMD"}},
+      {"RUN ab\"cd ef\" x", {"RUN", "cd ef", "x"}},  // a quote inside a word starts a new token
+      {"RUN \"open to the end", {"RUN", "open to the end"}},
+      {"RED \"\" Entry", {"RED", "", "Entry"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vxcl::tokenize(c.line), c.tokens) << c.line;
+}
+
+TEST(VxclTokens, VersionsAreWholeTokensOfTheTable) {
+  for (const char* v : {"2", "20", "2.0", "4", "5", "55", "5.5", "6", "60", "6.0", "6.1", "6.2", "6.3"})
+    EXPECT_TRUE(vxcl::isVersion(v)) << v;
+  for (const char* v : {" ", "0", "5 ", "6.4", "2 4", "", ".0", "600"}) EXPECT_FALSE(vxcl::isVersion(v)) << v;
+  // Only where a version is expected: the last token past the required ones.
+  vxcl::CommandLine cl;
+  cl.tokens = {"REG", "6"};
+  EXPECT_FALSE(cl.takeVersionAt(0));
+  EXPECT_EQ(cl.count(), 2u);
+  cl.tokens = {"REG", "a.tpl", "55"};
+  EXPECT_TRUE(cl.takeVersionAt(3));
+  EXPECT_EQ(cl.version, "55");
+  EXPECT_EQ(cl.tokens, (Tokens{"REG", "a.tpl"}));
+}
+
+TEST_F(VxclTest, WordsAreDispatchedInAnyCaseAndTheRestGetsHelp) {
+  EXPECT_EQ(vxcl({"cmd"}), 0);
+  EXPECT_EQ(vxcl({"Cmd"}), 0);
+  EXPECT_EQ(vxcl({"NOSUCH", "x"}), 2);
+  EXPECT_EQ(captions(), (Tokens{"VXCL Utility", "VXCL Utility", "VXInstall"}));
+  EXPECT_NE(boxes->calls()[0].text.find("|     USERMENU AppRef Menu+Display-Menu+Display CommandLine"),
+            std::string::npos);
+}
+
+TEST_F(VxclTest, TheTranslationFileIsChosenForEveryWord) {
+  // No file: the entry is cleared and texts stay as written.
+  rt::PUTINI("VXCL", "LangFile", "C:\\gone\\VXCLLang.str");
+  EXPECT_EQ(vxcl({"CMD"}), 0);
+  EXPECT_EQ(rt::GETINI("VXCL", "LangFile", "?"), "");
+  // A VXCLLang.str in the current folder is found, named in WIN.INI and used.
+  writeStr(dir + "/VXCLLang.str", {{"VXCL Utility", "Utilitaire VXCL"}});
+  EXPECT_EQ(vxcl({"CMD"}), 0);
+  EXPECT_EQ(rt::GETINI("VXCL", "LangFile", ""), dir + "\\VXCLLang.str");
+  EXPECT_EQ(captions().back(), "Utilitaire VXCL");
+}
+
+TEST_F(VxclTest, OverlongCommandLinesAreRefusedWhole) {
+  EXPECT_EQ(vxcl({"RED", "Common", "*.clw", std::string(250, 'x')}), 2);
+  EXPECT_EQ(captions(), (Tokens{"Command Too Long"}));
+  EXPECT_EQ(readFile(ide.redFile), "");
+}
+
+// ---- discovery ----
+
+TEST_F(VxclTest, DiscoveryReadsTheVersionsSectionsAndFallsBack) {
+  // 6.2 reads the 6.0 sections; without a root there, the plain section; no
+  // C60EE.RED: C60PE.RED beside it.
+  rt::deleteIniSection("Clarion 6.0  Enterprise Edition");
+  rt::PUTINI("Clarion 6.0", "Root", "C:\\C6PE\\");
+  rt::PUTINI("Clarion 6.0", "ExeName", "C60PE");
+  writeFile(dir + "/c/C6PE/BIN/C60PE.RED", "");
+  EXPECT_EQ(vxcl({"RED", "Common", "*.clw", "C:\\Lib", "6.2"}), 0);
+  EXPECT_EQ(rt::GETINI("Common", "*.clw", "", "C:\\C6PE\\BIN\\C60PE.RED"), "C:\\Lib");
+  // Version 2 names its root under WorkDir, which may end in its BIN folder.
+  auto v2 = installIde("Clarion for Windows V2.0", "C:\\BIN\\CW20\\BIN", "CW", "Cw20.RED", "WorkDir");
+  EXPECT_EQ(vxcl({"RED", "Common", "*.clw", "C:\\Lib2", "2"}), 0);
+  EXPECT_EQ(rt::GETINI("Common", "*.clw", "", "C:\\BIN\\CW20\\BIN\\Cw20.RED"), "C:\\Lib2");
+  EXPECT_TRUE(boxes->calls().empty());
+  // An unknown installation: the box says what was looked for, and nothing changes.
+  EXPECT_EQ(vxcl({"RED", "Common", "*.clw", "C:\\Lib", "4"}), 1);
+  ASSERT_EQ(captions(), (Tokens{"Entry Not Found"}));
+  EXPECT_NE(boxes->calls()[0].text.find("EE File: Clarion 4  Enterprise Edition"), std::string::npos);
+}
+
+}  // namespace

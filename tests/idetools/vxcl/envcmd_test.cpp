@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "idetools/vxcl/envvar.h"
+#include "platform/win/registry.h"
+#include "vxcl_fixture.h"
+
+namespace {
+
+constexpr const char* kKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+struct Value {
+  win::DWORD type = win::REG_NONE;
+  std::string data;
+};
+
+Value readValue(const char* name) {
+  Value v;
+  win::HKEY key;
+  if (win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, kKey, 0, win::KEY_QUERY_VALUE, &key) != 0) return v;
+  win::DWORD size = 0;
+  if (win::RegQueryValueExA(key, name, nullptr, &v.type, nullptr, &size) == 0) {
+    v.data.resize(size);
+    win::RegQueryValueExA(key, name, nullptr, &v.type, reinterpret_cast<unsigned char*>(v.data.data()), &size);
+  }
+  win::RegCloseKey(key);
+  return v;
+}
+
+void writeValue(const char* name, win::DWORD type, const std::string& data) {
+  win::HKEY key;
+  ASSERT_EQ(win::RegCreateKeyA(win::HKEY_LOCAL_MACHINE, kKey, &key), 0);
+  win::RegSetValueExA(key, name, 0, type, reinterpret_cast<const unsigned char*>(data.c_str()),
+                      static_cast<win::DWORD>(data.size() + 1));
+  win::RegCloseKey(key);
+}
+
+TEST_F(VxclTest, EnvKeepsALongExpandableValueWholeAndAddsAnItemOnce) {
+  std::string path = "%SystemRoot%\\system32";
+  while (path.size() < 6000) path += ";C:\\Tools\\Folder" + std::to_string(path.size());
+  writeValue("Path", win::REG_EXPAND_SZ, path);
+  EXPECT_EQ(vxcl({"ENV", "PATH", "C:\\Vx Lib"}), 0);
+  Value v = readValue("Path");
+  EXPECT_EQ(v.type, win::REG_EXPAND_SZ);
+  EXPECT_EQ(v.data, path + ";C:\\Vx Lib" + std::string(1, '\0'));
+  // The same item in another case, or an item that only starts like one, is no news.
+  EXPECT_EQ(vxcl({"ENVIRONMENT", "path", "c:\\vx lib"}), 0);
+  EXPECT_EQ(readValue("Path").data, v.data);
+  EXPECT_EQ(vxcl({"ENV", "PATH", "C:\\Tools"}), 0);
+  EXPECT_EQ(readValue("Path").data, path + ";C:\\Vx Lib;C:\\Tools" + std::string(1, '\0'));
+  // New sessions here see it through the per-user environment file.
+  EXPECT_EQ(readFile(vxcl::environmentFile()),
+            "PATH=${PATH:+${PATH}:}" + dir + "/c/Vx Lib:" + dir + "/c/Tools\n");
+}
+
+TEST_F(VxclTest, EnvMakesNewVariablesAsTextAndRefusesABlankName) {
+  EXPECT_EQ(vxcl({"ENV", "VXLEVEL", "5"}), 0);
+  Value v = readValue("VXLEVEL");
+  EXPECT_EQ(v.type, win::REG_SZ);
+  EXPECT_EQ(v.data, std::string("5", 2));
+  EXPECT_EQ(vxcl({"ENV", "VXHOME", "%ProgramFiles%\\Vx"}), 0);
+  EXPECT_EQ(readValue("VXHOME").type, win::REG_EXPAND_SZ);
+  EXPECT_EQ(vxcl({"ENV", "", "C:\\X"}), 2);
+  EXPECT_EQ(readValue("").type, win::REG_NONE);
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Environment Variable"}));
+}
+
+TEST_F(VxclTest, EnvOnTheOlderFamilyAppendsASetLineToAutoExec) {
+  setEnv("LM_WIN9X", "1");
+  const std::string start =
+      "@ECHO OFF\r\nREM SET PATH=C:\\VX\r\nSET PATHEXT=C:\\VX\r\nset path=c:\\dos;%PATH%\r\n";
+  writeFile(dir + "/c/AutoExec.Bat", start);
+  EXPECT_EQ(vxcl({"ENV", "Path", "C:\\Vx"}), 0);
+  const std::string added = start + "SET PATH=C:\\VX;%PATH%\r\n";
+  EXPECT_EQ(readFile(dir + "/c/AutoExec.Bat"), added);
+  EXPECT_EQ(vxcl({"ENV", "PATH", "C:\\DOS"}), 0);
+  EXPECT_EQ(vxcl({"ENV", "PATH", "c:\\vx"}), 0);
+  EXPECT_EQ(readFile(dir + "/c/AutoExec.Bat"), added);
+  EXPECT_EQ(readValue("PATH").type, win::REG_NONE) << "the registry is not the older family's";
+}
+
+}  // namespace

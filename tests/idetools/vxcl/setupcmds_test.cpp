@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/rt/ini.h"
+#include "vxcl_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class VxclSetupTest : public VxclTest {
+ protected:
+  // The IDE INI's [User Menus] entries "1", "2", ... up to the first blank.
+  Lines userMenus() {
+    Lines out;
+    for (int n = 1;; ++n) {
+      std::string e = rt::GETINI("User Menus", std::to_string(n), "", ide.iniFile);
+      if (e.empty()) return out;
+      out.push_back(e);
+    }
+  }
+};
+
+TEST_F(VxclSetupTest, UserMenuAddsReplacesAndGroupsEntries) {
+  writeFile(ide.iniFile,
+            "[User Menus]\r\n1=&Zed|Zed\r\n2=A&ccessories/Help/&Manual|Manual\r\n3=&Edit it|EditIt\r\n"
+            "[User Applications]\r\nZed=zed.exe\r\n");
+  // "+" is a blank and "-" a sub-menu level; a parameter with blanks is quoted.
+  EXPECT_EQ(vxcl({"USERMENU", "Ed", "Tools-&Ed+Pad", "C:\\Ed Pad\\ed.exe", "/a+b", "x y", "6"}), 0);
+  EXPECT_EQ(userMenus(), (Lines{"A&ccessories/Help/&Manual|Manual", "&Edit it|EditIt", "Tools/&Ed Pad|Ed",
+                                "&Zed|Zed"}));
+  EXPECT_NE(readFile(ide.iniFile).find("\r\nEd=\"C:\\Ed Pad\\ed.exe\" /a b \"x y\"\r\n"), std::string::npos);
+  // The same AppRef in another case is replaced, not added; "EditIt" is another AppRef.
+  EXPECT_EQ(vxcl({"MENU", "ED", "Ac&cessories-Help-Ed", "ed"}), 0);
+  EXPECT_EQ(userMenus(), (Lines{"Ac&cessories/Help/Ed|ED", "A&ccessories/Help/&Manual|Manual", "&Edit it|EditIt",
+                                "&Zed|Zed"}));
+  // A second run changes nothing.
+  const std::string before = readFile(ide.iniFile);
+  EXPECT_EQ(vxcl({"MENU", "ED", "Ac&cessories-Help-Ed", "ed"}), 0);
+  EXPECT_EQ(readFile(ide.iniFile), before);
+  // A missing parameter is reported and changes nothing.
+  EXPECT_EQ(vxcl({"USERMENU", "Ed", "", "ed"}), 2);
+  EXPECT_EQ(captions(), (Lines{"Incorrect Command Line"}));
+  EXPECT_EQ(readFile(ide.iniFile), before);
+}
+
+TEST_F(VxclSetupTest, UserMenuWaitsUntilTheIdeIsClosed) {
+  installStandIn();
+  ASSERT_TRUE(standIn.start());
+  writeFile(ide.iniFile, "[User Menus]\r\n1=&Zed|Zed\r\n");
+  const std::string before = readFile(ide.iniFile);
+  boxes->script(rt::BUTTON_CANCEL);
+  EXPECT_EQ(vxcl({"USERMENU", "Ed", "Ed", "ed"}), 1);
+  EXPECT_EQ(captions(), (Lines{"Add Accessories Item"}));
+  // Still open after four OKs: nothing is written either.
+  EXPECT_EQ(vxcl({"USERMENU", "Ed", "Ed", "ed"}), 1);
+  EXPECT_EQ(captions().size(), 1u + 4u + 1u);
+  EXPECT_EQ(readFile(ide.iniFile), before);
+  // Closed on the first OK: written.
+  boxes->clear();
+  boxes->script(rt::BUTTON_OK);
+  standIn.stop();
+  EXPECT_EQ(vxcl({"USERMENU", "Ed", "Ed", "ed"}), 0);
+  EXPECT_EQ(userMenus(), (Lines{"Ed|Ed", "&Zed|Zed"}));
+}
+
+TEST_F(VxclSetupTest, IncludeAppendsOnceAfterAnEmptyLine) {
+  writeFile(dir + "/c/T/app.tpl", "#TEMPLATE(App)\r\n#INCLUDE('one.tpw')");
+  EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\app.tpl", "two.tpw"}), 0);
+  const std::string once = "#TEMPLATE(App)\r\n#INCLUDE('one.tpw')\r\n\r\n#INCLUDE('two.tpw')\r\n";
+  EXPECT_EQ(readFile(dir + "/c/T/app.tpl"), once);
+  EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\app.tpl", "two.tpw"}), 0);
+  EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\app.tpl", "one.tpw"}), 0);
+  EXPECT_EQ(readFile(dir + "/c/T/app.tpl"), once);
+  EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\missing.tpl", "two.tpw"}), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/c/T/missing.tpl"));
+}
+
+TEST_F(VxclSetupTest, RedirectionAddsAPathOnceInAnyCase) {
+  writeFile(ide.redFile, "[Common]\r\n*.clw=.;C:\\Lib\r\n");
+  EXPECT_EQ(vxcl({"RED", "Common", "*.clw", "C:\\New Lib", "6"}), 0);
+  EXPECT_EQ(vxcl({"REDIRECT", "Common", "*.clw", "c:\\new lib"}), 0);
+  EXPECT_EQ(vxcl({"REDIRECTION", "Common", "*.clw", "C:\\Li"}), 0);  // no substring match
+  EXPECT_EQ(vxcl({"RED", "Debug", "*.inc", "C:\\Inc"}), 0);
+  EXPECT_EQ(readFile(ide.redFile), "[Common]\r\n*.clw=.;C:\\Lib;C:\\New Lib;C:\\Li\r\n[Debug]\r\n*.inc=C:\\Inc\r\n");
+  EXPECT_EQ(vxcl({"RED", "Common", "*.clw"}), 2);
+  EXPECT_EQ(captions(), (Lines{"Redirecton Command Error"}));
+}
+
+TEST_F(VxclSetupTest, LibSrcSetsThePathAndStartsTheIde) {
+  installStandIn();
+  EXPECT_EQ(vxcl({"ABCPATH", "C:\\Proj\\Abc", "60"}), 0);
+  EXPECT_EQ(rt::GETINI("Paths", "Libsrc", "", ide.iniFile), "C:\\PROJ\\ABC");
+  EXPECT_TRUE(standIn.waitUntilAnswering(std::chrono::seconds(10)));
+  EXPECT_EQ(StandInIde::starts(), 1);
+  EXPECT_EQ(vxcl({"LIBSRC"}), 2);
+  EXPECT_EQ(captions(), (Lines{"Set ABC Library Directory"}));
+}
+
+TEST_F(VxclSetupTest, RunStartsTheProgramWithItsOwnArguments) {
+  EXPECT_EQ(vxcl({"RUN", "touch", "a b.txt", "c;d"}), 0);
+  for (int i = 0; i < 500 && !std::filesystem::exists("c;d"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(std::filesystem::exists("a b.txt"));
+  EXPECT_TRUE(std::filesystem::exists("c;d"));
+  EXPECT_EQ(vxcl({"RUN", "no-such-program-anywhere"}), 1);
+  EXPECT_EQ(vxcl({"RUN"}), 2);
+  EXPECT_EQ(captions(), (Lines{"Run Command Error", "Run Command Error"}));
+}
+
+// ---- template registration ----
+
+TEST_F(VxclSetupTest, RegSendsTheFilesToTheRunningIde) {
+  installStandIn();
+  ASSERT_TRUE(standIn.start());
+  writeFile(ide.iniFile, "[Environment]\r\nAutoPick=on\r\n");
+  writeFile(dir + "/a.tpl", "");
+  writeFile(dir + "/b c.tpl", "");
+  EXPECT_EQ(vxcl({"REG", "a.tpl", "b c.tpl", "6"}), 0);
+  EXPECT_EQ(StandInIde::executed(), (Lines{"[RegisterTemplateChain(\"a.tpl\" \"b c.tpl\",0)]"}));
+  EXPECT_EQ(rt::GETINI("Environment", "AutoPick", "", ide.iniFile), "on");
+  EXPECT_EQ(rt::GETINI("Connect", "Before Run", "", ".\\VXDE.LOG"), "") << "connected at once";
+  EXPECT_EQ(StandInIde::starts(), 1);
+  // A missing file is reported and skipped; a name that would end the command is refused.
+  writeFile(dir + "/x]y.tpl", "");
+  EXPECT_EQ(vxcl({"REG", "gone.tpl", "x]y.tpl", "a.tpl"}), 1);
+  EXPECT_EQ(captions(), (Lines{"VXCL Register Error", "VXCL Register Error"}));
+  EXPECT_EQ(StandInIde::executed().back(), "[RegisterTemplateChain(\"a.tpl\",0)]");
+}
+
+TEST_F(VxclSetupTest, RegStartsTheIdeOrReportsThatNobodyAnswered) {
+  writeFile(ide.iniFile, "[Environment]\r\nAutoPick=yes\r\n");
+  writeFile(dir + "/a.tpl", "");
+  // Nothing to start: reported, and AutoPick is put back.
+  EXPECT_EQ(vxcl({"REG", "a.tpl"}), 1);
+  EXPECT_EQ(captions(), (Lines{"VXCL Register Error"}));
+  EXPECT_EQ(rt::GETINI("Environment", "AutoPick", "", ide.iniFile), "yes");
+  EXPECT_EQ(rt::GETINI("Connect", "Run Error", "", ".\\VXDE.LOG"), "2");
+  // The IDE starts by its name and answers a moment later.
+  installStandIn();
+  EXPECT_EQ(vxcl({"REG", "a.tpl"}), 0);
+  EXPECT_EQ(StandInIde::executed(), (Lines{"[RegisterTemplateChain(\"a.tpl\",0)]"}));
+  EXPECT_EQ(rt::GETINI("Connect", "Before Run", "", ".\\VXDE.LOG"), "C60EE");
+  EXPECT_EQ(rt::GETINI("Environment", "AutoPick", "", ide.iniFile), "yes");
+}
+
+}  // namespace

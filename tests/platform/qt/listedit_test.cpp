@@ -1,0 +1,197 @@
+// Editing a list's cell in place on the desktop: a double click on the cell
+// brings the program's entry over it, typing goes into it, Enter stores it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "platform/qt/gui.h"
+#include "platform/qt/testdriver.h"
+#include "platform/rt/event.h"
+#include "platform/rt/queue.h"
+#include "platform/rt/window.h"
+
+namespace {
+
+using namespace rt;
+
+enum { Editor = 1, List };
+
+struct Row {
+  String<10> lookup;
+  String<10> replacement;
+};
+
+struct Browse {
+  qtui::GuiTestDriver d;
+  WindowRef w;
+  long thread = 0;
+  std::mutex mu;
+  std::vector<std::string> stored;
+  std::atomic<bool> touch{true};
+
+  Browse() {
+    thread = d.start("Browse", [this] {
+      Queue<Row> q(&Row::lookup, &Row::replacement);
+      for (auto [l, r] : {std::pair{"one", "un"}, {"two", "deux"}, {"three", "trois"}}) {
+        q.lookup = l;
+        q.replacement = r;
+        q.ADD();
+      }
+      Window win(WINDOW("Browse").at(0, 0, 200, 100).controls({
+          ENTRY(Editor, "@s10").at(0, 0, 20, 10).hide(),
+          LIST(List).at(4, 4, 190, 90).from(q).format("80L~Lookup~@s10@80L~Replacement~@s10@").alrt(MouseLeft2),
+      }));
+      win.OPEN();
+      while (win.ACCEPT()) {
+        if (EVENT() == EVENT_AlertKey && FIELD() == List && win.getLong(List, PROP_Column) == 2) {
+          q.GET(win.CHOICE(List));
+          win.set(List, PROP_Edit, Editor, 2);
+          win.setUse(Editor, q.replacement);
+          if (touch) win.set(Editor, PROP_Touched, 1L);
+          win.SELECT(Editor);
+        } else if (EVENT() == EVENT_Accepted && FIELD() == Editor) {
+          {
+            std::lock_guard lock(mu);
+            stored.push_back(q.lookup.clip() + "=" + q.replacement.clip());
+          }
+          q.PUT();
+          win.set(List, PROP_Edit, 0L, 2);
+          win.SELECT(List);
+        }
+      }
+      win.CLOSE();
+    });
+    w = d.waitWindow("Browse");
+  }
+  ~Browse() {
+    if (w.isOpen()) d.close(w);
+    d.waitThreadEnd(thread);
+  }
+  std::vector<std::string> rows() {
+    std::lock_guard lock(mu);
+    return stored;
+  }
+  // Whether the entry shows, with the focus, over the cell of the row and column.
+  bool editorOver(long row, long column) {
+    bool over = false;
+    d.waitUntil([&] {
+      qtui::Gui::instance()->now([&] {
+        auto* e = qobject_cast<QLineEdit*>(qtui::Gui::instance()->widget(w.id(), Editor));
+        auto* t = qobject_cast<QTreeWidget*>(qtui::Gui::instance()->widget(w.id(), List));
+        if (!e || !t || !e->isVisible() || !e->hasFocus()) return;
+        QRect cell = t->visualItemRect(t->topLevelItem(static_cast<int>(row - 1)));
+        cell.setLeft(t->header()->sectionViewportPosition(static_cast<int>(column - 1)));
+        cell.setWidth(t->header()->sectionSize(static_cast<int>(column - 1)));
+        const QPoint middle = e->mapToGlobal(e->rect().center());
+        over = QRect(t->viewport()->mapToGlobal(cell.topLeft()), cell.size()).contains(middle);
+      });
+      return over;
+    });
+    return over;
+  }
+};
+
+TEST(DesktopListEdit, TheEntryOpensOverTheDoubleClickedCellAndEnterStoresWhatWasTyped) {
+  Browse b;
+  ASSERT_TRUE(b.d.doubleClick(b.w, List, 2, 2));
+  ASSERT_TRUE(b.editorOver(2, 2));
+  ASSERT_TRUE(b.d.typeKeys(b.w, 0, "zwei"));
+  ASSERT_TRUE(b.d.key(b.w, 0, EnterKey));
+  ASSERT_TRUE(b.d.waitUntil([&] { return b.rows() == std::vector<std::string>{"two=zwei"}; }));
+  EXPECT_EQ(CLIP(b.w.cell(List, 2, 2)), "zwei");
+  EXPECT_EQ(b.w.get(Editor, PROP_Visible), "");
+}
+
+// A touched entry is stored by Enter though nothing was typed; an untouched one is not.
+TEST(DesktopListEdit, EnterStoresATouchedEntryThatWasNotTypedInto) {
+  for (bool touch : {true, false}) {
+    SCOPED_TRACE(touch);
+    Browse b;
+    b.touch = touch;
+    ASSERT_TRUE(b.d.doubleClick(b.w, List, 1, 2));
+    ASSERT_TRUE(b.editorOver(1, 2));
+    ASSERT_TRUE(b.d.key(b.w, 0, EnterKey));
+    if (touch) ASSERT_TRUE(b.d.waitUntil([&] { return b.rows() == std::vector<std::string>{"one=un"}; }));
+    else EXPECT_TRUE(b.rows().empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A list whose first column carries its cells' colours and whose second is a tree.
+TEST(DesktopList, CellColoursAndTreeLevelsAreDrawn) {
+  enum { Tree = 1 };
+  struct Node {
+    String<10> name;
+    long text = COLOR_None, background = COLOR_None, selectedText = COLOR_None, selectedBackground = COLOR_None;
+    String<10> node;
+    long level = 1;
+  };
+  qtui::GuiTestDriver d;
+  long t = d.start("Tree", [] {
+    Queue<Node> q(&Node::name, &Node::text, &Node::background, &Node::selectedText, &Node::selectedBackground,
+                  &Node::node, &Node::level);
+    for (auto [name, bg, level] : {std::tuple{"a", COLOR_None, 1L}, {"b", 0x00FF00L, 2L}, {"c", COLOR_None, -2L},
+                                   {"d", COLOR_None, 3L}, {"e", COLOR_None, 1L}}) {
+      q.name = name;
+      q.node = name;
+      q.background = bg;
+      q.text = bg == COLOR_None ? COLOR_None : 0x0000FFL;
+      q.selectedBackground = bg == COLOR_None ? COLOR_None : 0xFF0000L;
+      q.level = level;
+      q.ADD();
+    }
+    Window win(WINDOW("Tree").at(0, 0, 200, 100).controls({
+        LIST(Tree).at(4, 4, 190, 90).from(q).format("60L*~Name~@s10@80LT~Node~@s10@"),
+    }));
+    win.OPEN();
+    while (win.ACCEPT()) {
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Tree");
+  ASSERT_TRUE(w);
+  struct Seen {
+    QColor text, background, selectedBackground, drawn;
+    std::vector<long> levels;
+    std::vector<bool> children;
+  } seen;
+  qtui::Gui::instance()->now([&] {
+    auto* tw = qobject_cast<QTreeWidget*>(qtui::Gui::instance()->widget(w.id(), Tree));
+    ASSERT_TRUE(tw && tw->topLevelItemCount() == 5);
+    QTreeWidgetItem* b = tw->topLevelItem(1);
+    seen.text = b->foreground(0).color();
+    seen.background = b->background(0).color();
+    seen.selectedBackground = b->data(0, Qt::UserRole + 4).value<QColor>();
+    // Right of the cell's text, as the screen shows it.
+    const QRect cell = tw->visualItemRect(b);
+    const QImage shot = tw->viewport()->grab().toImage();
+    seen.drawn = shot.pixelColor(tw->header()->sectionSize(0) - 3, cell.center().y());
+    for (int i = 0; i < 5; ++i) {
+      seen.levels.push_back(tw->topLevelItem(i)->data(1, Qt::UserRole + 1).toLongLong());
+      seen.children.push_back(tw->topLevelItem(i)->data(1, Qt::UserRole + 2).toBool());
+    }
+  });
+  EXPECT_EQ(seen.text, QColor(255, 0, 0));
+  EXPECT_EQ(seen.background, QColor(0, 255, 0));
+  EXPECT_EQ(seen.selectedBackground, QColor(0, 0, 255));
+  EXPECT_EQ(seen.drawn, QColor(0, 255, 0));
+  EXPECT_EQ(seen.levels, (std::vector<long>{1, 2, -2, 3, 1}));
+  EXPECT_EQ(seen.children, (std::vector<bool>{true, false, true, false, false}));
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+}  // namespace
