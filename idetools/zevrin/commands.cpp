@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "idetools/vxcl/envvar.h"
 #include "idetools/zevrin/zevrin.h"
 #include "platform/rt/string.h"
 #include "platform/win/shell.h"
@@ -11,10 +12,8 @@
 namespace zevrin {
 namespace {
 
-constexpr const char* kErrorMark = "ERROR ********* ";
-
 std::string systemError(win::DWORD code) {
-  return kErrorMark + std::to_string(code) + ": " + win::systemErrorText(code);
+  return std::string(kErrorMark) + std::to_string(code) + ": " + win::systemErrorText(code);
 }
 
 // A close request that the target has not taken by then is reported.
@@ -37,12 +36,15 @@ void Run::ExecCommand() {
       {"BRINGTOFRONT", {&Run::windowCommand, true}},
       {"CLOSE", {&Run::windowCommand, true}},
       {"COMMENT", {nullptr, true}},
+      {"ENV", {&Run::environmentCommand, true}},
+      {"ENVIRONMENT", {&Run::environmentCommand, true}},
       {"MENU", {&Run::menuCommand, true}},
       {"RED", {&Run::AddRedPath, true}},
       {"RESETLOG", {nullptr, false}},
       {"RUN", {&Run::runProgram, true}},
       {"SENDMESSAGE", {&Run::windowCommand, true}},
       {"SHOWWINDOW", {&Run::windowCommand, true}},
+      {"TEMPLATE", {&Run::RegisterTemplate, true}},
   };
   auto it = commands.find(rt::CLIP(cmd.word));
   if (it == commands.end()) ShowUsage();
@@ -90,6 +92,13 @@ void Run::windowCommand() {
                                   &answer))
       writeErrorLine(systemError(win::GetLastError()));
   }
+}
+
+void Run::environmentCommand() {
+  require({&cmd.p1, &cmd.p2});
+  std::string error;
+  if (vxcl::appendToEnvironment(rt::CLIP(cmd.p1), rt::CLIP(cmd.p2), error) == vxcl::EnvResult::Failed)
+    writeErrorLine(std::string(kErrorMark) + error);
 }
 
 // The whole of P1 names the program or document.

@@ -1,5 +1,7 @@
 // The commands that change the installed IDE's files: a path in the
 // redirection file (RED) and an accessory menu item in the IDE INI (MENU).
+// The wait for the IDE to close before MENU writes is in template.cpp, with
+// the other talk to the running IDE.
 
 #include <algorithm>
 #include <string>
@@ -22,8 +24,7 @@ constexpr std::size_t kMenuTextSize = 1024;
 bool Run::putIni(std::string_view section, std::string_view entry, std::optional<std::string_view> value,
                  std::string_view file) {
   if (rt::PUTINI(section, entry, value, file)) return true;
-  writeErrorLine("ERROR ********* " + std::to_string(rt::ERRORCODE()) + ": " + rt::ERROR() + " (" +
-                 std::string(file) + ")");
+  writeErrorLine(runtimeError() + " (" + std::string(file) + ")");
   return false;
 }
 
@@ -36,12 +37,6 @@ void Run::AddRedPath() {
   std::string value = rt::CLIP(rt::GETINI(section, entry, "", ide.redFile));
   if (rt::UPPER(value).find(rt::UPPER(path)) != std::string::npos) return;
   putIni(section, entry, value.empty() ? path : value + "; " + path, ide.redFile);
-}
-
-void Run::menuCommand() {
-  require({&cmd.p1, &cmd.p2, &cmd.p3, &cmd.p4});
-  IdeFacts ide = FindIde(cmd.p4);
-  AddAccessoryMenu(ide);
 }
 
 void Run::AddAccessoryMenu(const IdeFacts& ide) {

@@ -2,6 +2,7 @@
 //
 //   zevrin WORD [P1 [P2 [P3 [P4]]]]
 //   zevrin INI [file [remove]]
+//   zevrin --help | --version | WORD --help
 //
 // On the desktop when there is a display; headless otherwise (LM_BACKEND=headless),
 // where each box is answered with its default button and its text goes to
@@ -42,6 +43,19 @@ class StandardErrorResponder : public rt::Responder {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  auto asks = [&](std::size_t i, const char* a, const char* b) { return args.size() > i && (args[i] == a || args[i] == b); };
+  if (asks(0, "--help", "-h")) {
+    std::printf("%s", zevrin::usageText().c_str());
+    return 0;
+  }
+  if (asks(0, "--version", "-V")) {
+    std::printf("zevrin 2.12\n");
+    return 0;
+  }
+  if (asks(1, "--help", "-h") && !zevrin::usageText(args[0]).empty()) {
+    std::printf("%s", zevrin::usageText(args[0]).c_str());
+    return 0;
+  }
 #ifdef LM_ZEVRIN_X11
   win::addWindowProvider(win::x11WindowProvider(), win::kX11WindowRank);
 #endif

@@ -5,11 +5,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "idetools/zevrin/zevrin.h"
 #include "platform/rt/date.h"
+#include "platform/rt/error.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
@@ -60,7 +62,30 @@ constexpr const char* kUsageLines[] = {
 
 }  // namespace
 
+std::string usageText(std::string_view word) {
+  std::string text, wanted = rt::UPPER(word);
+  for (const char* line : kUsageLines) {
+    std::string_view l(line);
+    if (!wanted.empty() && l.rfind("  Zevrin " + wanted + " ", 0) != 0) continue;
+    text += std::string(l) + "\n";
+  }
+  return text;
+}
+
 std::string logFile() { return win::logFolder() + "/Zevrin.log"; }
+
+long listLength(std::string_view file) {
+  return static_cast<long>(rt::toNumber(rt::GETINI("Zevrin", "NumCommands", "0", file)));
+}
+
+Command listCommand(std::string_view file, long number) {
+  std::string section = number > 0 ? "Zevrin" + std::to_string(number) : "Zevrin";
+  auto entry = [&](int i) { return field(rt::GETINI(section, "Command" + std::to_string(i), "", file), kParamSize); };
+  // Words from a list are taken as the command line takes them.
+  return Command{rt::UPPER(entry(1)), entry(2), entry(3), entry(4), entry(5)};
+}
+
+std::string runtimeError() { return kErrorMark + std::to_string(rt::ERRORCODE()) + ": " + rt::ERROR(); }
 
 int Run::RunZevrinCommands(const std::vector<std::string>& args) {
   cmd = Command{};
@@ -87,20 +112,13 @@ int Run::RunZevrinCommands(const std::vector<std::string>& args) {
     list = named;
     remove = rt::LOWER(rt::CLIP(arg(args, 2))) == "remove";
   }
-  long n = static_cast<long>(rt::toNumber(rt::GETINI("Zevrin", "NumCommands", "0", list)));
-  auto read = [&](const std::string& section) {
-    auto entry = [&](int i) { return field(rt::GETINI(section, "Command" + std::to_string(i), "", list), kParamSize); };
-    // Words from a list are taken as the command line takes them.
-    cmd = Command{rt::UPPER(entry(1)), entry(2), entry(3), entry(4), entry(5)};
+  long n = listLength(list);
+  for (long i = n > 0 ? 1 : 0; i <= std::max(n, 0L); ++i) {
+    cmd = listCommand(list, i);
     ExecCommand();
-  };
-  if (n > 0) {
-    for (long i = 1; i <= n; ++i) read("Zevrin" + std::to_string(i));
-  } else {
-    read("Zevrin");
   }
   if (remove && !rt::REMOVE(list)) {
-    writeErrorLine("ERROR ********* " + std::to_string(rt::ERRORCODE()) + ": " + rt::ERROR() + " (" + list + ")");
+    writeErrorLine(runtimeError() + " (" + list + ")");
   }
   return failed_ ? kFailed : 0;
 }

@@ -70,19 +70,39 @@ class Run {
   void appendLog(std::string_view message, bool fresh = false);
   void windowCommand();
   void runProgram();
+  void environmentCommand();
   void AddRedPath();
   void menuCommand();
   void AddAccessoryMenu(const IdeFacts& ide);
+  void RegisterTemplate();
+  void templateOffer(const std::string& bin, const std::string& name);
+  void registerByDde(const IdeFacts& ide);
   // The usage box when any of the named parameters is blank.
   void require(std::initializer_list<const std::string*> params);
   // PUTINI, with an error line when the file cannot be written.
   bool putIni(std::string_view section, std::string_view entry, std::optional<std::string_view> value,
               std::string_view file);
 
+  bool offerAllowed_ = true;  // the failed-registration offer comes at most once a run
   bool failed_ = false;
 };
 
+// A command-list INI file: how many command sections it has ([Zevrin]
+// NumCommands; 0 or less: the single command of [Zevrin]), and the command
+// of section number ([Zevrin1] ...; 0: [Zevrin]), its word upper-cased and
+// each field cut to 255 characters.
+long listLength(std::string_view file);
+Command listCommand(std::string_view file, long number);
+
+// The usage box's lines, one a line; with a word, only those that show it
+// (empty when no command has that word).
+std::string usageText(std::string_view word = {});
+
 // Zevrin.log's place on this disk.
 std::string logFile();
+
+// How an error line starts, and the one for the runtime's last error.
+inline constexpr const char* kErrorMark = "ERROR ********* ";
+std::string runtimeError();
 
 }  // namespace zevrin

@@ -2,6 +2,7 @@
 
 #include "idetools/zevrin/zevrin_fixture.h"
 #include "platform/rt/ini.h"
+#include "platform/win/registry.h"
 
 namespace {
 
@@ -65,6 +66,24 @@ TEST_F(IdeCommands, MenuReplacesByTagAndPutsHelpFirst) {
   EXPECT_EQ(app("tool"), "C:\\C60\\Bin\\tool.exe");
   EXPECT_EQ(app("MAN"), "C:\\C60\\Doc\\manual.pdf");
   EXPECT_EQ(app("ZETA"), "zeta.exe");
+}
+
+// The environment command is VXCL's; Zevrin logs it first and requires both parameters.
+TEST_F(IdeCommands, EnvAddsTheValueToTheSystemVariableOnce) {
+  EXPECT_EQ(zevrin({"ENV", "LMTOOLS", "C:\\Tools"}), 0);
+  EXPECT_EQ(zevrin({"environment", "lmtools", "c:\\tools"}), 0);
+  EXPECT_EQ(zevrin({"ENV", "LMTOOLS"}), zevrin::kUsage);
+  win::HKEY key;
+  ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                               0, win::KEY_QUERY_VALUE, &key),
+            0);
+  char data[64] = {};
+  win::DWORD size = sizeof data;
+  EXPECT_EQ(win::RegQueryValueExA(key, "LMTOOLS", nullptr, nullptr, reinterpret_cast<unsigned char*>(data), &size), 0);
+  win::RegCloseKey(key);
+  EXPECT_STREQ(data, "C:\\Tools");
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"ENV LMTOOLS C:\\Tools  ", "ENVIRONMENT lmtools c:\\tools  ",
+                                                  "ENV LMTOOLS   ", "Invalid Command - ENV LMTOOLS   "}));
 }
 
 }  // namespace
