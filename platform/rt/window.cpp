@@ -19,8 +19,11 @@ namespace detail {
 
 std::atomic<std::uint64_t> gWindowIds{0};
 
+// window_provider.cpp: the operating system's window search sees these windows.
+void registerModelWindows();
+
 Registry& registry() {
-  static Registry* r = new Registry;
+  static Registry* r = (registerModelWindows(), new Registry);
   return *r;
 }
 

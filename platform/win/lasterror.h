@@ -3,6 +3,7 @@
 // layer report it.
 
 #include <cstdint>
+#include <string>
 
 namespace win {
 
@@ -16,5 +17,9 @@ inline constexpr DWORD ERROR_BADDB = 1009;
 
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+// The system's text for an error code, as FormatMessage gives it
+// ("Access is denied."); "Error N" for a code it has no text for.
+std::string systemErrorText(DWORD code);
 
 }  // namespace win

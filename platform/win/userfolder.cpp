@@ -12,14 +12,19 @@ std::string envOr(const char* name, const std::string& fallback) {
   return (v && *v) ? std::string(v) : fallback;
 }
 
-}  // namespace
-
-std::string userFolder() {
+// $LM_HOME, else $XDG_.../lingmark, made on first use.
+std::string lingmarkFolder(const char* xdgVariable, const char* underHome) {
   std::string home = envOr("HOME", "/tmp");
-  std::string dir = envOr("LM_HOME", envOr("XDG_CONFIG_HOME", home + "/.config") + "/lingmark");
+  std::string dir = envOr("LM_HOME", envOr(xdgVariable, home + underHome) + "/lingmark");
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir;
 }
+
+}  // namespace
+
+std::string userFolder() { return lingmarkFolder("XDG_CONFIG_HOME", "/.config"); }
+
+std::string logFolder() { return lingmarkFolder("XDG_STATE_HOME", "/.local/state"); }
 
 }  // namespace win

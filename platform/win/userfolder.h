@@ -10,4 +10,9 @@ namespace win {
 
 std::string userFolder();
 
+// The per-user folder for logs that would otherwise sit beside a program
+// (often read-only): $LM_HOME, else $XDG_STATE_HOME/lingmark, else
+// ~/.local/state/lingmark. Created on first use.
+std::string logFolder();
+
 }  // namespace win

@@ -1,0 +1,166 @@
+// The frame of a run: the command line, the command lists of an INI file,
+// the log and the usage box.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "idetools/zevrin/zevrin.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/ini.h"
+#include "platform/rt/message.h"
+#include "platform/rt/path.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/string.h"
+#include "platform/win/userfolder.h"
+
+namespace zevrin {
+namespace {
+
+constexpr std::size_t kParamSize = 255;
+constexpr std::size_t kLogEntrySize = 1024;
+constexpr const char* kDefaultList = "Zevrin.Ini";
+
+std::string field(std::string_view s, std::size_t size) { return std::string(s.substr(0, size)); }
+
+std::string arg(const std::vector<std::string>& args, std::size_t i) {
+  return i < args.size() ? field(args[i], kParamSize) : std::string();
+}
+
+// The usage box: one line per command, then examples.
+constexpr const char* kUsageLines[] = {
+    "Zevrin version 2.12, by Vemranox: IDE set-up commands for installers",
+    "",
+    "To use:",
+    "  Zevrin BRINGTOFRONT \"Program Title\"",
+    "  Zevrin COMMENT \"Comment\"",
+    "  Zevrin CLOSE \"Program Title\" Force",
+    "  Zevrin ENV <Var> <Value>",
+    "  Zevrin INI <ininame> REMOVE",
+    "  Zevrin MENU \"Menu Item\" \"Tag\" \"Program Name\" <ClarionVersion>",
+    "  Zevrin RED <Section> <Item> <Path> <ClarionVersion>",
+    "  Zevrin RESETLOG ",
+    "  Zevrin RUN \"Program Command Line\"",
+    "  Zevrin SENDMESSAGE \"Program Title\" <WM_Message> <Param1> <Param2>",
+    "  Zevrin TEMPLATE \"template.Tpl\" <ClarionVersion>",
+    "",
+    "Examples: ",
+    "  Zevrin CLOSE \"Untitled - Notepad\" 0",
+    "  Zevrin ENV PATH C:\\Tools\\Bin",
+    "  Zevrin INI Setup.ini REMOVE",
+    "  Zevrin MENU \"Tools/My Tool\" MYTOOL \"\\:root\\Bin\\MyTool.exe\" 60",
+    "  Zevrin MENU \"Help/My Tool Help\" MYHELP \"\\:root\\Bin\\MyTool.chm\" 60",
+    "  Zevrin RED Common *.tpl \"\\:root\\MyTemplates\" 60",
+    "  Zevrin SENDMESSAGE \"Untitled - Notepad\" 16 0 0",
+    "  Zevrin TEMPLATE \"\\:root\\MyTemplates\\MyChain.tpl\" 60",
+};
+
+}  // namespace
+
+std::string usageText(std::string_view word) {
+  std::string text, wanted = rt::UPPER(word);
+  for (const char* line : kUsageLines) {
+    std::string_view l(line);
+    if (!wanted.empty() && l.rfind("  Zevrin " + wanted + " ", 0) != 0) continue;
+    text += std::string(l) + "\n";
+  }
+  return text;
+}
+
+std::string logFile() { return win::logFolder() + "/Zevrin.log"; }
+
+long listLength(std::string_view file) {
+  return static_cast<long>(rt::toNumber(rt::GETINI("Zevrin", "NumCommands", "0", file)));
+}
+
+Command listCommand(std::string_view file, long number) {
+  std::string section = number > 0 ? "Zevrin" + std::to_string(number) : "Zevrin";
+  auto entry = [&](int i) { return field(rt::GETINI(section, "Command" + std::to_string(i), "", file), kParamSize); };
+  // Words from a list are taken as the command line takes them.
+  return Command{rt::UPPER(entry(1)), entry(2), entry(3), entry(4), entry(5)};
+}
+
+std::string runtimeError() { return kErrorMark + std::to_string(rt::ERRORCODE()) + ": " + rt::ERROR(); }
+
+int Run::RunZevrinCommands(const std::vector<std::string>& args) {
+  cmd = Command{};
+  cmd.word = rt::UPPER(arg(args, 0));
+  if (rt::CLIP(cmd.word) != "INI") {
+    cmd.p1 = arg(args, 1);
+    cmd.p2 = arg(args, 2);
+    cmd.p3 = arg(args, 3);
+    cmd.p4 = arg(args, 4);
+    ExecCommand();
+    return failed_ ? kFailed : 0;
+  }
+
+  std::string named = rt::CLIP(arg(args, 1));
+  std::string list = kDefaultList;
+  bool remove = false;
+  if (!named.empty()) {
+    // A list file that is not there is a mistake, not a wish for the default list.
+    if (!rt::EXISTS(named)) {
+      cmd.p1 = arg(args, 1);
+      cmd.p2 = arg(args, 2);
+      ShowUsage();
+    }
+    list = named;
+    remove = rt::LOWER(rt::CLIP(arg(args, 2))) == "remove";
+  }
+  long n = listLength(list);
+  for (long i = n > 0 ? 1 : 0; i <= std::max(n, 0L); ++i) {
+    cmd = listCommand(list, i);
+    ExecCommand();
+  }
+  if (remove && !rt::REMOVE(list)) {
+    writeErrorLine(runtimeError() + " (" + list + ")");
+  }
+  return failed_ ? kFailed : 0;
+}
+
+void Run::appendLog(std::string_view message, bool fresh) {
+  std::string line = rt::CLIP(rt::FORMAT(rt::TODAY(), "@D2")) + " - " + rt::CLIP(rt::FORMAT(rt::CLOCK(), "@T3"));
+  for (const std::string* p : {&cmd.word, &cmd.p1, &cmd.p2, &cmd.p3}) line += " " + rt::CLIP(*p);
+  line += " " + rt::CLIP(message);
+  line = field(line, kLogEntrySize) + "\r\n";
+  std::string path = logFile();
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (fresh ? O_TRUNC : 0), 0644);
+  if (fd < 0) return;
+  // Another program writing the log: this line is left out, as a log held
+  // open elsewhere is, rather than mixed into that program's lines.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (::write(fd, line.data(), line.size()) < 0) {
+      // A log that cannot be written is no reason to stop the command.
+    }
+  }
+  ::close(fd);
+}
+
+void Run::WriteLogLine() { appendLog(logMessage); }
+
+void Run::writeErrorLine(std::string_view error) {
+  failed_ = true;
+  appendLog(error);
+  // Whoever ran it from a shell learns why it failed without the log.
+  std::fprintf(stderr, "zevrin: %s %s: %s\n", rt::CLIP(cmd.word).c_str(), rt::CLIP(cmd.p1).c_str(),
+               std::string(error).c_str());
+}
+
+void Run::ShowUsage() {
+  std::string text;
+  for (const char* line : kUsageLines) text += std::string(text.empty() ? "" : "|") + line;
+  rt::MESSAGE(text, "Zevrin", std::nullopt, rt::BUTTON_OK);
+  std::string said = "Your Command was| Zevrin " + rt::CLIP(cmd.word);
+  for (const std::string* p : {&cmd.p1, &cmd.p2, &cmd.p3}) said += " " + rt::CLIP(*p);
+  rt::MESSAGE(said, "Zevrin", std::nullopt, rt::BUTTON_OK);
+  cmd.word = "Invalid Command - " + cmd.word;
+  WriteLogLine();
+  rt::HALT(kUsage);
+}
+
+}  // namespace zevrin

@@ -1,0 +1,89 @@
+// IDE discovery, the redirection file (RED) and the accessory menu (MENU).
+
+#include "idetools/zevrin/zevrin_fixture.h"
+#include "platform/rt/ini.h"
+#include "platform/win/registry.h"
+
+namespace {
+
+using IdeCommands = ZevrinTest;
+
+TEST_F(IdeCommands, DiscoveryComparesTheWholeVersion) {
+  writeFile(dir + "/home/WIN.INI",
+            "[Clarion 5.5  Enterprise Edition]\r\nRoot=C:\\C55\\\r\nexename=C55EE\r\n"
+            "[Cw 20]\r\nroot=C:\\CW20\r\nexename=CW\r\n"
+            "[Clarion 4]\r\nroot=C:\\C4\r\n");
+  const struct {
+    const char* version;
+    const char* redFile;  // blank: the run ends with the box
+    const char* box;
+  } cases[] = {
+      {"5.5", "C:\\C55\\Bin\\Clarion5.red", ""},  // neither C55EE.red nor C55PE.red there
+      {"55", "C:\\C55\\Bin\\Clarion5.red", ""},
+      {"2.0", "C:\\CW20\\Bin\\Cw20.red", ""},  // from the plain section, given a trailing "\"
+      {"6.0", "", "Zevrin: Zevrin : Unknown Clarion Version [6.0]"},
+      {"4", "", "Installation Warning: [Clarion4] Zevrin: Exe File Name not found: "},
+  };
+  for (const auto& c : cases) {
+    driver->dialogs().clear();
+    zevrin::IdeFacts ide;
+    int halted = 0;
+    try {
+      ide = zevrin::FindIde(c.version);
+    } catch (const rt::Halt& h) {
+      halted = h.code;
+    }
+    EXPECT_EQ(ide.redFile, c.redFile) << c.version;
+    EXPECT_EQ(halted, *c.box ? zevrin::kFailed : 0) << c.version;
+    EXPECT_EQ(boxes(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.version;
+  }
+}
+
+TEST_F(IdeCommands, RedAddsAPathOnce) {
+  installIde();
+  // Without the edition's file the version's other one is used.
+  writeFile(ideFile("C60PE.red"), "[Common]\r\n*.tpl=.; %ROOT%\\template\r\n");
+  EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "\\:ROOT\\Mine", "60"}), 0);
+  EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "%root%\\MINE", "60"}), 0);  // already there in other case
+  EXPECT_EQ(zevrin({"RED", "Debug32", "*.lib", "\\:root\\lib32", "60"}), 0);
+  EXPECT_EQ(readFile(ideFile("C60PE.red")),
+            "[Common]\r\n*.tpl=.; %ROOT%\\template; %ROOT%\\Mine\r\n[Debug32]\r\n*.lib=%ROOT%\\lib32\r\n");
+}
+
+TEST_F(IdeCommands, MenuReplacesByTagAndPutsHelpFirst) {
+  installIde();
+  writeFile(ideFile("C60EE.ini"),
+            "[User Menus]\r\n1=Tools/Zeta|ZETA\r\n2=&Accessories/Tool|TOOL\r\n"
+            "[User Applications]\r\nZETA=zeta.exe\r\nTOOL=old.exe\r\n");
+  EXPECT_EQ(zevrin({"MENU", "New Tool", "tool", "\\:ROOT\\Bin\\tool.exe", "60"}), 0);
+  EXPECT_EQ(zevrin({"MENU", "Help/Manual", "MAN", "\\:root\\Doc\\manual.pdf", "60"}), 0);
+  auto menu = [&](const char* n) { return rt::GETINI("User Menus", n, "", "C:\\C60\\Bin\\C60EE.ini"); };
+  auto app = [&](const char* n) { return rt::GETINI("User Applications", n, "", "C:\\C60\\Bin\\C60EE.ini"); };
+  EXPECT_EQ(menu("1"), "A&ccessories/Help/Manual|MAN");
+  EXPECT_EQ(menu("2"), "A&ccessories/New Tool|tool");
+  EXPECT_EQ(menu("3"), "Tools/Zeta|ZETA");
+  EXPECT_EQ(menu("4"), "");
+  EXPECT_EQ(app("tool"), "C:\\C60\\Bin\\tool.exe");
+  EXPECT_EQ(app("MAN"), "C:\\C60\\Doc\\manual.pdf");
+  EXPECT_EQ(app("ZETA"), "zeta.exe");
+}
+
+// The environment command is VXCL's; Zevrin logs it first and requires both parameters.
+TEST_F(IdeCommands, EnvAddsTheValueToTheSystemVariableOnce) {
+  EXPECT_EQ(zevrin({"ENV", "LMTOOLS", "C:\\Tools"}), 0);
+  EXPECT_EQ(zevrin({"environment", "lmtools", "c:\\tools"}), 0);
+  EXPECT_EQ(zevrin({"ENV", "LMTOOLS"}), zevrin::kUsage);
+  win::HKEY key;
+  ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                               0, win::KEY_QUERY_VALUE, &key),
+            0);
+  char data[64] = {};
+  win::DWORD size = sizeof data;
+  EXPECT_EQ(win::RegQueryValueExA(key, "LMTOOLS", nullptr, nullptr, reinterpret_cast<unsigned char*>(data), &size), 0);
+  win::RegCloseKey(key);
+  EXPECT_STREQ(data, "C:\\Tools");
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"ENV LMTOOLS C:\\Tools  ", "ENVIRONMENT lmtools c:\\tools  ",
+                                                  "ENV LMTOOLS   ", "Invalid Command - ENV LMTOOLS   "}));
+}
+
+}  // namespace

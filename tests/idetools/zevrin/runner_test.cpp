@@ -1,0 +1,85 @@
+// The command line, command lists from an INI file, the log and the usage box.
+
+#include <filesystem>
+
+#include "idetools/zevrin/zevrin_fixture.h"
+
+namespace {
+
+using Runner = ZevrinTest;
+
+TEST_F(Runner, CommandLineWordIsUpperCasedAndTheLogKeepsThreeParameters) {
+  EXPECT_EQ(zevrin({"comment", "one", "two", "three", "four"}), 0);
+  EXPECT_EQ(zevrin({"Comment", "again"}), 0);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"COMMENT one two three ", "COMMENT again   "}));
+  // RESETLOG starts a new log that holds its own line only.
+  EXPECT_EQ(zevrin({"RESETLOG"}), 0);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"RESETLOG    "}));
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Runner, ListFileRunsEachSectionInOrderAndIsRemovedAfterTheLast) {
+  writeFile("setup.ini",
+            "[Zevrin]\r\nNumCommands=2\r\n"
+            "[Zevrin1]\r\nCommand1=comment\r\nCommand2=first\r\n"
+            "[Zevrin2]\r\nCommand1=COMMENT\r\nCommand2=second\r\nCommand3=x\r\n");
+  EXPECT_EQ(zevrin({"ini", "setup.ini", "REMOVE"}), 0);
+  // Words from a list are upper-cased as the command line's are.
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"COMMENT first   ", "COMMENT second x  "}));
+  EXPECT_FALSE(std::filesystem::exists("setup.ini"));
+}
+
+TEST_F(Runner, WithoutSectionsTheSingleCommandOfTheDefaultListRuns) {
+  writeFile("Zevrin.Ini", "[Zevrin]\r\nCommand1=COMMENT\r\nCommand2=only\r\n");
+  EXPECT_EQ(zevrin({"INI"}), 0);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"COMMENT only   "}));
+  EXPECT_TRUE(std::filesystem::exists("Zevrin.Ini"));
+}
+
+TEST_F(Runner, AnInvalidCommandInAListEndsTheRunAndKeepsTheList) {
+  writeFile("setup.ini",
+            "[Zevrin]\r\nNumCommands=3\r\n"
+            "[Zevrin1]\r\nCommand1=COMMENT\r\nCommand2=before\r\n"
+            "[Zevrin2]\r\nCommand1=BOGUS\r\nCommand2=p1\r\n"
+            "[Zevrin3]\r\nCommand1=COMMENT\r\nCommand2=after\r\n");
+  EXPECT_EQ(zevrin({"INI", "setup.ini", "remove"}), zevrin::kUsage);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"COMMENT before   ", "Invalid Command - BOGUS p1   "}));
+  EXPECT_TRUE(std::filesystem::exists("setup.ini"));
+  auto shown = boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("|To use:|  Zevrin BRINGTOFRONT \"Program Title\"|"), std::string::npos);
+  EXPECT_EQ(shown[1], "Zevrin: Your Command was| Zevrin BOGUS p1  ");
+}
+
+TEST_F(Runner, AMistypedListNameShowsTheUsageBoxInsteadOfRunningTheDefaultList) {
+  writeFile("Zevrin.Ini", "[Zevrin]\r\nCommand1=COMMENT\r\nCommand2=default\r\n");
+  EXPECT_EQ(zevrin({"INI", "stup.ini", "remove"}), zevrin::kUsage);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"Invalid Command - INI stup.ini remove  "}));
+  EXPECT_TRUE(std::filesystem::exists("Zevrin.Ini"));
+}
+
+// Each command's own required parameters; a blank one shows the usage box
+// after the command's log line.
+TEST_F(Runner, BlankRequiredParametersShowTheUsageBox) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"BRINGTOFRONT", ""},
+      {"CLOSE", "", "1"},  // a blank title must never reach a window
+      {"CLOSE", "Some Title"},
+      {"SENDMESSAGE", "Some Title"},
+      {"SHOWWINDOW", "Some Title", "maximised"},  // no number, not a hidden window
+      {"SHOWWINDOW", "Some Title", "12"},
+      {"RUN", "  "},
+      {"RED", "Common", "*.tpl", "", "60"},
+      {"MENU", "Tool", "TOOL", "tool.exe"},
+      {"NOSUCHWORD"},
+  };
+  for (const auto& args : cases) {
+    std::filesystem::remove(zevrin::logFile());
+    EXPECT_EQ(zevrin(args), zevrin::kUsage) << args[0];
+    auto lines = logLines();
+    ASSERT_FALSE(lines.empty()) << args[0];
+    EXPECT_EQ(lines.back().rfind("Invalid Command - " + args[0], 0), 0u) << lines.back();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// TEMPLATE and MENU against the stand-in IDE, which answers the IDE's DDE
+// service and records what reaches it.
+
+#include <filesystem>
+
+#include "idetools/standin.h"
+#include "idetools/zevrin/zevrin_fixture.h"
+#include "platform/rt/ini.h"
+
+namespace {
+
+class TemplateCommand : public ZevrinTest {
+ protected:
+  void SetUp() override {
+    ZevrinTest::SetUp();
+    installIde();
+    // The IDE's executable starts the stand-in, as a compatibility layer
+    // would start the Windows program.
+    writeFile(ideFile("C60EE.exe"), "");
+    setEnv("LM_EXE_LAUNCHER", StandInIde::program());
+    writeFile(ideFile("C60EE.ini"), "[zevrin]\r\n");
+  }
+  // Before the folder that names the stand-in's process goes.
+  void TearDown() override {
+    ide.stop();
+    ZevrinTest::TearDown();
+  }
+  std::string busy() { return rt::GETINI("zevrin", "Busy", "", "C:\\C60\\Bin\\C60EE.ini"); }
+
+  StandInIde ide;
+  const std::string registration = "[RegisterTemplateChain(\"C:\\C60\\Tpl\\mine.tpl\",0)]";
+};
+
+TEST_F(TemplateCommand, StartsTheIdeOnlyWhenNoneAnswers) {
+  writeFile("list.ini",
+            "[Zevrin]\r\nNumCommands=2\r\n"
+            "[Zevrin1]\r\nCommand1=TEMPLATE\r\nCommand2=\\:root\\Tpl\\mine.tpl\r\nCommand3=60\r\n"
+            "[Zevrin2]\r\nCommand1=TEMPLATE\r\nCommand2=\\:root\\Tpl\\mine.tpl\r\nCommand3=60\r\n");
+  EXPECT_EQ(zevrin({"INI", "list.ini"}), 0);
+  EXPECT_EQ(StandInIde::starts(), 1);
+  EXPECT_NE(StandInIde::log().at(0).find(" /n"), std::string::npos);
+  EXPECT_EQ(StandInIde::executed(), (std::vector<std::string>{registration, registration}));
+  EXPECT_EQ(busy(), "");
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(TemplateCommand, RegistersWithTheRunningIde) {
+  ASSERT_TRUE(ide.start());
+  EXPECT_EQ(zevrin({"TEMPLATE", "\\:ROOT\\Tpl\\mine.tpl", "60"}), 0);
+  EXPECT_EQ(StandInIde::starts(), 1);
+  EXPECT_EQ(StandInIde::executed(), (std::vector<std::string>{registration}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"TEMPLATE \\:ROOT\\Tpl\\mine.tpl 60  "}));
+}
+
+TEST_F(TemplateCommand, TheOfferAfterAFailedRegistrationAsksBeforeTouchingAFile) {
+  ASSERT_TRUE(ide.start());
+  writeFile(ideFile("C60EE.ini"), "[zevrin]\r\nBusy=Yes\r\n");
+  writeFile(ideFile("C60EE.dat"), "registry");
+  writeFile(ideFile("C60EE.dat.bak"), "older registry");
+  driver->dialogs().script(rt::BUTTON_NO);
+  EXPECT_EQ(zevrin({"TEMPLATE", "\\:root\\Tpl\\mine.tpl", "60"}), 0);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].rfind("Template Registration: Template registration failed the previous time.|", 0), 0u);
+  EXPECT_EQ(readFile(ideFile("C60EE.dat")), "registry");
+  EXPECT_EQ(readFile(ideFile("C60EE.dat.bak")), "older registry");
+  EXPECT_EQ(busy(), "");
+
+  // Yes sets the registry aside in place of the older copy.
+  writeFile(ideFile("C60EE.ini"), "[zevrin]\r\nBusy=Yes\r\n");
+  driver->dialogs().script(rt::BUTTON_YES);
+  EXPECT_EQ(zevrin({"TEMPLATE", "\\:root\\Tpl\\mine.tpl", "60"}), 0);
+  EXPECT_FALSE(std::filesystem::exists(ideFile("C60EE.dat")));
+  EXPECT_EQ(readFile(ideFile("C60EE.dat.bak")), "registry");
+  EXPECT_EQ(StandInIde::executed().size(), 2u);
+}
+
+TEST_F(TemplateCommand, MenuWaitsForTheIdeToCloseAndCancelEndsTheRun) {
+  ASSERT_TRUE(ide.start());
+  writeFile(ideFile("C60EE.ini"), "[User Menus]\r\n1=Tools/Zeta|ZETA\r\n");
+  // Nobody closes the IDE: six warnings, then one that offers Cancel, its default.
+  EXPECT_EQ(zevrin({"MENU", "Tool", "TOOL", "tool.exe", "60"}), zevrin::kUsage);
+  auto shown = boxes();
+  ASSERT_EQ(shown.size(), 9u);
+  EXPECT_EQ(shown[5], "Installation Warning: You MUST close Clarion in order to update the Accesories Menu! "
+                      "Close Clarion then Click Ok");
+  EXPECT_NE(shown[6].find("or press Cancel to bypass this update."), std::string::npos);
+  EXPECT_EQ(readFile(ideFile("C60EE.ini")), "[User Menus]\r\n1=Tools/Zeta|ZETA\r\n");
+}
+
+}  // namespace
