@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/qt/gui.h"
+#include "platform/qt/print.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window_detail.h"
 
@@ -39,6 +40,11 @@ class DesktopBackend : public rt::Backend {
   bool setClipboard(std::string_view text) override {
     onGui([&] { QGuiApplication::clipboard()->setText(toQt(std::string(text), 0)); });
     return true;
+  }
+  std::optional<rt::PrintResult> print(const rt::PrintJob& job) override {
+    rt::PrintResult r;
+    onGui([&] { r = printPages(job); });
+    return r;
   }
 
  private:

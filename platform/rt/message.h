@@ -21,6 +21,7 @@
 
 #include "platform/rt/anyref.h"
 #include "platform/rt/equates.h"
+#include "platform/rt/report.h"
 #include "platform/rt/window.h"
 
 namespace rt {
@@ -62,6 +63,8 @@ bool FONTDIALOG(std::optional<std::string_view> title, AnyRef typeface, long* si
                 long* style = nullptr, long flag = 0);
 bool FONTDIALOGA(std::optional<std::string_view> title, AnyRef typeface, long* size = nullptr,
                  long* color = nullptr, long* style = nullptr, long* charset = nullptr, long flag = 0);
+// PRINTERDIALOG(title, flag): true when confirmed; the printer chosen is the
+// one reports print on from now on (rt::printer()).
 bool PRINTERDIALOG(std::optional<std::string_view> title = std::nullopt, long flag = 0);
 
 // ---- hooks: procedures with the parameter lists of the functions they replace ----
@@ -121,6 +124,7 @@ struct DialogAnswer {
   std::optional<std::string> file;
   std::optional<long> color;
   std::optional<FontChoice> font;
+  std::optional<Printer> printer;  // PRINTERDIALOG: the printer chosen (unchanged when none)
 };
 
 class Responder {

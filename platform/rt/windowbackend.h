@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rt/report.h"
 #include "platform/rt/window.h"
 
 namespace rt {
@@ -89,6 +90,9 @@ class Backend {
   // text itself.
   virtual std::optional<std::string> clipboard() { return std::nullopt; }
   virtual bool setClipboard(std::string_view /*text*/) { return false; }
+  // Prints a closed report's pages, from the report's thread; nullopt when
+  // the backend does not print (the runtime then writes them to a file).
+  virtual std::optional<PrintResult> print(const PrintJob& /*job*/) { return std::nullopt; }
 };
 
 void setBackend(std::shared_ptr<Backend> b);
