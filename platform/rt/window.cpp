@@ -604,7 +604,7 @@ void Window::setUse(long feq, AnyRef var) {
   std::lock_guard lock(s_->mu);
   if (auto* c = s_->find(feq)) {
     c->use = var;
-    s_->display(*c);
+    s_->display(*c, true);  // a new variable: what was typed for the old one is gone
   }
 }
 

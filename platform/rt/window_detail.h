@@ -92,7 +92,7 @@ struct Control {
   // caret is before character selStart (1-based); characters selStart..selEnd
   // are selected, none when selEnd < selStart.
   long selStart = 1, selEnd = 0;
-  bool edited = false;  // typed into since its value was last accepted
+  bool edited = false;  // typed into since its value was last accepted (PROP:Touched)
   long choice = 0;
   bool toolbar = false;  // declared in the window's toolbar
   std::vector<std::string> items, values;  // a FROM string's items and their #values
@@ -143,6 +143,7 @@ struct WindowState {
   std::string cell(const Control& c, long row, long column) const;
   long items(const Control& c) const;
   bool alerted(long feq, long key) const;
+  bool setCellEditor(Control& list, long column, long editor);
 };
 
 struct ThreadUi {

@@ -329,6 +329,16 @@ struct Actions {
 
   // Moving in a list that has the focus: a list that loads its rows page by
   // page (IMM) is told to scroll; any other moves its highlight.
+  // Left and Right move the highlighted cell of a list with columns along its row.
+  bool columnKey(Control& list, long keycode) {
+    if (keycode != LeftKey && keycode != RightKey) return false;
+    const long n = static_cast<long>(list.format.columns.size());
+    if (n < 2) return false;
+    const long now = static_cast<long>(toNumber(w.get(list.feq, PROP_Column, 0)));
+    list.props[{PROP_Column, 0}] = numberText(static_cast<double>(std::clamp(now + (keycode == LeftKey ? -1 : 1), 1L, n)));
+    return true;
+  }
+
   bool listKey(Control& list, long keycode) {
     long event = 0, row = list.choice;
     const long n = w.items(list);
@@ -373,6 +383,7 @@ struct Actions {
         return;
       }
     }
+    if (f && f->type == CREATE_list && columnKey(*f, k)) return;
     if (f && f->type == CREATE_list && listKey(*f, k)) return;
     if ((k & 0x400) && (k & 0x300) == 0) {
       if (Control* c = accelerator(baseKey(k))) activate(*c);
@@ -412,6 +423,7 @@ struct Actions {
       c->props[{PROPLIST_MouseDownZone, 0}] = numberText(static_cast<double>(in.zone));
     }
     const bool onRow = isListLike(c->type) && in.row > 0 && in.zone == LISTZONE_Field;
+    if (onRow && in.column > 0) c->props[{PROP_Column, 0}] = numberText(static_cast<double>(in.column));
     if (button == MouseRight) {
       // The row under the mouse is highlighted before the key reaches the program.
       if (onRow && in.row != c->choice) emit(EVENT_NewSelection, c->feq).choose = in.row;

@@ -235,6 +235,38 @@ void WindowState::update(Control& c) {
   }
 }
 
+// A list's column gets (or, with 0, loses) the control that edits its cell
+// of the highlighted row: the editor shows over the cell with the focus and
+// its text selected; one taken away hides, forgets what was typed into it
+// and gives the focus back to the list.
+bool WindowState::setCellEditor(Control& list, long column, long editor) {
+  if (column < 1) return false;
+  Control* e = editor ? find(editor) : nullptr;
+  if (editor && (!e || e == &list || e == &self)) return false;
+  const long previous = static_cast<long>(toNumber(raw(list, PROP_Edit, column)));
+  if (previous && previous != editor)
+    if (Control* p = find(previous)) {
+      p->props[{PROP_Hide, 0}] = "1";
+      p->edited = false;
+      display(*p, true);
+      if (focus == previous) {
+        focus = list.feq;
+        ++selections;
+      }
+    }
+  if (!e) {
+    list.props.erase({PROP_Edit, column});
+    return previous != 0;
+  }
+  list.props[{PROP_Edit, column}] = longText(editor);
+  e->props.erase({PROP_Hide, 0});
+  focus = editor;
+  ++selections;
+  e->selStart = 1;
+  e->selEnd = static_cast<long>(e->screen.size());
+  return true;
+}
+
 bool WindowState::alerted(long feq, long key) const {
   auto has = [key](const Control& c) {
     for (auto& [k, v] : c.props)
@@ -265,6 +297,10 @@ std::string WindowState::get(long feq, long prop, long index) const {
     case PROP_Use: return c->use.get();
     case PROP_Selected: return longText(isTextInput(c->type) ? c->selStart : c->choice);
     case PROP_SelEnd: return isTextInput(c->type) ? longText(c->selEnd) : std::string();
+    case PROP_Touched: return c->edited ? "1" : "";
+    case PROP_Column:
+      if (c->type == CREATE_list && !c->props.count({PROP_Column, 0})) return c->format.columns.empty() ? "0" : "1";
+      break;
     case PROP_Items: return longText(items(*c));
     case PROP_Checked:
       return c->type == CREATE_check && compareBlankPadded(c->screen, get(feq, PROP_TrueValue, 0)) == 0 ? "1" : "";
@@ -367,6 +403,12 @@ bool WindowState::set(long feq, long prop, long index, std::string_view value) {
       c->screen = v;
       c->edited = false;
       return true;
+    case PROP_Touched:
+      c->edited = !trimmed(v).empty() && trimmed(v) != "0";
+      return true;
+    case PROP_Edit:
+      if (c->type != CREATE_list) break;
+      return setCellEditor(*c, index, static_cast<long>(toNumber(v)));
     case PROP_Checked:
       c->screen = get(feq, trimmed(v).empty() || trimmed(v) == "0" ? PROP_FalseValue : PROP_TrueValue, 0);
       return true;

@@ -1,0 +1,444 @@
+#include "editor/langfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "editor/lmta.h"
+#include "envutil/vxmsgs.h"
+#include "platform/abc/equates.h"
+#include "platform/rt/error.h"
+#include "platform/rt/event.h"
+#include "platform/rt/message.h"
+#include "platform/rt/path.h"
+#include "platform/rt/system.h"
+#include "platform/rt/window.h"
+#include "translation/dictowner.h"
+
+namespace lmta {
+
+rt::String<255> TypFileName;
+rt::String<255> StrFileName;
+rt::CString<256> DictFileName;
+rt::CString<256> SourceFileName;
+
+TYPFILE_FILE::TYPFILE_FILE() : LangFileOf("TypFile", TypFileName) {}
+STRFILE_FILE::STRFILE_FILE() : LangFileOf("StrFile", StrFileName) {}
+DICTFILE_FILE::DICTFILE_FILE()
+    : FileOf("DictFile", rt::Driver::TopSpeed, rt::Owner | rt::Encrypt | rt::Reclaim | rt::Thread) {
+  bindName([] { return DictFileName.clip(); });
+  bindOwner(lm::dictionaryOwner);
+}
+SOURCEFILE_FILE::SOURCEFILE_FILE() : FileOf("SourceFile", rt::Driver::ASCII, rt::Create | rt::Thread) {
+  bindName([] { return SourceFileName.clip(); });
+}
+
+rt::Threaded<TYPFILE_FILE> TypFile;
+rt::Threaded<STRFILE_FILE> StrFile;
+rt::Threaded<DICTFILE_FILE> DictFile;
+rt::Threaded<SOURCEFILE_FILE> SourceFile;
+
+LangFileQueueType LangFileQueue;
+LangFileQueueType LangFileBackupQueue;
+std::atomic<rt::BYTE> FilterApplied{0};
+LangFileBinding LangFile;
+
+// ---- managers ----
+namespace {
+
+std::atomic<abc::ErrorClass*> gErrors{nullptr};
+
+struct Managers {
+  std::array<abc::FileManager, DataFileCount> access;
+  std::array<abc::RelationManager, DataFileCount> relate;
+};
+thread_local std::unique_ptr<Managers> tManagers;
+
+void setUp(abc::FileManager& m, rt::File& file, const char* display, rt::Key* key, const char* keyName) {
+  m.Init(file, gErrors.load());
+  m.FileNameValue = display;
+  m.LockRecover = 10;
+  if (key) m.AddKey(*key, keyName);
+}
+
+}  // namespace
+
+template <>
+abc::FileManager* ThreadManager<abc::FileManager>::get() const {
+  return tManagers ? &tManagers->access[static_cast<std::size_t>(file_)] : nullptr;
+}
+template <>
+abc::RelationManager* ThreadManager<abc::RelationManager>::get() const {
+  return tManagers ? &tManagers->relate[static_cast<std::size_t>(file_)] : nullptr;
+}
+
+void setDataErrors(abc::ErrorClass* errors) { gErrors = errors; }
+
+void InitDataLayer() {
+  if (tManagers) return;
+  tManagers = std::make_unique<Managers>();
+  auto& a = tManagers->access;
+  setUp(a[0], *TypFile, "TypFile", &TypFile->LookupKey, "Typ:LOOKUPKEY");
+  setUp(a[1], *StrFile, "StrFile", &StrFile->KSource, "STR:KSOURCE");
+  setUp(a[2], *DictFile, "DictFile", &DictFile->LookupKey, "Dct:LookupKey");
+  a[2].Create = false;
+  setUp(a[3], *SourceFile, "SourceFile", nullptr, nullptr);
+  for (std::size_t i = 0; i < a.size(); ++i) tManagers->relate[i].Init(a[i]);
+}
+
+void KillDataLayer() {
+  if (!tManagers) return;
+  for (auto& r : tManagers->relate) r.Kill();
+  for (auto& m : tManagers->access) m.Kill();
+  tManagers.reset();
+}
+
+// ---- the queue ----
+rt::QueueKey<LFQ_RECORD> byLookup() { return rt::by(&LFQ_RECORD::Lookup, &LFQ_RECORD::EntryType); }
+rt::QueueKey<LFQ_RECORD> byReplacement() { return rt::by(&LFQ_RECORD::Replacement, &LFQ_RECORD::EntryType); }
+
+void BackupRowInStep() {
+  LangFileBackupQueue.Lookup = LangFileQueue.Lookup;
+  LangFileBackupQueue.EntryType = LangFileQueue.EntryType;
+  LangFileBackupQueue.GET(byLookup());
+  if (rt::ERRORCODE() != 0) return;
+  LangFileBackupQueue.Replacement = LangFileQueue.Replacement;
+  LangFileBackupQueue.RepHotKey = LangFileQueue.RepHotKey;
+  LangFileBackupQueue.PUT();
+}
+
+namespace {
+struct TypeIcon {
+  const char* type;
+  long icon;
+  const char* file;
+};
+// By icon number; 10 (a question mark) belongs to no type.
+constexpr TypeIcon kIcons[] = {
+    {"STRING", 1, "~STR.ICO"},       {"MENU", 2, "~MENU.ICO"},        {"MENUITEM", 3, "~MENUITEM.ICO"},
+    {"MESSAGE", 4, "~MESSAGE.ICO"},  {"TEXT", 5, "~TEXT.ICO"},        {"TOOLTIP", 6, "~TIP.ICO"},
+    {"WINTITLE", 7, "~WINTITLE.ICO"}, {"LBOXFMT", 8, "~LBOXFMT.ICO"}, {"HELPITEM", 9, "~HELPITEM.ICO"},
+    {"", 10, "~QUEST.ICO"},          {"PICTURE", 11, "~PIC.ICO"},
+};
+}  // namespace
+
+long EntryIcon(std::string_view entryType) {
+  std::string type = rt::UPPER(rt::CLIP(entryType));
+  if (type.empty()) return 0;
+  for (const auto& t : kIcons)
+    if (type == t.type) return t.icon;
+  return 0;
+}
+
+std::string IconFile(long icon) { return icon >= 1 && icon <= 11 ? kIcons[icon - 1].file : ""; }
+
+// ---- the binding ----
+namespace {
+// What a String file's hot keys and entry type stand for: blank on every
+// read, and a write to it is lost.
+template <std::size_t N>
+rt::String<N>& sink() {
+  thread_local rt::String<N> s;
+  s = "";
+  return s;
+}
+}  // namespace
+
+std::string LangFileBinding::name() const {
+  return layout_ == StringLayout ? StrFileName.clip() : TypFileName.clip();
+}
+
+void LangFileBinding::bind(rt::BYTE layout, std::string_view fileName) {
+  rt::CLEAR(*TypFile);
+  TypFileName = fileName;
+  StrFileName = fileName;
+  layout_ = layout;
+}
+
+void LangFileBinding::clear() {
+  if (layout_ != 0) rt::CLOSE(file());
+  layout_ = 0;
+}
+
+rt::File& LangFileBinding::file() const {
+  if (layout_ == StringLayout) return *StrFile;
+  return *TypFile;
+}
+rt::String<255>& LangFileBinding::Lookup() const {
+  return layout_ == StringLayout ? StrFile->rec.Source : TypFile->rec.Lookup;
+}
+rt::String<1>& LangFileBinding::LuHotKey() const {
+  return layout_ == StringLayout ? sink<1>() : TypFile->rec.LuHotKey;
+}
+rt::String<255>& LangFileBinding::Replacement() const {
+  return layout_ == StringLayout ? StrFile->rec.Replacement : TypFile->rec.Replacement;
+}
+rt::String<1>& LangFileBinding::RepHotKey() const {
+  return layout_ == StringLayout ? sink<1>() : TypFile->rec.RepHotKey;
+}
+rt::String<8>& LangFileBinding::EntryType() const {
+  return layout_ == StringLayout ? sink<8>() : TypFile->rec.EntryType;
+}
+
+// ---- the progress window ----
+struct ProgressWindow::Impl {
+  enum { Thermometer = 1, UserString, PctLow, PctHigh, PctText };
+  long shown = 0;
+  rt::Window w{rt::WINDOW("Progress Display").at(0, 0, 142, 59).center().controls({
+      rt::PROGRESS(Thermometer).at(15, 15, 111, 12).range(0, 100),
+      rt::STRING(UserString, "Processing, please wait...").at(0, 3, 141, 10).center(),
+      rt::STRING(PctLow, "0%").at(15, 29),
+      rt::STRING(PctHigh, "100%").at(109, 29),
+      rt::STRING(PctText, "Percent Complete").at(0, 40, 141, 10).center(),
+  })};
+};
+
+ProgressWindow::ProgressWindow() : impl_(new Impl) {}
+ProgressWindow::~ProgressWindow() {
+  close();
+  delete impl_;
+}
+
+void ProgressWindow::open(std::string_view title, long rows) {
+  rt::Window& w = impl_->w;
+  w.OPEN();
+  Translator.TranslateWindow(&w);
+  w.set(0, rt::PROP_Text, title);
+  w.set(Impl::Thermometer, rt::PROP_RangeHigh, rows > 0 ? rows : 1);
+}
+
+void ProgressWindow::step(long row) {
+  if (!impl_->w.isOpen()) return;
+  impl_->w.set(Impl::Thermometer, rt::PROP_Progress, row);
+  if (row % 10 == 0) rt::YIELD();
+}
+
+void ProgressWindow::close() {
+  if (impl_->w.isOpen()) impl_->w.CLOSE();
+}
+
+// ---- open, read, save ----
+namespace {
+
+void fileError(std::string_view text) { LMTrn.MESSAGE(text, tr("File Error"), rt::ICON_Exclamation); }
+
+// Opens the file read-write, denying none; a file the program already has
+// open (52) is closed and opened again.
+bool openShared(rt::File& f) {
+  if (rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) return true;
+  if (rt::ERRORCODE() != rt::err::IsOpen) return false;
+  rt::CLOSE(f);
+  return rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone);
+}
+
+// The frame opens the browse when its "&Edit Language File" item is accepted.
+void askForBrowse() {
+  if (long frame = FrameThread.load()) rt::POST(rt::EVENT_Accepted, kEditLangFileItem, frame);
+}
+
+void remember(std::string_view name, rt::BYTE layout) {
+  LastFile = name;
+  LastType = layout;
+  INIMgr.Update("Setup", "LastFile", name);
+  INIMgr.Update("Setup", "LastType", std::to_string(layout));
+}
+
+}  // namespace
+
+void OpenLangFile() {
+  if (LangFileLoaded) {
+    LangFile.clear();
+    LangFileLoaded = 0;
+    LangEditOpen = 0;
+  }
+  rt::CLEAR(*TypFile);
+  std::string startDir = rt::PATH();
+  TypFileName = INIMgr.Fetch("Setup", "LastFile");
+  if (!TypFileName.blank() && rt::EXISTS(TypFileName.clip())) rt::SETPATH(lm::DirectoryPart(TypFileName.clip()));
+  TypFileName = "*." + G_LFEXT.clip();
+  LangFileQueue.FREE();
+  std::string masks = tr("Type Files") + "|*.Typ|" + tr("String Files") + "|*.Str|" + tr("LTF Files") + "|*.Ltf|" +
+                      tr("TopSpeed Files") + "|*.Tps|" + tr("All Files") + "|*.*";
+  if (!rt::FILEDIALOG(tr("Select Language File"), TypFileName, masks, rt::FILE_KeepDir | rt::FILE_LongName)) return;
+
+  rt::SEND(*TypFile, "QuickScan=On");
+  std::string chosen = TypFileName.clip();
+  if (openShared(*TypFile)) {
+    LangFile.bind(TypeLayout, chosen);
+    LangFileLoaded = 1;
+    ReadLangFile();
+    rt::CLOSE(*TypFile);
+    remember(chosen, TypeLayout);
+    askForBrowse();
+  } else {
+    std::string firstError = rt::ERROR();
+    StrFileName = chosen;
+    if (openShared(*StrFile)) {
+      LangFile.bind(StringLayout, chosen);
+      LangFileLoaded = 1;
+      ReadLangFile();
+      rt::CLOSE(*StrFile);
+      remember(chosen, StringLayout);
+      askForBrowse();
+    } else {
+      long code = rt::ERRORCODE();
+      if (code == rt::err::BadFile || code == rt::err::NotOpen || code == rt::err::InvalidFile)
+        LMTrn.TMESSAGE("You Attempted to open a file that|is not a Language file", "Language File Open Error",
+                       rt::ICON_Exclamation);
+      else
+        LMTrn.MESSAGE(firstError.empty() ? rt::ERROR() : firstError, tr("Language File Open Error"),
+                      rt::ICON_Exclamation);
+    }
+  }
+  rt::SETPATH(startDir);
+}
+
+bool LoadBoundLangFile() {
+  if (!LangFile.bound()) return false;
+  rt::File& f = LangFile.file();
+  if (!openShared(f)) return false;
+  LangFileLoaded = 1;
+  ReadLangFile();
+  rt::CLOSE(f);
+  return true;
+}
+
+void ReadLangFile() {
+  rt::File& f = LangFile.file();
+  ProgressWindow progress;
+  progress.open(tr("Reading Language Translation File"), rt::RECORDS(f));
+  LangFileQueue.FREE();
+  rt::SET(f);
+  long count = 0;
+  while (rt::NEXT(f)) {
+    progress.step(++count);
+    LangFileQueue.CLEAR();
+    LangFileQueue.Lookup = LangFile.Lookup();
+    LangFileQueue.LuHotKey = LangFile.LuHotKey();
+    LangFileQueue.Replacement = LangFile.Replacement();
+    LangFileQueue.RepHotKey = LangFile.RepHotKey();
+    LangFileQueue.EntryType = LangFile.EntryType();
+    LangFileQueue.Icon = EntryIcon(LangFileQueue.EntryType.clip());
+    // A String file's entries have no type; they show as strings.
+    if (LangFileQueue.Icon == 0) {
+      LangFileQueue.Icon = 1;
+      if (!LangFileQueue.EntryType.blank()) LangFileQueue.EntryType = "String";
+    }
+    LangFileQueue.ADD();
+    if (rt::ERRORCODE() != 0)
+      LMTrn.STOP(tr("Error adding to LangFileQueue:") + " " + std::to_string(rt::ERRORCODE()));
+  }
+  LangFileQueue.SORT(byLookup());
+  // Types this program does not know all read as "String": two of them on one
+  // text would be one entry of the file's unique key, so they become one row,
+  // keeping the first translation found.
+  long merged = 0;
+  for (long row = 2; row <= LangFileQueue.RECORDS(); ++row) {
+    const LFQ_RECORD& prev = LangFileQueue.entry(row - 1);
+    const LFQ_RECORD& cur = LangFileQueue.entry(row);
+    if (prev.Lookup.clip() != cur.Lookup.clip() || prev.EntryType.clip() != cur.EntryType.clip()) continue;
+    LFQ_RECORD keep = prev;
+    if (keep.Replacement.blank()) {
+      keep.Replacement = cur.Replacement;
+      keep.RepHotKey = cur.RepHotKey;
+    }
+    LangFileQueue.GET(row);
+    LangFileQueue.DELETE();
+    LangFileQueue.GET(row - 1);
+    LangFileQueue.buffer() = keep;
+    LangFileQueue.PUT();
+    ++merged;
+    --row;
+  }
+  if (merged) {
+    LangFileQueue.SORT(byLookup());
+    LangFileChanged = 1;
+    LMTrn.MESSAGE(LMTrn.MERGE(tr("%1 entries of the same text and type were merged into one; the file keeps the "
+                                 "merged entries when it is saved."),
+                              std::to_string(merged)),
+                  tr("Language File"), rt::ICON_Exclamation);
+  }
+  progress.close();
+}
+
+bool SaveLangFile() {
+  if (!LangFileLoaded || !LangFileChanged) return true;
+  if (!LangFile.bound()) {
+    LMTrn.TMESSAGE("File is not assigned.", "File Error", rt::ICON_Exclamation);
+    return false;
+  }
+  rt::BYTE layout = LangFile.layout();
+  const LangFileQueueType& entries = FilterApplied ? LangFileBackupQueue : LangFileQueue;
+  ProgressWindow progress;
+  progress.open(tr("Writing Language Translation file"), entries.RECORDS());
+  rt::File& f = LangFile.file();
+  auto& writeName = layout == StringLayout ? StrFile->writeName : TypFile->writeName;
+  rt::CLOSE(f);
+  const std::string target = f.currentName();
+  const std::string fresh = target + ".new";
+  writeName = fresh;
+
+  std::string failure;
+  long merged = 0;
+  if (!rt::CREATE(f)) {
+    failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
+  } else if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) {
+    failure = tr("Error opening LangFile:") + " " + std::to_string(rt::ERRORCODE()) + " " + rt::ERROR();
+  } else {
+    rt::STREAM(f);
+    for (long row = 1; row <= entries.RECORDS() && failure.empty(); ++row) {
+      const LFQ_RECORD& e = entries.entry(row);
+      progress.step(row);
+      rt::CLEAR(f);
+      LangFile.Lookup() = e.Lookup;
+      LangFile.Replacement() = e.Replacement;
+      if (layout == TypeLayout) {
+        LangFile.EntryType() = e.EntryType;
+        LangFile.LuHotKey() = e.LuHotKey;
+        LangFile.RepHotKey() = e.RepHotKey;
+      }
+      if (rt::ADD(f)) continue;
+      // A second entry of one text and type: the first one stays.
+      if (rt::ERRORCODE() == rt::err::DupKey) {
+        ++merged;
+        continue;
+      }
+      failure = tr("Error appending LangFile:") + " " + rt::ERROR();
+    }
+    if (failure.empty() && !rt::FLUSH(f)) failure = tr("Error appending LangFile:") + " " + rt::ERROR();
+    if (failure.empty() && !rt::BUILD(f)) failure = tr("Error appending LangFile:") + " " + rt::ERROR();
+    if (!failure.empty()) rt::abandonStream(f);
+  }
+  rt::CLOSE(f);
+  writeName.clear();
+  if (failure.empty() && std::rename(rt::diskPath(fresh).c_str(), rt::diskPath(target).c_str()) != 0) {
+    rt::setFileError(errno, target);
+    failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
+  }
+  progress.close();
+  if (!failure.empty()) {
+    rt::REMOVE(fresh);
+    fileError(failure + "||" + tr("The language file was not saved: the file on disk is as it was."));
+    return false;
+  }
+  LangFileChanged = 0;
+  if (merged)
+    LMTrn.MESSAGE(LMTrn.MERGE(tr("%1 entries of the same text and type were saved as one."), std::to_string(merged)),
+                  tr("Language File"), rt::ICON_Exclamation);
+  return true;
+}
+
+void CloseLangFile() {
+  LangFileQueue.FREE();
+  LangFileBackupQueue.FREE();
+  FilterApplied = 0;
+  LangFile.clear();
+  TypFileName = "";
+  StrFileName = "";
+  LangFileLoaded = 0;
+  LangEditOpen = 0;
+  LangFileChanged = 0;
+}
+
+}  // namespace lmta

@@ -1,0 +1,153 @@
+#include "editor/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lmta_fixture.h"
+#include "platform/rt/event.h"
+#include "platform/rt/ini.h"
+#include "platform/rt/path.h"
+#include "platform/rt/string.h"
+
+namespace {
+
+using namespace lmta;
+using rt::WindowRef;
+using Rows = std::vector<std::string>;
+
+// The language-file browse's and the change form's controls.
+enum { MenuItemRadio = 5, BrowseList = 20, ChangeButton = 25 };
+enum { FormReplacement = 5, FormOk = 16 };
+
+class LmtaFrame : public LmtaTest {
+ protected:
+  void SetUp() override {
+    LmtaTest::SetUp();
+    writeFile(dir + "/LMTA.EXE", "");  // started from its own folder
+  }
+  void ini(const std::string& entry, const std::string& value) {
+    rt::PUTINI("Setup", entry, value, dir + "/lmta.INI");
+  }
+  // Starts the program; gives its frame once the About box it opens with is closed.
+  WindowRef startProgram() {
+    program = d.start("Main", [] { ProgramMain(); });
+    WindowRef about = d.waitWindow("About");
+    if (!about || !d.close(about)) return {};
+    return d.waitWindow("StartUp");
+  }
+  long program = 0;
+};
+
+TEST_F(LmtaFrame, StartsHeadlessInTheUsersLanguageAndRecordsItsFolder) {
+  // The interface file of the preferences is what the frame speaks.
+  ini("VXLMTALF", dir + "/fr_LMTA.LTF");
+  writeTypeFile(dir + "/fr_LMTA.LTF", {{"Language Code:", "", "Code de langue:", "", "String"},
+                                       {"No Language File Loaded", "", "Aucun fichier", "", "String"}});
+  ini("sLanguage", "DEU");
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(d.waitUntil([&] { return frame.title() == "VX Pavoline -- Code de langue: deu"; })) << frame.title();
+  EXPECT_TRUE(d.waitUntil([&] { return frame.get(0, rt::PROP_StatusText, 2) == "Aucun fichier"; }));
+  EXPECT_EQ(frame.get(0, rt::PROP_StatusText, 3), "No Dictionary Assigned");
+  EXPECT_EQ(rt::GETINI("VX Lingmark V5", "LMTA5", "", rt::winIniPath()), dir);
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(program));
+  EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
+TEST_F(LmtaFrame, TheLastFileReloadsAndClosingTheFrameWhileFilteredSavesEveryEntry) {
+  std::string path = dir + "/app.ltf";
+  writeTypeFile(path, {{"File", "F", "", "", "Menu"}, {"Open", "O", "", "", "MenuItem"},
+                       {"Save it", "", "", "", "Message"}});
+  ini("LastFile", path);
+  ini("LastType", "2");
+  ini("Load Last Translation", "always");  // any case
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  WindowRef browse = d.waitWindow("Browse Language File");
+  ASSERT_TRUE(browse);
+  EXPECT_EQ(rt::CLIP(browse.cell(BrowseList, 3)), "Save it");
+
+  // Only the menu items, and the one there is translated through the form.
+  ASSERT_TRUE(d.press(browse, MenuItemRadio));
+  ASSERT_TRUE(d.waitUntil([&] { return LangFileQueue.RECORDS() == 1; }));
+  ASSERT_TRUE(d.select(browse, BrowseList, 1));
+  auto change = pressing(browse, ChangeButton);
+  WindowRef form = d.waitWindow("Update Translation Item");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(d.type(form, FormReplacement, "Ouvrir"));
+  ASSERT_TRUE(d.press(form, FormOk));
+  ASSERT_TRUE(change.get());
+  EXPECT_EQ(rt::CLIP(browse.cell(BrowseList, 1, 3)), "Ouvrir");
+
+  // Closing the frame asks to save (Yes), with the filter still on.
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(program));
+  EXPECT_EQ(boxes(), (Rows{"File Changed: Save Changes to Language File?"}));
+  EXPECT_EQ(typeFileRows(path), (Rows{"File|F|||Menu", "Open|O|Ouvrir||MenuItem", "Save it||||Message"}));
+}
+
+TEST_F(LmtaFrame, ANewLanguageWithApplyRestartsTheFrameAndExitThenExits) {
+  enum { Preferences = 2, ExitItem = 4 };
+  enum { Tree = 1, FrenchRadio = 8, ApplyCheck = 15, SetupOk = 42 };
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  auto setup = [&](bool french) {
+    ASSERT_TRUE(d.press(frame, Preferences));
+    WindowRef w = d.waitWindow("VX Pavoline Setup");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.select(w, Tree, 2));  // "Language"
+    if (french) {
+      ASSERT_TRUE(d.press(w, FrenchRadio));
+    }
+    ASSERT_TRUE(d.press(w, ApplyCheck));
+    ASSERT_TRUE(d.press(w, SetupOk));
+    ASSERT_TRUE(d.waitClosed(w));
+  };
+  setup(true);
+  ASSERT_TRUE(d.waitClosed(frame));
+  frame = d.waitWindow("About");
+  ASSERT_TRUE(frame && d.close(frame));
+  frame = d.waitWindow("StartUp");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(rt::GETINI("Setup", "Locale", "", dir + "/lmta.INI"), "1036");
+  EXPECT_EQ(rt::GETINI("Setup", "VXLMTALF", "", dir + "/lmta.INI"), dir + "/fr_LMTA.LTF");
+
+  // Ticked again with the language as it is: nothing to restart.
+  setup(false);
+  EXPECT_EQ(G_RESTART, 0);
+  ASSERT_TRUE(d.press(frame, ExitItem));
+  ASSERT_TRUE(d.waitThreadEnd(program));
+}
+
+TEST_F(LmtaFrame, ANewDictionaryReplacesAFileOnlyWhenAskedAndAFailureKeepsTheOneAssigned) {
+  enum { NewDictionary = 13 };
+  std::string old = dir + "/old.ldf";
+  DictFileName = old;
+  ASSERT_TRUE(rt::CREATE(*DictFile));
+  ini("Dict File", old);
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  auto dictionaryShown = [&] { return frame.get(0, rt::PROP_StatusText, 3); };
+  EXPECT_TRUE(d.waitUntil([&] { return dictionaryShown() == "OLD.LDF"; }));
+
+  chooseFile(old);  // and No to replacing it
+  ASSERT_TRUE(d.press(frame, NewDictionary));
+  chooseFile(dir + "/gone/new.ldf");
+  ASSERT_TRUE(d.press(frame, NewDictionary));
+  EXPECT_EQ(dictionaryShown(), "OLD.LDF");
+  EXPECT_EQ(DictFileName.clip(), old);
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[0], "New Dictionary File: " + old + " already exists.||Replace it with a new, empty dictionary?");
+  EXPECT_EQ(boxes()[1].substr(0, 30), ": Error creating Dictionary fi");
+
+  chooseFile(dir + "/new.ldf");
+  ASSERT_TRUE(d.press(frame, NewDictionary));
+  EXPECT_TRUE(d.waitUntil([&] { return dictionaryShown() == "NEW.LDF"; }));
+  EXPECT_EQ(rt::GETINI("Setup", "Dict File", "", dir + "/lmta.INI"), dir + "/new.ldf");
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(program));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#pragma once
+// A fresh folder per test with the editor's data layer made on the test's
+// thread (and on every thread a test starts), lmta.INI in the folder, and the
+// runtime's boxes answered and recorded.
+
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "editor/langfile.h"
+#include "editor/lmta.h"
+#include "platform/rt/driver.h"
+#include "platform/rt/locale.h"
+#include "platform/rt/thread.h"
+#include "support/temp_folder.h"
+
+class LmtaTest : public TempFolderTest {
+ protected:
+  struct Entry {
+    std::string lookup, luHotKey, replacement, repHotKey, type;
+  };
+
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    rt::resetLocale();
+    lmta::INIMgr.Init(dir + "/lmta.INI");
+    lmta::G_LFEXT = "ltf";
+    lmta::InitDataLayer();
+    hooks_ = rt::registerThreadHooks("LMTA", [] { lmta::InitDataLayer(); }, [] { lmta::KillDataLayer(); });
+  }
+  void TearDown() override {
+    lmta::CloseLangFile();
+    rt::unregisterThreadHooks(hooks_);
+    lmta::KillDataLayer();
+    TempFolderTest::TearDown();
+  }
+
+  // A Type-layout file holding the entries, in this order.
+  static void writeTypeFile(const std::string& path, const std::vector<Entry>& entries) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    lmta::TYPFILE_FILE f;
+    f.writeName = path;
+    ASSERT_TRUE(rt::CREATE(f));
+    ASSERT_TRUE(rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone));
+    for (const auto& e : entries) {
+      f.rec.Lookup = e.lookup;
+      f.rec.LuHotKey = e.luHotKey;
+      f.rec.Replacement = e.replacement;
+      f.rec.RepHotKey = e.repHotKey;
+      f.rec.EntryType = e.type;
+      ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
+    }
+    rt::CLOSE(f);
+  }
+  // A String-layout file holding the (source, replacement) pairs.
+  static void writeStringFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs) {
+    lmta::STRFILE_FILE f;
+    f.writeName = path;
+    ASSERT_TRUE(rt::CREATE(f));
+    ASSERT_TRUE(rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone));
+    for (const auto& [source, replacement] : pairs) {
+      f.rec.Source = source;
+      f.rec.Replacement = replacement;
+      ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
+    }
+    rt::CLOSE(f);
+  }
+  // The entries of a Type-layout file in key order, as "lookup|lu|replacement|rep|type".
+  static std::vector<std::string> typeFileRows(const std::string& path) {
+    lmta::TYPFILE_FILE f;
+    f.writeName = path;
+    std::vector<std::string> rows;
+    if (!rt::OPEN(f, rt::access::ReadOnly | rt::access::DenyNone)) return {"(not open: " + rt::ERROR() + ")"};
+    rt::SET(f.LookupKey);
+    while (rt::NEXT(f))
+      rows.push_back(f.rec.Lookup.clip() + "|" + f.rec.LuHotKey.clip() + "|" + f.rec.Replacement.clip() + "|" +
+                     f.rec.RepHotKey.clip() + "|" + f.rec.EntryType.clip());
+    rt::CLOSE(f);
+    return rows;
+  }
+  // LangFileQueue's rows in order, as typeFileRows gives them, with the icon last.
+  static std::vector<std::string> queueRows() {
+    std::vector<std::string> rows;
+    for (long i = 1; i <= lmta::LangFileQueue.RECORDS(); ++i) {
+      const auto& e = lmta::LangFileQueue.entry(i);
+      rows.push_back(e.Lookup.clip() + "|" + e.LuHotKey.clip() + "|" + e.Replacement.clip() + "|" +
+                     e.RepHotKey.clip() + "|" + e.EntryType.clip() + "|" + std::to_string(e.Icon));
+    }
+    return rows;
+  }
+  // Presses a button whose action opens a window of its own: the press ends
+  // when that window has closed again.
+  std::future<bool> pressing(rt::WindowRef on, long feq) {
+    return std::async(std::launch::async, [this, on, feq] { return d.press(on, feq); });
+  }
+  // Answers the next file dialog with this file.
+  void chooseFile(const std::string& path) {
+    rt::DialogAnswer a;
+    a.result = 1;
+    a.file = path;
+    d.dialogs().script(a, rt::DialogKind::FileDialog);
+  }
+  // The boxes shown so far as "caption: text".
+  std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    for (auto& c : d.dialogs().calls())
+      if (c.kind == rt::DialogKind::Message || c.kind == rt::DialogKind::Stop)
+        out.push_back(c.caption.value_or("") + ": " + c.text);
+    return out;
+  }
+
+  rt::TestDriver d;
+
+ private:
+  int hooks_ = 0;
+};
