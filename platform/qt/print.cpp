@@ -55,13 +55,14 @@ rt::PrintResult printPages(const rt::PrintJob& job) {
   QPainter p;
   bool ok = p.begin(&printer);
   if (ok) {
-    // The pages are laid out at 10 characters and 6 lines an inch: Courier 12.
+    // The pages are laid out at 10 characters and 6 lines an inch: Courier 12,
+    // smaller for a body wider than the paper.
     QFont font(QStringLiteral("Courier"));
     font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(12);
+    font.setPointSizeF(12 * job.scale());
     p.setFont(font);
     const double dpi = printer.resolution();
-    const double line = dpi / 6.0, left = job.left / 1000.0 * dpi, top = job.top / 1000.0 * dpi;
+    const double line = dpi / 6.0 * job.scale(), left = job.left / 1000.0 * dpi, top = job.top / 1000.0 * dpi;
     const double ascent = QFontMetricsF(p.font(), &printer).ascent();
     for (std::size_t i = 0; i < job.pages.size() && ok; ++i) {
       if (i) ok = printer.newPage();

@@ -88,6 +88,11 @@ std::string newPrintFile(std::string_view title) {
   }
 }
 
+double PrintJob::scale() const {
+  const double room = 1000.0 * kPageWidthPt / 72.0 - 2 * left;
+  return width > room && room > 0 ? room / width : 1.0;
+}
+
 std::string pdfOf(const PrintJob& job) {
   double left = job.left * kPointsPerThousandth;
   double top = job.top * kPointsPerThousandth;
@@ -101,7 +106,8 @@ std::string pdfOf(const PrintJob& job) {
   char buf[128];
   for (std::size_t i = 0; i < n; ++i) {
     std::snprintf(buf, sizeof buf, "%.2f %.2f", left, kPageHeightPt - top - 10);
-    std::string content = "BT /F1 12 Tf 12 TL " + std::string(buf) + " Td\n";
+    std::string content = "BT /F1 " + numberText(12 * job.scale()) + " Tf " + numberText(12 * job.scale()) + " TL " +
+                          std::string(buf) + " Td\n";
     std::string_view page = job.pages[i];
     std::size_t start = 0;
     while (start <= page.size()) {
@@ -262,6 +268,7 @@ PrintJob Report::job() const {
   j.pages = pages_;
   j.left = toNumber(get(0, PROP_Xpos));
   j.top = toNumber(get(0, PROP_Ypos));
+  j.width = toNumber(get(0, PROP_Width));
   j.to = printer();
   return j;
 }

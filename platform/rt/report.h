@@ -49,14 +49,18 @@ struct PrintJob {
   std::string title;
   std::vector<std::string> pages;  // lines joined by "\n", as Report::pages()
   double left = 0, top = 0;        // the page body's corner, in thousandths of an inch
+  double width = 0;                // the page body's width (0: not given)
   Printer to;
+  // What the pages are drawn at so that a body wider than the paper between
+  // equal margins still fits across it (1 when it fits as it is).
+  double scale() const;
 };
 struct PrintResult {
   bool ok = false;
   std::string where;  // the printer or file the pages went to
   std::string error;  // why they did not, when not ok
 };
-// The pages as a PDF document (Courier 12 on US Letter).
+// The pages as a PDF document (Courier 12 on US Letter, scaled to fit).
 std::string pdfOf(const PrintJob& job);
 // Prints without a desktop: the PDF into the chosen file, else into
 // newPrintFile(title); the file is replaced whole or not at all.
