@@ -292,12 +292,17 @@ struct EditLangFileWindow : LmtaWindow {
     LangFileBackupQueue.buffer() = gone;
     LangFileBackupQueue.GET(byLookup());
     if (rt::ERRORCODE() == 0) LangFileBackupQueue.DELETE();
-    RecordsInQueue = LangFileBackupQueue.RECORDS();
   }
 
   long TakeAccepted() override {
     Update();
-    switch (rt::FIELD()) {
+    return command(rt::FIELD()) ? abc::Level_Benign : WindowManager::TakeAccepted();
+  }
+
+  // What a control of the browse does when accepted; false for one it leaves
+  // to the window manager.
+  bool command(long feq) {
+    switch (feq) {
       case ITEMTOSHOW:
         filter();
         break;
@@ -334,9 +339,9 @@ struct EditLangFileWindow : LmtaWindow {
         rt::HELP(kHelpFile, "~Editing_Language_Files");
         break;
       default:
-        return WindowManager::TakeAccepted();
+        return false;
     }
-    return abc::Level_Benign;
+    return true;
   }
 
   long TakeNewSelection() override {
@@ -405,9 +410,15 @@ struct EditLangFileWindow : LmtaWindow {
   }
 };
 
-// Right double-click: the browse's commands as a menu.
+// Right double-click: the browse's commands as a menu; an entry runs its button.
 void EditLangFileWindow::popup() {
-  // The runtime's POPUP menu comes with the list editing of the platform.
+  std::string menu = tr("Change") + "|" + tr("Delete") + "|-|" + (DictionaryAssigned ? "" : "~") +
+                     tr("Dictionary Lookup") + "|-|" + (LangFileChanged ? "" : "~") + tr("Apply Changes");
+  static constexpr long kButtons[] = {CHANGEBUTTON, DELETEBUTTON, DICTIONARYBUTTON, APPLYBUTTON};
+  long chosen = rt::POPUP(menu);
+  if (chosen < 1 || chosen > 4) return;
+  Update();
+  command(kButtons[chosen - 1]);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -64,13 +65,11 @@ void setUp(abc::FileManager& m, rt::File& file, const char* display, rt::Key* ke
 
 }  // namespace
 
-template <>
-abc::FileManager* ThreadManager<abc::FileManager>::get() const {
-  return tManagers ? &tManagers->access[static_cast<std::size_t>(file_)] : nullptr;
+abc::FileManager* threadManager(DataFile f, abc::FileManager*) {
+  return tManagers ? &tManagers->access[static_cast<std::size_t>(f)] : nullptr;
 }
-template <>
-abc::RelationManager* ThreadManager<abc::RelationManager>::get() const {
-  return tManagers ? &tManagers->relate[static_cast<std::size_t>(file_)] : nullptr;
+abc::RelationManager* threadManager(DataFile f, abc::RelationManager*) {
+  return tManagers ? &tManagers->relate[static_cast<std::size_t>(f)] : nullptr;
 }
 
 void setDataErrors(abc::ErrorClass* errors) { gErrors = errors; }
@@ -223,13 +222,15 @@ namespace {
 
 void fileError(std::string_view text) { LMTrn.MESSAGE(text, tr("File Error"), rt::ICON_Exclamation); }
 
-// Opens the file read-write, denying none; a file the program already has
-// open (52) is closed and opened again.
-bool openShared(rt::File& f) {
-  if (rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) return true;
+// Opens a file to read it (it is written only through a new file, see
+// SaveLangFile), denying none; a file the program already has open (52) is
+// closed and opened again.
+bool openToRead(rt::File& f) {
+  constexpr int mode = rt::access::ReadOnly | rt::access::DenyNone;
+  if (rt::OPEN(f, mode)) return true;
   if (rt::ERRORCODE() != rt::err::IsOpen) return false;
   rt::CLOSE(f);
-  return rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone);
+  return rt::OPEN(f, mode);
 }
 
 // The frame opens the browse when its "&Edit Language File" item is accepted.
@@ -264,7 +265,7 @@ void OpenLangFile() {
 
   rt::SEND(*TypFile, "QuickScan=On");
   std::string chosen = TypFileName.clip();
-  if (openShared(*TypFile)) {
+  if (openToRead(*TypFile)) {
     LangFile.bind(TypeLayout, chosen);
     LangFileLoaded = 1;
     ReadLangFile();
@@ -274,7 +275,7 @@ void OpenLangFile() {
   } else {
     std::string firstError = rt::ERROR();
     StrFileName = chosen;
-    if (openShared(*StrFile)) {
+    if (openToRead(*StrFile)) {
       LangFile.bind(StringLayout, chosen);
       LangFileLoaded = 1;
       ReadLangFile();
@@ -297,7 +298,7 @@ void OpenLangFile() {
 bool LoadBoundLangFile() {
   if (!LangFile.bound()) return false;
   rt::File& f = LangFile.file();
-  if (!openShared(f)) return false;
+  if (!openToRead(f)) return false;
   LangFileLoaded = 1;
   ReadLangFile();
   rt::CLOSE(f);
@@ -381,7 +382,11 @@ bool SaveLangFile() {
 
   std::string failure;
   long merged = 0;
-  if (!rt::CREATE(f)) {
+  // A file the user may not write stays as it is, though its folder would let it be replaced.
+  if (rt::EXISTS(target) && ::access(rt::diskPath(target).c_str(), W_OK) != 0) {
+    rt::setFileError(errno, target);
+    failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
+  } else if (!rt::CREATE(f)) {
     failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
   } else if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) {
     failure = tr("Error opening LangFile:") + " " + std::to_string(rt::ERRORCODE()) + " " + rt::ERROR();

@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "platform/abc/filemanager.h"
+#include "platform/abc/threadmanager.h"
 #include "platform/rt/file.h"
 #include "platform/rt/queue.h"
 #include "platform/rt/threaded.h"
@@ -126,23 +127,11 @@ enum class DataFile { TypFile, StrFile, DictFile, SourceFile };
 #pragma GCC diagnostic pop
 inline constexpr int DataFileCount = 4;
 
-// The calling thread's manager of one file; null before InitDataLayer on the thread.
+// The calling thread's managers of the files; null before InitDataLayer on the thread.
+abc::FileManager* threadManager(DataFile f, abc::FileManager*);
+abc::RelationManager* threadManager(DataFile f, abc::RelationManager*);
 template <class M>
-class ThreadManager {
- public:
-  constexpr ThreadManager(DataFile f) : file_(f) {}  // NOLINT
-  M* get() const;
-  M* operator->() const { return get(); }
-  M& operator*() const { return *get(); }
-  explicit operator bool() const { return get() != nullptr; }
-
- private:
-  DataFile file_;
-};
-template <>
-abc::FileManager* ThreadManager<abc::FileManager>::get() const;
-template <>
-abc::RelationManager* ThreadManager<abc::RelationManager>::get() const;
+using ThreadManager = abc::ThreadManager<M, DataFile>;
 
 inline constexpr ThreadManager<abc::FileManager> Access_TypFile{DataFile::TypFile},
     Access_StrFile{DataFile::StrFile}, Access_DictFile{DataFile::DictFile}, Access_SourceFile{DataFile::SourceFile};

@@ -243,11 +243,12 @@ struct SetupWindow : LmtaWindow {
     return abc::Level_Benign;
   }
 
+  // Every control of the pages, the sheet's own included.
   void showPages(bool show) {
     if (show)
-      w.UNHIDE(Sheet);
+      w.UNHIDE(Sheet, LCHARSET);
     else
-      w.HIDE(Sheet);
+      w.HIDE(Sheet, LCHARSET);
   }
 
   void showFont() {
@@ -260,10 +261,10 @@ struct SetupWindow : LmtaWindow {
   long TakeEvent() override {
     long r = WindowManager::TakeEvent();
     if (window && window->isOpen()) {
-      if (userLanguage.clip() == "OTH")
-        w.UNHIDE(FILEGRP);
-      else
-        w.HIDE(FILEGRP);
+      if (userLanguage.clip() != "OTH")
+        w.HIDE(FILEGRP, LOOKUPFILE);
+      else if (w.getLong(Sheet, rt::PROP_Hide) == 0)
+        w.UNHIDE(FILEGRP, LOOKUPFILE);
     }
     return r;
   }

@@ -94,13 +94,9 @@ void setUp(abc::FileManager& m, rt::File& file, const char* display, std::vector
 
 }  // namespace
 
-template <>
-abc::FileManager* ThreadManager<abc::FileManager>::get() const {
-  return tManagers ? &tManagers->access(file_) : nullptr;
-}
-template <>
-abc::RelationManager* ThreadManager<abc::RelationManager>::get() const {
-  return tManagers ? &tManagers->relate[static_cast<std::size_t>(file_)] : nullptr;
+abc::FileManager* threadManager(DataFile f, abc::FileManager*) { return tManagers ? &tManagers->access(f) : nullptr; }
+abc::RelationManager* threadManager(DataFile f, abc::RelationManager*) {
+  return tManagers ? &tManagers->relate[static_cast<std::size_t>(f)] : nullptr;
 }
 
 void setDataErrors(abc::ErrorClass* errors) { gErrors = errors; }

@@ -6,11 +6,6 @@
 
 namespace abc {
 
-PopupClass::ChooserProc& PopupClass::Chooser() {
-  static ChooserProc chooser = [](const std::vector<Entry>&) { return 0L; };
-  return chooser;
-}
-
 std::string PopupClass::AddItem(std::string_view text, std::string_view name) {
   std::string n(name);
   if (n.empty() && text != "-")
@@ -50,9 +45,8 @@ std::vector<PopupClass::Entry> PopupClass::Entries() const {
 
 std::string PopupClass::Ask() {
   auto entries = Entries();
-  long chosen = Chooser() ? Chooser()(entries) : 0;
-  if (chosen < 1 || chosen > static_cast<long>(items_.size()) || !entries[static_cast<std::size_t>(chosen - 1)].enabled)
-    return {};
+  long chosen = rt::choosePopup(entries);
+  if (chosen < 1 || chosen > static_cast<long>(items_.size())) return {};
   const Item& i = items_[static_cast<std::size_t>(chosen - 1)];
   if (i.button) rt::POST(rt::EVENT_Accepted, i.button);
   return i.name;

@@ -4,12 +4,15 @@
 // levels that indent an item under the one before. Texts go through the
 // window's translator when the menu is shown.
 //
-// There is no runtime menu to show it with: Ask hands the menu to Chooser
-// (the presentation's, or a test's), which gives the 1-based entry chosen.
+// Ask shows it as the runtime's POPUP does (rt::choosePopup): a test's
+// Chooser when one is set, else the responder, which answers it like a box
+// (the desktop as a context menu, the test driver from its script).
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/rt/message.h"
 
 namespace rt {
 class Window;
@@ -21,14 +24,10 @@ class TranslatorClass;
 
 class PopupClass {
  public:
-  struct Entry {
-    std::string text;  // as shown: translated, "-" for a separator
-    bool enabled = true;
-    long level = 0;
-  };
-  // Shows the entries, gives the one chosen (1-based) or 0.
-  using ChooserProc = std::function<long(const std::vector<Entry>&)>;
-  static ChooserProc& Chooser();
+  using Entry = rt::PopupEntry;  // text as shown: translated, "-" for a separator
+  // Shows the entries, gives the one chosen (1-based) or 0; the runtime's own.
+  using ChooserProc = rt::PopupChooser;
+  static ChooserProc& Chooser() { return rt::popupChooser(); }
 
   void Init(rt::Window& w, TranslatorClass* translator = nullptr) {
     window_ = &w;

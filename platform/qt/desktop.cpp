@@ -64,7 +64,9 @@ class DesktopResponder : public rt::Responder {
     if (QThread::currentThread() == gui_->thread()) return rt::defaultAnswer(r);
     auto promise = std::make_shared<std::promise<rt::DialogAnswer>>();
     auto answer = promise->get_future();
-    gui_->ask(r, promise);
+    // A popup menu is a real context menu, chosen from as a box is answered.
+    if (r.kind == rt::DialogKind::Popup) gui_->popup(r.owner.id(), r.entries, promise);
+    else gui_->ask(r, promise);
     rt::DialogAnswer a = answer.get();
     // A dialog that was dropped unanswered (the program is ending) is cancelled.
     return a;
@@ -74,21 +76,9 @@ class DesktopResponder : public rt::Responder {
   Gui* gui_;
 };
 
-// A popup menu as a real context menu, chosen from like a box is answered:
-// the asking thread waits for the choice, the GUI thread never waits.
-long choosePopup(Gui* gui, const std::vector<abc::PopupClass::Entry>& entries) {
-  if (QThread::currentThread() == gui->thread()) return 0;
-  auto promise = std::make_shared<std::promise<rt::DialogAnswer>>();
-  auto answer = promise->get_future();
-  rt::Window* target = rt::TARGET();
-  gui->popup(target ? target->ref().id() : 0, entries, promise);
-  return answer.get().result;
-}
-
 struct Installed {
   Gui* gui = nullptr;
   std::shared_ptr<rt::Responder> previousResponder;
-  abc::PopupClass::ChooserProc previousChooser;
 };
 Installed gInstalled;
 
@@ -126,10 +116,6 @@ void install() {
   gInstalled.previousResponder = rt::responder();
   rt::setBackend(std::make_shared<DesktopBackend>(gInstalled.gui, scaleOf(QApplication::font())));
   rt::setResponder(std::make_shared<DesktopResponder>(gInstalled.gui));
-  gInstalled.previousChooser = abc::PopupClass::Chooser();
-  abc::PopupClass::Chooser() = [gui = gInstalled.gui](const std::vector<abc::PopupClass::Entry>& entries) {
-    return choosePopup(gui, entries);
-  };
   // HALT on any thread ends the program through the GUI thread: exit on a
   // worker while Qt runs would tear the widgets down under it.
   Gui* gui = gInstalled.gui;
@@ -143,7 +129,6 @@ void uninstall() {
   rt::setHaltHandler(nullptr);
   rt::setBackend(nullptr);
   rt::setResponder(gInstalled.previousResponder);
-  abc::PopupClass::Chooser() = gInstalled.previousChooser;
   delete gInstalled.gui;
   gInstalled = Installed{};
 }

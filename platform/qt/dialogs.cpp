@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -182,6 +183,9 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
         dlg = fd;
         break;
       }
+      case rt::DialogKind::Popup:  // shown by popup(), never asked here
+        reply(rt::DialogAnswer{});
+        return;
       case rt::DialogKind::PrinterDialog: {
         auto printer = std::make_shared<QPrinter>();
         // The dialog starts from the printer chosen last.
@@ -231,6 +235,14 @@ void Gui::popup(std::uint64_t window, std::vector<abc::PopupClass::Entry> entrie
     return;
   }
   later([this, window, entries = std::move(entries), answer] {
+    // What the window system still has queued goes first: a menu closed a
+    // moment ago may have left the application without an active window, and
+    // the deactivation, handled once this menu is open, would close it unchosen.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (closing_) {
+      answer->set_value(rt::DialogAnswer{});
+      return;
+    }
     pending_.push_back(answer);
     QWidget* owner = window ? topOf(window) : nullptr;
     long cs = 0;

@@ -234,6 +234,7 @@ const char* dialogName(DialogKind k) {
     case DialogKind::ColorDialog: return "COLORDIALOG";
     case DialogKind::FontDialog: return "FONTDIALOG";
     case DialogKind::PrinterDialog: return "PRINTERDIALOG";
+    case DialogKind::Popup: return "POPUP";
   }
   return "";
 }
@@ -249,11 +250,76 @@ DialogAnswer defaultAnswer(const DialogRequest& r) {
     case DialogKind::FileDialog:
       a.result = r.file.empty() ? 0 : 1;
       break;
+    case DialogKind::Popup:
+      a.result = 0;
+      break;
     default:
       a.result = 1;
       break;
   }
   return a;
+}
+
+namespace {
+// The 1-based entry of a popup whose text without '&' is the item; 0 when
+// there is none or it cannot be chosen.
+long popupEntryNamed(const std::vector<PopupEntry>& entries, std::string_view item) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::string t;
+    for (char c : entries[i].text)
+      if (c != '&') t += c;
+    if (t == item) return entries[i].enabled && entries[i].text != "-" ? static_cast<long>(i) + 1 : 0;
+  }
+  return 0;
+}
+}  // namespace
+
+PopupChooser& popupChooser() {
+  static PopupChooser chooser;
+  return chooser;
+}
+
+long choosePopup(const std::vector<PopupEntry>& entries) {
+  long chosen = 0;
+  if (const PopupChooser& c = popupChooser()) {
+    chosen = c(entries);
+  } else {
+    DialogRequest r;
+    r.kind = DialogKind::Popup;
+    r.entries = entries;
+    chosen = ask(std::move(r)).result;
+  }
+  if (chosen < 1 || chosen > static_cast<long>(entries.size())) return 0;
+  const PopupEntry& e = entries[static_cast<std::size_t>(chosen - 1)];
+  return e.enabled && e.text != "-" ? chosen : 0;
+}
+
+long POPUP(std::string_view menu) {
+  std::vector<PopupEntry> entries;
+  std::vector<long> items;  // the item number of each entry, 0 for a separator
+  long n = 0;
+  for (std::size_t start = 0;;) {
+    std::size_t bar = menu.find('|', start);
+    std::string_view text = menu.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    PopupEntry e;
+    if (text == "-") {
+      e.text = "-";
+      e.enabled = false;
+      items.push_back(0);
+    } else {
+      if (!text.empty() && text.front() == '~') {
+        e.enabled = false;
+        text.remove_prefix(1);
+      }
+      e.text = std::string(text);
+      items.push_back(++n);
+    }
+    entries.push_back(std::move(e));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  long chosen = choosePopup(entries);
+  return chosen ? items[static_cast<std::size_t>(chosen - 1)] : 0;
 }
 
 DialogAnswer HeadlessResponder::answer(const DialogRequest& r) {
@@ -263,6 +329,7 @@ DialogAnswer HeadlessResponder::answer(const DialogRequest& r) {
     if (!it->first || *it->first == r.kind) {
       DialogAnswer a = it->second;
       script_.erase(it);
+      if (a.item) a.result = popupEntryNamed(r.entries, *a.item);
       return a;
     }
   }

@@ -97,7 +97,15 @@ struct FontChoice {
   long size = 0, color = 0, style = 0, charset = 0;
 };
 
-enum class DialogKind { Message, Stop, Halt, FileDialog, ColorDialog, FontDialog, PrinterDialog };
+// One entry of a popup menu as it shows: "-" for a separator; an entry of a
+// deeper level than the one before it opens under that one.
+struct PopupEntry {
+  std::string text;
+  bool enabled = true;
+  long level = 0;
+};
+
+enum class DialogKind { Message, Stop, Halt, FileDialog, ColorDialog, FontDialog, PrinterDialog, Popup };
 const char* dialogName(DialogKind k);
 
 // One call of a box or dialog, as the user would have seen it.
@@ -115,6 +123,7 @@ struct DialogRequest {
   FontChoice font;                         // FONTDIALOG: the font it starts from
   bool hasCharset = false;
   long flag = 0;
+  std::vector<PopupEntry> entries;         // a popup menu
   long thread = 0;  // the asking thread (0 for a thread the runtime does not number)
   WindowRef owner;  // the asking thread's window on top; empty when it has none
 };
@@ -125,6 +134,9 @@ struct DialogAnswer {
   std::optional<long> color;
   std::optional<FontChoice> font;
   std::optional<Printer> printer;  // PRINTERDIALOG: the printer chosen (unchanged when none)
+  // A popup menu answered by the text of its entry ('&' left out) rather
+  // than by number; an entry that is not there or disabled chooses nothing.
+  std::optional<std::string> item;
 };
 
 class Responder {
@@ -135,8 +147,9 @@ class Responder {
 
 // What the headless responder answers when no script entry applies: the
 // default button of a box (its first button when none is named), Ignore for
-// STOP, and for a dialog its OK button with the values it was opened with (a
-// file dialog opened without a name is cancelled).
+// STOP, for a dialog its OK button with the values it was opened with (a
+// file dialog opened without a name is cancelled), and for a popup menu
+// nothing chosen.
 DialogAnswer defaultAnswer(const DialogRequest& r);
 
 class HeadlessResponder : public Responder {
@@ -149,6 +162,12 @@ class HeadlessResponder : public Responder {
     a.result = result;
     script(a, kind);
   }
+  // The next popup menu is answered with its entry of that text ('&' left out).
+  void choose(std::string_view item) {
+    DialogAnswer a;
+    a.item = std::string(item);
+    script(a, DialogKind::Popup);
+  }
   std::vector<DialogRequest> calls() const;
   // Scripted answers not used yet.
   std::size_t pending() const;
@@ -159,6 +178,21 @@ class HeadlessResponder : public Responder {
   std::deque<std::pair<std::optional<DialogKind>, DialogAnswer>> script_;
   std::vector<DialogRequest> calls_;
 };
+
+// ---- popup menus ----
+
+// Who chooses from a popup menu: a test may set one, which gives the 1-based
+// entry chosen (0: none). While it is empty the responder answers the menu
+// as it answers a box (DialogKind::Popup; the result is the entry chosen).
+using PopupChooser = std::function<long(const std::vector<PopupEntry>&)>;
+PopupChooser& popupChooser();
+// Shows the menu over the thread's window; the 1-based entry chosen, 0 when
+// none was (a separator or a disabled entry is never chosen).
+long choosePopup(const std::vector<PopupEntry>& entries);
+// POPUP(menu): items separated by "|"; an item "-" is a separator and "~"
+// before an item's text shows it disabled. Gives the number of the item
+// chosen, counting items only (not separators), 0 when none was.
+long POPUP(std::string_view menu);
 
 // The responder in force (a headless one unless another was installed);
 // nullptr puts the headless default back.

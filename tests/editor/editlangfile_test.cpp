@@ -146,6 +146,29 @@ TEST_F(LmtaBrowse, ATranslationAndItsHotKeyAreEditedInTheirCells) {
   EXPECT_EQ(queueRows(), (Rows{"Close|C|Fermer|F|Menu|2", "Open|O|||MenuItem|3"}));
 }
 
+TEST_F(LmtaBrowse, DeletingThroughTheMenuWhileFilteredRemovesTheRowForGood) {
+  WindowRef w = open({{"Close", "C", "", "", "Menu"}, {"Open", "O", "", "", "MenuItem"}, {"Quit", "Q", "", "", "MenuItem"}});
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.press(w, MenuItemRadio));
+  ASSERT_TRUE(d.waitUntil([&] { return LangFileQueue.RECORDS() == 2; }));
+  ASSERT_TRUE(d.select(w, List, 2));
+  d.dialogs().choose("Delete");
+  d.dialogs().script(rt::BUTTON_YES, rt::DialogKind::Message);  // "Delete: Are you sure?"
+  ASSERT_TRUE(d.key(w, List, 6));                               // a right double-click
+  std::vector<rt::PopupEntry> menu;
+  for (const auto& c : d.dialogs().calls())
+    if (c.kind == rt::DialogKind::Popup) menu = c.entries;
+  ASSERT_EQ(menu.size(), 6u);
+  EXPECT_EQ(menu[3].text, "Dictionary Lookup");
+  EXPECT_FALSE(menu[3].enabled);  // no dictionary
+  EXPECT_FALSE(menu[5].enabled);  // nothing to apply yet
+  EXPECT_EQ(lookups(), (Rows{"Open"}));
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+  EXPECT_EQ(lookups(), (Rows{"Close", "Open"}));
+  EXPECT_EQ(LangFileChanged, 1);
+}
+
 TEST_F(LmtaBrowse, TheChangeFormShowsUndoForAHotKeyAndCancelLeavesTheRowAsItWas) {
   WindowRef w = open({{"Open", "O", "Ouvrir", "O", "Text"}});
   ASSERT_TRUE(w);

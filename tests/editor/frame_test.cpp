@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "lmta_fixture.h"
@@ -53,6 +54,18 @@ TEST_F(LmtaFrame, StartsHeadlessInTheUsersLanguageAndRecordsItsFolder) {
   EXPECT_EQ(rt::GETINI("VX Lingmark V5", "LMTA5", "", rt::winIniPath()), dir);
   ASSERT_TRUE(d.close(frame));
   ASSERT_TRUE(d.waitThreadEnd(program));
+  EXPECT_TRUE(boxes().empty()) << boxes()[0];
+
+  // Started elsewhere, it works in the folder it recorded, and leaves it again.
+  std::filesystem::create_directory(dir + "/elsewhere");
+  ASSERT_TRUE(rt::SETPATH(dir + "/elsewhere"));
+  frame = startProgram();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(WorkDir.str(), dir);
+  EXPECT_EQ(rt::PATH(), dir);
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(program));
+  EXPECT_EQ(rt::PATH(), dir + "/elsewhere");
   EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 

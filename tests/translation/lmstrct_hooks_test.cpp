@@ -28,6 +28,7 @@ long hookProp(rt::DialogKind k) {
     case rt::DialogKind::FileDialog: return rt::PROP_FileDialogHook;
     case rt::DialogKind::FontDialog: return rt::PROP_FontDialogHook;
     case rt::DialogKind::PrinterDialog: return rt::PROP_PrinterDialogHook;
+    case rt::DialogKind::Popup: return 0;  // a popup menu has no hook
   }
   return 0;
 }
