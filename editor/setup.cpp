@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editor/langfile.h"
+#include "editor/listreport.h"
 #include "editor/lmta.h"
 #include "editor/window.h"
 #include "envutil/vxmsgs.h"
@@ -440,49 +441,16 @@ void About() {
 
 void LanguageFilePrint(std::vector<std::string>* pages) {
   if (!LangFileLoaded) return;
-  enum { Head = 1, Title, DatePrompt, PrintDate, FilePrompt, FileName, CountPrompt, Count, LookupTitle,
-         ReplacementTitle, TypeTitle, HeadLine, Detail, Lookup, Replacement, EntryType, Foot, PagePrompt, PageNo };
-  long printDate = rt::TODAY();
-  long entries = LangFileQueue.RECORDS();
-  rt::String<128> fileName = LangFile.name();
   LFQ_RECORD row;
-  long page = 0;
-  rt::Report r(rt::REPORT("VXTA::LanguageFilePrint")
-                   .at(500, 500, 14000, 7000)
-                   .font("Arial", 8)
-                   .controls({
-                       rt::HEADER(Head, {rt::STRING(Title, "Language File Maintenance Utility: Language File Print")
-                                             .at(0, 0),
-                                         rt::STRING(DatePrompt, "Print Date:").at(0, 200),
-                                         rt::STRING(PrintDate, "@d6").at(1200, 200).use(printDate),
-                                         rt::STRING(FilePrompt, "File:").at(0, 400),
-                                         rt::STRING(FileName, "@s128").at(1200, 400).use(fileName),
-                                         rt::STRING(CountPrompt, "Entries:").at(0, 600),
-                                         rt::STRING(Count, "@n8").at(1200, 600).use(entries),
-                                         rt::STRING(LookupTitle, "Lookup Value").at(0, 900),
-                                         rt::STRING(ReplacementTitle, "Replacement Value").at(6500, 900),
-                                         rt::STRING(TypeTitle, "Entry Type").at(13000, 900),
-                                         rt::LINE(HeadLine).at(0, 1100, 14000, 0)}),
-                       rt::DETAIL(Detail, {rt::STRING(Lookup, "@s64").at(0, 0).use(row.Lookup),
-                                           rt::STRING(Replacement, "@s64").at(6500, 0).use(row.Replacement),
-                                           rt::STRING(EntryType, "@s8").at(13000, 0).use(row.EntryType)}),
-                       rt::FOOTER(Foot, {rt::STRING(PagePrompt, "Page").at(0, 0),
-                                         rt::STRING(PageNo, "@n5").at(600, 0).use(page)}),
-                   }));
-  r.OPEN();
-  ProgressWindow progress;
-  progress.open(tr("Printing Language File"), entries);
-  std::string cursor = rt::currentCursor();
-  rt::SETCURSOR("~Wait");
-  for (long i = 1; i <= entries; ++i) {
+  const long entries = LangFileQueue.RECORDS();
+  ListReport r("VXTA::LanguageFilePrint", "Language File Maintenance Utility: Language File Print", "Entry Type",
+               "@s8", row.Lookup, row.Replacement, row.EntryType, LangFile.name(), entries);
+  r.run(tr("Printing Language File"), false, [&](long i) {
+    if (i > entries) return false;
     row = LangFileQueue.entry(i);
-    progress.step(i);
-    r.PRINT(Detail);
-  }
-  r.CLOSE();
-  if (pages) *pages = r.pages();
-  rt::SETCURSOR(cursor);
-  progress.close();
+    return true;
+  });
+  if (pages) *pages = r.report().pages();
 }
 
 }  // namespace lmta

@@ -3,6 +3,7 @@
 #include "envutil/browses.h"
 
 #include "envutil/dicttext.h"
+#include "envutil/dictfilter.h"
 #include "envutil/envdata.h"
 #include "envutil/filterwindow.h"
 #include "envutil/lmev.h"
@@ -73,7 +74,6 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
   xplore::XploreClass xp;
   abc::StepStringClass step;
   abc::IncrementalLocatorClass locator;
-  std::string Loc_Filter;        // the text filter (20 characters)
   rt::String<3> CurrentLanguage; // the "Current Languages" tab's language
   rt::Window w{rt::WINDOW("Browse the DictFile File")
                    .at(0, 0, 358, 200)
@@ -95,6 +95,7 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
                        rt::SHEET(Sheet, {rt::TAB(AllTab, "All Languages", {}), rt::TAB(CurrentTab, "Current &Languages", {})})
                            .at(4, 20, 350, 160),
                    })};
+  lm::DictTextFilter filter{brw, w, FILTERBTN, Browse_1, INIMgr, lmev::Translator, "@d17"};
 
   long Init() override {
     GlobalErrors.SetProcedureName("BrowseDictionary");
@@ -119,14 +120,8 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
     brw.ChangeControl = Change;
     brw.DeleteControl = Delete;
     brw.AskProcedure = 1;
-    rt::BIND("Loc:Filter", Loc_Filter);
+    filter.bind(file.rec);
     rt::BIND("Loc:Language", CurrentLanguage);
-    rt::BIND("Dct:Record", [this] {
-      const lm::DCT_RECORD& r = file.rec;
-      return rt::Value::ofText(r.LANGUAGE.str() + r.LOOKUP.str() + r.LUHOTKEY.str() + r.REPLACEMENT.str() +
-                               r.REPHOTKEY.str());
-    });
-    rt::BIND("Dct:Added", file.rec.ADDED);
     xp.Init(*this, Browse_1, brw, INIMgr.FileName, "BrowseDictionary", "?Browse:1");
     AddItem(xp);
     AddItem(brw);
@@ -138,19 +133,9 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
   }
 
   void applyFilters() {
-    brw.SetFilter(Loc_Filter.empty() ? ""
-                                     : "INSTRING(UPPER(CLIP(Loc:Filter)),UPPER(Dct:Record&FORMAT(Dct:Added,@d17)),1,1)",
-                  "VX Filter");
+    filter.apply();
     // The second tab keeps to one language.
     brw.SetFilter(w.CHOICE(Sheet) == 2 ? "UPPER(Dct:Language)=UPPER(Loc:Language)" : "", "Tab");
-  }
-
-  void switchFilter(bool on) {
-    if (!on) Loc_Filter.clear();
-    w.set(FILTERBTN, rt::PROP_Text, on ? tr("&Filter On") : tr("&Filter Off"));
-    w.set(FILTERBTN, rt::PROP_Icon, on ? "~Filter.ico" : "~FilterOff.ico");
-    applyFilters();
-    brw.ResetSort(true);
   }
 
   long TakeNewSelection() override {
@@ -168,31 +153,16 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
       return abc::Level_Benign;
     }
     if (rt::FIELD() != FILTERBTN) return WindowManager::TakeAccepted();
-    // The button's own text says whether a filter is on, in any language.
-    if (w.get(FILTERBTN, rt::PROP_Text) != tr("&Filter On")) {
-      std::string text = Loc_Filter;
-      lm::UT_FilterWindow(text, INIMgr, &lmev::Translator);
-      if (!rt::CLIP(text).empty()) {
-        Loc_Filter = rt::CLIP(text).substr(0, 20);
-        switchFilter(true);
-        if (brw.NoRecords()) {
-          rt::MESSAGE(tr("No Records match:") + " " + Loc_Filter, tr("No Records"), rt::ICON_None, rt::BUTTON_OK);
-          switchFilter(false);
-          w.SELECT(Browse_1);
-        }
-      }
-    } else {
-      switchFilter(false);
-    }
+    filter.takeButton();
     return abc::Level_Benign;
   }
 
   using WindowManager::Run;
   long Run(long, long request) override {
     long response = UpdateDictFile(request);
-    if (response == abc::RequestCompleted && !Loc_Filter.empty() &&
+    if (response == abc::RequestCompleted && filter.on() &&
         (request == abc::InsertRecord || request == abc::ChangeRecord)) {
-      switchFilter(false);
+      filter.switchOff();
       brw.ResetFromFile();
     }
     return response;

@@ -20,6 +20,7 @@
 #include "platform/qt/gui.h"
 #include "platform/rt/string.h"
 #include "platform/rt/system.h"
+#include "platform/qt/print.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window_detail.h"
 
@@ -62,6 +63,11 @@ class DesktopBackend : public rt::Backend {
       if (!wait)
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
     });
+  }
+  std::optional<rt::PrintResult> print(const rt::PrintJob& job) override {
+    rt::PrintResult r;
+    onGui([&] { r = printPages(job); });
+    return r;
   }
 
  private:

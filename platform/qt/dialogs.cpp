@@ -20,6 +20,8 @@
 #include <string>
 
 #include "platform/rt/locale.h"
+#include "platform/rt/path.h"
+#include "platform/rt/report.h"
 #include "platform/rt/string.h"
 
 namespace qtui {
@@ -186,11 +188,27 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
         return;
       case rt::DialogKind::PrinterDialog: {
         auto printer = std::make_shared<QPrinter>();
+        // The dialog starts from the printer chosen last.
+        rt::Printer now = rt::printer();
+        if (!now.file.empty()) {
+          printer->setOutputFormat(QPrinter::PdfFormat);
+          printer->setOutputFileName(QString::fromLocal8Bit(rt::diskPath(now.file).c_str()));
+        } else if (!now.name.empty()) {
+          printer->setPrinterName(toQt(now.name, 0));
+        }
         auto* pd = new QPrintDialog(printer.get(), owner);
         if (r.title) pd->setWindowTitle(qs(*r.title));
         connect(pd, &QPrintDialog::finished, this, [reply, printer](int result) {
           rt::DialogAnswer a;
           a.result = result == QDialog::Accepted ? 1 : 0;
+          if (a.result) {
+            rt::Printer chosen;
+            if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+              chosen.file = printer->outputFileName().toLocal8Bit().toStdString();
+            else
+              chosen.name = fromQt(printer->printerName(), 0);
+            a.printer = chosen;
+          }
           reply(a);
         });
         dlg = pd;

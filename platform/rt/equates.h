@@ -113,6 +113,7 @@ inline constexpr long PROP_Mark = 0x7C6E;        // of a list: in mark mode on a
 inline constexpr long PROP_Mdi = 0x7C70;
 inline constexpr long PROP_Modal = 0x7C71;
 inline constexpr long PROP_Msg = 0x7C73;
+inline constexpr long PROP_PageNo = 0x7C77;      // of a report's string: it prints the page number
 inline constexpr long PROP_Password = 0x7C7A;
 inline constexpr long PROP_ReadOnly = 0x7C7B;
 inline constexpr long PROP_Req = 0x7C7C;

@@ -134,6 +134,8 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
+}  // namespace
+
 // Replaces the file through a temporary file in the same folder and a rename,
 // so that a crash leaves either the old or the new file, never half of one.
 bool writeAtomically(const std::string& path, std::string_view data, std::string_view name) {
@@ -182,6 +184,8 @@ bool writeAtomically(const std::string& path, std::string_view data, std::string
   }
   return ok;
 }
+
+namespace {
 
 struct Line {
   std::string text;

@@ -218,7 +218,10 @@ bool PRINTERDIALOG(std::optional<std::string_view> title, long flag) {
   r.kind = DialogKind::PrinterDialog;
   r.title = opt(title);
   r.flag = flag;
-  return ask(std::move(r)).result != 0;
+  DialogAnswer a = ask(std::move(r));
+  if (!a.result) return false;
+  if (a.printer) setPrinter(*a.printer);
+  return true;
 }
 
 // ---------------------------------------------------------------- responders

@@ -22,6 +22,7 @@
 
 #include "platform/rt/anyref.h"
 #include "platform/rt/equates.h"
+#include "platform/rt/report.h"
 #include "platform/rt/window.h"
 
 namespace rt {
@@ -63,6 +64,8 @@ bool FONTDIALOG(std::optional<std::string_view> title, AnyRef typeface, long* si
                 long* style = nullptr, long flag = 0);
 bool FONTDIALOGA(std::optional<std::string_view> title, AnyRef typeface, long* size = nullptr,
                  long* color = nullptr, long* style = nullptr, long* charset = nullptr, long flag = 0);
+// PRINTERDIALOG(title, flag): true when confirmed; the printer chosen is the
+// one reports print on from now on (rt::printer()).
 bool PRINTERDIALOG(std::optional<std::string_view> title = std::nullopt, long flag = 0);
 
 // ---- hooks: procedures with the parameter lists of the functions they replace ----
@@ -131,6 +134,7 @@ struct DialogAnswer {
   std::optional<std::string> file;
   std::optional<long> color;
   std::optional<FontChoice> font;
+  std::optional<Printer> printer;  // PRINTERDIALOG: the printer chosen (unchanged when none)
   // A popup menu answered by the text of its entry ('&' left out) rather
   // than by number; an entry that is not there or disabled chooses nothing.
   std::optional<std::string> item;

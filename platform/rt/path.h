@@ -30,6 +30,11 @@ bool SETPATH(std::string_view folder);
 std::string SHORTPATH(std::string_view path = {});
 std::string LONGPATH(std::string_view path = {});
 
+// Replaces the file on this disk (a path diskPath gave) through a temporary
+// file beside it and a rename: either the old or the new contents stay. A
+// read-only file is refused. False with the runtime's error set (name in it).
+bool writeAtomically(const std::string& path, std::string_view data, std::string_view name);
+
 bool EXISTS(std::string_view path);
 // The file operations set the runtime's error state and return false on failure.
 bool COPY(std::string_view from, std::string_view to);

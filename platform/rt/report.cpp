@@ -1,11 +1,18 @@
 #include "platform/rt/report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
+#include <mutex>
 
+#include "platform/rt/error.h"
 #include "platform/rt/path.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/window_detail.h"
+#include "platform/rt/windowbackend.h"
 
 namespace rt {
 namespace {
@@ -44,7 +51,105 @@ std::string pdfText(std::string_view s) {
   return out;
 }
 
+std::mutex gPrinterMutex;
+Printer gPrinter;
+
 }  // namespace
+
+Printer printer() {
+  std::lock_guard lock(gPrinterMutex);
+  return gPrinter;
+}
+
+void setPrinter(const Printer& p) {
+  std::lock_guard lock(gPrinterMutex);
+  gPrinter = p;
+}
+
+std::string newPrintFile(std::string_view title) {
+  std::string base;
+  for (unsigned char c : CLIP(title))
+    base += c < 32 || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos
+                ? '_'
+                : static_cast<char>(c);
+  if (base.empty() || base == "." || base == "..") base = "Report";
+  std::string folder = userFolder() + "/Printed";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  // The name is taken by creating the file, so two printouts never share one.
+  for (int n = 1;; ++n) {
+    std::string name = folder + "/" + base + (n > 1 ? " (" + std::to_string(n) + ")" : "") + ".pdf";
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST || n >= 10000) return name;
+  }
+}
+
+double PrintJob::scale() const {
+  const double room = 1000.0 * kPageWidthPt / 72.0 - 2 * left;
+  return width > room && room > 0 ? room / width : 1.0;
+}
+
+std::string pdfOf(const PrintJob& job) {
+  double left = job.left * kPointsPerThousandth;
+  double top = job.top * kPointsPerThousandth;
+  std::vector<std::string> objects;  // bodies of objects 1..n
+  const std::size_t n = job.pages.size();
+  std::string kids;
+  for (std::size_t i = 0; i < n; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.push_back("<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(n) + " >>");
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+  char buf[128];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, "%.2f %.2f", left, kPageHeightPt - top - 10);
+    std::string content = "BT /F1 " + numberText(12 * job.scale()) + " Tf " + numberText(12 * job.scale()) + " TL " +
+                          std::string(buf) + " Td\n";
+    std::string_view page = job.pages[i];
+    std::size_t start = 0;
+    while (start <= page.size()) {
+      std::size_t end = page.find('\n', start);
+      if (end == std::string_view::npos) end = page.size();
+      content += "(" + pdfText(page.substr(start, end - start)) + ") Tj T*\n";
+      start = end + 1;
+    }
+    content += "ET\n";
+    std::snprintf(buf, sizeof buf, "[0 0 %.0f %.0f]", kPageWidthPt, kPageHeightPt);
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(buf) +
+                      " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  }
+  std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t off : offsets) {
+    std::snprintf(buf, sizeof buf, "%010zu 00000 n \n", off);
+    out += buf;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+PrintResult printToFile(const PrintJob& job) {
+  PrintResult r;
+  bool fresh = job.to.file.empty();
+  r.where = fresh ? newPrintFile(job.title) : diskPath(job.to.file);
+  r.ok = writeAtomically(r.where, pdfOf(job), fresh ? std::string_view(r.where) : std::string_view(job.to.file));
+  if (!r.ok) {
+    r.error = ERROR();
+    if (fresh) ::unlink(r.where.c_str());
+  }
+  return r;
+}
 
 Report::Report(const WindowDecl& decl) : Window(decl) {}
 
@@ -69,7 +174,9 @@ std::vector<std::string> Report::render(long band) {
   for (auto& c : s_->controls) {
     if (c.parent != band || s_->get(c.feq, PROP_Hide, 0) == "1") continue;
     s_->display(c);
-    std::string text = CLIP(c.use.bound() || c.type == CREATE_sstring ? c.screen : s_->get(c.feq, PROP_Text, 0));
+    std::string text = !s_->get(c.feq, PROP_PageNo, 0).empty()
+                           ? CLIP(FORMAT(pageNo_, s_->get(c.feq, PROP_Text, 0)))
+                           : CLIP(c.use.bound() || c.type == CREATE_sstring ? c.screen : s_->get(c.feq, PROP_Text, 0));
     double x = toNumber(s_->get(c.feq, PROP_Xpos, 0)), y = toNumber(s_->get(c.feq, PROP_Ypos, 0));
     long col = toColumns(x);
     std::string w = s_->get(c.feq, PROP_Width, 0);
@@ -87,12 +194,15 @@ std::vector<std::string> Report::render(long band) {
 void Report::OPEN() {
   open_ = true;
   inPage_ = false;
+  pageNo_ = 0;
+  printed_ = {};
   page_.clear();
   pages_.clear();
 }
 
 void Report::startPage() {
   inPage_ = true;
+  ++pageNo_;
   page_.clear();
   if (long h = bandOfType(CREATE_header)) page_ = render(h);
 }
@@ -136,6 +246,11 @@ void Report::CLOSE() {
   if (!open_) return;
   ENDPAGE();
   open_ = false;
+  if (pages_.empty()) return;
+  PrintJob j = job();
+  std::optional<PrintResult> r;
+  if (auto b = backend()) r = b->print(j);
+  printed_ = r ? *r : printToFile(j);
 }
 
 std::string Report::text() const {
@@ -147,57 +262,17 @@ std::string Report::text() const {
   return out;
 }
 
-std::string Report::pdf() const {
-  double left = toNumber(get(0, PROP_Xpos)) * kPointsPerThousandth;
-  double top = toNumber(get(0, PROP_Ypos)) * kPointsPerThousandth;
-  std::vector<std::string> objects;  // bodies of objects 1..n
-  const std::size_t n = pages_.size();
-  std::string kids;
-  for (std::size_t i = 0; i < n; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  objects.push_back("<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(n) + " >>");
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
-  char buf[128];
-  for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%.2f %.2f", left, kPageHeightPt - top - 10);
-    std::string content = "BT /F1 12 Tf 12 TL " + std::string(buf) + " Td\n";
-    std::string_view page = pages_[i];
-    std::size_t start = 0;
-    while (start <= page.size()) {
-      std::size_t end = page.find('\n', start);
-      if (end == std::string_view::npos) end = page.size();
-      content += "(" + pdfText(page.substr(start, end - start)) + ") Tj T*\n";
-      start = end + 1;
-    }
-    content += "ET\n";
-    std::snprintf(buf, sizeof buf, "[0 0 %.0f %.0f]", kPageWidthPt, kPageHeightPt);
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(buf) +
-                      " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
-  }
-  std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    std::snprintf(buf, sizeof buf, "%010zu 00000 n \n", off);
-    out += buf;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
+PrintJob Report::job() const {
+  PrintJob j;
+  j.title = get(0, PROP_Text);
+  j.pages = pages_;
+  j.left = toNumber(get(0, PROP_Xpos));
+  j.top = toNumber(get(0, PROP_Ypos));
+  j.width = toNumber(get(0, PROP_Width));
+  j.to = printer();
+  return j;
 }
 
-bool Report::writePdf(std::string_view path) const {
-  std::ofstream f(diskPath(path), std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  std::string data = pdf();
-  f.write(data.data(), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(f);
-}
+bool Report::writePdf(std::string_view path) const { return writeAtomically(diskPath(path), pdf(), path); }
 
 }  // namespace rt

@@ -6,16 +6,23 @@
 //
 // Positions are in thousandths of an inch, the report's AT giving the page
 // body. Pages render to text at 10 characters an inch and 6 lines an inch
-// (for tests and previews) and to PDF in Courier 12 on US Letter.
+// (for tests and previews) and to PDF in Courier 12 on US Letter. A string
+// marked PAGENO prints the number of its page through its picture.
+//
+// CLOSE sends the pages to the printer chosen in Print Setup (PRINTERDIALOG):
+// the presentation backend prints them when it can (the desktop through the
+// system's printers); otherwise, or when a file was chosen, they are written
+// as a PDF file. With no file chosen and no printer to print on, each report
+// becomes a new PDF named after it in the per-user folder "Printed".
 //
 //   enum { Head = 1, Title, Line, Name, Foot, PageNo };
 //   rt::Report r(rt::REPORT("Dictionary").at(1000, 1000, 6500, 1000).controls({
 //       rt::HEADER(Head, {rt::STRING(Title, "Dictionary").at(0, 0)}),
 //       rt::DETAIL(Line, {rt::STRING(Name, "@s20").at(0, 0).use(name)}),
-//       rt::FOOTER(Foot, {rt::STRING(PageNo, "@n3").at(6000, 0).use(page)}),
+//       rt::FOOTER(Foot, {rt::STRING(PageNo, "@n3").at(6000, 0).pageNo()}),
 //   }));
 //   r.OPEN(); for (...) { name = ...; r.PRINT(Line); } r.CLOSE();
-//   r.text(); r.writePdf("C:\\out\\dict.pdf");
+//   r.text(); r.printed().where;   // the pages, and where they went
 
 #include <string>
 #include <string_view>
@@ -24,6 +31,40 @@
 #include "platform/rt/window.h"
 
 namespace rt {
+
+// The printer reports go to, process-wide as the runtime's printer is.
+struct Printer {
+  std::string name;  // a system printer; empty: the system's default one
+  std::string file;  // a PDF file (a runtime path) to print into instead; empty: none
+};
+Printer printer();
+void setPrinter(const Printer& p);
+// A new file name for a report printed with nowhere else to go: the title
+// (characters a file name cannot hold made "_") and ".pdf", numbered when
+// that name is taken, in the per-user folder "Printed" (created here).
+std::string newPrintFile(std::string_view title);
+
+// A finished printout on its way to the printer.
+struct PrintJob {
+  std::string title;
+  std::vector<std::string> pages;  // lines joined by "\n", as Report::pages()
+  double left = 0, top = 0;        // the page body's corner, in thousandths of an inch
+  double width = 0;                // the page body's width (0: not given)
+  Printer to;
+  // What the pages are drawn at so that a body wider than the paper between
+  // equal margins still fits across it (1 when it fits as it is).
+  double scale() const;
+};
+struct PrintResult {
+  bool ok = false;
+  std::string where;  // the printer or file the pages went to
+  std::string error;  // why they did not, when not ok
+};
+// The pages as a PDF document (Courier 12 on US Letter, scaled to fit).
+std::string pdfOf(const PrintJob& job);
+// Prints without a desktop: the PDF into the chosen file, else into
+// newPrintFile(title); the file is replaced whole or not at all.
+PrintResult printToFile(const PrintJob& job);
 
 class Report : public Window {
  public:
@@ -34,16 +75,22 @@ class Report : public Window {
   void PRINT(long band);
   // Ends the page now (the next PRINT starts a new one).
   void ENDPAGE();
+  // Ends the printout and sends its pages to the printer (nothing is sent
+  // when no page was printed).
   void CLOSE();
+  // Where the last CLOSE sent the pages; ok is false when they could not be printed.
+  const PrintResult& printed() const { return printed_; }
 
   // The finished pages, each as lines joined by "\n".
   std::vector<std::string> pages() const { return pages_; }
   // All pages, separated by form feeds.
   std::string text() const;
   // The pages as a PDF document.
-  std::string pdf() const;
+  std::string pdf() const { return pdfOf(job()); }
   // Writes pdf() to the file (a runtime path); false when it cannot be written.
   bool writePdf(std::string_view path) const;
+  // The finished pages as a job for the printer chosen now.
+  PrintJob job() const;
 
  private:
   std::vector<std::string> render(long band);
@@ -53,6 +100,8 @@ class Report : public Window {
 
   bool open_ = false;
   bool inPage_ = false;
+  long pageNo_ = 0;  // the page in progress, from 1
+  PrintResult printed_;
   std::vector<std::string> page_;  // lines of the page in progress
   std::vector<std::string> pages_;
 };

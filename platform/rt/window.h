@@ -117,6 +117,8 @@ struct ControlDecl {
   ControlDecl& vscroll() { return flag(PROP_VScroll); }
   ControlDecl& hscroll() { return flag(PROP_HScroll); }
   ControlDecl& isDefault() { return flag(PROP_Default); }
+  // PAGENO: a report's string that prints the number of the page through its picture.
+  ControlDecl& pageNo() { return flag(PROP_PageNo); }
   ControlDecl& right(long offset = 0) { return prop(PROP_Right, offset ? numberText(offset) : "1"); }
   ControlDecl& center(long offset = 0) { return prop(PROP_Center, offset ? numberText(offset) : "1"); }
 };

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rt/report.h"
 #include "platform/rt/window.h"
 
 namespace rt {
@@ -114,6 +115,9 @@ class Backend {
   virtual WindowRef activeChild(const WindowRef& frame);
   // SETCURSOR changed the process's cursor ("~Wait", ...; "" the default one).
   virtual void cursorChanged(std::string_view /*cursor*/) {}
+  // Prints a closed report's pages, from the report's thread; nullopt when
+  // the backend does not print (the runtime then writes them to a file).
+  virtual std::optional<PrintResult> print(const PrintJob& /*job*/) { return std::nullopt; }
 };
 
 void setBackend(std::shared_ptr<Backend> b);

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/rt/types.h"
+#include "translation/sourcetext.h"
 #include "strmgr/data/labelparserct.h"
 #include "strmgr/data/parserct.h"
 #include "strmgr/procs/processes/safewrite.h"
@@ -24,8 +25,6 @@ namespace lm {
 
 // The longest logical line the import builds from joined source lines.
 inline constexpr std::size_t ImportLineLength = 5000;
-// The length of the entry fields (LTF:LOOKUP, STR:SOURCE).
-inline constexpr std::size_t EntryTextLength = 255;
 
 // The built-in label map, packed as ADDLABELS takes it.
 std::string_view builtInLabelMap();
@@ -39,16 +38,9 @@ std::string undoubleQuotes(std::string_view text);
 // huge count costs no more than a full field.
 std::string expandRepeatCounts(std::string_view text);
 
-// A literal's text as the running program shows it, which is what a language
-// file holds: character codes ("<13,10>") become characters, repeat counts
-// ("-{20}") are expanded, and "<<" and "{{" become "<" and "{". Characters
-// that came from a code or a doubled sign are never taken as a repeat count.
-// The result is cut at the entry length (`cut`, when given, tells whether it
-// was). Every reader of a text format decodes through this; encodeSourceText
-// is its inverse.
-std::string decodeSourceText(std::string_view text, bool* cut = nullptr);
 // A text as a 4GL literal writes it (without the quotes, which quoteLiteral
 // doubles): control characters as codes ("<13,10>"), "<" and "{" doubled.
+// decodeSourceText (translation/sourcetext.h) reads it back.
 std::string encodeSourceText(std::string_view text);
 
 // The file-name part of a path.

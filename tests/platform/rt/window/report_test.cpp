@@ -1,23 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
+#include "platform/rt/message.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/report.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using namespace rt;
 
-TEST(Report, BandsRenderToTextPagesAndPdf) {
+// Closing a report prints it: each test has its own per-user folder.
+class Report : public TempFolderTest {
+ protected:
+  void TearDown() override {
+    setPrinter({});
+    setResponder(nullptr);
+    TempFolderTest::TearDown();
+  }
+};
+
+TEST_F(Report, BandsRenderToTextPagesAndPdf) {
   enum { Head = 1, Title, Line, Name, Count, Foot, PageNo };
   String<12> name;
   long count = 0, page = 1;
   // A page body of one inch: six lines, of which the footer takes one.
-  Report r(REPORT("Dictionary").at(1000, 1000, 6500, 1000).controls({
+  rt::Report r(REPORT("Dictionary").at(1000, 1000, 6500, 1000).controls({
       HEADER(Head, {STRING(Title, "Dictionary").at(0, 0)}),
       DETAIL(Line, {STRING(Name, "@s12").at(0, 0).use(name), STRING(Count, "@n5").at(2000, 0, 1000).use(count).right()}),
       FOOTER(Foot, {STRING(PageNo, "@n3").at(0, 0).use(page)}),
@@ -61,14 +75,74 @@ TEST(Report, BandsRenderToTextPagesAndPdf) {
     EXPECT_EQ(pdf.substr(std::stoul((*it)[1]), std::to_string(obj).size() + 6), std::to_string(obj) + " 0 obj");
   EXPECT_EQ(obj, 8);  // catalog, pages, font, and a page and its contents for each page
 
-  auto dir = std::filesystem::temp_directory_path() / ("lm_report_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::string path = (dir / "dict.pdf").string();
+  std::string path = dir + "/dict.pdf";
   ASSERT_TRUE(r.writePdf(path));
-  std::ifstream f(path, std::ios::binary);
-  std::string onDisk((std::istreambuf_iterator<char>(f)), {});
-  EXPECT_EQ(onDisk, pdf);
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(readFile(path), pdf);
+}
+
+// Three details to a page, and a footer "Page n" through a PAGENO string.
+std::unique_ptr<rt::Report> pagedReport(std::string_view title, String<12>& name) {
+  enum { Head = 1, Title, Line, Name, Foot, Caption, PageNo };
+  auto r = std::make_unique<rt::Report>(REPORT(title).at(1000, 1000, 6500, 5000 / 6.0).controls({
+      HEADER(Head, {STRING(Title, "Names").at(0, 0)}),
+      DETAIL(Line, {STRING(Name, "@s12").at(0, 0).use(name)}),
+      FOOTER(Foot, {STRING(Caption, "Page").at(0, 0), STRING(PageNo, "@n_3").at(500, 0).pageNo()}),
+  }));
+  r->OPEN();
+  for (int i = 1; i <= 7; ++i) {
+    name = "Name" + std::to_string(i);
+    r->PRINT(Line);
+  }
+  return r;
+}
+
+TEST_F(Report, PagesCarryTheirNumbersAndCloseSendsThemToThePrinter) {
+  String<12> name;
+  auto r = pagedReport("Names: a/b", name);
+  r->CLOSE();
+  auto pages = r->pages();
+  ASSERT_EQ(pages.size(), 3u);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::string foot = pages[i].substr(pages[i].rfind('\n') + 1);
+    EXPECT_EQ(foot, "Page " + CLIP(FORMAT(static_cast<long>(i + 1), "@n_3")));
+  }
+  // Nothing chosen in Print Setup and no printer here: a new PDF named after
+  // the report in the per-user folder, a second one beside the first.
+  ASSERT_TRUE(r->printed().ok) << r->printed().error;
+  EXPECT_EQ(r->printed().where, dir + "/home/Printed/Names_ a_b.pdf");
+  EXPECT_EQ(readFile(r->printed().where), r->pdf());
+  EXPECT_NE(r->pdf().find("/Count 3"), std::string::npos);
+  EXPECT_NE(r->pdf().find("(Page " + CLIP(FORMAT(3L, "@n_3")) + ") Tj"), std::string::npos);
+  auto again = pagedReport("Names: a/b", name);
+  again->CLOSE();
+  EXPECT_EQ(again->printed().where, dir + "/home/Printed/Names_ a_b (2).pdf");
+
+  // A file chosen in Print Setup takes every report from then on.
+  auto responder = std::make_shared<HeadlessResponder>();
+  setResponder(responder);
+  DialogAnswer chosen;
+  chosen.result = 1;
+  chosen.printer = Printer{{}, dir + "/out.pdf"};
+  responder->script(chosen, DialogKind::PrinterDialog);
+  ASSERT_TRUE(PRINTERDIALOG("Print Setup"));
+  EXPECT_EQ(printer().file, dir + "/out.pdf");
+  auto third = pagedReport("Names", name);
+  third->CLOSE();
+  ASSERT_TRUE(third->printed().ok);
+  EXPECT_EQ(readFile(dir + "/out.pdf"), third->pdf());
+
+  // Cancelled, the choice stays; a read-only target is left as it was.
+  responder->script(0, DialogKind::PrinterDialog);
+  EXPECT_FALSE(PRINTERDIALOG());
+  EXPECT_EQ(printer().file, dir + "/out.pdf");
+  writeFile(dir + "/out.pdf", "old");
+  ::chmod((dir + "/out.pdf").c_str(), 0444);
+  auto fourth = pagedReport("Names", name);
+  fourth->CLOSE();
+  EXPECT_FALSE(fourth->printed().ok);
+  EXPECT_FALSE(fourth->printed().error.empty());
+  EXPECT_EQ(readFile(dir + "/out.pdf"), "old");
 }
 
 }  // namespace

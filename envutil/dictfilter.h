@@ -1,0 +1,60 @@
+#pragma once
+// The text filter of the dictionary browses (LMEV's and the editor's). Its
+// button reads "&Filter Off" while no filter is on: pressed, it asks for a
+// text (UT:FilterWindow) and keeps the list to the entries whose texts or
+// date (in the browse's date picture) hold it, case ignored; a text that
+// leaves the list empty is said and the filter goes off again. Pressed while
+// on ("&Filter On"), it switches the filter off. Each field is searched on
+// its own, so a text never matches across two fields.
+//
+//   lm::DictTextFilter filter{brw, w, FILTERBTN, Browse_1, INIMgr, Translator, "@d6"};
+//   filter.bind(file.rec);            // in Init
+//   filter.apply();                   // with the browse's other filters
+//   case FILTERBTN: filter.takeButton(); break;
+
+#include <string>
+
+#include "platform/abc/browse.h"
+#include "platform/abc/ini.h"
+#include "platform/abc/translator.h"
+#include "platform/rt/window.h"
+#include "strmgr/data/sharedlayouts.h"
+
+namespace lm {
+
+class DictTextFilter {
+ public:
+  DictTextFilter(abc::BrowseClass& brw, rt::Window& w, long button, long list, abc::IniClass& ini,
+                 abc::TranslatorClass& translator, std::string datePicture)
+      : brw_(brw), w_(w), button_(button), list_(list), ini_(ini), translator_(translator),
+        datePicture_(std::move(datePicture)) {}
+  ~DictTextFilter();
+  DictTextFilter(const DictTextFilter&) = delete;
+  DictTextFilter& operator=(const DictTextFilter&) = delete;
+
+  // Binds the filter's names (Loc:Filter, Dct:Record, Dct:Added) on the calling thread.
+  void bind(const DCT_RECORD& rec);
+  // Sets the browse's filter "VX Filter" from the text (cleared when none).
+  void apply();
+  // The button was pressed.
+  void takeButton();
+  // Off: no text, the button says so, the list shows every entry again.
+  void switchOff() { switchTo(false); }
+  bool on() const { return !text_.empty(); }
+  const std::string& text() const { return text_; }
+
+ private:
+  void switchTo(bool on);
+  std::string tr(std::string_view text) const;
+
+  abc::BrowseClass& brw_;
+  rt::Window& w_;
+  long button_, list_;
+  abc::IniClass& ini_;
+  abc::TranslatorClass& translator_;
+  std::string datePicture_;
+  std::string text_;  // the filter text (20 characters), empty when off
+  bool bound_ = false;
+};
+
+}  // namespace lm

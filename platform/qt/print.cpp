@@ -1,0 +1,93 @@
+#include "platform/qt/print.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "platform/qt/gui.h"
+#include "platform/rt/path.h"
+
+namespace qtui {
+
+rt::PrintResult printPages(const rt::PrintJob& job) {
+  rt::PrintResult r;
+  QPrinter printer(QPrinter::HighResolution);
+  std::string file = job.to.file.empty() ? std::string() : rt::diskPath(job.to.file);
+  bool fresh = false;
+  if (file.empty()) {
+    QPrinterInfo info = job.to.name.empty() ? QPrinterInfo::defaultPrinter()
+                                            : QPrinterInfo::printerInfo(toQt(job.to.name, 0));
+    if (info.isNull()) {
+      file = rt::newPrintFile(job.title);
+      fresh = true;
+    } else {
+      printer.setPrinterName(info.printerName());
+      r.where = fromQt(info.printerName(), 0);
+    }
+  }
+  // A file is written beside its target and moved into place when whole, so a
+  // failed printout leaves what was there before.
+  std::string tmp;
+  if (!file.empty()) {
+    if (!fresh && ::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0) {
+      r.error = "Access Denied: " + file;
+      return r;
+    }
+    static std::atomic<unsigned> counter{0};
+    tmp = file + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromLocal8Bit(tmp.c_str()));
+    r.where = file;
+  }
+  printer.setDocName(toQt(job.title, 0));
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  printer.setFullPage(true);
+
+  QPainter p;
+  bool ok = p.begin(&printer);
+  if (ok) {
+    // The pages are laid out at 10 characters and 6 lines an inch: Courier 12,
+    // smaller for a body wider than the paper.
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(12 * job.scale());
+    p.setFont(font);
+    const double dpi = printer.resolution();
+    const double line = dpi / 6.0 * job.scale(), left = job.left / 1000.0 * dpi, top = job.top / 1000.0 * dpi;
+    const double ascent = QFontMetricsF(p.font(), &printer).ascent();
+    for (std::size_t i = 0; i < job.pages.size() && ok; ++i) {
+      if (i) ok = printer.newPage();
+      const std::string& page = job.pages[i];
+      std::size_t start = 0, n = 0;
+      while (start <= page.size()) {
+        std::size_t end = page.find('\n', start);
+        if (end == std::string::npos) end = page.size();
+        p.drawText(QPointF(left, top + static_cast<double>(n) * line + ascent),
+                   toQt(page.substr(start, end - start), 0));
+        start = end + 1;
+        ++n;
+      }
+    }
+    ok = p.end() && ok;
+  }
+  if (ok && !tmp.empty() && std::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
+  if (!ok) {
+    if (!tmp.empty()) ::unlink(tmp.c_str());
+    if (fresh) ::unlink(file.c_str());
+    r.error = "Cannot print to " + r.where;
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+}  // namespace qtui

@@ -1,0 +1,73 @@
+// Reports on the desktop go through Qt's printing to the printer chosen in
+// Print Setup; chosen as a file, they land there as a PDF of their pages.
+#include <gtest/gtest.h>
+
+#include <QPrintDialog>
+
+#include <atomic>
+#include <string>
+
+#include "platform/qt/gui.h"
+#include "platform/qt/testdriver.h"
+#include "platform/rt/message.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/report.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace rt;
+
+class DesktopPrint : public TempFolderTest {
+ protected:
+  void TearDown() override {
+    setPrinter({});
+    TempFolderTest::TearDown();
+  }
+  qtui::GuiTestDriver d;
+};
+
+TEST_F(DesktopPrint, PrintSetupChoosesTheFileAReportIsPrintedInto) {
+  const std::string out = dir + "/printed.pdf";
+  setPrinter({{}, out});  // the dialog opens on the last choice
+  std::atomic<bool> confirmed{false};
+  PrintResult printed;
+  long t = d.start("Print", [&] {
+    confirmed = PRINTERDIALOG("Print Setup");
+    enum { Line = 1, Name, Foot, PageNo };
+    String<12> name;
+    // Two details to a page, five details: three pages, each numbered.
+    rt::Report r(REPORT("Names").at(1000, 1000, 6500, 500).controls({
+        DETAIL(Line, {STRING(Name, "@s12").at(0, 0).use(name)}),
+        FOOTER(Foot, {STRING(PageNo, "@n3").at(0, 0).pageNo()}),
+    }));
+    r.OPEN();
+    for (int i = 1; i <= 5; ++i) {
+      name = "Name" + std::to_string(i);
+      r.PRINT(Line);
+    }
+    r.CLOSE();
+    printed = r.printed();
+  });
+  ASSERT_TRUE(d.waitBox());
+  bool accepted = false;
+  qtui::Gui::instance()->now([&] {
+    for (auto& dlg : qtui::Gui::instance()->dialogs())
+      if (auto* pd = qobject_cast<QPrintDialog*>(dlg.data()); pd && pd->isVisible() && !accepted) {
+        pd->accept();
+        accepted = true;
+      }
+  });
+  ASSERT_TRUE(accepted);
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_TRUE(confirmed);
+  EXPECT_EQ(printer().file, out);
+  ASSERT_TRUE(printed.ok) << printed.error;
+  EXPECT_EQ(printed.where, out);
+  std::string pdf = readFile(out);
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("/Count 3"), std::string::npos);
+  EXPECT_NE(pdf.find("/ExtGState"), std::string::npos);  // drawn by Qt, not by the runtime's own writer
+}
+
+}  // namespace
