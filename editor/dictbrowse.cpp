@@ -17,6 +17,7 @@
 #include "platform/rt/message.h"
 #include "platform/rt/system.h"
 #include "platform/rt/view.h"
+#include "platform/xplore/xplore.h"
 #include "translation/langcode.h"
 
 namespace lmta {
@@ -42,6 +43,7 @@ struct EditDictFileProc : LmtaWindow {
                            &DictRow::RepHotKey, &DictRow::Added,    &DictRow::Language};
   rt::View view{file};
   abc::BrowseClass brw;
+  xplore::XploreClass xp;
   abc::StepStringClass step;
   abc::IncrementalLocatorClass locator;
   rt::String<3> rangeLanguage;  // the language code the list keeps to
@@ -101,6 +103,9 @@ struct EditDictFileProc : LmtaWindow {
     INIMgr.Fetch(procedure(), w);
     w.set(0, rt::PROP_Text, std::string(kTitle) + " " + tr("Language Code:") + " " + G_SLANGUAGE.clip());
     filter.bind(file.rec);
+    // The list's columns and sort as the person left them, in lmta.INI; a sort keeps the language range.
+    xp.Init(*this, Browse_1, brw, INIMgr.FileName, "EditDictFile", "?Browse:1");
+    AddItem(xp);
     AddItem(brw);
     AddItem(CLOSE, abc::RequestCompleted);
     filter.apply();
