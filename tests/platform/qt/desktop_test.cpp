@@ -234,6 +234,11 @@ TEST(Desktop, ListFollowsItsQueueAndReportsTheChosenRow) {
               return static_cast<QTreeWidget*>(x)->topLevelItem(2)->text(1).toStdString();
             }),
             " 30");
+  // A fixed-length field's padding is not shown, so a narrow column is not elided.
+  EXPECT_EQ(e.read<std::string>(List1, [](QWidget* x) {
+              return static_cast<QTreeWidget*>(x)->topLevelItem(2)->text(0).toStdString();
+            }),
+            "L-3");
   ASSERT_TRUE(e.d.select(e.w, List1, 2));
   EXPECT_EQ(e.d.prop(e.w, List1, PROP_Selected), "2");
   EXPECT_TRUE(e.saw(EVENT_NewSelection, List1));
