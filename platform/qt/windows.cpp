@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rt/string.h"
@@ -244,9 +245,15 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
   }
   if (!old) {
     if (c.flag(rt::PROP_Center) || !has(c, rt::PROP_Xpos)) {
-      if (!w.sub)
+      if (!w.sub) {
         if (QScreen* sc = QGuiApplication::primaryScreen())
           frame->move(sc->availableGeometry().center() - QPoint(frame->width() / 2, frame->height() / 2));
+      } else if (c.flag(rt::PROP_Center) && w.sub->mdiArea()) {
+        // Centred in the frame's area, not where the area puts a new child
+        // (below the others, out of sight); its title bar stays in view.
+        const QSize area = w.sub->mdiArea()->viewport()->size();
+        frame->move(std::max(0, (area.width() - frame->width()) / 2), std::max(0, (area.height() - frame->height()) / 2));
+      }
     } else {
       frame->move(static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Xpos)) * scale.x)),
                   static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Ypos)) * scale.y)));
