@@ -331,10 +331,15 @@ class Convert : public WindowProcedure {
   }
 
   // The page is shown without giving the sheet the focus, which stays on
-  // the button that was pressed.
+  // the button that was pressed; where that button is now off (Next on the
+  // Finish page, Back on the Open page) it goes on to Finish or Next, so
+  // Enter and Tab still work.
   void go(long page) {
     window_.set(Wizard, rt::PROP_Selected, page);
     showPage(page);
+    const long pressed = rt::FIELD();
+    if ((pressed == NextBtn || pressed == BackBtn) && window_.getLong(pressed, rt::PROP_Disable))
+      window_.SELECT(page == Finish ? FinishBtn : NextBtn);
   }
 
   // The first page whose answer is missing, 0 when none is.

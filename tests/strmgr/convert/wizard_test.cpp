@@ -216,4 +216,45 @@ TEST_F(ConvertWizard, ANewChoiceDropsThePickedFilesAndCancelChangesNothing) {
   });
 }
 
+// The whole road with the keyboard alone: the accelerators turn the pages, and
+// the focus is where a person can see it, so Tab reaches the page's button.
+TEST_F(ConvertWizard, TheKeyboardAloneReachesTheConversion) {
+  runLoaded([&] {
+    lm::G_LTFEXT = "ltf";
+    addEntries({{"Save", "S", "Sichern", "S", "Text"}});  // app.ltf
+    long t = startWizard();
+    rt::WindowRef w = driver.waitWindow("Translation File Wizard");
+    ASSERT_TRUE(w);
+    auto onShownPage = [&](long expected) {
+      EXPECT_EQ(page(w), expected);
+      EXPECT_EQ(w.focus(), expected == Finish ? FinishBtn : NextBtn) << "on page " << expected;
+    };
+    ASSERT_TRUE(driver.pressKey(w, rt::AltKey('2')));  // TYP to TRN
+    ASSERT_TRUE(driver.pressKey(w, rt::AltKey('N')));
+    onShownPage(Open);
+    ASSERT_TRUE(driver.pressKey(w, rt::ShiftKey(rt::TabKey)));
+    EXPECT_EQ(w.focus(), SourceBtn);
+    responder->script(chosen(dir + "/app.ltf"), rt::DialogKind::FileDialog);
+    ASSERT_TRUE(driver.pressKey(w, rt::EnterKey));
+    ASSERT_TRUE(driver.pressKey(w, rt::AltKey('N')));
+    onShownPage(Save);
+    ASSERT_TRUE(driver.pressKey(w, rt::ShiftKey(rt::TabKey)));
+    EXPECT_EQ(w.focus(), BackBtn) << "on from the Save page";
+    ASSERT_TRUE(driver.pressKey(w, rt::ShiftKey(rt::TabKey)));
+    EXPECT_EQ(w.focus(), TargetBtn);
+    responder->script(chosen(dir + "/out.trn"), rt::DialogKind::FileDialog);
+    ASSERT_TRUE(driver.pressKey(w, rt::EnterKey));
+    ASSERT_TRUE(driver.pressKey(w, rt::AltKey('N')));
+    onShownPage(Trn);
+    ASSERT_TRUE(driver.pressKey(w, rt::AltKey('G')));
+    ASSERT_TRUE(driver.typeKeys(w, "Grp"));
+    ASSERT_TRUE(driver.pressKey(w, rt::AltKey('N')));
+    onShownPage(Finish);
+    ASSERT_TRUE(driver.pressKey(w, rt::EnterKey));
+    ASSERT_TRUE(driver.waitThreadEnd(t));
+    EXPECT_EQ(response, abc::RequestCompleted);
+    EXPECT_NE(readFile(dir + "/out.trn").find(lm::trnGroupLine("Grp")), std::string::npos) << readFile(dir + "/out.trn");
+  });
+}
+
 }  // namespace
