@@ -191,7 +191,12 @@ void Gui::style(ShownWindow& w, QWidget* wd, const rt::ControlView& c) {
   }
   QPalette pal = wd->palette();
   bool paletted = false;
-  if (has(c, rt::PROP_Color) && number(c.prop(rt::PROP_Color)) != rt::COLOR_None) {
+  const bool outline = c.type == rt::CREATE_box || c.type == rt::CREATE_ellipse || c.type == rt::CREATE_line;
+  if (outline && has(c, rt::PROP_Color) && number(c.prop(rt::PROP_Color)) != rt::COLOR_None) {
+    // A box's colour is its border's: one drawn around a control leaves it in sight.
+    pal.setColor(QPalette::WindowText, colour(number(c.prop(rt::PROP_Color))));
+    paletted = true;
+  } else if (has(c, rt::PROP_Color) && number(c.prop(rt::PROP_Color)) != rt::COLOR_None) {
     pal.setColor(QPalette::Window, colour(number(c.prop(rt::PROP_Color))));
     pal.setColor(QPalette::Base, colour(number(c.prop(rt::PROP_Color))));
     wd->setAutoFillBackground(true);
@@ -326,6 +331,7 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
       case rt::CREATE_box: case rt::CREATE_panel: case rt::CREATE_ellipse: case rt::CREATE_line: {
         auto* f = new QFrame(parent);
         f->setFrameShape(c.type == rt::CREATE_panel ? QFrame::Panel : QFrame::Box);
+        f->setAttribute(Qt::WA_TransparentForMouseEvents, c.type != rt::CREATE_panel);  // clicks reach what it frames
         made = f;
         break;
       }
@@ -479,7 +485,7 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
         for (std::size_t r = 0; r < c.rows.size(); ++r) {
           auto* item = new QTreeWidgetItem;
           for (std::size_t k = 0; k < c.rows[r].size(); ++k) {
-            item->setText(static_cast<int>(k), toQt(c.rows[r][k], w.charset));
+            item->setText(static_cast<int>(k), toQt(rt::CLIP(c.rows[r][k]), w.charset));  // a field's padding would elide it
             const std::string& icon = c.icons[r][k];
             if (icon.empty()) continue;
             // An icon number names an entry of the list's icon list.

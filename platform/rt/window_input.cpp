@@ -30,6 +30,19 @@ bool shownAndEnabled(const WindowState& w, const Control& c) {
   return w.get(c.feq, PROP_Visible, 0) == "1" && w.get(c.feq, PROP_Enabled, 0) == "1";
 }
 
+// Whether the control sits on a tab its sheet does not show now.
+bool onHiddenTab(const WindowState& w, const Control& c) {
+  for (const Control* k = &c; k && k->parent; k = w.find(k->parent)) {
+    if (k->type != CREATE_tab) continue;
+    const Control* sheet = w.find(k->parent);
+    if (!sheet) break;
+    auto tabs = members(w, sheet->feq, CREATE_tab);
+    const std::size_t shown = static_cast<std::size_t>(sheet->choice > 0 ? sheet->choice : 1);
+    if (shown > tabs.size() || tabs[shown - 1] != k) return true;
+  }
+  return false;
+}
+
 // ---- text editing at the caret ----
 
 struct TextEdit {
@@ -267,10 +280,11 @@ struct Actions {
     }
   }
 
-  // Tab order: the controls that take the focus, shown and enabled, not
+  // Tab order: the controls that take the focus, shown (their tab too) and enabled, not
   // SKIP, and of an option only its chosen radio (the first when none is).
   bool tabStop(const Control& c) const {
-    if (!takesFocus(c.type) || flagOn(c, PROP_Skip) || c.toolbar || !shownAndEnabled(w, c)) return false;
+    if (!takesFocus(c.type) || flagOn(c, PROP_Skip) || c.toolbar || !shownAndEnabled(w, c) || onHiddenTab(w, c))
+      return false;
     if (c.type != CREATE_radio) return true;
     const Control* option = w.find(c.parent);
     auto radios = members(w, c.parent, CREATE_radio);

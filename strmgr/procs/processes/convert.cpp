@@ -330,11 +330,16 @@ class Convert : public WindowProcedure {
     window_.set(step + 2, rt::PROP_Text, group);
   }
 
-  // The page is shown without giving the sheet the focus, which stays on
-  // the button that was pressed.
+  // The page is shown without giving the sheet the focus: it goes to the
+  // button that was pressed (its accelerator leaves the focus on the page
+  // just hidden), or, where that button is now off (Next on the Finish page,
+  // Back on the Open page), on to Finish or Next, so Enter and Tab still work.
   void go(long page) {
     window_.set(Wizard, rt::PROP_Selected, page);
     showPage(page);
+    const long pressed = rt::FIELD();
+    if (pressed != NextBtn && pressed != BackBtn) return;
+    window_.SELECT(window_.getLong(pressed, rt::PROP_Disable) ? (page == Finish ? FinishBtn : NextBtn) : pressed);
   }
 
   // The first page whose answer is missing, 0 when none is.

@@ -228,8 +228,7 @@ class Setup : public abc::WindowManager {
       case W::CANCELBUTTON:
         before_.restore();
         G_RESTART = 0;
-        SetResponse(abc::RequestCancelled);
-        rt::POST(rt::EVENT_CloseWindow);
+        SetResponse(abc::RequestCancelled);  // which posts the one close the window needs
         return abc::Level_Benign;
     }
     return WindowManager::TakeAccepted();

@@ -234,6 +234,11 @@ TEST(Desktop, ListFollowsItsQueueAndReportsTheChosenRow) {
               return static_cast<QTreeWidget*>(x)->topLevelItem(2)->text(1).toStdString();
             }),
             " 30");
+  // A fixed-length field's padding is not shown, so a narrow column is not elided.
+  EXPECT_EQ(e.read<std::string>(List1, [](QWidget* x) {
+              return static_cast<QTreeWidget*>(x)->topLevelItem(2)->text(0).toStdString();
+            }),
+            "L-3");
   ASSERT_TRUE(e.d.select(e.w, List1, 2));
   EXPECT_EQ(e.d.prop(e.w, List1, PROP_Selected), "2");
   EXPECT_TRUE(e.saw(EVENT_NewSelection, List1));
@@ -258,6 +263,7 @@ TEST(Desktop, PropertyChangedOnTheWindowsThreadShowsOnTheWidget) {
     if (FIELD() != Button1) return;
     w.set(Label, PROP_Text, "Changed \xe9t\xe9");  // Windows-1252 bytes
     w.HIDE(Box1);
+    w.set(Box1, PROP_Color, COLOR_Red);
     w.set(0, PROP_StatusText, "Ready", 1);
     e.v.pct = 75;
   };
@@ -265,6 +271,9 @@ TEST(Desktop, PropertyChangedOnTheWindowsThreadShowsOnTheWidget) {
   EXPECT_EQ(e.read<QString>(Label, [](QWidget* x) { return static_cast<QLabel*>(x)->text(); }),
             QString::fromUtf8("Changed \xc3\xa9t\xc3\xa9"));
   EXPECT_FALSE(e.read<bool>(Box1, [](QWidget* x) { return x->isVisible(); }));
+  // A box's colour draws its border; inside it, what it frames stays in sight.
+  EXPECT_EQ(e.read<QColor>(Box1, [](QWidget* x) { return x->palette().color(QPalette::WindowText); }), QColor(Qt::red));
+  EXPECT_FALSE(e.read<bool>(Box1, [](QWidget* x) { return x->autoFillBackground(); }));
   EXPECT_EQ(e.read<int>(Progress1, [](QWidget* x) { return static_cast<QProgressBar*>(x)->value(); }), 75);
   EXPECT_EQ(e.read<std::string>(0, [](QWidget* x) {
               auto labels = static_cast<QMainWindow*>(x)->statusBar()->findChildren<QLabel*>();

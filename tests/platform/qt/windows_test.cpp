@@ -41,7 +41,7 @@ struct Frame {
       while (frame.ACCEPT()) {
         if (EVENT() != EVENT_Accepted) continue;
         if (FIELD() == ChildItem) {
-          Window child(WINDOW("Child").at(0, 0, 100, 50).mdi());
+          Window child(WINDOW("Child").at(0, 0, 100, 50).center().mdi());
           child.OPEN();
           while (child.ACCEPT()) {
           }
@@ -90,6 +90,16 @@ TEST(DesktopWindows, AnMdiChildLivesInItsFrameAndAnotherWindowStaysAboveIt) {
   WindowRef child = f.d.waitWindow("Child");
   ASSERT_TRUE(child);
   EXPECT_EQ(f.onTop<QWidget*>(child, [](QWidget* t) { return t->window(); }), frameTop) << "inside the frame";
+  // A centred child is centred in the frame's area, not left where a new child goes.
+  EXPECT_LE(f.onTop<QPoint>(child,
+                            [](QWidget* t) {
+                              auto* sub = qobject_cast<QMdiSubWindow*>(t->parentWidget());
+                              if (!sub || !sub->mdiArea()) return QPoint(-1, -1);
+                              const QPoint area = sub->mdiArea()->viewport()->rect().center();
+                              return sub->geometry().center() - area;
+                            })
+                .manhattanLength(),
+            1);
   ASSERT_TRUE(f.d.close(child));
   ASSERT_TRUE(f.d.close(tool));
   ASSERT_TRUE(f.d.close(f.w));

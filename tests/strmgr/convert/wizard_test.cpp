@@ -216,4 +216,43 @@ TEST_F(ConvertWizard, ANewChoiceDropsThePickedFilesAndCancelChangesNothing) {
   });
 }
 
+// The whole road with the keyboard alone: the accelerators turn the pages, and
+// the focus is where a person can see it, so Tab reaches the page's button.
+TEST_F(ConvertWizard, TheKeyboardAloneReachesTheConversion) {
+  runLoaded([&] {
+    lm::G_LTFEXT = "ltf";
+    addEntries({{"Save", "S", "Sichern", "S", "Text"}});  // app.ltf
+    long t = startWizard();
+    rt::WindowRef w = driver.waitWindow("Translation File Wizard");
+    ASSERT_TRUE(w);
+    // Next by its accelerator; the page shown, then Shift+Tab back through
+    // `stops` to the page's "..." button, whose file dialog picks `file`.
+    auto nextPicking = [&](long expected, std::vector<long> stops, const std::string& file) {
+      ASSERT_TRUE(driver.pressKey(w, rt::AltKey('N')));
+      EXPECT_EQ(page(w), expected);
+      EXPECT_EQ(w.focus(), NextBtn) << "on page " << expected;
+      for (long stop : stops) {
+        ASSERT_TRUE(driver.pressKey(w, rt::ShiftKey(rt::TabKey)));
+        EXPECT_EQ(w.focus(), stop) << "on page " << expected;
+      }
+      responder->script(chosen(file), rt::DialogKind::FileDialog);
+      ASSERT_TRUE(driver.pressKey(w, rt::EnterKey));
+    };
+    ASSERT_TRUE(driver.pressKey(w, rt::AltKey('2')));  // TYP to TRN
+    nextPicking(Open, {SourceBtn}, dir + "/app.ltf");
+    nextPicking(Save, {BackBtn, TargetBtn}, dir + "/out.trn");
+    ASSERT_TRUE(driver.pressKey(w, rt::AltKey('N')));
+    EXPECT_EQ(page(w), Trn);
+    ASSERT_TRUE(driver.pressKey(w, rt::AltKey('G')));
+    ASSERT_TRUE(driver.typeKeys(w, "Grp"));
+    ASSERT_TRUE(driver.pressKey(w, rt::AltKey('N')));
+    EXPECT_EQ(page(w), Finish);
+    EXPECT_EQ(w.focus(), FinishBtn) << "Next is off on the last page";
+    ASSERT_TRUE(driver.pressKey(w, rt::EnterKey));
+    ASSERT_TRUE(driver.waitThreadEnd(t));
+    EXPECT_EQ(response, abc::RequestCompleted);
+    EXPECT_NE(readFile(dir + "/out.trn").find(lm::trnGroupLine("Grp")), std::string::npos) << readFile(dir + "/out.trn");
+  });
+}
+
 }  // namespace

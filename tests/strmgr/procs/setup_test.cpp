@@ -120,7 +120,15 @@ TEST_F(Setup, CancelGivesTheSettingsBackAndClearsRestart) {
     G_USERLANGUAGE = "enu";
     G_LTFEXT = "ltf";
     G_RESTART = 1;
-    long t = startSetup();
+    // The thread goes on to another window, which the cancel must leave open.
+    long t = start("UT:Setup", 0, [] {
+      UT_SETUP();
+      rt::Window next(rt::WINDOW("Next").at(0, 0, 100, 40));
+      next.OPEN();
+      while (next.ACCEPT()) {
+      }
+      next.CLOSE();
+    });
     rt::WindowRef w = d.waitWindow("VX Pavoline Setup");
     ASSERT_TRUE(w);
     ASSERT_TRUE(d.select(w, LIST, 2));
@@ -129,6 +137,8 @@ TEST_F(Setup, CancelGivesTheSettingsBackAndClearsRestart) {
     ASSERT_TRUE(d.type(w, LTFEXT, "xyz"));
     EXPECT_EQ(G_USERLANGUAGE.clip(), "deu") << "the window edits the settings directly";
     ASSERT_TRUE(d.press(w, CANCELBUTTON));
+    rt::WindowRef next = d.waitWindow("Next");
+    ASSERT_TRUE(next && d.close(next)) << "a second close ended the next window";
     ASSERT_TRUE(d.waitThreadEnd(t));
     EXPECT_EQ(G_USERLANGUAGE.clip(), "enu");
     EXPECT_EQ(G_LTFEXT.clip(), "ltf");
