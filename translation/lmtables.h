@@ -69,6 +69,43 @@ inline std::string_view lookupKey(std::string_view text) {
   return text.substr(0, rt::clipLength(text));
 }
 
+// The hash of a key, which the table and the not-found queue share: a text
+// that is not found is hashed once for both. It reads the text eight bytes
+// at a time and folds each word in with one wide multiplication, so a hit
+// spends few instructions on it; its low bits pick a bucket and its high
+// bits make a record's tag, and both are well mixed.
+inline std::uint64_t keyHash(std::string_view key) {
+  constexpr std::uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull;
+  auto mix = [](std::uint64_t a, std::uint64_t b) {
+    unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+  };
+  auto word = [](const char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+  };
+  auto half = [](const char* at) {
+    std::uint32_t w;
+    std::memcpy(&w, at, 4);
+    return static_cast<std::uint64_t>(w);
+  };
+  const char* p = key.data();
+  std::size_t n = key.size();
+  std::uint64_t h = k1 ^ (n * k0);
+  for (std::size_t left = n; left > 8; left -= 8, p += 8) h = mix(h ^ word(p), k0);
+  // The last one to eight bytes; with eight or more, the last word whole.
+  std::uint64_t last = 0;
+  if (n >= 8)
+    last = word(key.data() + n - 8);
+  else if (n >= 4)
+    last = half(p) << 32 | half(p + n - 4);
+  else if (n > 0)
+    last = std::uint64_t(static_cast<unsigned char>(p[0])) << 16 |
+           std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 | static_cast<unsigned char>(p[n - 1]);
+  return mix(h ^ last, k1 ^ n);
+}
+
 // The string engine's Detail: nothing beside the texts.
 struct NoDetail {
   static int compare(const NoDetail&, const NoDetail&) { return 0; }
@@ -302,14 +339,15 @@ class BasicTable {
 
   // The hash of a key (a clipped text of at most 255 characters) with its Detail.
   static std::uint64_t hashOf(std::string_view key, const Detail& detail) {
-    return std::hash<std::string_view>()(key) ^ Detail::hash(detail);
+    return keyHash(key) ^ Detail::hash(detail);
   }
   static std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
 
   std::size_t size() const { return count_; }
   // The entry whose source is `key` (clipped) and whose Detail's key part is `detail`'s.
-  Found find(std::string_view key, const Detail& detail) const {
-    std::uint64_t hash = hashOf(key, detail);
+  Found find(std::string_view key, const Detail& detail) const { return find(key, detail, hashOf(key, detail)); }
+  // The same, with the hash of the two (hashOf) given.
+  Found find(std::string_view key, const Detail& detail, std::uint64_t hash) const {
     std::size_t bucket = hash & mask_;
     const char* at = records_ + dir_[bucket];
     const char* end = records_ + dir_[bucket + 1];
@@ -620,12 +658,17 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   // the Detail it came with.
   bool add(std::string_view key, const Detail& detail = Detail{}) {
     key = key.substr(0, 255);
-    std::uint64_t hash = hashOf(key, detail);
+    return add(key, detail, hashOf(key, detail));
+  }
+  // The same for a key of at most 255 characters, with its hash as the
+  // translation table's hashOf gives it: a text the table did not find.
+  bool add(std::string_view key, const Detail& detail, std::uint64_t hash) {
     if (find(key, detail, hash)) return false;
     if (2 * (items_.size() + 1) > slots_.size()) grow();
     void* at = store_.allocate(sizeof(Item) + key.size(), alignof(Item));
     auto* item = new (at) Item;
     static_cast<Detail&>(*item) = detail;
+    item->hash = hash;
     item->length = static_cast<std::uint8_t>(key.size());
     std::memcpy(item + 1, key.data(), key.size());
     items_.push_back(item);
@@ -668,14 +711,16 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   }
 
  private:
-  // An entry: its Detail and its text's length, the text right behind it.
+  // An entry: its Detail, its hash (so that growing reads no text) and its
+  // text's length, the text right behind it.
   struct Item : Detail {
+    std::uint64_t hash = 0;
     std::uint8_t length = 0;
     std::string_view source() const { return {reinterpret_cast<const char*>(this + 1), length}; }
   };
   static constexpr std::uint64_t kTag = 0xFFFFull << 48;
   static std::uint64_t hashOf(std::string_view key, const Detail& detail) {
-    return std::hash<std::string_view>()(key) ^ Detail::hash(detail);
+    return keyHash(key) ^ Detail::hash(detail);
   }
   const Item* find(std::string_view key, const Detail& detail, std::uint64_t hash) const {
     if (slots_.empty()) return nullptr;
@@ -698,7 +743,7 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   }
   void grow() {
     slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), 0);
-    for (const Item* item : items_) place(item, hashOf(item->source(), *item));
+    for (const Item* item : items_) place(item, item->hash);
   }
 
   // The entries in ascending order, sorted when first asked for after a change.
