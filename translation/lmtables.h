@@ -46,7 +46,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <memory_resource>
 #include <new>
 #include <optional>
 #include <string>
@@ -185,18 +184,19 @@ class Published {
 // Memory of its own for one table or one step of building it. A large block
 // is mapped from the system and given back whole when it goes, so that what a
 // load builds and drops does not stay with the allocator as freed memory in
-// the program's heap. A block read at random places (`scattered`) asks for
-// large pages where the system gives them on request: a lookup then rarely
-// waits for the page tables as well as for its record. Fails with
-// std::bad_alloc.
+// the program's heap. A block read at random places or filled bit by bit
+// (`largePages`) asks for large pages where the system gives them on
+// request: a lookup then rarely waits for the page tables as well as for its
+// record, and filling it meets a page fault every 2 MB instead of every
+// 4 KB. Fails with std::bad_alloc.
 class Block {
  public:
   Block() = default;
-  explicit Block(std::size_t size, bool scattered = false) : size_(size) {
+  explicit Block(std::size_t size, bool largePages = false) : size_(size) {
     if (size >= kMapped) {
       void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (at == MAP_FAILED) throw std::bad_alloc();
-      if (scattered) ::madvise(at, size, MADV_HUGEPAGE);  // a hint: refused, the block still serves
+      if (largePages) ::madvise(at, size, MADV_HUGEPAGE);  // a hint: refused, the block still serves
       data_ = static_cast<char*>(at);
     } else if (size > 0) {
       data_ = new char[size];
@@ -211,6 +211,12 @@ class Block {
       size_ = std::exchange(o.size_, 0);
     }
     return *this;
+  }
+  // A block whose bytes are all zero: a mapped one comes so from the system.
+  static Block zeroed(std::size_t size, bool largePages = false) {
+    Block b(size, largePages);
+    if (size < kMapped && size > 0) std::memset(b.data_, 0, size);
+    return b;
   }
   char* data() const { return data_; }
   std::size_t size() const { return size_; }
@@ -233,6 +239,33 @@ class Block {
   }
   char* data_ = nullptr;
   std::size_t size_ = 0;
+};
+
+// Memory for many small pieces that go together: pieces are cut from
+// blocks of growing size (Block), so that collecting them asks the system
+// for a few large blocks, and emptying the arena gives them all back.
+class Arena {
+ public:
+  // Room for `size` bytes aligned to `align` (a power of two at most 16).
+  void* allocate(std::size_t size, std::size_t align) {
+    std::size_t at = (used_ + align - 1) & ~(align - 1);
+    if (blocks_.empty() || at + size > blocks_.back().size()) {
+      std::size_t want = blocks_.empty() ? kFirst : std::min(2 * blocks_.back().size(), kLargest);
+      blocks_.emplace_back(std::max(want, size), true);
+      at = 0;
+    }
+    used_ = at + size;
+    return blocks_.back().data() + at;
+  }
+  void release() {
+    blocks_.clear();
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kFirst = 64 * 1024, kLargest = 8 * 1024 * 1024;
+  std::vector<Block> blocks_;
+  std::size_t used_ = 0;
 };
 
 // An entry as a table stores it, in one piece: a tag (eight bits of its
@@ -664,7 +697,7 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   // translation table's hashOf gives it: a text the table did not find.
   bool add(std::string_view key, const Detail& detail, std::uint64_t hash) {
     if (find(key, detail, hash)) return false;
-    if (2 * (items_.size() + 1) > slots_.size()) grow();
+    if (2 * (items_.size() + 1) > slotCount_) grow();
     void* at = store_.allocate(sizeof(Item) + key.size(), alignof(Item));
     auto* item = new (at) Item;
     static_cast<Detail&>(*item) = detail;
@@ -684,7 +717,9 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   void free() {
     sorted_.clear();
     items_.clear();
-    slots_.clear();
+    slotBlock_ = {};
+    slots_ = nullptr;
+    slotCount_ = 0;
     store_.release();
     ordered_ = true;
     changed();
@@ -723,8 +758,8 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
     return keyHash(key) ^ Detail::hash(detail);
   }
   const Item* find(std::string_view key, const Detail& detail, std::uint64_t hash) const {
-    if (slots_.empty()) return nullptr;
-    std::size_t mask = slots_.size() - 1;
+    if (!slotCount_) return nullptr;
+    std::size_t mask = slotCount_ - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       std::uint64_t slot = slots_[at];
       if (!slot) return nullptr;
@@ -736,13 +771,15 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   void place(const Item* item, std::uint64_t hash) {
     auto address = reinterpret_cast<std::uintptr_t>(item);
     if (address & kTag) std::abort();
-    std::size_t mask = slots_.size() - 1;
+    std::size_t mask = slotCount_ - 1;
     std::size_t at = hash & mask;
     while (slots_[at]) at = (at + 1) & mask;
     slots_[at] = (hash & kTag) | address;
   }
   void grow() {
-    slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), 0);
+    slotCount_ = std::max<std::size_t>(16, 2 * slotCount_);
+    slotBlock_ = Block::zeroed(slotCount_ * sizeof(std::uint64_t), true);
+    slots_ = slotBlock_.as<std::uint64_t>();
     for (const Item* item : items_) place(item, item->hash);
   }
 
@@ -759,9 +796,11 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
     return sorted_;
   }
 
-  std::pmr::monotonic_buffer_resource store_;  // the entries and their texts
-  std::vector<const Item*> items_;             // in the order they came
-  std::vector<std::uint64_t> slots_;
+  Arena store_;                    // the entries and their texts
+  std::vector<const Item*> items_;  // in the order they came
+  Block slotBlock_;                 // the slots, each an entry's address and part of its hash
+  std::uint64_t* slots_ = nullptr;
+  std::size_t slotCount_ = 0;
   mutable std::vector<const Item*> sorted_;
   mutable bool ordered_ = true;
   long pointer_ = 0;
