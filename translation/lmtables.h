@@ -252,19 +252,29 @@ class Arena {
     if (blocks_.empty() || at + size > blocks_.back().size()) {
       std::size_t want = blocks_.empty() ? kFirst : std::min(2 * blocks_.back().size(), kLargest);
       blocks_.emplace_back(std::max(want, size), true);
+      fill_.push_back(0);
       at = 0;
     }
     used_ = at + size;
+    fill_.back() = used_;
     return blocks_.back().data() + at;
   }
   void release() {
     blocks_.clear();
+    fill_.clear();
     used_ = 0;
+  }
+  // Calls f(data, used) for each block, in the order they were taken: the
+  // pieces lie in each in the order they were cut.
+  template <class F>
+  void forEachBlock(F&& f) const {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) f(blocks_[b].data(), fill_[b]);
   }
 
  private:
   static constexpr std::size_t kFirst = 64 * 1024, kLargest = 8 * 1024 * 1024;
   std::vector<Block> blocks_;
+  std::vector<std::size_t> fill_;
   std::size_t used_ = 0;
 };
 
@@ -697,14 +707,14 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   // translation table's hashOf gives it: a text the table did not find.
   bool add(std::string_view key, const Detail& detail, std::uint64_t hash) {
     if (find(key, detail, hash)) return false;
-    if (2 * (items_.size() + 1) > slotCount_) grow();
+    if (2 * (count_ + 1) > slotCount_) grow();
     void* at = store_.allocate(sizeof(Item) + key.size(), alignof(Item));
     auto* item = new (at) Item;
     static_cast<Detail&>(*item) = detail;
     item->hash = hash;
     item->length = static_cast<std::uint8_t>(key.size());
     std::memcpy(item + 1, key.data(), key.size());
-    items_.push_back(item);
+    ++count_;
     place(item, hash);
     ordered_ = false;
     changed();
@@ -716,7 +726,7 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   }
   void free() {
     sorted_.clear();
-    items_.clear();
+    count_ = 0;
     slotBlock_ = {};
     slots_ = nullptr;
     slotCount_ = 0;
@@ -725,7 +735,7 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
     changed();
   }
 
-  long RECORDS() const override { return static_cast<long>(items_.size()); }
+  long RECORDS() const override { return static_cast<long>(count_); }
   long POINTER() const override { return pointer_; }
   long fieldCount() const override { return 1 + Detail::kFields; }
   std::string fieldText(long row, long field) const override {
@@ -780,13 +790,27 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
     slotCount_ = std::max<std::size_t>(16, 2 * slotCount_);
     slotBlock_ = Block::zeroed(slotCount_ * sizeof(std::uint64_t), true);
     slots_ = slotBlock_.as<std::uint64_t>();
-    for (const Item* item : items_) place(item, item->hash);
+    forEachItem([this](const Item* item) { place(item, item->hash); });
+  }
+
+  // Calls f(item) for each entry, in the order they came: as the store cut them.
+  template <class F>
+  void forEachItem(F&& f) const {
+    store_.forEachBlock([&](const char* data, std::size_t used) {
+      for (std::size_t at = 0; at < used;) {
+        const auto* item = reinterpret_cast<const Item*>(data + at);
+        f(item);
+        at = (at + sizeof(Item) + item->length + alignof(Item) - 1) & ~(alignof(Item) - 1);
+      }
+    });
   }
 
   // The entries in ascending order, sorted when first asked for after a change.
   const std::vector<const Item*>& inOrder() const {
     if (!ordered_) {
-      sorted_.assign(items_.begin(), items_.end());
+      sorted_.clear();
+      sorted_.reserve(count_);
+      forEachItem([this](const Item* item) { sorted_.push_back(item); });
       std::sort(sorted_.begin(), sorted_.end(), [](const Item* a, const Item* b) {
         int c = rt::compareBlankPadded(a->source(), b->source());
         return c ? c < 0 : Detail::compare(*a, *b) < 0;
@@ -797,7 +821,7 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   }
 
   Arena store_;                    // the entries and their texts
-  std::vector<const Item*> items_;  // in the order they came
+  std::size_t count_ = 0;           // entries
   Block slotBlock_;                 // the slots, each an entry's address and part of its hash
   std::uint64_t* slots_ = nullptr;
   std::size_t slotCount_ = 0;
