@@ -276,7 +276,7 @@ BYTE LMSTRCT::ADDREPLACEMENTQ() {
 // ---- lookup ----
 
 std::string LMSTRCT::TRANSLATESTRING(std::string_view text) {
-  std::size_t length = rt::clipLength(text);
+  std::size_t length = clippedLength(text);
   std::string_view clipped = text.substr(0, length);
   if (length == 0 || OFFFLAG) return std::string(clipped);
   std::string_view key = length > 255 ? lookupKey(clipped) : clipped;

@@ -62,6 +62,12 @@
 
 namespace lm {
 
+// The length of a text without its trailing blanks. Texts looked up mostly
+// end in something else: that is told without a call.
+inline std::size_t clippedLength(std::string_view text) {
+  return text.empty() || text.back() != ' ' ? text.size() : rt::clipLength(text);
+}
+
 // The lookup key of a text: its first 255 characters without trailing blanks.
 inline std::string_view lookupKey(std::string_view text) {
   text = text.substr(0, 255);

@@ -358,7 +358,7 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text) {
 }
 
 std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
-  std::string_view clipped = text.substr(0, rt::clipLength(text));
+  std::string_view clipped = text.substr(0, clippedLength(text));
   if (clipped.empty() || OFFFLAG) return std::string(clipped);
   bool hot = USEHOTKEY && hotKeyType(type);
   std::string_view key = clipped.size() > 255 ? lookupKey(clipped) : clipped;
@@ -393,8 +393,7 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
     // The stored replacement stays unmarked, so every lookup marks the same
     // letter once, as ADDHOTKEY would, whatever came before.
     if (!hot || letter == ' ') return std::string(replacement);
-    std::size_t length = replacement.back() == ' ' ? rt::clipLength(replacement) : replacement.size();
-    std::size_t p = findIgnoringCase(replacement.substr(0, length), {&letter, 1});
+    std::size_t p = findIgnoringCase(replacement.substr(0, clippedLength(replacement)), {&letter, 1});
     if (p == std::string_view::npos) return std::string(replacement);
     // Made of markers, then the replacement copied around the one at p.
     std::string marked(replacement.size() + 1, '&');
