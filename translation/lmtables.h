@@ -691,9 +691,9 @@ using StringTable = ReplacementQueue::Table;
 
 // The not-found queue. Its buffer is SOURCE and the Detail's fields, which
 // the queue inherits. A text that is not found is looked for here on every
-// lookup of it, so the queue is a flat hash table, as the translation
-// table's index is: a slot holds the entry's address and part of its hash,
-// and the entry holds its text.
+// lookup of it, so the queue is a flat hash table: a slot holds the entry's
+// address and part of its hash, and the entry holds its whole hash (the one
+// the translation table's search used) and its text.
 template <class Detail>
 class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   static_assert(std::is_trivially_copyable_v<Detail>);
