@@ -276,29 +276,33 @@ BYTE LMSTRCT::ADDREPLACEMENTQ() {
 // ---- lookup ----
 
 std::string LMSTRCT::TRANSLATESTRING(std::string_view text) {
-  std::size_t length = rt::clipLength(text);
+  std::size_t length = clippedLength(text);
   std::string_view clipped = text.substr(0, length);
   if (length == 0 || OFFFLAG) return std::string(clipped);
   std::string_view key = length > 255 ? lookupKey(clipped) : clipped;
-  std::string out;
+  // Hashed once: a text not found is collected under the same hash.
+  std::uint64_t hash = StringTable::hashOf(key, NoDetail{});
   // No lock while the table is searched: the table read is one that no
-  // thread changes. The replacement is copied before the table is let go.
-  enum { NoTable, Missing, Found };
-  auto found = replacements_.read([&](const StringTable* table) {
-    if (!table) return NoTable;
-    auto e = table->find(key, NoDetail{});
-    if (!e || e.REPLACEMENT().empty()) return Missing;
-    out.assign(e.REPLACEMENT());
-    return Found;
+  // thread changes. The answer is built from the replacement before the
+  // table is let go.
+  enum { NoTable, Missing, Found } found = Missing;
+  std::string out = replacements_.read([&](const StringTable* table) {
+    if (!table) {
+      found = NoTable;
+      return std::string(clipped);
+    }
+    auto e = table->find(key, NoDetail{}, hash);
+    if (!e || e.REPLACEMENT().empty()) return std::string(clipped);
+    found = Found;
+    return std::string(e.REPLACEMENT());
   });
-  if (found == Found) return out;
-  if (found == NoTable) return std::string(clipped);
+  if (found != Missing) return out;
   rt::CriticalGuard lock(*CRITSECT);
-  if (!REPLACEMENTQ) return std::string(clipped);
+  if (!REPLACEMENTQ) return out;
   // The picture test sees the text as it was searched for.
   if (ISPICTURE(key)) return TRANSLATEPICTURE(text);
-  if (EXPORTFLAG && NOTFOUNDQ) NOTFOUNDQ->add(key);
-  return std::string(clipped);
+  if (EXPORTFLAG && NOTFOUNDQ) NOTFOUNDQ->add(key, NoDetail{}, hash);
+  return out;
 }
 
 // ---- export ----

@@ -46,7 +46,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <memory_resource>
 #include <new>
 #include <optional>
 #include <string>
@@ -63,10 +62,53 @@
 
 namespace lm {
 
+// The length of a text without its trailing blanks. Texts looked up mostly
+// end in something else: that is told without a call.
+inline std::size_t clippedLength(std::string_view text) {
+  return text.empty() || text.back() != ' ' ? text.size() : rt::clipLength(text);
+}
+
 // The lookup key of a text: its first 255 characters without trailing blanks.
 inline std::string_view lookupKey(std::string_view text) {
   text = text.substr(0, 255);
   return text.substr(0, rt::clipLength(text));
+}
+
+// The hash of a key, which the table and the not-found queue share: a text
+// that is not found is hashed once for both. It reads the text eight bytes
+// at a time and folds each word in with one wide multiplication, so a hit
+// spends few instructions on it; its low bits pick a bucket and its high
+// bits make a record's tag, and both are well mixed.
+inline std::uint64_t keyHash(std::string_view key) {
+  constexpr std::uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull;
+  auto mix = [](std::uint64_t a, std::uint64_t b) {
+    unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+  };
+  auto word = [](const char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+  };
+  auto half = [](const char* at) {
+    std::uint32_t w;
+    std::memcpy(&w, at, 4);
+    return static_cast<std::uint64_t>(w);
+  };
+  const char* p = key.data();
+  std::size_t n = key.size();
+  std::uint64_t h = k1 ^ (n * k0);
+  for (std::size_t left = n; left > 8; left -= 8, p += 8) h = mix(h ^ word(p), k0);
+  // The last one to eight bytes; with eight or more, the last word whole.
+  std::uint64_t last = 0;
+  if (n >= 8)
+    last = word(key.data() + n - 8);
+  else if (n >= 4)
+    last = half(p) << 32 | half(p + n - 4);
+  else if (n > 0)
+    last = std::uint64_t(static_cast<unsigned char>(p[0])) << 16 |
+           std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 | static_cast<unsigned char>(p[n - 1]);
+  return mix(h ^ last, k1 ^ n);
 }
 
 // The string engine's Detail: nothing beside the texts.
@@ -148,18 +190,19 @@ class Published {
 // Memory of its own for one table or one step of building it. A large block
 // is mapped from the system and given back whole when it goes, so that what a
 // load builds and drops does not stay with the allocator as freed memory in
-// the program's heap. A block read at random places (`scattered`) asks for
-// large pages where the system gives them on request: a lookup then rarely
-// waits for the page tables as well as for its record. Fails with
-// std::bad_alloc.
+// the program's heap. A block read at random places or filled bit by bit
+// (`largePages`) asks for large pages where the system gives them on
+// request: a lookup then rarely waits for the page tables as well as for its
+// record, and filling it meets a page fault every 2 MB instead of every
+// 4 KB. Fails with std::bad_alloc.
 class Block {
  public:
   Block() = default;
-  explicit Block(std::size_t size, bool scattered = false) : size_(size) {
+  explicit Block(std::size_t size, bool largePages = false) : size_(size) {
     if (size >= kMapped) {
       void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (at == MAP_FAILED) throw std::bad_alloc();
-      if (scattered) ::madvise(at, size, MADV_HUGEPAGE);  // a hint: refused, the block still serves
+      if (largePages) ::madvise(at, size, MADV_HUGEPAGE);  // a hint: refused, the block still serves
       data_ = static_cast<char*>(at);
     } else if (size > 0) {
       data_ = new char[size];
@@ -174,6 +217,12 @@ class Block {
       size_ = std::exchange(o.size_, 0);
     }
     return *this;
+  }
+  // A block whose bytes are all zero: a mapped one comes so from the system.
+  static Block zeroed(std::size_t size, bool largePages = false) {
+    Block b(size, largePages);
+    if (size < kMapped && size > 0) std::memset(b.data_, 0, size);
+    return b;
   }
   char* data() const { return data_; }
   std::size_t size() const { return size_; }
@@ -196,6 +245,43 @@ class Block {
   }
   char* data_ = nullptr;
   std::size_t size_ = 0;
+};
+
+// Memory for many small pieces that go together: pieces are cut from
+// blocks of growing size (Block), so that collecting them asks the system
+// for a few large blocks, and emptying the arena gives them all back.
+class Arena {
+ public:
+  // Room for `size` bytes aligned to `align` (a power of two at most 16).
+  void* allocate(std::size_t size, std::size_t align) {
+    std::size_t at = (used_ + align - 1) & ~(align - 1);
+    if (blocks_.empty() || at + size > blocks_.back().size()) {
+      std::size_t want = blocks_.empty() ? kFirst : std::min(2 * blocks_.back().size(), kLargest);
+      blocks_.emplace_back(std::max(want, size), true);
+      fill_.push_back(0);
+      at = 0;
+    }
+    used_ = at + size;
+    fill_.back() = used_;
+    return blocks_.back().data() + at;
+  }
+  void release() {
+    blocks_.clear();
+    fill_.clear();
+    used_ = 0;
+  }
+  // Calls f(data, used) for each block, in the order they were taken: the
+  // pieces lie in each in the order they were cut.
+  template <class F>
+  void forEachBlock(F&& f) const {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) f(blocks_[b].data(), fill_[b]);
+  }
+
+ private:
+  static constexpr std::size_t kFirst = 64 * 1024, kLargest = 8 * 1024 * 1024;
+  std::vector<Block> blocks_;
+  std::vector<std::size_t> fill_;
+  std::size_t used_ = 0;
 };
 
 // An entry as a table stores it, in one piece: a tag (eight bits of its
@@ -302,14 +388,15 @@ class BasicTable {
 
   // The hash of a key (a clipped text of at most 255 characters) with its Detail.
   static std::uint64_t hashOf(std::string_view key, const Detail& detail) {
-    return std::hash<std::string_view>()(key) ^ Detail::hash(detail);
+    return keyHash(key) ^ Detail::hash(detail);
   }
   static std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
 
   std::size_t size() const { return count_; }
   // The entry whose source is `key` (clipped) and whose Detail's key part is `detail`'s.
-  Found find(std::string_view key, const Detail& detail) const {
-    std::uint64_t hash = hashOf(key, detail);
+  Found find(std::string_view key, const Detail& detail) const { return find(key, detail, hashOf(key, detail)); }
+  // The same, with the hash of the two (hashOf) given.
+  Found find(std::string_view key, const Detail& detail, std::uint64_t hash) const {
     std::size_t bucket = hash & mask_;
     const char* at = records_ + dir_[bucket];
     const char* end = records_ + dir_[bucket + 1];
@@ -604,9 +691,9 @@ using StringTable = ReplacementQueue::Table;
 
 // The not-found queue. Its buffer is SOURCE and the Detail's fields, which
 // the queue inherits. A text that is not found is looked for here on every
-// lookup of it, so the queue is a flat hash table, as the translation
-// table's index is: a slot holds the entry's address and part of its hash,
-// and the entry holds its text.
+// lookup of it, so the queue is a flat hash table: a slot holds the entry's
+// address and part of its hash, and the entry holds its whole hash (the one
+// the translation table's search used) and its text.
 template <class Detail>
 class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   static_assert(std::is_trivially_copyable_v<Detail>);
@@ -620,15 +707,20 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   // the Detail it came with.
   bool add(std::string_view key, const Detail& detail = Detail{}) {
     key = key.substr(0, 255);
-    std::uint64_t hash = hashOf(key, detail);
+    return add(key, detail, hashOf(key, detail));
+  }
+  // The same for a key of at most 255 characters, with its hash as the
+  // translation table's hashOf gives it: a text the table did not find.
+  bool add(std::string_view key, const Detail& detail, std::uint64_t hash) {
     if (find(key, detail, hash)) return false;
-    if (2 * (items_.size() + 1) > slots_.size()) grow();
+    if (2 * (count_ + 1) > slotCount_) grow();
     void* at = store_.allocate(sizeof(Item) + key.size(), alignof(Item));
     auto* item = new (at) Item;
     static_cast<Detail&>(*item) = detail;
+    item->hash = hash;
     item->length = static_cast<std::uint8_t>(key.size());
     std::memcpy(item + 1, key.data(), key.size());
-    items_.push_back(item);
+    ++count_;
     place(item, hash);
     ordered_ = false;
     changed();
@@ -640,14 +732,16 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   }
   void free() {
     sorted_.clear();
-    items_.clear();
-    slots_.clear();
+    count_ = 0;
+    slotBlock_ = {};
+    slots_ = nullptr;
+    slotCount_ = 0;
     store_.release();
     ordered_ = true;
     changed();
   }
 
-  long RECORDS() const override { return static_cast<long>(items_.size()); }
+  long RECORDS() const override { return static_cast<long>(count_); }
   long POINTER() const override { return pointer_; }
   long fieldCount() const override { return 1 + Detail::kFields; }
   std::string fieldText(long row, long field) const override {
@@ -668,18 +762,20 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   }
 
  private:
-  // An entry: its Detail and its text's length, the text right behind it.
+  // An entry: its Detail, its hash (so that growing reads no text) and its
+  // text's length, the text right behind it.
   struct Item : Detail {
+    std::uint64_t hash = 0;
     std::uint8_t length = 0;
     std::string_view source() const { return {reinterpret_cast<const char*>(this + 1), length}; }
   };
   static constexpr std::uint64_t kTag = 0xFFFFull << 48;
   static std::uint64_t hashOf(std::string_view key, const Detail& detail) {
-    return std::hash<std::string_view>()(key) ^ Detail::hash(detail);
+    return keyHash(key) ^ Detail::hash(detail);
   }
   const Item* find(std::string_view key, const Detail& detail, std::uint64_t hash) const {
-    if (slots_.empty()) return nullptr;
-    std::size_t mask = slots_.size() - 1;
+    if (!slotCount_) return nullptr;
+    std::size_t mask = slotCount_ - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       std::uint64_t slot = slots_[at];
       if (!slot) return nullptr;
@@ -691,20 +787,36 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
   void place(const Item* item, std::uint64_t hash) {
     auto address = reinterpret_cast<std::uintptr_t>(item);
     if (address & kTag) std::abort();
-    std::size_t mask = slots_.size() - 1;
+    std::size_t mask = slotCount_ - 1;
     std::size_t at = hash & mask;
     while (slots_[at]) at = (at + 1) & mask;
     slots_[at] = (hash & kTag) | address;
   }
   void grow() {
-    slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), 0);
-    for (const Item* item : items_) place(item, hashOf(item->source(), *item));
+    slotCount_ = std::max<std::size_t>(16, 2 * slotCount_);
+    slotBlock_ = Block::zeroed(slotCount_ * sizeof(std::uint64_t), true);
+    slots_ = slotBlock_.as<std::uint64_t>();
+    forEachItem([this](const Item* item) { place(item, item->hash); });
+  }
+
+  // Calls f(item) for each entry, in the order they came: as the store cut them.
+  template <class F>
+  void forEachItem(F&& f) const {
+    store_.forEachBlock([&](const char* data, std::size_t used) {
+      for (std::size_t at = 0; at < used;) {
+        const auto* item = reinterpret_cast<const Item*>(data + at);
+        f(item);
+        at = (at + sizeof(Item) + item->length + alignof(Item) - 1) & ~(alignof(Item) - 1);
+      }
+    });
   }
 
   // The entries in ascending order, sorted when first asked for after a change.
   const std::vector<const Item*>& inOrder() const {
     if (!ordered_) {
-      sorted_.assign(items_.begin(), items_.end());
+      sorted_.clear();
+      sorted_.reserve(count_);
+      forEachItem([this](const Item* item) { sorted_.push_back(item); });
       std::sort(sorted_.begin(), sorted_.end(), [](const Item* a, const Item* b) {
         int c = rt::compareBlankPadded(a->source(), b->source());
         return c ? c < 0 : Detail::compare(*a, *b) < 0;
@@ -714,9 +826,11 @@ class BasicNotFoundQueue : public rt::QueueBase, public Detail {
     return sorted_;
   }
 
-  std::pmr::monotonic_buffer_resource store_;  // the entries and their texts
-  std::vector<const Item*> items_;             // in the order they came
-  std::vector<std::uint64_t> slots_;
+  Arena store_;                    // the entries and their texts
+  std::size_t count_ = 0;           // entries
+  Block slotBlock_;                 // the slots, each an entry's address and part of its hash
+  std::uint64_t* slots_ = nullptr;
+  std::size_t slotCount_ = 0;
   mutable std::vector<const Item*> sorted_;
   mutable bool ordered_ = true;
   long pointer_ = 0;

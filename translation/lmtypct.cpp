@@ -31,6 +31,32 @@ void loadRows(std::vector<T>& q, std::string_view table, Fill fill) {
   }
 }
 
+// Where the accelerator marker of a clipped text is: the first "&" when a
+// character other than a blank follows it; npos when there is none.
+std::size_t markerAt(std::string_view text) {
+  std::size_t p = text.find('&');
+  if (p == std::string_view::npos || p + 1 == text.size() || text[p + 1] == ' ') return std::string_view::npos;
+  return p;
+}
+
+// Where `what` (not empty) first occurs in text, letters compared without
+// regard to case; npos when nowhere. A character that equals the first
+// letter as it is needs no case table.
+std::size_t findIgnoringCase(std::string_view text, std::string_view what) {
+  auto upper = [](char c) { return rt::upperChar(static_cast<unsigned char>(c)); };
+  int first = -1;  // the first letter's upper case, once needed
+  for (std::size_t i = 0; i + what.size() <= text.size(); ++i) {
+    if (text[i] != what[0]) {
+      if (first < 0) first = upper(what[0]);
+      if (upper(text[i]) != first) continue;
+    }
+    std::size_t j = 1;
+    while (j < what.size() && upper(text[i + j]) == upper(what[j])) ++j;
+    if (j == what.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void StringRef::assign(std::string_view s) const {
@@ -301,9 +327,8 @@ BYTE LMTYPCT::GETTYPE_WINDOW(rt::Window* w, long feq, long property) {
 
 BYTE LMTYPCT::GETHOTKEY(StringRef text, StringRef hotkey) {
   std::string_view t = text.view();
-  std::size_t n = rt::clipLength(t);
-  std::size_t p = t.substr(0, n).find('&');
-  if (p == std::string_view::npos || p + 1 == n || t[p + 1] == ' ') {
+  std::size_t p = markerAt(t.substr(0, rt::clipLength(t)));
+  if (p == std::string_view::npos) {
     hotkey.assign({});
     return 0;
   }
@@ -318,12 +343,8 @@ BYTE LMTYPCT::ADDHOTKEY(StringRef text, StringRef hotkey) {
   if (letter.empty()) return 1;
   std::string_view t = text.view();
   std::size_t n = rt::clipLength(t);
-  auto same = [](char a, char b) {
-    return rt::upperChar(static_cast<unsigned char>(a)) == rt::upperChar(static_cast<unsigned char>(b));
-  };
-  auto at = std::search(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n), letter.begin(), letter.end(), same);
-  if (at == t.begin() + static_cast<std::ptrdiff_t>(n) || n >= text.size()) return 1;
-  std::size_t p = static_cast<std::size_t>(at - t.begin());
+  std::size_t p = findIgnoringCase(t.substr(0, n), letter);
+  if (p == std::string_view::npos || n >= text.size()) return 1;
   std::memmove(text.data() + p + 1, text.data() + p, n - p);
   text.data()[p] = '&';
   return 0;
@@ -337,53 +358,61 @@ std::string LMTYPCT::TRANSLATESTRING(std::string_view text) {
 }
 
 std::string LMTYPCT::TRANSLATESTRING(std::string_view text, BYTE type) {
-  std::string_view clipped = text.substr(0, rt::clipLength(text));
+  std::string_view clipped = text.substr(0, clippedLength(text));
   if (clipped.empty() || OFFFLAG) return std::string(clipped);
   bool hot = USEHOTKEY && hotKeyType(type);
-  NotFoundDetail wanted;
-  wanted.TYPE = type;
   std::string_view key = clipped.size() > 255 ? lookupKey(clipped) : clipped;
   char unmarked[255];
+  std::string_view taken;  // the accelerator letter taken out
   if (hot) {
-    // "&Save" is looked up as "Save".
-    std::memcpy(unmarked, key.data(), key.size());
-    StringRef ref(unmarked, key.size());
-    GETHOTKEY(ref, wanted.HOTKEY);
-    key = lookupKey(ref.view());
+    // "&Save" is looked up as "Save", the marker taken out as GETHOTKEY does.
+    if (std::size_t p = markerAt(key); p != std::string_view::npos) {
+      taken = key.substr(p + 1, 1);
+      std::memcpy(unmarked, key.data(), p);
+      std::memcpy(unmarked + p, key.data() + p + 1, key.size() - p - 1);
+      key = {unmarked, key.size() - 1};  // its last character is the text's, not a blank
+    }
   }
   TypedDetail detail;
   detail.TYPE = type;
-  std::string replacement;
-  rt::String<1> letter;
+  // Hashed once: a text not found is collected under the same hash.
+  std::uint64_t hash = TypedTable::hashOf(key, detail);
   // No lock while the table is searched: the table read is one that no
-  // thread changes. What the entry holds is copied before it is let go.
-  enum { NoTable, Missing, Found };
-  auto found = typedReplacements_.read([&](const TypedTable* table) {
-    if (!table) return NoTable;
-    auto e = table->find(key, detail);
-    if (!e || e.REPLACEMENT().empty()) return Missing;
-    replacement.reserve(e.REPLACEMENT().size() + 1);
-    replacement.assign(e.REPLACEMENT());
-    letter = e.detail().REPHOTKEY;
-    return Found;
+  // thread changes. The answer is built from the entry before it is let go.
+  enum { NoTable, Missing, Found } found = Missing;
+  std::string out = typedReplacements_.read([&](const TypedTable* table) {
+    if (!table) {
+      found = NoTable;
+      return std::string(clipped);
+    }
+    auto e = table->find(key, detail, hash);
+    if (!e || e.REPLACEMENT().empty()) return std::string(clipped);
+    found = Found;
+    std::string_view replacement = e.REPLACEMENT();
+    char letter = e.detail().REPHOTKEY[1];
+    // The stored replacement stays unmarked, so every lookup marks the same
+    // letter once, as ADDHOTKEY would, whatever came before.
+    if (!hot || letter == ' ') return std::string(replacement);
+    std::size_t p = findIgnoringCase(replacement.substr(0, clippedLength(replacement)), {&letter, 1});
+    if (p == std::string_view::npos) return std::string(replacement);
+    // Made of markers, then the replacement copied around the one at p.
+    std::string marked(replacement.size() + 1, '&');
+    std::memcpy(marked.data(), replacement.data(), p);
+    std::memcpy(marked.data() + p + 1, replacement.data() + p, replacement.size() - p);
+    return marked;
   });
-  if (found == Found) {
-    if (!hot || letter.blank()) return replacement;
-    // The stored replacement stays unmarked, so every lookup marks the
-    // same letter once, whatever came before.
-    std::size_t length = replacement.size();
-    replacement.push_back(' ');  // room for the marker
-    bool marked = ADDHOTKEY(StringRef(replacement.data(), replacement.size()), letter) == 0;
-    replacement.resize(marked ? length + 1 : length);
-    return replacement;
-  }
-  if (found == NoTable) return std::string(clipped);
+  if (found != Missing) return out;
   rt::CriticalGuard lock(*CRITSECT);
-  if (!REPLQ) return std::string(clipped);
+  if (!REPLQ) return out;
   // The picture test sees the text as it was searched for, without its marker.
   if (ISPICTURE(key)) return TRANSLATEPICTURE(text);
-  if (EXPORTFLAG && NFQ) NFQ->add(key, wanted);
-  return std::string(clipped);
+  if (EXPORTFLAG && NFQ) {
+    NotFoundDetail wanted;
+    wanted.TYPE = type;
+    wanted.HOTKEY = taken;
+    NFQ->add(key, wanted, hash);
+  }
+  return out;
 }
 
 BYTE LMTYPCT::ISPICTURE(std::string_view) { return 0; }

@@ -41,12 +41,17 @@ struct PropTypeEntry {
 // What an entry of the typed translation table (REPLQ) carries beside its
 // texts: its type, part of the key, and the accelerator letters of the source
 // and of the replacement.
+// The hash of an entry type as part of a key. The table and the not-found
+// queue hash alike, so that a text not found is collected under the hash
+// its search used.
+inline std::size_t typeHash(std::uint8_t type) { return type * 0x9E3779B97F4A7C15ull; }
+
 struct TypedDetail {
   std::uint8_t TYPE = entrytype::String;
   rt::String<1> LUHOTKEY;
   rt::String<1> REPHOTKEY;
   static int compare(const TypedDetail& a, const TypedDetail& b) { return int(a.TYPE) - int(b.TYPE); }
-  static std::size_t hash(const TypedDetail& d) { return d.TYPE * 0x9E3779B97F4A7C15ull; }
+  static std::size_t hash(const TypedDetail& d) { return typeHash(d.TYPE); }
 };
 
 // What an entry of the typed not-found table (NFQ) carries: the accelerator
@@ -56,7 +61,7 @@ struct NotFoundDetail {
   rt::String<1> HOTKEY;
   std::uint8_t TYPE = entrytype::String;
   static int compare(const NotFoundDetail& a, const NotFoundDetail& b) { return int(a.TYPE) - int(b.TYPE); }
-  static std::size_t hash(const NotFoundDetail& d) { return d.TYPE * 0x9E3779B97F4A7C15ull; }
+  static std::size_t hash(const NotFoundDetail& d) { return typeHash(d.TYPE); }
   static constexpr long kFields = 2;
   std::string field(long i) const { return i == 1 ? HOTKEY.clip() : i == 2 ? std::to_string(TYPE) : std::string(); }
 };

@@ -358,6 +358,7 @@ TEST_F(Typct, LanguageSwitchKeepsWhatWasNotFound) {
   lm::LMTYPCT e;
   e.INIT("de.ltf", std::nullopt, 7);
   e.TRANSLATESTRING("&Edit", Menu);
+  e.TRANSLATESTRING("&Edit", Menu);  // collected once
   e.SETFILE("fr.ltf");
   e.FREE();
   e.LOAD();
