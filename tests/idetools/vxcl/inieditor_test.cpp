@@ -89,7 +89,8 @@ TEST_F(IniEditorTest, ANewRowIsEditedInPlaceAndCannotBeLeftUntilItIsComplete) {
   rt::WindowRef w = open();
   ASSERT_TRUE(w);
   ASSERT_TRUE(d.press(w, AddButton));
-  EXPECT_EQ(d.focus(w), EditEntry);
+  // The editor takes the focus on an event the program posts to itself.
+  EXPECT_TRUE(d.waitUntil([&] { return d.focus(w) == EditEntry; }));
   ASSERT_TRUE(d.typeKeys(w, "&New"));
   ASSERT_TRUE(d.pressKey(w, rt::TabKey));
   EXPECT_TRUE(d.waitUntil([&] { return d.focus(w) == EditCombo; }));
@@ -97,10 +98,10 @@ TEST_F(IniEditorTest, ANewRowIsEditedInPlaceAndCannotBeLeftUntilItIsComplete) {
   ASSERT_TRUE(d.pressKey(w, rt::TabKey));
   // A user application without its command line is not complete.
   ASSERT_TRUE(d.pressKey(w, rt::EnterKey));
-  EXPECT_EQ(d.focus(w), EditEntry);
+  EXPECT_TRUE(d.waitUntil([&] { return d.focus(w) == EditEntry; }));
   ASSERT_TRUE(d.typeKeys(w, "my.exe"));
   ASSERT_TRUE(d.pressKey(w, rt::EnterKey));
-  EXPECT_EQ(d.focus(w), List);
+  EXPECT_TRUE(d.waitUntil([&] { return d.focus(w) == List; }));
   EXPECT_EQ(w.get(RowCount, rt::PROP_Text), "4 Items");
   // Closing asks to save; Yes updates (and a No there keeps the window open).
   d.dialogs().script(rt::BUTTON_YES);
