@@ -1,4 +1,6 @@
 // The installed presentation backend and the headless one.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -141,7 +143,15 @@ long charOfKeyCode(long keycode) {
 
 bool waitHandled(const WindowRef& w, std::uint64_t number, std::chrono::milliseconds timeout) {
   if (!number || !w) return false;
-  return detail::waitFinished(w.thread(), number, timeout);
+  // An action posted just as the window closed is never handled: once the
+  // window is closed, the wait is over.
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (detail::waitFinished(w.thread(), number, std::min(left, std::chrono::milliseconds(50)))) return true;
+    if (!w.isOpen()) return true;
+  }
 }
 
 void recordUserPlacement(const WindowRef& w, long feq, std::optional<long> x, std::optional<long> y,
