@@ -506,17 +506,28 @@ bool AUTONUMBER(Key& k) {
   return true;
 }
 
+std::mutex& callbackMutex() {
+  static std::mutex m;
+  return m;
+}
+
 void CALLBACK(File& f, FileCallback* cb, bool remove) {
   auto& cbs = impl(f).callbacks;
-  auto it = std::find(cbs.begin(), cbs.end(), cb);
-  if (!remove) {
-    if (it == cbs.end()) cbs.push_back(cb);
-    return;
+  {
+    std::lock_guard lock(callbackMutex());
+    auto it = std::find(cbs.begin(), cbs.end(), cb);
+    if (!remove) {
+      if (it == cbs.end()) cbs.push_back(cb);
+      return;
+    }
+    if (it == cbs.end()) return;
   }
-  if (it == cbs.end()) return;
   CallbackParams p{&f, static_cast<long>(f.layout().length), 0, 0};
   std::string code, msg;
-  if (cb->FUNCTIONCALLED(fileop::Callback, p, code, msg)) cbs.erase(it);
+  if (!cb->FUNCTIONCALLED(fileop::Callback, p, code, msg)) return;
+  std::lock_guard lock(callbackMutex());
+  auto it = std::find(cbs.begin(), cbs.end(), cb);
+  if (it != cbs.end()) cbs.erase(it);
 }
 
 }  // namespace rt

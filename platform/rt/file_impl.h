@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <mutex>
 #include <vector>
 
 #include "platform/rt/file.h"
@@ -187,13 +188,21 @@ long usable(File& f, bool write);
 // A sequence restarting at a position in an order; ok is false when it is not a position.
 Seq positionSeq(File& f, std::vector<Key::Component> parts, int key, std::string_view pos, bool& ok);
 
+// Guards every file's callback list: threads that share a file register
+// their managers' callbacks on it at once.
+std::mutex& callbackMutex();
+
 // Runs a driver operation between the file's callbacks.
 template <class Fn>
 Status withCallbacks(File& f, long op, long long pointer, long view, Fn fn) {
   auto& i = impl(f);
-  if (i.callbacks.empty()) return fn();
+  std::vector<FileCallback*> cbs;
+  {
+    std::lock_guard lock(callbackMutex());
+    cbs = i.callbacks;
+  }
+  if (cbs.empty()) return fn();
   CallbackParams p{&f, static_cast<long>(f.layout().length), static_cast<long>(pointer), view};
-  auto cbs = i.callbacks;
   for (auto* cb : cbs) {
     std::string code, msg;
     if (!cb->FUNCTIONCALLED(op, p, code, msg)) return Status::driver(code, msg);

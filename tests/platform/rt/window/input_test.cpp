@@ -425,8 +425,8 @@ TEST(Input, StandardMenuItemsActOnTheActiveChild) {
   ASSERT_TRUE(d.pressKey(child, ShiftKey(HomeKey)));
   SETCLIPBOARD("");
   ASSERT_TRUE(d.click(frame, CutItem));
-  ASSERT_TRUE(d.waitUntil([&] { return child.get(Entry, PROP_ScreenText).empty(); }));
-  EXPECT_EQ(CLIPBOARD(), "hello");
+  // The entry empties before the clipboard takes the text: wait for both.
+  EXPECT_TRUE(d.waitUntil([&] { return child.get(Entry, PROP_ScreenText).empty() && CLIPBOARD() == "hello"; }));
   ASSERT_TRUE(d.click(frame, PasteItem));
   ASSERT_TRUE(d.click(frame, PasteItem));
   ASSERT_TRUE(d.waitUntil([&] { return child.get(Entry, PROP_ScreenText) == "hellohello"; }));
