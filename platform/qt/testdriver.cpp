@@ -214,20 +214,33 @@ bool GuiTestDriver::rightClick(const rt::WindowRef& w, long feq, long row, long 
 bool GuiTestDriver::focus(const rt::WindowRef& w, long feq) {
   if (!activate(w)) return false;
   bool ok = false;
-  Gui::instance()->now([&] {
+  auto give = [&] {
     QWidget* wd = Gui::instance()->widget(w.id(), feq);
-    if (!reachable(wd)) return;
+    if (!reachable(wd)) return false;
     if (auto* sp = qobject_cast<QSpinBox*>(wd)) wd = sp->findChild<QLineEdit*>();
     if (auto* cb = qobject_cast<QComboBox*>(wd); cb && cb->isEditable()) wd = cb->lineEdit();
     wd->setFocus(Qt::TabFocusReason);  // as reached by Tab: an entry's text is selected
-    ok = true;
-  });
+    return true;
+  };
+  Gui::instance()->now([&] { ok = give(); });
+  // A popup closed a moment ago can still take the activation from the
+  // window once it was given: the window is then activated again and the
+  // control given the focus again, as a person clicks back into it.
+  bool lost = false;
   return ok && d_.waitUntil([&] {
     bool there = false;
     Gui::instance()->now([&] {
       QWidget* wd = Gui::instance()->widget(w.id(), feq);
       QWidget* f = QApplication::focusWidget();
       there = wd && f && (f == wd || wd->isAncestorOf(f));
+      QWidget* top = Gui::instance()->topOf(w.id());
+      if (there || !top) return;
+      if (!top->isActiveWindow()) {
+        top->activateWindow();
+        lost = true;
+      } else if (lost) {
+        lost = !give();
+      }
     });
     return there;
   });
