@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -258,6 +259,9 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
           frame->move(sc->availableGeometry().center() - QPoint(frame->width() / 2, frame->height() / 2));
       } else if (c.flag(rt::PROP_Center) && w.sub->mdiArea()) {
         // A centred MDI child is centred in its frame, its title bar kept in sight.
+        // The frame's layout still pending (its menu bar grown to its items'
+        // texts) is done first, so that the area is measured as it stays.
+        if (QLayout* l = w.sub->mdiArea()->window()->layout()) l->activate();
         const QPoint at = w.sub->mdiArea()->viewport()->rect().center() - QPoint(frame->width() / 2, frame->height() / 2);
         frame->move(std::max(0, at.x()), std::max(0, at.y()));
       }

@@ -86,6 +86,21 @@ std::uint64_t post(long thread, PostedEvent e, bool front) {
   return seq;
 }
 
+std::uint64_t post(long thread, std::vector<PostedEvent> events) {
+  if (!thread) thread = THREAD();
+  if (!thread || events.empty()) return 0;
+  auto q = threadQueue(thread);
+  std::lock_guard lock(q->mu);
+  std::uint64_t seq = 0;
+  for (auto& e : events) {
+    seq = e.seq = ++gSeq;
+    q->unfinished.insert(seq);
+    q->events.push_back(std::move(e));
+  }
+  q->cv.notify_all();
+  return seq;
+}
+
 void finish(ThreadQueue& q, std::uint64_t seq) {
   if (!seq) return;
   std::lock_guard lock(q.mu);

@@ -108,8 +108,8 @@ bool markClosed(detail::WindowState& w, Closing& c) {
   return true;
 }
 
-// After markClosed: its events go from its thread's queue, it leaves the
-// open list, and the desktop takes it down.
+// After markClosed: its events go from its thread's queue, the desktop takes
+// it down, and it leaves the open list.
 void forget(const std::shared_ptr<detail::WindowState>& s, const Closing& c) {
   auto q = detail::threadQueue(c.thread);
   {
@@ -125,13 +125,16 @@ void forget(const std::shared_ptr<detail::WindowState>& s, const Closing& c) {
     q->unfinished.erase(c.seq);
     q->cv.notify_all();
   }
+  // The desktop is told before the window leaves the open list: whoever waits
+  // for it to go then acts on a desktop that knows it went, where the window
+  // its ACCEPT held back takes input again.
+  if (auto b = backend()) b->closed(WindowRef(s));
   {
     auto& r = detail::registry();
     std::lock_guard lock(r.mu);
     r.open.erase(std::remove(r.open.begin(), r.open.end(), s), r.open.end());
     r.cv.notify_all();
   }
-  if (auto b = backend()) b->closed(WindowRef(s));
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ struct ThreadQueue {
 std::shared_ptr<ThreadQueue> threadQueue(long thread);
 // Queues an event and gives its sequence number.
 std::uint64_t post(long thread, PostedEvent e, bool front = false);
+// Queues events at the back in one go: the thread takes none of them before
+// all are there. Gives the last one's sequence number.
+std::uint64_t post(long thread, std::vector<PostedEvent> events);
 // The event has been handled (or dropped).
 void finish(ThreadQueue& q, std::uint64_t seq);
 // Waits until the event was handled; false on time-out.

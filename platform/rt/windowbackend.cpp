@@ -32,8 +32,8 @@ PixelScale pixelScale() {
 
 // ---- input ----
 
-std::uint64_t postInput(const WindowRef& w, const UserInput& in) {
-  if (!w.isOpen()) return 0;
+namespace {
+detail::PostedEvent posted(const WindowRef& w, const UserInput& in) {
   detail::PostedEvent e;
   e.event = in.event;
   e.feq = in.feq;
@@ -52,7 +52,20 @@ std::uint64_t postInput(const WindowRef& w, const UserInput& in) {
   e.mouseX = in.mouseX;
   e.mouseY = in.mouseY;
   e.window = w.id();
-  return detail::post(w.thread(), std::move(e));
+  return e;
+}
+}  // namespace
+
+std::uint64_t postInput(const WindowRef& w, const UserInput& in) {
+  if (!w.isOpen()) return 0;
+  return detail::post(w.thread(), posted(w, in));
+}
+
+std::uint64_t postInputs(const WindowRef& w, const std::vector<UserInput>& in) {
+  if (!w.isOpen()) return 0;
+  std::vector<detail::PostedEvent> events;
+  for (const UserInput& i : in) events.push_back(posted(w, i));
+  return detail::post(w.thread(), std::move(events));
 }
 
 UserInput UserInput::key(long keycode, long keychar) {

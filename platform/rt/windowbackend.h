@@ -175,6 +175,10 @@ long charOfKeyCode(long keycode);
 // Queues the action for the window's thread without waiting and gives its
 // number; 0 when the window is not open.
 std::uint64_t postInput(const WindowRef& w, const UserInput& in);
+// Queues the actions together, as quick clicks reach a busy window: its
+// thread takes them one after another, with no tick of its own timer between
+// them. Gives the last one's number; 0 when the window is not open.
+std::uint64_t postInputs(const WindowRef& w, const std::vector<UserInput>& in);
 // Waits until the window's thread has handled the action (its ACCEPT came
 // round again, or the window closed); false on time-out.
 bool waitHandled(const WindowRef& w, std::uint64_t number, std::chrono::milliseconds timeout);

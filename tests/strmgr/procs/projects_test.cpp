@@ -196,12 +196,11 @@ TEST_F(ProjectFiles, SourcesPickedFromTheProjectsFolderAreAddedOnceWithTheirKind
     EXPECT_TRUE(boxes().empty());
     // Exit while a run is under way (both reach the window before a tick) asks; No stops the run.
     d.dialogs().script(rt::BUTTON_NO);
-    rt::UserInput press;
-    press.event = rt::EVENT_Accepted;
-    press.feq = OKBUTTON;
-    rt::postInput(w, press);
-    press.feq = CANCELBUTTON;
-    ASSERT_TRUE(rt::waitHandled(w, rt::postInput(w, press), std::chrono::seconds(10)));
+    rt::UserInput ok, quit;
+    ok.event = quit.event = rt::EVENT_Accepted;
+    ok.feq = OKBUTTON;
+    quit.feq = CANCELBUTTON;
+    ASSERT_TRUE(rt::waitHandled(w, rt::postInputs(w, {ok, quit}), std::chrono::seconds(10)));
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Procedure Interrupted: Procedure interrupted. Continue?"}));
     ASSERT_TRUE(d.press(w, CANCELBUTTON));  // idle: Exit closes
     ASSERT_TRUE(d.waitThreadEnd(t));
