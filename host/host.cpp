@@ -60,6 +60,7 @@ constexpr const char* kVersion = "lmsm (Lingmark string manager) 1.0";
 
 std::string startFolder;
 bool quiet = false;
+std::shared_ptr<rt::StandardErrorResponder> batchBoxes;
 
 void printHelp(std::FILE* out) {
   std::fprintf(out,
@@ -232,6 +233,8 @@ void hostSay(const std::string& line) {
   if (!quiet) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+bool hostAsked() { return batchBoxes && batchBoxes->shown > 0; }
+
 int hostMain(int argc, char** argv) {
   std::error_code ec;
   startFolder = std::filesystem::current_path(ec).string();
@@ -288,7 +291,9 @@ int hostMain(int argc, char** argv) {
   const std::string data = dataFolder(dataFolderArg);
   auto enterDataFolder = [&] {
     std::filesystem::create_directories(data, ec);
-    if (ec || ::chdir(data.c_str()) != 0) {
+    // A folder it cannot write to would fail the start's own files after
+    // the command had already written the user's.
+    if (ec || ::chdir(data.c_str()) != 0 || ::access(".", W_OK) != 0) {
       std::fprintf(stderr, "lmsm: cannot use the data folder %s: %s\n", data.c_str(),
                    ec ? ec.message().c_str() : std::strerror(errno));
       return false;
@@ -306,14 +311,14 @@ int hostMain(int argc, char** argv) {
     interruptsLeaveNoFiles();
     std::vector<std::string> rest(args.begin() + 1, args.end());
     // A procedure that needed a box has not run cleanly: the command fails.
-    auto boxes = std::make_shared<rt::StandardErrorResponder>("lmsm");
-    rt::setResponder(boxes);
+    batchBoxes = std::make_shared<rt::StandardErrorResponder>("lmsm");
+    rt::setResponder(batchBoxes);
     return rt::runProgram(argc, argv, lmsmbLibraries(), [&] {
       hostStart(folder);
       G_ISBATCH = 1;
       std::string error;
       int status = chosen->batch(rest, error);
-      if (status == 0 && boxes->shown > 0) status = 1;
+      if (status == 0 && hostAsked()) status = 1;
       if (!error.empty()) std::fprintf(stderr, "lmsm %s: %s\n", chosen->command, error.c_str());
       if (status == 2) std::fprintf(stderr, "usage: lmsm %s %s\n", chosen->command, chosen->usage);
       hostStop();

@@ -63,5 +63,8 @@ std::string userPath(const std::string& name);
 bool hostQuiet();
 // A line on the standard error, unless -q.
 void hostSay(const std::string& line);
+// Has a procedure of this command shown a message box? In a batch run a
+// box is a failure: the command fails, whatever the procedure answered.
+bool hostAsked();
 
 }  // namespace lm

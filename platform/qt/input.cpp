@@ -500,6 +500,9 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       QWidget* focused = QApplication::focusWidget();
       // Once per key, at the widget it goes to first: the focus, else the window.
       if (!wd || QApplication::activePopupWidget() || (focused ? wd != focused : !wd->isWindow())) break;
+      // A key in a standard dialog (a file dialog over a form) is the
+      // dialog's own: Enter there accepts the dialog, not the form below.
+      if (!tops_.count(wd->window())) break;
       ShownWindow* w = windowOf(o);
       if (w && w->last && takeKey(*w, focused, *static_cast<QKeyEvent*>(e))) return true;
       break;

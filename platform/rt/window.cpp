@@ -163,9 +163,11 @@ void Window::OPEN() {
     s_->pendingClose = s_->broke = s_->inactive = false;
     s_->nextTimer = clock().nowMs() + static_cast<std::int64_t>(toNumber(s_->get(0, PROP_Timer, 0))) * 10;
     s_->focus = 0;
-    // The first control in the tab order has the focus.
+    // The first control in the tab order has the focus; a sheet passes it to
+    // the first such control on its tabs, so typing goes into a form's first
+    // entry.
     for (auto& c : s_->controls)
-      if (detail::takesFocus(c.type) && !c.toolbar && !detail::flagOn(c, PROP_Skip) &&
+      if (detail::takesFocus(c.type) && c.type != CREATE_sheet && !c.toolbar && !detail::flagOn(c, PROP_Skip) &&
           s_->get(c.feq, PROP_Visible, 0) == "1" && s_->get(c.feq, PROP_Enabled, 0) == "1") {
         s_->focus = c.feq;
         break;

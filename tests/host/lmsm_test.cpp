@@ -346,6 +346,40 @@ TEST_F(Lmsm, ADamagedLanguageFileStopsTheConversion) {
   EXPECT_FALSE(std::filesystem::exists("out.trn"));
 }
 
+TEST_F(Lmsm, AFailedCommandSaysSoAndLeavesNoNewFile) {
+  writeFile("empty.trn", "");
+  writeFile("g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-str", "g.trn", "g.str"}).status, 0);
+  ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
+  ::chmod(dir.c_str(), 0777);
+  ASSERT_EQ(::mkdir("locked", 0555), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string target, says;
+  } cases[] = {
+      {{"trn-to-typ", "empty.trn", "new.ltf"}, "new.ltf", "no records to process"},
+      {{"import-source", "empty.trn", "--langfile", "g.str"}, "g.str", "Invalid Record Declaration"},
+      {{"merge-str", "g.str", "g.ltf"}, "g.ltf", "Invalid Record Declaration"},
+      // The host's own files cannot be kept: nothing of the user's is written.
+      {{"--data-folder", "locked", "typ-to-str", "g.ltf", "new.str"}, "new.str", "cannot use the data folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const bool there = std::filesystem::exists(c.target);
+    const std::string before = there ? readFile(c.target) : "";
+    // Root may write anywhere: the locked folder is tried as an ordinary user.
+    const bool locked = c.args[0] == "--data-folder";
+    Outcome o = finish(start(c.args, 0, locked && ::geteuid() == 0 ? 65534 : -1));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("converted"), std::string::npos) << o.err;
+    EXPECT_EQ(std::filesystem::exists(c.target), there);
+    if (there) {
+      EXPECT_EQ(readFile(c.target), before);
+    }
+  }
+}
+
 TEST_F(Lmsm, CommandLineConventions) {
   Outcome o = run({"--version"});
   EXPECT_EQ(o.status, 0);

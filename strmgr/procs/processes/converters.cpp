@@ -251,6 +251,10 @@ bool StrToWork::Close() {
         if (!check_.inserted(ACCESS_STRINGS->TryInsert(), *STRINGS)) break;
       }
       check_.finish(*STRINGS);
+    } else {
+      // A target that cannot be opened (another layout, held open) was
+      // reported by its open: the merge did not happen.
+      check_.stop();
     }
   } else if (kind_ == 3) {
     if (!pairs_.empty()) {

@@ -4,7 +4,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QMessageBox>
 
 #include <atomic>
@@ -14,6 +18,7 @@
 
 #include "platform/qt/gui.h"
 #include "platform/qt/testdriver.h"
+#include "platform/rt/event.h"
 #include "platform/rt/locale.h"
 #include "platform/rt/message.h"
 #include "platform/rt/window.h"
@@ -68,6 +73,46 @@ TEST_F(DesktopDialogs, SavingOverAnExistingFileIsNotQuestionedByTheDialog) {
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(chosen, 1);
   EXPECT_EQ(file, dir + "/old.txt");
+}
+
+// Enter in a file dialog over a form chooses the file, whatever the form
+// below does with Enter.
+TEST_F(DesktopDialogs, EnterInAFileDialogOverAWindowChoosesTheFile) {
+  std::string file;
+  std::atomic<int> chosen{-1};
+  long t = d.start("Owner", [&] {
+    Window win(WINDOW("Owner").at(0, 0, 160, 60).controls({
+        ENTRY(1, "@s20").at(4, 4, 80, 10),
+        BUTTON(2, "&OK").at(4, 20, 40, 14).isDefault(),
+    }));
+    win.OPEN();
+    while (win.ACCEPT()) {
+      if (EVENT() != EVENT_OpenWindow) continue;
+      chosen = FILEDIALOG("Create File", file, "Text|*.txt", FILE_Save) ? 1 : 0;
+      break;
+    }
+    win.CLOSE();
+  });
+  ASSERT_TRUE(d.waitBox());
+  QPointer<QLineEdit> edit;
+  ASSERT_TRUE(d.waitUntil([&] {
+    onDialog<QFileDialog>([&](QFileDialog* fd) {
+      edit = fd->findChild<QLineEdit*>("fileNameEdit");
+      if (!edit) return;
+      fd->activateWindow();
+      edit->setFocus();
+    });
+    bool focused = false;
+    qtui::Gui::instance()->now([&] { focused = edit && QApplication::focusWidget() == edit; });
+    return focused;
+  }));
+  qtui::Gui::instance()->now([&] {
+    edit->setText(QString::fromStdString(dir + "/new.txt"));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(file, dir + "/new.txt");
 }
 
 TEST_F(DesktopDialogs, AFolderChooserListsFoldersOnly) {

@@ -77,6 +77,36 @@ TEST(DesktopOpening, TheFocusStartsOnTheFirstControlOfTheTabOrderNotTheToolbar) 
   }
 }
 
+TEST(DesktopOpening, TheFocusStartsOnTheFirstEntryOfASheetsFirstTab) {
+  enum { Sheet = 10, First, Second, Inner, Later };
+  qtui::GuiTestDriver d;
+  long thread = d.start("Sheet", [] {
+    Window win(WINDOW("Sheet").at(0, 0, 160, 80).controls({
+        SHEET(Sheet, {TAB(First, "First", {ENTRY(Inner, "@s20").at(8, 20, 80, 10)}),
+                      TAB(Second, "Second", {ENTRY(Later, "@s20").at(8, 20, 80, 10)})})
+            .at(2, 2, 150, 60),
+        BUTTON(Ok, "&OK").at(4, 64, 40, 14),
+    }));
+    win.OPEN();
+    while (win.ACCEPT()) {
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Sheet");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w.focus(), Inner);
+  bool there = d.waitUntil([&] {
+    bool yes = false;
+    qtui::Gui::instance()->now([&] { yes = QApplication::focusWidget() == qtui::Gui::instance()->widget(w.id(), Inner); });
+    return yes;
+  });
+  EXPECT_TRUE(there);
+  ASSERT_TRUE(d.typeKeys(w, 0, "Ann"));
+  EXPECT_EQ(w.get(Inner, PROP_ScreenText), "Ann");
+  d.close(w);
+  d.waitThreadEnd(thread);
+}
+
 TEST(DesktopOpening, AWindowTheProgramMinimisesIsMinimised) {
   Opened o;
   ASSERT_TRUE(o.w);
