@@ -109,6 +109,7 @@ struct AutoEditWindow : EntryForm {
       forward();
     }
     showIcon();
+    w.SELECT(REPLACEMENT);
     return abc::Level_Benign;
   }
 

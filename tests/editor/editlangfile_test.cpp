@@ -97,6 +97,7 @@ TEST_F(LmtaBrowse, AutoEditStepsToTheUntranslatedRowsAndStopKeepsAChangeToTheLas
   ASSERT_TRUE(f);
   EXPECT_EQ(std::stol(f.get(QueuePointer, rt::PROP_ScreenText)), 2);
   EXPECT_EQ(f.getLong(PreviousButton, rt::PROP_Hide), 0);
+  EXPECT_EQ(d.focus(f), FormReplacement) << "the translation is typed at once";
   ASSERT_TRUE(d.type(f, FormReplacement, "b"));
   ASSERT_TRUE(d.press(f, NextButton));
   // C has a translation: on to D, the last row, where "&Next" goes.

@@ -174,4 +174,52 @@ TEST(DesktopWindows, StandardMenuItemsCutInTheActiveChildAndTileTheChildren) {
   ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
+// A form opened over an MDI child disables the child's body while it runs,
+// which moves Qt's focus into the frame (its toolbar); when the form closes
+// the child's list has the focus again, so the person's keys go on to it.
+TEST(DesktopWindows, AFormClosedOverAnMdiChildGivesItsFocusBack) {
+  enum { ToolButton = 1, List = 1, FormButton, Entry = 1 };
+  qtui::GuiTestDriver d;
+  long t = d.start("Frame", [&] {
+    Window frame(APPLICATION("Frame").at(0, 0, 400, 300).toolbar({BUTTON(ToolButton, "Tool").at(0, 0, 30, 12)}));
+    frame.OPEN();
+    long child = START([](const std::vector<std::string>&) {
+      Window c(WINDOW("Child").at(0, 0, 160, 90).mdi().controls(
+          {LIST(List).at(4, 4, 100, 60).from("a|b|c"), BUTTON(FormButton, "&Form").at(110, 4)}));
+      c.OPEN();
+      while (c.ACCEPT()) {
+        if (EVENT() != EVENT_Accepted || FIELD() != FormButton) continue;
+        String<20> text;
+        Window form(WINDOW("Form").at(0, 0, 100, 40).modal().controls({ENTRY(Entry, "@s20").at(4, 4, 80).use(text)}));
+        form.OPEN();
+        while (form.ACCEPT()) {
+        }
+        form.CLOSE();
+      }
+    });
+    while (frame.ACCEPT()) {
+    }
+    joinThread(child, std::chrono::seconds(10));
+  });
+  WindowRef frame = d.waitWindow("Frame"), child = d.waitWindow("Child");
+  ASSERT_TRUE(frame && child);
+  ASSERT_TRUE(d.focus(child, List));
+  UserInput open;  // posted without waiting: the child's thread then runs the form's loop
+  open.event = EVENT_Accepted;
+  open.feq = FormButton;
+  ASSERT_NE(postInput(child, open), 0u);
+  WindowRef form = d.waitWindow("Form");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(d.close(form));
+  auto listHasFocus = [&] {
+    bool has = false;
+    d.onWidget(child, List, [&](QWidget* w) { has = w && w->window()->focusWidget() == w; });
+    return has;
+  };
+  EXPECT_TRUE(d.waitUntil(listHasFocus));
+  ASSERT_TRUE(d.close(child));
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 }  // namespace
