@@ -53,11 +53,12 @@ struct EnvBrowse : lm::VXSTRWINDOWMANAGER {
                                    "40L(2)|M~Character Set~@s10@")
                            .vscroll(),
                        rt::BUTTON(CreateFile, "Create &File").at(4, 180, 60, 18),
-                       rt::BUTTON(Insert, "").at(200, 180, 18, 18).icon("INSERT.ICO").tip("Insert"),
-                       rt::BUTTON(Change, "").at(222, 180, 18, 18).icon("Edit.ico").tip("Change"),
-                       rt::BUTTON(Delete, "").at(244, 180, 18, 18).icon("DELETE.ICO").tip("Delete"),
-                       rt::BUTTON(Select, "").at(266, 180, 18, 18).icon("SELECT.ICO").tip("Select"),
-                       rt::BUTTON(Close, "").at(395, 180, 18, 18).icon("CLOSE.ICO").tip("Close"),
+                       // Each names its action too: a missing icon leaves no blank button.
+                       rt::BUTTON(Insert, "Insert").at(190, 180, 40, 18).icon("INSERT.ICO").tip("Insert"),
+                       rt::BUTTON(Change, "Change").at(232, 180, 40, 18).icon("Edit.ico").tip("Change"),
+                       rt::BUTTON(Delete, "Delete").at(274, 180, 40, 18).icon("DELETE.ICO").tip("Delete"),
+                       rt::BUTTON(Select, "Select").at(316, 180, 40, 18).icon("SELECT.ICO").tip("Select"),
+                       rt::BUTTON(Close, "Close").at(373, 180, 40, 18).icon("CLOSE.ICO").tip("Close"),
                    })};
 
   long Init() override {
@@ -158,8 +159,8 @@ void CreateNlsFile() {
                        rt::LIST(LOCALELIST).at(6, 16, 120, 110).from(locales).format("100L(2)@s25@").vscroll(),
                        rt::PROMPT(0, "&Currency:").at(134, 6),
                        rt::LIST(CURRLIST).at(134, 16, 120, 110).from(currencies).format("100L(2)@s25@").vscroll(),
-                       rt::BUTTON(CREATEFILE, "").at(170, 130, 18, 18).icon("ENV.ICO").tip("Create NLS File"),
-                       rt::BUTTON(CLOSEBUTTON, "").at(236, 130, 18, 18).icon("CLOSE.ICO").tip("Close"),
+                       rt::BUTTON(CREATEFILE, "Create File").at(150, 130, 56, 16).icon("ENV.ICO").tip("Create NLS File"),
+                       rt::BUTTON(CLOSEBUTTON, "Close").at(210, 130, 44, 16).icon("CLOSE.ICO").tip("Close"),
                    }));
   w.OPEN();
   long locale = locales.RECORDS() ? 1 : 0, currency = currencies.RECORDS() ? 1 : 0;
