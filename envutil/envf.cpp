@@ -280,6 +280,8 @@ struct EnvForm : abc::FormManager {
     if (option == "Windows") rec.CollatingSequence = "WINDOWS";
     if (option == "Auto" && !acceptingAll()) {
       std::string system = rt::GETINI("Intl", "sLanguage", "", rt::winIniPath());
+      // Windows always answers this from the user's locale; so does a WIN.INI without it.
+      if (system.empty()) system = lm::GetLocaleText(win::LOCALE_USER_DEFAULT, win::LOCALE_SABBREVLANGNAME);
       if (rt::UPPER(rec.LanguageCode.clip()) != rt::UPPER(system)) {
         long answer = rt::MESSAGE(tr("The selected langauge does not match the system language:") + " " + system +
                                       " " + tr("The resulting sequency may not be appropriate."),
