@@ -147,6 +147,8 @@ void EnvB() {
 
 void CreateNlsFile() {
   enum { LOCALELIST = 1, CURRLIST, CREATEFILE, CLOSEBUTTON };
+  // A country with several locales has several rows: each shows its language and id too.
+  constexpr const char* kLocaleColumns = "68L(2)@s25@22L(2)@s3@20L(2)@s8@";
   lm::LocaleQueue locales, currencies;
   lm::GetSystemLocales(locales, 1);
   lm::GetSystemLocales(currencies, 1);
@@ -156,10 +158,13 @@ void CreateNlsFile() {
                    .icon("ENV.ICO")
                    .controls({
                        rt::PROMPT(0, "&Locale:").at(6, 6),
-                       rt::LIST(LOCALELIST).at(6, 16, 120, 110).from(locales).format("100L(2)@s25@").vscroll(),
+                       rt::LIST(LOCALELIST).at(6, 16, 120, 110).from(locales).format(kLocaleColumns).vscroll(),
                        rt::PROMPT(0, "&Currency:").at(134, 6),
-                       rt::LIST(CURRLIST).at(134, 16, 120, 110).from(currencies).format("100L(2)@s25@").vscroll(),
-                       rt::BUTTON(CREATEFILE, "Create File").at(150, 130, 56, 16).icon("ENV.ICO").tip("Create NLS File"),
+                       rt::LIST(CURRLIST).at(134, 16, 120, 110).from(currencies).format(kLocaleColumns).vscroll(),
+                       rt::BUTTON(CREATEFILE, "Create File")
+                           .at(150, 130, 56, 16)
+                           .icon("ENV.ICO")
+                           .tip("Create NLS File"),
                        rt::BUTTON(CLOSEBUTTON, "Close").at(210, 130, 44, 16).icon("CLOSE.ICO").tip("Close"),
                    }));
   w.OPEN();

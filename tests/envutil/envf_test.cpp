@@ -17,7 +17,8 @@ using rt::WindowRef;
 
 // The form's controls.
 enum {
-  LanguageCodeEntry = 10, LocaleList = 11, EnvFileEntry = 12, CollatingDrop = 14, SequenceEntry = 16, AmEntry = 17, UpperEntry = 20, FILLCASE = 22, ProperMonths = 24,
+  LanguageCodeEntry = 10, LocaleList = 11, EnvFileEntry = 12, CollatingDrop = 14, SequenceEntry = 16, AmEntry = 17,
+  UpperEntry = 20, FILLCASE = 22, ProperMonths = 24,
   MoreErrors = 31, Ok = 32, Cancel = 33, CreateButton = 34
 };
 // The error browse's and its form's.
