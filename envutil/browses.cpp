@@ -80,6 +80,9 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
                    .center()
                    .controls({
                        rt::BUTTON(FILTERBTN, "&Filter Off").at(4, 4, 50, 14).icon("Filter.ico"),
+                       // Before the list and buttons it holds, so that they are drawn over it.
+                       rt::SHEET(Sheet, {rt::TAB(AllTab, "All Languages", {}), rt::TAB(CurrentTab, "Current &Languages", {})})
+                           .at(4, 20, 350, 160),
                        rt::LIST(Browse_1)
                            .at(8, 34, 342, 126)
                            .from(queue)
@@ -92,8 +95,6 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
                        rt::BUTTON(Delete, "&Delete").at(146, 164, 42, 14),
                        rt::BUTTON(Close, "Close").at(254, 182, 45, 14),
                        rt::BUTTON(Help, "Help").at(304, 182, 45, 14),
-                       rt::SHEET(Sheet, {rt::TAB(AllTab, "All Languages", {}), rt::TAB(CurrentTab, "Current &Languages", {})})
-                           .at(4, 20, 350, 160),
                    })};
   lm::DictTextFilter filter{brw, w, FILTERBTN, Browse_1, INIMgr, lmev::Translator, "@d17"};
 
@@ -188,17 +189,17 @@ struct UpdateDictFileForm : LmevForm {
                        rt::SHEET(Sheet,
                                  {rt::TAB(Tab, "Edit the Dictionary File",
                                           {rt::PROMPT(0, "Language:").at(8, 22),
-                                           rt::ENTRY(LanguageEntry, "@s3").at(80, 22, 20).use(rec.LANGUAGE),
+                                           rt::ENTRY(LanguageEntry, "@s3").at(96, 22, 20).use(rec.LANGUAGE),
                                            rt::PROMPT(0, "Lookup:").at(8, 38),
-                                           rt::ENTRY(LookupEntry, "@s255").at(80, 38, 200).use(rec.LOOKUP),
+                                           rt::ENTRY(LookupEntry, "@s255").at(96, 38, 190).use(rec.LOOKUP),
                                            rt::PROMPT(0, "L&ookup Hot Key").at(8, 54),
-                                           rt::ENTRY(LuKeyEntry, "@s1").at(80, 54, 12).use(rec.LUHOTKEY),
+                                           rt::ENTRY(LuKeyEntry, "@s1").at(96, 54, 12).use(rec.LUHOTKEY),
                                            rt::PROMPT(0, "Replacement:").at(8, 70),
-                                           rt::ENTRY(ReplacementEntry, "@s255").at(80, 70, 200).use(rec.REPLACEMENT),
+                                           rt::ENTRY(ReplacementEntry, "@s255").at(96, 70, 190).use(rec.REPLACEMENT),
                                            rt::PROMPT(0, "R&eplacement Hot Key").at(8, 86),
-                                           rt::ENTRY(RepKeyEntry, "@s1").at(80, 86, 12).use(rec.REPHOTKEY),
+                                           rt::ENTRY(RepKeyEntry, "@s1").at(96, 86, 12).use(rec.REPHOTKEY),
                                            rt::PROMPT(0, "Added:").at(8, 102),
-                                           rt::ENTRY(AddedEntry, "@d4").at(80, 102, 80).use(rec.ADDED)})})
+                                           rt::ENTRY(AddedEntry, "@d4").at(96, 102, 80).use(rec.ADDED)})})
                            .at(4, 4, 292, 122),
                        rt::BUTTON(Ok, "OK").at(140, 130, 45, 14).isDefault(),
                        rt::BUTTON(Cancel, "Cancel").at(190, 130, 45, 14),

@@ -53,11 +53,12 @@ struct EnvBrowse : lm::VXSTRWINDOWMANAGER {
                                    "40L(2)|M~Character Set~@s10@")
                            .vscroll(),
                        rt::BUTTON(CreateFile, "Create &File").at(4, 180, 60, 18),
-                       rt::BUTTON(Insert, "").at(200, 180, 18, 18).icon("INSERT.ICO").tip("Insert"),
-                       rt::BUTTON(Change, "").at(222, 180, 18, 18).icon("Edit.ico").tip("Change"),
-                       rt::BUTTON(Delete, "").at(244, 180, 18, 18).icon("DELETE.ICO").tip("Delete"),
-                       rt::BUTTON(Select, "").at(266, 180, 18, 18).icon("SELECT.ICO").tip("Select"),
-                       rt::BUTTON(Close, "").at(395, 180, 18, 18).icon("CLOSE.ICO").tip("Close"),
+                       // Each names its action too: a missing icon leaves no blank button.
+                       rt::BUTTON(Insert, "Insert").at(190, 180, 40, 18).icon("INSERT.ICO").tip("Insert"),
+                       rt::BUTTON(Change, "Change").at(232, 180, 40, 18).icon("Edit.ico").tip("Change"),
+                       rt::BUTTON(Delete, "Delete").at(274, 180, 40, 18).icon("DELETE.ICO").tip("Delete"),
+                       rt::BUTTON(Select, "Select").at(316, 180, 40, 18).icon("SELECT.ICO").tip("Select"),
+                       rt::BUTTON(Close, "Close").at(373, 180, 40, 18).icon("CLOSE.ICO").tip("Close"),
                    })};
 
   long Init() override {
@@ -146,6 +147,8 @@ void EnvB() {
 
 void CreateNlsFile() {
   enum { LOCALELIST = 1, CURRLIST, CREATEFILE, CLOSEBUTTON };
+  // A country with several locales has several rows: each shows its language and id too.
+  constexpr const char* kLocaleColumns = "68L(2)@s25@22L(2)@s3@20L(2)@s8@";
   lm::LocaleQueue locales, currencies;
   lm::GetSystemLocales(locales, 1);
   lm::GetSystemLocales(currencies, 1);
@@ -155,11 +158,14 @@ void CreateNlsFile() {
                    .icon("ENV.ICO")
                    .controls({
                        rt::PROMPT(0, "&Locale:").at(6, 6),
-                       rt::LIST(LOCALELIST).at(6, 16, 120, 110).from(locales).format("100L(2)@s25@").vscroll(),
+                       rt::LIST(LOCALELIST).at(6, 16, 120, 110).from(locales).format(kLocaleColumns).vscroll(),
                        rt::PROMPT(0, "&Currency:").at(134, 6),
-                       rt::LIST(CURRLIST).at(134, 16, 120, 110).from(currencies).format("100L(2)@s25@").vscroll(),
-                       rt::BUTTON(CREATEFILE, "").at(170, 130, 18, 18).icon("ENV.ICO").tip("Create NLS File"),
-                       rt::BUTTON(CLOSEBUTTON, "").at(236, 130, 18, 18).icon("CLOSE.ICO").tip("Close"),
+                       rt::LIST(CURRLIST).at(134, 16, 120, 110).from(currencies).format(kLocaleColumns).vscroll(),
+                       rt::BUTTON(CREATEFILE, "Create File")
+                           .at(150, 130, 56, 16)
+                           .icon("ENV.ICO")
+                           .tip("Create NLS File"),
+                       rt::BUTTON(CLOSEBUTTON, "Close").at(210, 130, 44, 16).icon("CLOSE.ICO").tip("Close"),
                    }));
   w.OPEN();
   long locale = locales.RECORDS() ? 1 : 0, currency = currencies.RECORDS() ? 1 : 0;

@@ -56,47 +56,48 @@ std::string errorPrompt(std::size_t i) {
   return names[i];
 }
 
-// The window, declared once; the repeated rows are added in loops.
+// The window, declared once; the repeated rows are added in loops. Prompts
+// are given their width, so that the selected tab's bold text still fits.
 rt::WindowDecl envWindow(ENV_RECORD& rec, lm::LocaleQueue& locales, rt::BYTE& buttonsEnabled) {
   rt::ControlDecl general = rt::TAB(GeneralTab, "General",
                                     {
-                                        rt::PROMPT(0, "&Language Code").at(10, 24),
-                                        rt::ENTRY(LanguageCodeEntry, "@s3").at(80, 24, 24).use(rec.LanguageCode),
-                                        rt::PROMPT(0, "L&ocale").at(10, 40),
+                                        rt::PROMPT(0, "&Language Code").at(10, 24, 78),
+                                        rt::ENTRY(LanguageCodeEntry, "@s3").at(90, 24, 24).use(rec.LanguageCode),
+                                        rt::PROMPT(0, "L&ocale").at(10, 40, 78),
                                         rt::LIST(LocaleList)
-                                            .at(80, 40, 200, 50)
+                                            .at(90, 40, 200, 50)
                                             .from(locales)
                                             .format("100L(2)|M~LocaleName~@s25@30L(2)|M~Code~@s3@40L(2)|M~LocaleID~@s8@")
                                             .use(rec.Country)
                                             .vscroll(),
-                                        rt::PROMPT(0, "&Environment File:").at(10, 96),
-                                        rt::ENTRY(EnvFileEntry, "@s64").at(80, 96, 180).use(rec.EnvironmentFile).tip(
+                                        rt::PROMPT(0, "&Environment File:").at(10, 96, 78),
+                                        rt::ENTRY(EnvFileEntry, "@s64").at(90, 96, 180).use(rec.EnvironmentFile).tip(
                                             "Environment file (no extension)."),
-                                        rt::BUTTON(EnvFileLookup, "...").at(264, 95, 14, 12),
-                                        rt::PROMPT(0, "&Collating Options:").at(10, 112),
+                                        rt::BUTTON(EnvFileLookup, "...").at(274, 95, 14, 12),
+                                        rt::PROMPT(0, "&Collating Options:").at(10, 112, 78),
                                         rt::LIST(CollatingDrop)
-                                            .at(80, 112, 60)
+                                            .at(90, 112, 60)
                                             .from("None|Windows|Auto|Other")
                                             .drop(4)
                                             .use(rec.CollatingDrop),
-                                        rt::PROMPT(SequencePrompt, "Collating &Sequence:").at(10, 128).hide(),
-                                        rt::ENTRY(SequenceEntry, "@s224").at(80, 128, 200).use(rec.CollatingSequence).hide(),
-                                        rt::PROMPT(0, "&AM:").at(10, 144),
+                                        rt::PROMPT(SequencePrompt, "Collating &Sequence:").at(10, 128, 78).hide(),
+                                        rt::ENTRY(SequenceEntry, "@s224").at(90, 128, 200).use(rec.CollatingSequence).hide(),
+                                        rt::PROMPT(0, "&AM:").at(10, 144, 28),
                                         rt::ENTRY(AmEntry, "@s10").at(40, 144, 50).use(rec.AM),
-                                        rt::PROMPT(0, "&PM:").at(100, 144),
+                                        rt::PROMPT(0, "&PM:").at(100, 144, 28),
                                         rt::ENTRY(PmEntry, "@s10").at(130, 144, 50).use(rec.PM),
-                                        rt::PROMPT(0, "&Digraphs:").at(10, 160),
-                                        rt::ENTRY(DigraphsEntry, "@s80").at(80, 160, 200).use(rec.Digraphs).tip("CLADIGRAPH"),
-                                        rt::PROMPT(0, "&Upper Case:").at(10, 176),
-                                        rt::ENTRY(UpperEntry, "@s65").at(80, 176, 200).use(rec.UpperCase),
-                                        rt::PROMPT(0, "Lo&wer Case:").at(10, 192),
-                                        rt::ENTRY(LowerEntry, "@s65").at(80, 192, 200).use(rec.LowerCase),
-                                        rt::BUTTON(FILLCASE, "'ABCDE...,abcde...'").at(284, 184, 60, 14),
+                                        rt::PROMPT(0, "&Digraphs:").at(10, 160, 78),
+                                        rt::ENTRY(DigraphsEntry, "@s80").at(90, 160, 190).use(rec.Digraphs).tip("CLADIGRAPH"),
+                                        rt::PROMPT(0, "&Upper Case:").at(10, 176, 78),
+                                        rt::ENTRY(UpperEntry, "@s65").at(90, 176, 190).use(rec.UpperCase),
+                                        rt::PROMPT(0, "Lo&wer Case:").at(10, 192, 78),
+                                        rt::ENTRY(LowerEntry, "@s65").at(90, 192, 190).use(rec.LowerCase),
+                                        rt::BUTTON(FILLCASE, "'ABCDE...,abcde...'").at(284, 184, 72, 14),
                                     });
   rt::ControlDecl months = rt::TAB(MonthTab, "Month Names", {});
   for (long m = 0; m < 12; ++m) {
     double y = 24 + 13 * static_cast<double>(m);
-    months.children.push_back(rt::PROMPT(0, kMonthPrompts[m]).at(10, y));
+    months.children.push_back(rt::PROMPT(0, kMonthPrompts[m]).at(10, y, 58));
     months.children.push_back(rt::ENTRY(MonthFull + m, "@s13").at(70, y, 70).use(rec.FullMonthName[m]));
     months.children.push_back(rt::ENTRY(MonthShort + m, "@s13").at(150, y, 70).use(rec.ShortMonthName[m]));
   }
@@ -106,11 +107,11 @@ rt::WindowDecl envWindow(ENV_RECORD& rec, lm::LocaleQueue& locales, rt::BYTE& bu
   months.children.push_back(rt::BUTTON(ProperAbbrev, "&Daa").at(240, 78, 40, 14).tip("Proper Case Abbreviations"));
 
   rt::ControlDecl buttons = rt::TAB(ButtonTab, "Button Text", {});
-  buttons.children.push_back(rt::CHECK(ButtonsEnabledCheck, "&Enable Button Entries").at(10, 24).use(buttonsEnabled));
+  buttons.children.push_back(rt::CHECK(ButtonsEnabledCheck, "&Enable Button Entries").at(10, 24, 120).use(buttonsEnabled));
   for (std::size_t i = 0; i < kButtonFields.size(); ++i) {
     double y = 40 + 15 * static_cast<double>(i);
     long n = static_cast<long>(i);
-    buttons.children.push_back(rt::PROMPT(ButtonPrompt + n, kButtonPrompts[i]).at(10, y));
+    buttons.children.push_back(rt::PROMPT(ButtonPrompt + n, kButtonPrompts[i]).at(10, y, 68));
     buttons.children.push_back(rt::ENTRY(ButtonEntry + n, "@s20").at(80, y, 100).use(rec.ButtonGroup.*kButtonFields[i]));
   }
   buttons.children.push_back(rt::BUTTON(TranslateButtons, "&Translate Buttons").at(200, 40, 80, 14));
@@ -120,7 +121,7 @@ rt::WindowDecl envWindow(ENV_RECORD& rec, lm::LocaleQueue& locales, rt::BYTE& bu
   for (std::size_t i = 0; i < kErrorFields.size(); ++i) {
     rt::ControlDecl& tab = errorTabs[i / 12];
     double y = 24 + 13 * static_cast<double>(i % 12);
-    tab.children.push_back(rt::PROMPT(0, errorPrompt(i)).at(10, y));
+    tab.children.push_back(rt::PROMPT(0, errorPrompt(i)).at(10, y, 78));
     tab.children.push_back(rt::ENTRY(ErrorEntry + static_cast<long>(i), "@s40")
                                .at(90, y, 180)
                                .use(rec.ErrorGroup.*kErrorFields[i])
@@ -129,7 +130,7 @@ rt::WindowDecl envWindow(ENV_RECORD& rec, lm::LocaleQueue& locales, rt::BYTE& bu
   errorTabs[0].children.push_back(rt::BUTTON(TranslateErrors, "&Translate Errors").at(280, 24, 70, 14));
   errorTabs[0].children.push_back(rt::BUTTON(ErrorDefaults, "&Error &Defaults").at(280, 42, 70, 14));
   errorTabs[2].children.push_back(
-      rt::STRING(0, "TopSpeed periodically adds errors in ERRORS.CLW.  To add errors not included on this form, "
+      rt::PROMPT(0, "TopSpeed periodically adds errors in ERRORS.CLW.  To add errors not included on this form, "
                     "select the \"More Errors\" button below.")
           .at(10, 184, 260, 20));
   errorTabs[2].children.push_back(rt::BUTTON(MoreErrors, "&More Errors").at(280, 184, 70, 14));
@@ -279,6 +280,8 @@ struct EnvForm : abc::FormManager {
     if (option == "Windows") rec.CollatingSequence = "WINDOWS";
     if (option == "Auto" && !acceptingAll()) {
       std::string system = rt::GETINI("Intl", "sLanguage", "", rt::winIniPath());
+      // Windows always answers this from the user's locale; so does a WIN.INI without it.
+      if (system.empty()) system = lm::GetLocaleText(win::LOCALE_USER_DEFAULT, win::LOCALE_SABBREVLANGNAME);
       if (rt::UPPER(rec.LanguageCode.clip()) != rt::UPPER(system)) {
         long answer = rt::MESSAGE(tr("The selected langauge does not match the system language:") + " " + system +
                                       " " + tr("The resulting sequency may not be appropriate."),

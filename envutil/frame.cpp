@@ -155,8 +155,10 @@ struct MainFrame : lm::VXSTRWINDOWMANAGER {
 
   long TakeWindowEvent() override {
     if (rt::EVENT() == rt::EVENT_Timer) {
-      std::string zone = DictionaryOpen == 1 ? tr("Dictionary: ") + lm::FileNamePart(G_DICTFILE.clip())
-                                             : tr("Dictionary: None");
+      // The translation comes back clipped: the blank before the name is added after it.
+      std::string zone = DictionaryOpen == 1
+                             ? rt::CLIP(tr("Dictionary: ")) + " " + lm::FileNamePart(G_DICTFILE.clip())
+                             : tr("Dictionary: None");
       w.set(0, rt::PROP_StatusText, zone, 2);
     }
     return WindowManager::TakeWindowEvent();

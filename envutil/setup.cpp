@@ -125,7 +125,7 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
                                      rt::BUTTON(MailLink, "support@vemranox.example").at(110, 76, 120, 12)}),
                             rt::TAB(LanguageTab, "Language",
                                     {
-                                        rt::STRING(LanguageText,
+                                        rt::PROMPT(LanguageText,
                                                    "Select the preferred language for running this program.  This "
                                                    "will not take affect until the program is restarted.")
                                             .at(104, 24, 216, 20),
@@ -145,14 +145,14 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
                                         rt::CHECK(RestartCheck, "&Apply Language Change").at(104, 144).use(restart),
                                     }),
                             rt::TAB(OptionsTab, "Processing Options",
-                                    {rt::STRING(OptionsText,
+                                    {rt::PROMPT(OptionsText,
                                                 "Enter the prefered file extension when opening language files.  "
                                                 "The default extension is \"Typ\".")
                                          .at(104, 24, 216, 20),
                                      rt::PROMPT(ExtPrompt, "Language File Ext:").at(104, 56),
                                      rt::ENTRY(ExtEntry, "@s3").at(180, 56, 30).use(G_LTFEXT)}),
                             rt::TAB(DictionaryTab, "Dictionary File",
-                                    {rt::STRING(DictText,
+                                    {rt::PROMPT(DictText,
                                                 "Enter the path to the default dictionary.  Note that VX Lingmark "
                                                 "uses an extension of LDF for dictionary files.")
                                          .at(104, 24, 216, 20),
@@ -200,10 +200,11 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
   long TakeEvent() override {
     long r = WindowManager::TakeEvent();
     if (window && window->isOpen()) {
+      // The group with what it holds: the file entry belongs to "Other" only.
       if (G_USERLANGUAGE.clip() == "OTH")
-        w.UNHIDE(FILEGRP);
+        w.UNHIDE(FILEGRP, LOOKUPFILE);
       else
-        w.HIDE(FILEGRP);
+        w.HIDE(FILEGRP, LOOKUPFILE);
     }
     return r;
   }

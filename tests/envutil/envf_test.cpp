@@ -17,7 +17,8 @@ using rt::WindowRef;
 
 // The form's controls.
 enum {
-  LocaleList = 11, EnvFileEntry = 12, AmEntry = 17, UpperEntry = 20, FILLCASE = 22, ProperMonths = 24,
+  LanguageCodeEntry = 10, LocaleList = 11, EnvFileEntry = 12, CollatingDrop = 14, SequenceEntry = 16, AmEntry = 17,
+  UpperEntry = 20, FILLCASE = 22, ProperMonths = 24,
   MoreErrors = 31, Ok = 32, Cancel = 33, CreateButton = 34
 };
 // The error browse's and its form's.
@@ -97,6 +98,27 @@ TEST_F(EnvForm, TheFileIsWrittenFromTheScreenAndCancelLeavesItAndTheRecord) {
   Relate_Env->Open();
   EXPECT_EQ(rt::RECORDS(Env), 0);
   Relate_Env->Close();
+}
+
+TEST_F(EnvForm, AutoCollatingAsksOnlyWhenTheLanguageIsNotTheUsers) {
+  // A WIN.INI without [Intl] sLanguage: the user's locale (English) answers for it.
+  long t = start(abc::InsertRecord);
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.doubleClick(w, CollatingDrop, 3));  // "Auto"
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_FALSE(rt::CLIP(w.get(SequenceEntry, rt::PROP_ScreenText)).empty());
+  ASSERT_TRUE(d.type(w, LanguageCodeEntry, "deu"));
+  d.dialogs().script(rt::BUTTON_CANCEL);
+  ASSERT_TRUE(d.doubleClick(w, CollatingDrop, 3));  // "Auto"
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].substr(0, 24), "Language Mismatch: deu: ");
+  EXPECT_EQ(w.getLong(CollatingDrop, rt::PROP_Selected), 4);  // "Other"
+  ASSERT_TRUE(d.press(w, Ok));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  ENV_RECORD r = stored("deu");
+  EXPECT_EQ(r.CollatingDrop.clip(), "Other");
+  EXPECT_EQ(r.CollatingSequence.view(), LMEnv.GETCOLSEQ());  // computed all the same
 }
 
 TEST_F(EnvForm, MoreErrorsAddsRowsToThisEnvironmentAndOpeningKeepsTheCode) {

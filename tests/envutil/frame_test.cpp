@@ -79,6 +79,15 @@ TEST_F(Frame, FirstRunMakesTheDataFolderAndNeverOverwritesOnALaterOne) {
   EXPECT_EQ(storedPath(), "C:\\Users\\Public\\Documents\\Vemranox\\VXEnv");
 }
 
+TEST_F(Frame, TheStatusBarNamesTheDictionaryThatOpens) {
+  ASSERT_TRUE(rt::CREATE(*DictFile));  // the default one, beside the control file
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(d.waitUntil([&] { return frame.get(0, rt::PROP_StatusText, 2) == "Dictionary: DictFile.ldf"; }))
+      << frame.get(0, rt::PROP_StatusText, 2);
+  endProgram(frame);
+}
+
 TEST_F(Frame, NoSharedDocumentsFolderStopsWithAClearMessage) {
   writeFile(win::registryFile(), "LM registry 1\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n");
   program = d.start("Main", [] { ProgramMain(); });
