@@ -48,11 +48,19 @@ std::string localItem(const std::string& item) {
   return windowsPath && out.find("${") == std::string::npos ? rt::diskPath(out) : out;
 }
 
-bool addToEnvironmentFile(const std::string& variable, const std::string& value, std::string& error) {
+// Adds the item to the environment file; `before` receives the file's text
+// as it was (nullopt when there was none), so that the change can be undone.
+bool addToEnvironmentFile(const std::string& variable, const std::string& value, std::string& error,
+                          std::optional<std::string>& before) {
   const std::string file = environmentFile();
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  std::string text = readText(file).value_or("");
+  before = rt::EXISTS(file) ? readText(file) : std::nullopt;
+  if (rt::EXISTS(file) && !before) {
+    error = "cannot read " + file + ": " + rt::ERROR();
+    return false;
+  }
+  std::string text = before.value_or("");
   const std::string head = variable + "=${" + variable + ":+${" + variable + "}:}";
   const std::string item = localItem(value);
   std::string out;
@@ -110,6 +118,11 @@ EnvResult appendToRegistry(const std::string& variable, const std::string& value
   const std::string data = current.empty() ? value : current + ";" + value;
   if (type != win::REG_SZ && type != win::REG_EXPAND_SZ)
     type = data.find('%') != std::string::npos ? win::REG_EXPAND_SZ : win::REG_SZ;
+  // The environment file first: when the registry then refuses, the file is
+  // put back, so a failure leaves both as they were.
+  std::optional<std::string> before;
+  if (!addToEnvironmentFile(variable, value, error, before)) return EnvResult::Failed;
+  std::error_code ec;
   rc = win::RegCreateKeyA(win::HKEY_LOCAL_MACHINE, kEnvironmentKey, &key);
   if (rc == win::ERROR_SUCCESS) {
     rc = win::RegSetValueExA(key, variable.c_str(), 0, type, reinterpret_cast<const unsigned char*>(data.c_str()),
@@ -118,9 +131,13 @@ EnvResult appendToRegistry(const std::string& variable, const std::string& value
   }
   if (rc != win::ERROR_SUCCESS) {
     error = registryError("cannot write", rc);
+    if (before)
+      replaceText(environmentFile(), *before);
+    else
+      std::filesystem::remove(environmentFile(), ec);
     return EnvResult::Failed;
   }
-  return addToEnvironmentFile(variable, value, error) ? EnvResult::Added : EnvResult::Failed;
+  return EnvResult::Added;
 }
 
 // "SET NAME=VALUE" or "NAME=VALUE": the name and value; false for anything else.

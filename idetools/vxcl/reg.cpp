@@ -1,4 +1,6 @@
 // REG: registering template files with the running IDE through DDE.
+#include <algorithm>
+
 #include "idetools/vxcl/ddelink.h"
 #include "idetools/vxcl/vxcl.h"
 #include "platform/rt/error.h"
@@ -80,11 +82,23 @@ int commandReg(CommandLine& cl) {
   if (!findIde(cl)) return Failed;
   if (files.empty()) return Failed;
   // The IDE would offer its pick list for each template; that is switched off
-  // while they are registered and put back whatever happens.
-  const std::string autoPick = rt::GETINI("Environment", "AutoPick", "on", cl.ide.iniFile);
-  rt::PUTINI("Environment", "AutoPick", "off", cl.ide.iniFile);
+  // while they are registered and put back exactly as it was whatever
+  // happens (an entry that was not there is taken out again). An IDE without
+  // its INI file has no pick list to switch off, and gets no file made for it.
+  const std::string& ini = cl.ide.iniFile;
+  const bool haveIni = rt::EXISTS(ini);
+  const std::vector<std::string> sections = haveIni ? rt::iniSections(ini) : std::vector<std::string>{};
+  const bool hadSection = std::any_of(sections.begin(), sections.end(),
+                                      [](const std::string& s) { return rt::UPPER(s) == "ENVIRONMENT"; });
+  std::optional<std::string> autoPick;
+  for (const rt::IniEntry& e : hadSection ? rt::iniEntries("Environment", ini) : std::vector<rt::IniEntry>{})
+    if (rt::UPPER(e.name) == "AUTOPICK") autoPick = e.value;
+  if (haveIni) rt::PUTINI("Environment", "AutoPick", "off", ini);
   bool registered = registerByDde(cl.ide.exeName, files);
-  rt::PUTINI("Environment", "AutoPick", autoPick, cl.ide.iniFile);
+  if (haveIni) {
+    rt::PUTINI("Environment", "AutoPick", autoPick, ini);
+    if (!hadSection) rt::deleteIniSection("Environment", ini);
+  }
   return registered ? status : Failed;
 }
 

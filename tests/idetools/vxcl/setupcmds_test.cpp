@@ -75,6 +75,11 @@ TEST_F(VxclSetupTest, IncludeAppendsOnceAfterAnEmptyLine) {
   EXPECT_EQ(readFile(dir + "/c/T/app.tpl"), once);
   EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\missing.tpl", "two.tpw"}), 1);
   EXPECT_FALSE(std::filesystem::exists(dir + "/c/T/missing.tpl"));
+  // A name that would break the line is refused; a read-only template stays as it is.
+  EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\app.tpl", "x')"}), 2);
+  std::filesystem::permissions(dir + "/c/T/app.tpl", std::filesystem::perms::owner_read);
+  EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\app.tpl", "three.tpw"}), 1);
+  EXPECT_EQ(readFile(dir + "/c/T/app.tpl"), once);
 }
 
 TEST_F(VxclSetupTest, RedirectionAddsAPathOnceInAnyCase) {
@@ -127,6 +132,14 @@ TEST_F(VxclSetupTest, RegSendsTheFilesToTheRunningIde) {
   EXPECT_EQ(vxcl({"REG", "gone.tpl", "x]y.tpl", "a.tpl"}), 1);
   EXPECT_EQ(captions(), (Lines{"VXCL Register Error", "VXCL Register Error"}));
   EXPECT_EQ(StandInIde::executed().back(), "[RegisterTemplateChain(\"a.tpl\",0)]");
+}
+
+TEST_F(VxclSetupTest, RegLeavesAnIniWithoutAutoPickAsItWas) {
+  const std::string start = "[User Menus]\r\n1=&Zed|Zed\r\n";
+  writeFile(ide.iniFile, start);
+  writeFile(dir + "/a.tpl", "");
+  EXPECT_EQ(vxcl({"REG", "a.tpl"}), 1);
+  EXPECT_EQ(readFile(ide.iniFile), start);
 }
 
 TEST_F(VxclSetupTest, RegStartsTheIdeOrReportsThatNobodyAnswered) {

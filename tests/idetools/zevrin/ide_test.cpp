@@ -45,9 +45,10 @@ TEST_F(IdeCommands, RedAddsAPathOnce) {
   writeFile(ideFile("C60PE.red"), "[Common]\r\n*.tpl=.; %ROOT%\\template\r\n");
   EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "\\:ROOT\\Mine", "60"}), 0);
   EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "%root%\\MINE", "60"}), 0);  // already there in other case
+  EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "\\:root\\temp", "60"}), 0);  // a part of an item is another path
   EXPECT_EQ(zevrin({"RED", "Debug32", "*.lib", "\\:root\\lib32", "60"}), 0);
-  EXPECT_EQ(readFile(ideFile("C60PE.red")),
-            "[Common]\r\n*.tpl=.; %ROOT%\\template; %ROOT%\\Mine\r\n[Debug32]\r\n*.lib=%ROOT%\\lib32\r\n");
+  EXPECT_EQ(readFile(ideFile("C60PE.red")), "[Common]\r\n*.tpl=.; %ROOT%\\template; %ROOT%\\Mine; %ROOT%\\temp\r\n"
+                                            "[Debug32]\r\n*.lib=%ROOT%\\lib32\r\n");
 }
 
 TEST_F(IdeCommands, MenuReplacesByTagAndPutsHelpFirst) {
