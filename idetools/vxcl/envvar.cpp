@@ -151,11 +151,12 @@ bool environmentLine(const std::string& line, std::string& name, std::string& va
   return true;
 }
 
-EnvResult appendToAutoExec(const std::string& variable, const std::string& value, std::string& error) {
+EnvResult appendToAutoExec(const std::string& variable, const std::string& value, std::string& error,
+                           bool create) {
   const std::string file = "C:\\AutoExec.Bat";
-  std::optional<std::string> text = readText(file);
+  std::optional<std::string> text = create && !rt::EXISTS(file) ? std::optional<std::string>("") : readText(file);
   if (!text) {
-    error = "cannot read " + file + ": " + rt::ERROR();
+    error = rt::ERROR() + ": " + file;
     return EnvResult::Failed;
   }
   for (const std::string& line : textLines(*text)) {
@@ -171,7 +172,7 @@ EnvResult appendToAutoExec(const std::string& variable, const std::string& value
   if (!out.empty() && out.back() != '\n') out += eol;
   out += "SET " + name + "=" + rt::UPPER(value) + ";%" + name + "%" + eol;
   if (replaceText(file, out)) return EnvResult::Added;
-  error = "cannot write " + file + ": " + rt::ERROR();
+  error = rt::ERROR() + ": " + file;
   return EnvResult::Failed;
 }
 
@@ -193,7 +194,10 @@ bool listHoldsItem(const std::string& list, const std::string& item) {
   return false;
 }
 
-EnvResult appendToEnvironment(const std::string& variable, const std::string& value, std::string& error) {
+bool olderFamily() { return (win::GetVersion() & 0x80000000u) != 0; }
+
+EnvResult appendToEnvironment(const std::string& variable, const std::string& value, std::string& error,
+                              bool createAutoExec) {
   const std::string name = rt::CLIP(rt::LEFT(variable));
   const std::string item = rt::CLIP(rt::LEFT(value));
   if (name.empty() || item.empty() || name.find_first_of("=\r\n") != std::string::npos ||
@@ -201,8 +205,7 @@ EnvResult appendToEnvironment(const std::string& variable, const std::string& va
     error = "a variable name and a value are needed (no '=' in the name, no ';' in the value)";
     return EnvResult::Failed;
   }
-  const bool ntFamily = (win::GetVersion() & 0x80000000u) == 0;
-  return ntFamily ? appendToRegistry(name, item, error) : appendToAutoExec(name, item, error);
+  return olderFamily() ? appendToAutoExec(name, item, error, createAutoExec) : appendToRegistry(name, item, error);
 }
 
 }  // namespace vxcl

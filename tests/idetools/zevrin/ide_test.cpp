@@ -1,5 +1,7 @@
 // IDE discovery, the redirection file (RED) and the accessory menu (MENU).
 
+#include <filesystem>
+
 #include "idetools/zevrin/zevrin_fixture.h"
 #include "platform/rt/ini.h"
 #include "platform/win/registry.h"
@@ -85,6 +87,17 @@ TEST_F(IdeCommands, EnvAddsTheValueToTheSystemVariableOnce) {
   EXPECT_STREQ(data, "C:\\Tools");
   EXPECT_EQ(logLines(), (std::vector<std::string>{"ENV LMTOOLS C:\\Tools  ", "ENVIRONMENT lmtools c:\\tools  ",
                                                   "ENV LMTOOLS   ", "Invalid Command - ENV LMTOOLS   "}));
+}
+
+// On the older family Zevrin makes C:\AutoExec.Bat; one it cannot open ends the run.
+TEST_F(IdeCommands, EnvOnTheOlderFamilyMakesTheStartUpFile) {
+  setEnv("LM_WIN9X", "1");
+  EXPECT_EQ(zevrin({"ENV", "Path", "C:\\Vx"}), 0);
+  EXPECT_EQ(readFile(dir + "/c/AutoExec.Bat"), "SET PATH=C:\\VX;%PATH%\r\n");
+  std::filesystem::remove(dir + "/c/AutoExec.Bat");
+  std::filesystem::create_directories(dir + "/c/AutoExec.Bat");
+  EXPECT_EQ(zevrin({"ENV", "Path", "C:\\Vx"}), zevrin::kUsage);
+  EXPECT_EQ(logLines().back(), "Invalid Command - ENV Path C:\\Vx  Access Denied: C:\\AutoExec.Bat");
 }
 
 }  // namespace
