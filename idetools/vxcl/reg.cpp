@@ -28,12 +28,12 @@ bool sendable(const std::string& file) {
 // the IDE took the registration (a box says why not).
 bool registerByDde(const std::string& program, const std::string& files) {
   enum { Message = 1, Files };
+  std::string shown = files.substr(0, 255);
   rt::Window w(rt::WINDOW("Please Wait...").at(0, 0, 260, 40).center().controls({
       rt::STRING(Message, "Registering Template").at(8, 6),
-      rt::STRING(Files, "@s255").at(8, 20, 244),
+      rt::STRING(Files, "@s255").at(8, 20, 244).use(shown),
   }));
   w.OPEN();
-  w.set(Files, rt::PROP_Text, files.substr(0, 255));
   translator().TRANSLATE(&w);
   w.DISPLAY();
   DDELINKCT link;

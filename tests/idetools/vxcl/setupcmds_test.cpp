@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "platform/rt/command.h"
+#include "platform/rt/driver.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/thread.h"
 #include "vxcl_fixture.h"
 
 namespace {
@@ -132,6 +135,28 @@ TEST_F(VxclSetupTest, RegSendsTheFilesToTheRunningIde) {
   EXPECT_EQ(vxcl({"REG", "gone.tpl", "x]y.tpl", "a.tpl"}), 1);
   EXPECT_EQ(captions(), (Lines{"VXCL Register Error", "VXCL Register Error"}));
   EXPECT_EQ(StandInIde::executed().back(), "[RegisterTemplateChain(\"a.tpl\",0)]");
+}
+
+TEST_F(VxclSetupTest, ThePleaseWaitWindowShowsTheFilesWhileTheIdeStarts) {
+  // An IDE that takes a moment to answer once started.
+  writeFile(dir + "/bin/C60EE", "#!/bin/sh\nexec '" + StandInIde::program() + "' --delay 1500 \"$@\"\n");
+  std::filesystem::permissions(dir + "/bin/C60EE", std::filesystem::perms::owner_all);
+  writeFile(dir + "/a.tpl", "");
+  rt::setResponder(nullptr);
+  rt::TestDriver d;
+  const rt::Library lib = lm::translationLibrary();
+  const int hooks = rt::registerThreadHooks(lib.name, lib.threadStart, lib.threadEnd);
+  rt::setCommandLine("REG a.tpl");
+  int status = -1;
+  long thread = d.start("Reg", [&] { status = vxcl::runCommand(); });
+  rt::WindowRef w = d.waitWindow("Please Wait...");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(rt::CLIP(w.get(2, rt::PROP_ScreenText)), "\"a.tpl\"");
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+  rt::unregisterThreadHooks(hooks);
+  rt::setCommandLine("");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(StandInIde::executed(), (Lines{"[RegisterTemplateChain(\"a.tpl\",0)]"}));
 }
 
 TEST_F(VxclSetupTest, RegLeavesAnIniWithoutAutoPickAsItWas) {
