@@ -48,19 +48,36 @@ std::string localItem(const std::string& item) {
   return windowsPath && out.find("${") == std::string::npos ? rt::diskPath(out) : out;
 }
 
-// Adds the item to the environment file; `before` receives the file's text
-// as it was (nullopt when there was none), so that the change can be undone.
+// What undoes a change of the environment file.
+struct EnvironmentFileUndo {
+  std::optional<std::string> text;  // the file as it was; nullopt: there was none
+  bool madeFolder = false;
+
+  void undo() const {
+    const std::string file = environmentFile();
+    std::error_code ec;
+    if (text) {
+      replaceText(file, *text);
+      return;
+    }
+    std::filesystem::remove(file, ec);
+    if (madeFolder) std::filesystem::remove(std::filesystem::path(file).parent_path(), ec);
+  }
+};
+
+// Adds the item to the environment file; `before` learns how to undo it.
 bool addToEnvironmentFile(const std::string& variable, const std::string& value, std::string& error,
-                          std::optional<std::string>& before) {
+                          EnvironmentFileUndo& before) {
   const std::string file = environmentFile();
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  before = rt::EXISTS(file) ? readText(file) : std::nullopt;
-  if (rt::EXISTS(file) && !before) {
+  before.madeFolder = std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  before.text = rt::EXISTS(file) ? readText(file) : std::nullopt;
+  const std::optional<std::string>& old = before.text;
+  if (rt::EXISTS(file) && !old) {
     error = "cannot read " + file + ": " + rt::ERROR();
     return false;
   }
-  std::string text = before.value_or("");
+  std::string text = old.value_or("");
   const std::string head = variable + "=${" + variable + ":+${" + variable + "}:}";
   const std::string item = localItem(value);
   std::string out;
@@ -80,6 +97,7 @@ bool addToEnvironmentFile(const std::string& variable, const std::string& value,
   if (!found) out += head + item + "\n";
   if (replaceText(file, out)) return true;
   error = "cannot write " + file + ": " + rt::ERROR();
+  if (!old) before.undo();  // the folder it may have made
   return false;
 }
 
@@ -118,23 +136,25 @@ EnvResult appendToRegistry(const std::string& variable, const std::string& value
   const std::string data = current.empty() ? value : current + ";" + value;
   if (type != win::REG_SZ && type != win::REG_EXPAND_SZ)
     type = data.find('%') != std::string::npos ? win::REG_EXPAND_SZ : win::REG_SZ;
-  // The environment file first: when the registry then refuses, the file is
-  // put back, so a failure leaves both as they were.
-  std::optional<std::string> before;
-  if (!addToEnvironmentFile(variable, value, error, before)) return EnvResult::Failed;
-  std::error_code ec;
+  // The key is opened first and the environment file written before the
+  // value: when the registry then refuses, the file is put back, so a failure
+  // leaves both as they were.
   rc = win::RegCreateKeyA(win::HKEY_LOCAL_MACHINE, kEnvironmentKey, &key);
-  if (rc == win::ERROR_SUCCESS) {
-    rc = win::RegSetValueExA(key, variable.c_str(), 0, type, reinterpret_cast<const unsigned char*>(data.c_str()),
-                             static_cast<win::DWORD>(data.size() + 1));
-    win::RegCloseKey(key);
-  }
   if (rc != win::ERROR_SUCCESS) {
     error = registryError("cannot write", rc);
-    if (before)
-      replaceText(environmentFile(), *before);
-    else
-      std::filesystem::remove(environmentFile(), ec);
+    return EnvResult::Failed;
+  }
+  EnvironmentFileUndo before;
+  if (!addToEnvironmentFile(variable, value, error, before)) {
+    win::RegCloseKey(key);
+    return EnvResult::Failed;
+  }
+  rc = win::RegSetValueExA(key, variable.c_str(), 0, type, reinterpret_cast<const unsigned char*>(data.c_str()),
+                           static_cast<win::DWORD>(data.size() + 1));
+  win::RegCloseKey(key);
+  if (rc != win::ERROR_SUCCESS) {
+    error = registryError("cannot write", rc);
+    before.undo();
     return EnvResult::Failed;
   }
   return EnvResult::Added;

@@ -73,6 +73,13 @@ TEST_F(VxclTest, EnvThatCannotWriteTheEnvironmentFileChangesNothing) {
   EXPECT_EQ(vxcl({"ENV", "VXNEW", "C:\\X"}), 1);
   EXPECT_EQ(readValue("VXNEW").type, win::REG_NONE);
   EXPECT_EQ(captions(), (std::vector<std::string>{"Environment Variable"}));
+  // A damaged registry store refuses the value: the environment file is put back (here: never made).
+  std::filesystem::remove(folder);
+  const std::string damaged = std::string("LM registry 1\n[HKEY_LOCAL_MACHINE\\") + kKey + "]\n\"PATH\"=zz:\"\x01garbage\n";
+  writeFile(dir + "/home/registry.reg", damaged);
+  EXPECT_EQ(vxcl({"ENV", "VXNEW", "C:\\X"}), 1);
+  EXPECT_EQ(readFile(dir + "/home/registry.reg"), damaged);
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST_F(VxclTest, EnvOnTheOlderFamilyAppendsASetLineToAutoExec) {
