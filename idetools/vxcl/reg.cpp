@@ -1,5 +1,7 @@
 // REG: registering template files with the running IDE through DDE.
 #include <algorithm>
+#include <csignal>
+#include <iterator>
 
 #include "idetools/vxcl/ddelink.h"
 #include "idetools/vxcl/vxcl.h"
@@ -12,6 +14,29 @@
 
 namespace vxcl {
 namespace {
+
+void onInterrupt(int signal) { DDELINKCT::interrupted() = signal; }
+
+// While it is alive, Ctrl-C, TERM and HUP only stop the wait for the IDE; when
+// it ends, a signal that came is delivered as it would have been, so the
+// program still ends by it, after the IDE's INI file was put back.
+class InterruptsStopTheWait {
+ public:
+  InterruptsStopTheWait() {
+    DDELINKCT::interrupted() = 0;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) old_[i] = std::signal(kSignals[i], onInterrupt);
+  }
+  ~InterruptsStopTheWait() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) std::signal(kSignals[i], old_[i]);
+    if (int s = DDELINKCT::interrupted().exchange(0)) std::raise(s);
+  }
+  InterruptsStopTheWait(const InterruptsStopTheWait&) = delete;
+  InterruptsStopTheWait& operator=(const InterruptsStopTheWait&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  void (*old_[std::size(kSignals)])(int);
+};
 
 // The file list is a field of this size in the command.
 constexpr std::size_t kFileListLimit = 1024;
@@ -49,7 +74,8 @@ bool registerByDde(const std::string& program, const std::string& files) {
   }
   link.CLOSE();
   w.CLOSE();
-  if (!done)
+  // A Ctrl-C while waiting ends the program; no box holds it up.
+  if (!done && !DDELINKCT::interrupted())
     rt::MESSAGE(T("The templates were not registered.") + "|" + why, T("VXCL Register Error"),
                 rt::ICON_Exclamation, rt::BUTTON_OK);
   return done;
@@ -93,6 +119,7 @@ int commandReg(CommandLine& cl) {
   std::optional<std::string> autoPick;
   for (const rt::IniEntry& e : hadSection ? rt::iniEntries("Environment", ini) : std::vector<rt::IniEntry>{})
     if (rt::UPPER(e.name) == "AUTOPICK") autoPick = e.value;
+  InterruptsStopTheWait interrupts;
   if (haveIni) rt::PUTINI("Environment", "AutoPick", "off", ini);
   bool registered = registerByDde(cl.ide.exeName, files);
   if (haveIni) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "platform/rt/command.h"
@@ -157,6 +161,27 @@ TEST_F(VxclSetupTest, ThePleaseWaitWindowShowsTheFilesWhileTheIdeStarts) {
   rt::setCommandLine("");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(StandInIde::executed(), (Lines{"[RegisterTemplateChain(\"a.tpl\",0)]"}));
+}
+
+TEST_F(VxclSetupTest, CtrlCWhileRegWaitsForTheIdePutsAutoPickBack) {
+  // An IDE that starts but never answers.
+  writeFile(dir + "/bin/C60EE", "#!/bin/sh\nexec '" + StandInIde::program() + "' --service Nobody\n");
+  std::filesystem::permissions(dir + "/bin/C60EE", std::filesystem::perms::owner_all);
+  writeFile(ide.iniFile, "[Environment]\r\nAutoPick=on\r\n");
+  writeFile(dir + "/a.tpl", "");
+  setEnv("LM_BACKEND", "headless");
+  std::string program = LM_VXCL, word = "REG", file = "a.tpl";
+  char* argv[] = {program.data(), word.data(), file.data(), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  // Waiting: the IDE was started and its pick list switched off.
+  for (int i = 0; i < 1000 && StandInIde::starts() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(rt::GETINI("Environment", "AutoPick", "", ide.iniFile), "off");
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(readFile(ide.iniFile), "[Environment]\r\nAutoPick=on\r\n");
 }
 
 TEST_F(VxclSetupTest, RegLeavesAnIniWithoutAutoPickAsItWas) {
