@@ -20,6 +20,11 @@ constexpr auto kRetryPause = std::chrono::milliseconds(250);
 
 }  // namespace
 
+std::atomic<int>& DDELINKCT::interrupted() {
+  static std::atomic<int> signal{0};
+  return signal;
+}
+
 long& DDELINKCT::startWaitMs() {
   static long ms = 30000;
   return ms;
@@ -72,7 +77,7 @@ bool DDELINKCT::CONNECT() {
       if (code || CHANNEL) break;
       continue;
     }
-    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(startWaitMs())) break;
+    if (interrupted() || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(startWaitMs())) break;
     std::this_thread::sleep_for(kRetryPause);
   }
   if (CHANNEL) log("Run Error", std::to_string(CHANNEL));

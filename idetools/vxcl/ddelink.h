@@ -10,6 +10,7 @@
 //   if (link.CONNECT()) link.REGISTERTEMPLATECHAIN("\"a.tpl\"", 0);   // sends [RegisterTemplateChain("a.tpl",0)]
 //   link.CLOSE();
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,10 @@ class DDELINKCT {
 
   // How long CONNECT waits for a program it started (tests shorten it).
   static long& startWaitMs();
+  // Set (to the signal's number) by a Ctrl-C or TERM that a command catches
+  // while it waits: CONNECT gives up, so that the command can put back what
+  // it changed before the program ends.
+  static std::atomic<int>& interrupted();
 
  private:
   void log(const char* entry, const std::string& value);

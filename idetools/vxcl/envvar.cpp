@@ -48,11 +48,36 @@ std::string localItem(const std::string& item) {
   return windowsPath && out.find("${") == std::string::npos ? rt::diskPath(out) : out;
 }
 
-bool addToEnvironmentFile(const std::string& variable, const std::string& value, std::string& error) {
+// What undoes a change of the environment file.
+struct EnvironmentFileUndo {
+  std::optional<std::string> text;  // the file as it was; nullopt: there was none
+  bool madeFolder = false;
+
+  void undo() const {
+    const std::string file = environmentFile();
+    std::error_code ec;
+    if (text) {
+      replaceText(file, *text);
+      return;
+    }
+    std::filesystem::remove(file, ec);
+    if (madeFolder) std::filesystem::remove(std::filesystem::path(file).parent_path(), ec);
+  }
+};
+
+// Adds the item to the environment file; `before` learns how to undo it.
+bool addToEnvironmentFile(const std::string& variable, const std::string& value, std::string& error,
+                          EnvironmentFileUndo& before) {
   const std::string file = environmentFile();
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  std::string text = readText(file).value_or("");
+  before.madeFolder = std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  before.text = rt::EXISTS(file) ? readText(file) : std::nullopt;
+  const std::optional<std::string>& old = before.text;
+  if (rt::EXISTS(file) && !old) {
+    error = "cannot read " + file + ": " + rt::ERROR();
+    return false;
+  }
+  std::string text = old.value_or("");
   const std::string head = variable + "=${" + variable + ":+${" + variable + "}:}";
   const std::string item = localItem(value);
   std::string out;
@@ -72,6 +97,7 @@ bool addToEnvironmentFile(const std::string& variable, const std::string& value,
   if (!found) out += head + item + "\n";
   if (replaceText(file, out)) return true;
   error = "cannot write " + file + ": " + rt::ERROR();
+  if (!old) before.undo();  // the folder it may have made
   return false;
 }
 
@@ -110,17 +136,28 @@ EnvResult appendToRegistry(const std::string& variable, const std::string& value
   const std::string data = current.empty() ? value : current + ";" + value;
   if (type != win::REG_SZ && type != win::REG_EXPAND_SZ)
     type = data.find('%') != std::string::npos ? win::REG_EXPAND_SZ : win::REG_SZ;
+  // The key is opened first and the environment file written before the
+  // value: when the registry then refuses, the file is put back, so a failure
+  // leaves both as they were.
   rc = win::RegCreateKeyA(win::HKEY_LOCAL_MACHINE, kEnvironmentKey, &key);
-  if (rc == win::ERROR_SUCCESS) {
-    rc = win::RegSetValueExA(key, variable.c_str(), 0, type, reinterpret_cast<const unsigned char*>(data.c_str()),
-                             static_cast<win::DWORD>(data.size() + 1));
-    win::RegCloseKey(key);
-  }
   if (rc != win::ERROR_SUCCESS) {
     error = registryError("cannot write", rc);
     return EnvResult::Failed;
   }
-  return addToEnvironmentFile(variable, value, error) ? EnvResult::Added : EnvResult::Failed;
+  EnvironmentFileUndo before;
+  if (!addToEnvironmentFile(variable, value, error, before)) {
+    win::RegCloseKey(key);
+    return EnvResult::Failed;
+  }
+  rc = win::RegSetValueExA(key, variable.c_str(), 0, type, reinterpret_cast<const unsigned char*>(data.c_str()),
+                           static_cast<win::DWORD>(data.size() + 1));
+  win::RegCloseKey(key);
+  if (rc != win::ERROR_SUCCESS) {
+    error = registryError("cannot write", rc);
+    before.undo();
+    return EnvResult::Failed;
+  }
+  return EnvResult::Added;
 }
 
 // "SET NAME=VALUE" or "NAME=VALUE": the name and value; false for anything else.
@@ -134,11 +171,12 @@ bool environmentLine(const std::string& line, std::string& name, std::string& va
   return true;
 }
 
-EnvResult appendToAutoExec(const std::string& variable, const std::string& value, std::string& error) {
+EnvResult appendToAutoExec(const std::string& variable, const std::string& value, std::string& error,
+                           bool create) {
   const std::string file = "C:\\AutoExec.Bat";
-  std::optional<std::string> text = readText(file);
+  std::optional<std::string> text = create && !rt::EXISTS(file) ? std::optional<std::string>("") : readText(file);
   if (!text) {
-    error = "cannot read " + file + ": " + rt::ERROR();
+    error = rt::ERROR() + ": " + file;
     return EnvResult::Failed;
   }
   for (const std::string& line : textLines(*text)) {
@@ -154,7 +192,7 @@ EnvResult appendToAutoExec(const std::string& variable, const std::string& value
   if (!out.empty() && out.back() != '\n') out += eol;
   out += "SET " + name + "=" + rt::UPPER(value) + ";%" + name + "%" + eol;
   if (replaceText(file, out)) return EnvResult::Added;
-  error = "cannot write " + file + ": " + rt::ERROR();
+  error = rt::ERROR() + ": " + file;
   return EnvResult::Failed;
 }
 
@@ -176,7 +214,10 @@ bool listHoldsItem(const std::string& list, const std::string& item) {
   return false;
 }
 
-EnvResult appendToEnvironment(const std::string& variable, const std::string& value, std::string& error) {
+bool olderFamily() { return (win::GetVersion() & 0x80000000u) != 0; }
+
+EnvResult appendToEnvironment(const std::string& variable, const std::string& value, std::string& error,
+                              bool createAutoExec) {
   const std::string name = rt::CLIP(rt::LEFT(variable));
   const std::string item = rt::CLIP(rt::LEFT(value));
   if (name.empty() || item.empty() || name.find_first_of("=\r\n") != std::string::npos ||
@@ -184,8 +225,7 @@ EnvResult appendToEnvironment(const std::string& variable, const std::string& va
     error = "a variable name and a value are needed (no '=' in the name, no ';' in the value)";
     return EnvResult::Failed;
   }
-  const bool ntFamily = (win::GetVersion() & 0x80000000u) == 0;
-  return ntFamily ? appendToRegistry(name, item, error) : appendToAutoExec(name, item, error);
+  return olderFamily() ? appendToAutoExec(name, item, error, createAutoExec) : appendToRegistry(name, item, error);
 }
 
 }  // namespace vxcl

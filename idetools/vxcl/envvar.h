@@ -25,8 +25,14 @@ namespace vxcl {
 
 enum class EnvResult { Added, AlreadyThere, Failed };
 
-// Failed: error says why (a blank name or value, a registry or file error).
-EnvResult appendToEnvironment(const std::string& variable, const std::string& value, std::string& error);
+// Failed: error says why (a blank name or value, a registry or file error;
+// for C:\AutoExec.Bat the runtime's error text, ": " and the file's name).
+// createAutoExec: a missing C:\AutoExec.Bat is made (Zevrin) rather than
+// counted as a failure (VXCL).
+EnvResult appendToEnvironment(const std::string& variable, const std::string& value, std::string& error,
+                              bool createAutoExec = false);
+// Whether the variable lives in C:\AutoExec.Bat (the older family) rather than the registry.
+bool olderFamily();
 
 // $LM_HOME/environment.d/60-lingmark.conf when LM_HOME is set, else
 // $XDG_CONFIG_HOME/environment.d/60-lingmark.conf (~/.config/...): the

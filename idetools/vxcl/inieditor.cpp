@@ -268,7 +268,10 @@ void Editor::load() {
   keySorts(rs);
   loaded_ = static_cast<long>(rs.size());
   std::string format;
-  for (const std::string& h : split(s.headers, '|')) format += "90L(2)|M~" + T(h) + "~@s255@";
+  const std::vector<std::string> headers = split(s.headers, '|');
+  // Four columns share the list's width, so that the last is not cut off.
+  const std::string width = headers.size() > 3 ? "78" : "90";
+  for (const std::string& h : headers) format += width + "L(2)|M~" + T(h) + "~@s255@";
   w.set(List, rt::PROP_Format, format);
   setRows(rs);
   if (q_.RECORDS()) w.SELECT(List, 1);
@@ -495,7 +498,8 @@ int Editor::run() {
       if (answer == rt::BUTTON_CANCEL || (answer == rt::BUTTON_YES && !update())) rt::CYCLE();
       continue;
     }
-    if (event == rt::EVENT_NewSelection && field == SectionList) {
+    // A pick from the drop list arrives as accepted; moving through it as a new selection.
+    if ((event == rt::EVENT_NewSelection || event == rt::EVENT_Accepted) && field == SectionList) {
       const long choice = w.CHOICE(SectionList);
       if (choice == static_cast<long>(section_) + 1) continue;
       if (!askToLoad()) {
@@ -525,6 +529,15 @@ int Editor::run() {
       const long key = rt::KEYCODE(), row = editRow_, column = editColumn_;
       if (key == rt::EscKey) {
         endEdit();
+        // A row added and never stored is taken away again, so that no empty
+        // entry reaches the INI file.
+        if (newRow_) {
+          newRow_ = false;
+          q_.GET(row);
+          q_.DELETE();
+          if (q_.RECORDS()) w.SELECT(List, std::min(row, q_.RECORDS()));
+          refresh();
+        }
         continue;
       }
       if (key == rt::AltKey(rt::DownKey)) {

@@ -1,4 +1,8 @@
 // REG: registering template files with the running IDE through DDE.
+#include <algorithm>
+#include <csignal>
+#include <iterator>
+
 #include "idetools/vxcl/ddelink.h"
 #include "idetools/vxcl/vxcl.h"
 #include "platform/rt/error.h"
@@ -10,6 +14,29 @@
 
 namespace vxcl {
 namespace {
+
+void onInterrupt(int signal) { DDELINKCT::interrupted() = signal; }
+
+// While it is alive, Ctrl-C, TERM and HUP only stop the wait for the IDE; when
+// it ends, a signal that came is delivered as it would have been, so the
+// program still ends by it, after the IDE's INI file was put back.
+class InterruptsStopTheWait {
+ public:
+  InterruptsStopTheWait() {
+    DDELINKCT::interrupted() = 0;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) old_[i] = std::signal(kSignals[i], onInterrupt);
+  }
+  ~InterruptsStopTheWait() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) std::signal(kSignals[i], old_[i]);
+    if (int s = DDELINKCT::interrupted().exchange(0)) std::raise(s);
+  }
+  InterruptsStopTheWait(const InterruptsStopTheWait&) = delete;
+  InterruptsStopTheWait& operator=(const InterruptsStopTheWait&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  void (*old_[std::size(kSignals)])(int);
+};
 
 // The file list is a field of this size in the command.
 constexpr std::size_t kFileListLimit = 1024;
@@ -26,12 +53,12 @@ bool sendable(const std::string& file) {
 // the IDE took the registration (a box says why not).
 bool registerByDde(const std::string& program, const std::string& files) {
   enum { Message = 1, Files };
+  std::string shown = files.substr(0, 255);
   rt::Window w(rt::WINDOW("Please Wait...").at(0, 0, 260, 40).center().controls({
       rt::STRING(Message, "Registering Template").at(8, 6),
-      rt::STRING(Files, "@s255").at(8, 20, 244),
+      rt::STRING(Files, "@s255").at(8, 20, 244).use(shown),
   }));
   w.OPEN();
-  w.set(Files, rt::PROP_Text, files.substr(0, 255));
   translator().TRANSLATE(&w);
   w.DISPLAY();
   DDELINKCT link;
@@ -47,7 +74,8 @@ bool registerByDde(const std::string& program, const std::string& files) {
   }
   link.CLOSE();
   w.CLOSE();
-  if (!done)
+  // A Ctrl-C while waiting ends the program; no box holds it up.
+  if (!done && !DDELINKCT::interrupted())
     rt::MESSAGE(T("The templates were not registered.") + "|" + why, T("VXCL Register Error"),
                 rt::ICON_Exclamation, rt::BUTTON_OK);
   return done;
@@ -80,11 +108,24 @@ int commandReg(CommandLine& cl) {
   if (!findIde(cl)) return Failed;
   if (files.empty()) return Failed;
   // The IDE would offer its pick list for each template; that is switched off
-  // while they are registered and put back whatever happens.
-  const std::string autoPick = rt::GETINI("Environment", "AutoPick", "on", cl.ide.iniFile);
-  rt::PUTINI("Environment", "AutoPick", "off", cl.ide.iniFile);
+  // while they are registered and put back exactly as it was whatever
+  // happens (an entry that was not there is taken out again). An IDE without
+  // its INI file has no pick list to switch off, and gets no file made for it.
+  const std::string& ini = cl.ide.iniFile;
+  const bool haveIni = rt::EXISTS(ini);
+  const std::vector<std::string> sections = haveIni ? rt::iniSections(ini) : std::vector<std::string>{};
+  const bool hadSection = std::any_of(sections.begin(), sections.end(),
+                                      [](const std::string& s) { return rt::UPPER(s) == "ENVIRONMENT"; });
+  std::optional<std::string> autoPick;
+  for (const rt::IniEntry& e : hadSection ? rt::iniEntries("Environment", ini) : std::vector<rt::IniEntry>{})
+    if (rt::UPPER(e.name) == "AUTOPICK") autoPick = e.value;
+  InterruptsStopTheWait interrupts;
+  if (haveIni) rt::PUTINI("Environment", "AutoPick", "off", ini);
   bool registered = registerByDde(cl.ide.exeName, files);
-  rt::PUTINI("Environment", "AutoPick", autoPick, cl.ide.iniFile);
+  if (haveIni) {
+    rt::PUTINI("Environment", "AutoPick", autoPick, ini);
+    if (!hadSection) rt::deleteIniSection("Environment", ini);
+  }
   return registered ? status : Failed;
 }
 

@@ -109,7 +109,11 @@ int commandUserMenu(CommandLine& cl) {
 int commandInclude(CommandLine& cl) {
   const std::string templateFile = rt::CLIP(cl.token(2));
   const std::string includeFile = rt::CLIP(cl.token(3));
-  if (templateFile.empty() || includeFile.empty()) {
+  // The name stands in single quotes on a line of its own: a quote or a line
+  // break in it would write a broken template line.
+  const bool sound = std::none_of(includeFile.begin(), includeFile.end(),
+                                  [](unsigned char c) { return c == '\'' || c < ' '; });
+  if (templateFile.empty() || includeFile.empty() || !sound) {
     rt::MESSAGE(T("The Include command should be INCLUDE TemplateFile IncludeFile."), T("Include Command Error"),
                 rt::ICON_Exclamation, rt::BUTTON_OK);
     return Usage;

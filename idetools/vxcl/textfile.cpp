@@ -32,6 +32,12 @@ bool replaceText(const std::string& systemPath, const std::string& bytes) {
   const std::string temp = path + ".vxcl-new";
   struct stat old;
   const bool existed = ::stat(path.c_str(), &old) == 0;
+  // A file marked read-only is the user's "do not change": the rename below
+  // would replace it all the same, so it is refused as Windows refuses it.
+  if (existed && S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0) {
+    rt::setFileError(EACCES, systemPath, path);
+    return false;
+  }
   FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) {
     rt::setFileError(errno, systemPath, path);

@@ -13,7 +13,8 @@ namespace vxcl {
 // The file's bytes; nullopt (with the runtime's error set) when it cannot be read.
 std::optional<std::string> readText(const std::string& systemPath);
 // Replaces (or creates) the file with `bytes`, keeping an old file's mode;
-// false with the runtime's error set when it cannot.
+// false with the runtime's error set when it cannot (a read-only file is
+// refused with error 5).
 bool replaceText(const std::string& systemPath, const std::string& bytes);
 // The text's lines without their line ends (CRLF or LF).
 std::vector<std::string> textLines(const std::string& text);

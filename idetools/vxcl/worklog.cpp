@@ -261,10 +261,13 @@ int WorkLogWindow::run() {
   w.OPEN();
   w.set(PathText, rt::PROP_Text, rt::SHORTPATH());
   w.set(VERSION, rt::PROP_Text, "Version: #.## .0004");
-  if (onAtOpen != 1)
+  if (onAtOpen != 1) {
     offLook();
-  else
+  } else {
     w.set(0, rt::PROP_Timer, 0L);
+    // The note is what a person comes to type.
+    w.SELECT(VER_NOTE);
+  }
   if (!log.readable)
     rt::MESSAGE(T("The log file could not be read:") + " " + log.name + "|" + rt::ERROR(), std::nullopt,
                 rt::ICON_Exclamation, rt::BUTTON_OK);

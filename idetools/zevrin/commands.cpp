@@ -97,8 +97,14 @@ void Run::windowCommand() {
 void Run::environmentCommand() {
   require({&cmd.p1, &cmd.p2});
   std::string error;
-  if (vxcl::appendToEnvironment(rt::CLIP(cmd.p1), rt::CLIP(cmd.p2), error) == vxcl::EnvResult::Failed)
-    writeErrorLine(std::string(kErrorMark) + error);
+  if (vxcl::appendToEnvironment(rt::CLIP(cmd.p1), rt::CLIP(cmd.p2), error, true) != vxcl::EnvResult::Failed) return;
+  // A start-up file that cannot be opened or written ends the run with the
+  // usage box, its log line saying why.
+  if (vxcl::olderFamily()) {
+    logMessage = error;
+    ShowUsage();
+  }
+  writeErrorLine(std::string(kErrorMark) + error);
 }
 
 // The whole of P1 names the program or document.

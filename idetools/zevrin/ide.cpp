@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "idetools/vxcl/envvar.h"
 #include "idetools/zevrin/zevrin.h"
 #include "platform/rt/error.h"
 #include "platform/rt/ini.h"
@@ -35,7 +36,9 @@ void Run::AddRedPath() {
   std::string path = rt::CLIP(expandRoot(cmd.p3, "%ROOT%\\"));
   std::string section = rt::CLIP(cmd.p1), entry = rt::CLIP(cmd.p2);
   std::string value = rt::CLIP(rt::GETINI(section, entry, "", ide.redFile));
-  if (rt::UPPER(value).find(rt::UPPER(path)) != std::string::npos) return;
+  // Present means one of the ";" items is the path (any case); a longer
+  // path that merely starts with it is another folder.
+  if (vxcl::listHoldsItem(value, path)) return;
   putIni(section, entry, value.empty() ? path : value + "; " + path, ide.redFile);
 }
 

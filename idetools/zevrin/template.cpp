@@ -2,6 +2,7 @@
 // "ClarionWin": MENU waits until the IDE is closed before its INI file is
 // rewritten, and TEMPLATE registers a template with it.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -70,6 +71,9 @@ void Run::RegisterTemplate() {
   }
   // Busy spans the registration, so that one that hung or was killed is
   // noticed by the next run.
+  const auto sections = rt::iniSections(ide.iniFile);
+  const bool hadSection = std::any_of(sections.begin(), sections.end(),
+                                      [](const std::string& s) { return rt::UPPER(s) == "ZEVRIN"; });
   if (rt::CLIP(rt::GETINI("zevrin", "Busy", "", ide.iniFile)) != "Yes") {
     putIni("zevrin", "Busy", "Yes", ide.iniFile);
   } else if (offerAllowed_) {
@@ -78,6 +82,8 @@ void Run::RegisterTemplate() {
   offerAllowed_ = false;
   registerByDde(ide);
   putIni("zevrin", "Busy", std::nullopt, ide.iniFile);
+  // A section made only for Busy goes with it: the IDE's file ends as it was.
+  if (!hadSection && rt::iniEntries("zevrin", ide.iniFile).empty()) rt::deleteIniSection("zevrin", ide.iniFile);
 }
 
 // The registry file is set aside only when the user agrees, and the only copy
@@ -99,6 +105,14 @@ void Run::templateOffer(const std::string& bin, const std::string& name) {
 
 void Run::registerByDde(const IdeFacts& ide) {
   std::string path = rt::CLIP(expandRoot(cmd.p1, ide.root));
+  // The path goes into the command in double quotes: a quote or a bracket
+  // would end the name or the command early, and a line break the request.
+  for (unsigned char c : path) {
+    if (c == '"' || c == '[' || c == ']' || c < ' ') {
+      writeErrorLine(std::string(kErrorMark) + "\"" + path + "\" cannot be sent to Clarion.");
+      return;
+    }
+  }
   enum { WaitText = 1, PathText };
   rt::Window wait(rt::WINDOW("Please Wait")
                       .at(std::nullopt, std::nullopt, 220, 40)
@@ -117,6 +131,12 @@ void Run::registerByDde(const IdeFacts& ide) {
   long channel = rt::DDECLIENT(kService);
   if (!channel) {
     rt::RUN("\"" + ide.exeFile + "\" /n");
+    // An IDE that could not be started will not answer: no point waiting.
+    if (rt::ERRORCODE() != 0) {
+      writeErrorLine(runtimeError() + " (" + ide.exeFile + ")");
+      wait.CLOSE();
+      return;
+    }
     long start = rt::CLOCK();
     while (!(channel = rt::DDECLIENT(kService))) {
       long now = rt::CLOCK();

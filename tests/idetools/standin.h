@@ -25,6 +25,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,19 +70,24 @@ class StandInIde {
     return true;
   }
 
-  // Stops the stand-in the pid file names, whoever started it, and waits for it to end.
+  // Stops the stand-in the pid file names, whoever started it, and any
+  // stand-in this process started that has not written its pid file yet (a
+  // tool starts the IDE and goes on), and waits for them to end.
   void stop() {
+    std::vector<pid_t> pids = children();
     std::ifstream in(win::userFolder() + "/standin-ide.pid");
     long pid = 0;
-    if (!(in >> pid) || pid <= 0) return;
+    if (in >> pid && pid > 0) pids.push_back(static_cast<pid_t>(pid));
     in.close();
     std::filesystem::remove(win::userFolder() + "/standin-ide.pid");
-    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    for (pid_t p : pids) ::kill(p, SIGTERM);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-      ::waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
-      if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (pid_t p : pids) {
+      while (std::chrono::steady_clock::now() < until) {
+        ::waitpid(p, nullptr, WNOHANG);
+        if (::kill(p, 0) != 0 && errno == ESRCH) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
   }
 
@@ -114,6 +120,30 @@ class StandInIde {
   }
 
  private:
+  // The stand-ins that are children of this process (read from /proc).
+  static std::vector<pid_t> children() {
+    std::vector<pid_t> out;
+    std::error_code ec;
+    const auto self = std::filesystem::canonical(program(), ec);
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream stat(e.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      // "pid (comm) state ppid ...": the parent follows the state after the last ")".
+      std::size_t close = line.rfind(')');
+      long parent = 0;
+      char state = 0;
+      if (close == std::string::npos || !(std::istringstream(line.substr(close + 1)) >> state >> parent)) continue;
+      if (parent != ::getpid()) continue;
+      std::error_code exeError;
+      if (std::filesystem::read_symlink(e.path() / "exe", exeError) == self && !exeError)
+        out.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return out;
+  }
+
   std::string service_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "idetools/vxcl/envvar.h"
 #include "platform/win/registry.h"
 #include "vxcl_fixture.h"
@@ -62,6 +64,22 @@ TEST_F(VxclTest, EnvMakesNewVariablesAsTextAndRefusesABlankName) {
   EXPECT_EQ(vxcl({"ENV", "", "C:\\X"}), 2);
   EXPECT_EQ(readValue("").type, win::REG_NONE);
   EXPECT_EQ(captions(), (std::vector<std::string>{"Environment Variable"}));
+}
+
+TEST_F(VxclTest, EnvThatCannotWriteTheEnvironmentFileChangesNothing) {
+  // A file where the environment file's folder should be stands in for a full disk.
+  const std::string folder = std::filesystem::path(vxcl::environmentFile()).parent_path().string();
+  writeFile(folder, "");
+  EXPECT_EQ(vxcl({"ENV", "VXNEW", "C:\\X"}), 1);
+  EXPECT_EQ(readValue("VXNEW").type, win::REG_NONE);
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Environment Variable"}));
+  // A damaged registry store refuses the value: the environment file is put back (here: never made).
+  std::filesystem::remove(folder);
+  const std::string damaged = std::string("LM registry 1\n[HKEY_LOCAL_MACHINE\\") + kKey + "]\n\"PATH\"=zz:\"\x01garbage\n";
+  writeFile(dir + "/home/registry.reg", damaged);
+  EXPECT_EQ(vxcl({"ENV", "VXNEW", "C:\\X"}), 1);
+  EXPECT_EQ(readFile(dir + "/home/registry.reg"), damaged);
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST_F(VxclTest, EnvOnTheOlderFamilyAppendsASetLineToAutoExec) {

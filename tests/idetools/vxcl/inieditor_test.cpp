@@ -88,6 +88,12 @@ TEST_F(IniEditorTest, DeletingSortingAndUpdatingRewritesTheSectionAfterABackup) 
 TEST_F(IniEditorTest, ANewRowIsEditedInPlaceAndCannotBeLeftUntilItIsComplete) {
   rt::WindowRef w = open();
   ASSERT_TRUE(w);
+  // Esc on a row just added takes the row away again.
+  ASSERT_TRUE(d.press(w, AddButton));
+  EXPECT_TRUE(d.waitUntil([&] { return d.focus(w) == EditEntry; }));
+  ASSERT_TRUE(d.pressKey(w, rt::EscKey));
+  EXPECT_TRUE(d.waitUntil([&] { return d.focus(w) == List; }));
+  EXPECT_EQ(w.get(RowCount, rt::PROP_Text), "3 Items");
   ASSERT_TRUE(d.press(w, AddButton));
   // The editor takes the focus on an event the program posts to itself.
   EXPECT_TRUE(d.waitUntil([&] { return d.focus(w) == EditEntry; }));
@@ -138,7 +144,8 @@ TEST_F(IniEditorTest, TranslationsAreOfferedWithAFileAndNeverLoseARow) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w.get(UpdateButton, rt::PROP_Text), "Enregistrer");
   EXPECT_EQ(w.get(SectionList, rt::PROP_Items), "6");
-  ASSERT_TRUE(d.select(w, SectionList, 6));
+  // Picked from the drop list (accepted), as on the desktop.
+  ASSERT_TRUE(d.doubleClick(w, SectionList, 6));
   EXPECT_EQ(rt::CLIP(w.cell(List, 1, 2)), "Enregistrer");
   // A second row for the same source would be dropped by the file: refused.
   ASSERT_TRUE(d.press(w, AddButton));

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <filesystem>
 
+#include "platform/rt/command.h"
+#include "platform/rt/driver.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/thread.h"
 #include "vxcl_fixture.h"
 
 namespace {
@@ -75,6 +82,11 @@ TEST_F(VxclSetupTest, IncludeAppendsOnceAfterAnEmptyLine) {
   EXPECT_EQ(readFile(dir + "/c/T/app.tpl"), once);
   EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\missing.tpl", "two.tpw"}), 1);
   EXPECT_FALSE(std::filesystem::exists(dir + "/c/T/missing.tpl"));
+  // A name that would break the line is refused; a read-only template stays as it is.
+  EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\app.tpl", "x')"}), 2);
+  std::filesystem::permissions(dir + "/c/T/app.tpl", std::filesystem::perms::owner_read);
+  EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\app.tpl", "three.tpw"}), 1);
+  EXPECT_EQ(readFile(dir + "/c/T/app.tpl"), once);
 }
 
 TEST_F(VxclSetupTest, RedirectionAddsAPathOnceInAnyCase) {
@@ -127,6 +139,57 @@ TEST_F(VxclSetupTest, RegSendsTheFilesToTheRunningIde) {
   EXPECT_EQ(vxcl({"REG", "gone.tpl", "x]y.tpl", "a.tpl"}), 1);
   EXPECT_EQ(captions(), (Lines{"VXCL Register Error", "VXCL Register Error"}));
   EXPECT_EQ(StandInIde::executed().back(), "[RegisterTemplateChain(\"a.tpl\",0)]");
+}
+
+TEST_F(VxclSetupTest, ThePleaseWaitWindowShowsTheFilesWhileTheIdeStarts) {
+  // An IDE that takes a moment to answer once started.
+  writeFile(dir + "/bin/C60EE", "#!/bin/sh\nexec '" + StandInIde::program() + "' --delay 1500 \"$@\"\n");
+  std::filesystem::permissions(dir + "/bin/C60EE", std::filesystem::perms::owner_all);
+  writeFile(dir + "/a.tpl", "");
+  rt::setResponder(nullptr);
+  rt::TestDriver d;
+  const rt::Library lib = lm::translationLibrary();
+  const int hooks = rt::registerThreadHooks(lib.name, lib.threadStart, lib.threadEnd);
+  rt::setCommandLine("REG a.tpl");
+  int status = -1;
+  long thread = d.start("Reg", [&] { status = vxcl::runCommand(); });
+  rt::WindowRef w = d.waitWindow("Please Wait...");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(rt::CLIP(w.get(2, rt::PROP_ScreenText)), "\"a.tpl\"");
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+  rt::unregisterThreadHooks(hooks);
+  rt::setCommandLine("");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(StandInIde::executed(), (Lines{"[RegisterTemplateChain(\"a.tpl\",0)]"}));
+}
+
+TEST_F(VxclSetupTest, CtrlCWhileRegWaitsForTheIdePutsAutoPickBack) {
+  // An IDE that starts but never answers.
+  writeFile(dir + "/bin/C60EE", "#!/bin/sh\nexec '" + StandInIde::program() + "' --service Nobody\n");
+  std::filesystem::permissions(dir + "/bin/C60EE", std::filesystem::perms::owner_all);
+  writeFile(ide.iniFile, "[Environment]\r\nAutoPick=on\r\n");
+  writeFile(dir + "/a.tpl", "");
+  setEnv("LM_BACKEND", "headless");
+  std::string program = LM_VXCL, word = "REG", file = "a.tpl";
+  char* argv[] = {program.data(), word.data(), file.data(), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  // Waiting: the IDE was started and its pick list switched off.
+  for (int i = 0; i < 1000 && StandInIde::starts() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(rt::GETINI("Environment", "AutoPick", "", ide.iniFile), "off");
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(readFile(ide.iniFile), "[Environment]\r\nAutoPick=on\r\n");
+}
+
+TEST_F(VxclSetupTest, RegLeavesAnIniWithoutAutoPickAsItWas) {
+  const std::string start = "[User Menus]\r\n1=&Zed|Zed\r\n";
+  writeFile(ide.iniFile, start);
+  writeFile(dir + "/a.tpl", "");
+  EXPECT_EQ(vxcl({"REG", "a.tpl"}), 1);
+  EXPECT_EQ(readFile(ide.iniFile), start);
 }
 
 TEST_F(VxclSetupTest, RegStartsTheIdeOrReportsThatNobodyAnswered) {

@@ -55,6 +55,7 @@ TEST_F(WorkLogTest, OkAddsTheNextBuildAndCommentsEveryEarlierLine) {
   EXPECT_EQ(w.get(VER_BUILD, rt::PROP_ScreenText), "0042");
   EXPECT_EQ(w.get(0, rt::PROP_StatusText, 1), "01.20 0042");
   EXPECT_EQ(w.get(0, rt::PROP_StatusText, 3), "Auto");
+  EXPECT_EQ(d.focus(w), VER_NOTE);
   ASSERT_TRUE(d.type(w, VER_NOTE, "Fixed the report"));
   ASSERT_TRUE(d.press(w, OKBUTTON));
   ASSERT_TRUE(d.waitThreadEnd(thread));

@@ -1,5 +1,7 @@
 // IDE discovery, the redirection file (RED) and the accessory menu (MENU).
 
+#include <filesystem>
+
 #include "idetools/zevrin/zevrin_fixture.h"
 #include "platform/rt/ini.h"
 #include "platform/win/registry.h"
@@ -45,9 +47,10 @@ TEST_F(IdeCommands, RedAddsAPathOnce) {
   writeFile(ideFile("C60PE.red"), "[Common]\r\n*.tpl=.; %ROOT%\\template\r\n");
   EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "\\:ROOT\\Mine", "60"}), 0);
   EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "%root%\\MINE", "60"}), 0);  // already there in other case
+  EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "\\:root\\temp", "60"}), 0);  // a part of an item is another path
   EXPECT_EQ(zevrin({"RED", "Debug32", "*.lib", "\\:root\\lib32", "60"}), 0);
-  EXPECT_EQ(readFile(ideFile("C60PE.red")),
-            "[Common]\r\n*.tpl=.; %ROOT%\\template; %ROOT%\\Mine\r\n[Debug32]\r\n*.lib=%ROOT%\\lib32\r\n");
+  EXPECT_EQ(readFile(ideFile("C60PE.red")), "[Common]\r\n*.tpl=.; %ROOT%\\template; %ROOT%\\Mine; %ROOT%\\temp\r\n"
+                                            "[Debug32]\r\n*.lib=%ROOT%\\lib32\r\n");
 }
 
 TEST_F(IdeCommands, MenuReplacesByTagAndPutsHelpFirst) {
@@ -84,6 +87,17 @@ TEST_F(IdeCommands, EnvAddsTheValueToTheSystemVariableOnce) {
   EXPECT_STREQ(data, "C:\\Tools");
   EXPECT_EQ(logLines(), (std::vector<std::string>{"ENV LMTOOLS C:\\Tools  ", "ENVIRONMENT lmtools c:\\tools  ",
                                                   "ENV LMTOOLS   ", "Invalid Command - ENV LMTOOLS   "}));
+}
+
+// On the older family Zevrin makes C:\AutoExec.Bat; one it cannot open ends the run.
+TEST_F(IdeCommands, EnvOnTheOlderFamilyMakesTheStartUpFile) {
+  setEnv("LM_WIN9X", "1");
+  EXPECT_EQ(zevrin({"ENV", "Path", "C:\\Vx"}), 0);
+  EXPECT_EQ(readFile(dir + "/c/AutoExec.Bat"), "SET PATH=C:\\VX;%PATH%\r\n");
+  std::filesystem::remove(dir + "/c/AutoExec.Bat");
+  std::filesystem::create_directories(dir + "/c/AutoExec.Bat");
+  EXPECT_EQ(zevrin({"ENV", "Path", "C:\\Vx"}), zevrin::kUsage);
+  EXPECT_EQ(logLines().back(), "Invalid Command - ENV Path C:\\Vx  Access Denied: C:\\AutoExec.Bat");
 }
 
 }  // namespace

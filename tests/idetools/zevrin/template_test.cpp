@@ -1,6 +1,7 @@
 // TEMPLATE and MENU against the stand-in IDE, which answers the IDE's DDE
 // service and records what reaches it.
 
+#include <chrono>
 #include <filesystem>
 
 #include "idetools/standin.h"
@@ -50,6 +51,23 @@ TEST_F(TemplateCommand, RegistersWithTheRunningIde) {
   EXPECT_EQ(StandInIde::starts(), 1);
   EXPECT_EQ(StandInIde::executed(), (std::vector<std::string>{registration}));
   EXPECT_EQ(logLines(), (std::vector<std::string>{"TEMPLATE \\:ROOT\\Tpl\\mine.tpl 60  "}));
+}
+
+TEST_F(TemplateCommand, AnIdeThatCannotStartOrANameThatWouldEndTheCommandIsLoggedAtOnce) {
+  const std::string start = "[User Menus]\r\n1=Tools/Zeta|ZETA\r\n";
+  writeFile(ideFile("C60EE.ini"), start);
+  setEnv("LM_EXE_LAUNCHER", std::nullopt);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(zevrin({"TEMPLATE", "\\:root\\Tpl\\mine.tpl", "60"}), zevrin::kFailed);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10)) << "no wait for an IDE never started";
+  EXPECT_EQ(readFile(ideFile("C60EE.ini")), start);
+  ASSERT_TRUE(ide.start());
+  EXPECT_EQ(zevrin({"TEMPLATE", "C:\\T\\a\"].tpl", "60"}), zevrin::kFailed);
+  EXPECT_TRUE(StandInIde::executed().empty());
+  const auto lines = logLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1].rfind("TEMPLATE \\:root\\Tpl\\mine.tpl 60  ERROR ********* 2: ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[3].find("cannot be sent to Clarion."), std::string::npos) << lines[3];
 }
 
 TEST_F(TemplateCommand, TheOfferAfterAFailedRegistrationAsksBeforeTouchingAFile) {
