@@ -47,8 +47,12 @@ std::vector<LCID> tableLocales();
 const std::vector<LCID>& icuLocales();
 // The ICU locale of an LCID; empty when ICU has none with a country.
 std::string icuLocaleFor(LCID lcid);
-// Values derived from ICU; null when ICU cannot supply the locale.
-std::unique_ptr<LocaleData> icuLocaleData(LCID lcid);
+// Values derived from ICU; null when ICU cannot supply the locale. Without
+// formats only the names and codes are filled: a list of every locale's
+// name then costs no date or number data, which takes ICU far longer.
+std::unique_ptr<LocaleData> icuLocaleData(LCID lcid, bool formats = true);
+// Fills the number, currency and date values of names-only data.
+void icuLocaleFormats(LocaleData& d);
 
 // An ICU date or time pattern as a Windows picture ("EEEE d MMMM y" ->
 // "dddd d MMMM yyyy"). With fullYear every year field has four digits.

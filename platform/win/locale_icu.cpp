@@ -225,7 +225,7 @@ icu::UnicodeString windowsPicture(const icu::UnicodeString& pattern, bool fullYe
   return out.trim();
 }
 
-std::unique_ptr<LocaleData> icuLocaleData(LCID lcid) {
+std::unique_ptr<LocaleData> icuLocaleData(LCID lcid, bool formats) {
   std::string name = icuLocaleFor(lcid);
   if (name.empty()) return nullptr;
   icu::Locale loc(name.c_str());
@@ -246,7 +246,14 @@ std::unique_ptr<LocaleData> icuLocaleData(LCID lcid) {
   d->abbrevLanguage = abbrev != kAbbrevLanguage.end() ? abbrev->second : upper(loc.getISO3Language());
   auto code = kCountryCode.find(d->isoCountry);
   d->countryCode = code != kCountryCode.end() ? code->second : 0;
+  if (formats) icuLocaleFormats(*d);
+  return d;
+}
 
+void icuLocaleFormats(LocaleData& data) {
+  const std::string& name = data.icuName;
+  icu::Locale loc(name.c_str());
+  LocaleData* d = &data;
   UErrorCode st = U_ZERO_ERROR;
   d->measure = ulocdata_getMeasurementSystem(name.c_str(), &st) == UMS_US ? 1 : 0;
 
@@ -312,7 +319,6 @@ std::unique_ptr<LocaleData> icuLocaleData(LCID lcid) {
     fill(d->genitiveMonths, S::FORMAT, S::WIDE, false);
     fill(d->genitiveAbbrevMonths, S::FORMAT, S::ABBREVIATED, false);
   }
-  return d;
 }
 
 }  // namespace win::nls

@@ -107,15 +107,40 @@ LCID resolve(LCID lcid) {
   return validTableOrIcu(lcid) ? lcid : 0;
 }
 
-const LocaleData* localeData(LCID lcid) {
+// With namesOnly the ICU-derived data may lack its formats (see
+// icuLocaleData); they are filled the first time they are asked for. Filling
+// writes only members a names-only reader never reads.
+const LocaleData* localeData(LCID lcid, bool namesOnly = false) {
   if (lcid == 0) return nullptr;
   if (const LocaleData* d = nls::tableLocale(lcid)) return d;
+  struct Cached {
+    std::unique_ptr<LocaleData> data;
+    bool formats = false;
+  };
   static std::mutex mu;
-  static std::map<LCID, std::unique_ptr<LocaleData>> cache;
+  static std::map<LCID, Cached> cache;
   std::lock_guard lock(mu);
   auto it = cache.find(lcid);
-  if (it == cache.end()) it = cache.emplace(lcid, nls::icuLocaleData(lcid)).first;
-  return it->second.get();
+  if (it == cache.end()) it = cache.emplace(lcid, Cached{nls::icuLocaleData(lcid, !namesOnly), !namesOnly}).first;
+  Cached& c = it->second;
+  if (c.data && !namesOnly && !c.formats) {
+    nls::icuLocaleFormats(*c.data);
+    c.formats = true;
+  }
+  return c.data.get();
+}
+
+// The items read from a locale's names and codes alone.
+bool isNameItem(LCTYPE item) {
+  switch (item) {
+    case LOCALE_ILANGUAGE: case LOCALE_ICOUNTRY:
+    case LOCALE_SLANGUAGE: case LOCALE_SENGLANGUAGE: case LOCALE_SNATIVELANGNAME: case LOCALE_SABBREVLANGNAME:
+    case LOCALE_SCOUNTRY: case LOCALE_SENGCOUNTRY: case LOCALE_SNATIVECTRYNAME: case LOCALE_SABBREVCTRYNAME:
+    case LOCALE_SISO639LANGNAME: case LOCALE_SISO3166CTRYNAME:
+      return true;
+    default:
+      return false;
+  }
 }
 
 int dateOrder(const std::string& shortDate) {
@@ -224,7 +249,7 @@ int putText(const std::string& text, char* out, int size) {
 std::optional<std::string> localeValue(LCID locale, LCTYPE type) {
   const LCTYPE flags = type & 0xF0000000;
   const LCTYPE item = type & ~flags;
-  const LocaleData* d = localeData(resolve(locale));
+  const LocaleData* d = localeData(resolve(locale), isNameItem(item));
   if (!d) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return std::nullopt;
@@ -395,7 +420,7 @@ bool EnumSystemLocalesA(const LOCALE_ENUMPROCA& proc, DWORD flags) {
 }
 
 std::string icuLocaleName(LCID locale) {
-  const LocaleData* d = localeData(resolve(locale));
+  const LocaleData* d = localeData(resolve(locale), true);
   return d ? d->icuName : std::string();
 }
 
