@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -58,12 +57,11 @@ std::string tempInDataFolder(const char* what) {
 // Runs a conversion and says how it ended; a box it showed fails it.
 int converted(const std::string& from, const std::string& to, void (*run)(const std::vector<std::string>&),
               const std::vector<std::string>& args) {
-  NewTarget target(userPath(to));
   {
     ProgressLine progress([&] { return from + " -> " + to + " ..."; });
     run(args);
   }
-  int s = target.ended(status() == 0 && !hostAsked() ? 0 : 1);
+  int s = status() == 0 && !hostAsked() ? 0 : 1;
   if (s == 0) hostSay(from + " -> " + to + ": converted");
   return s;
 }
@@ -82,20 +80,6 @@ int toTrn(const std::vector<std::string>& a, std::string& error, rt::String<255>
 }
 
 }  // namespace
-
-NewTarget::NewTarget(const std::string& path) : path_(path) {
-  if (path_.empty() || path_ == "-") return;
-  std::error_code ec;
-  existed_ = std::filesystem::exists(std::filesystem::symlink_status(rt::diskPath(path_), ec));
-}
-
-int NewTarget::ended(int status) const {
-  if (status != 0 && !existed_) {
-    std::error_code ec;
-    std::filesystem::remove(rt::diskPath(path_), ec);
-  }
-  return status;
-}
 
 // ---- standard input and output ----
 

@@ -61,23 +61,6 @@ class ProgressLine {
   std::function<std::string()> label_;
 };
 
-// A target the command makes: when the command fails, a file that was not
-// there before it is removed again (a record file the failed command
-// created, empty or half filled), so the user's folder is as it was.
-class NewTarget {
- public:
-  // `path` as given to the runtime (absolute).
-  explicit NewTarget(const std::string& path);
-  NewTarget(const NewTarget&) = delete;
-  NewTarget& operator=(const NewTarget&) = delete;
-  // Gives `status` (0 completed); a failure removes the file it made.
-  int ended(int status) const;
-
- private:
-  std::string path_;
-  bool existed_ = true;
-};
-
 int batchTypToStr(const std::vector<std::string>& args, std::string& error);
 int batchTypToTrn(const std::vector<std::string>& args, std::string& error);
 int batchStrToTyp(const std::vector<std::string>& args, std::string& error);

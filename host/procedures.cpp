@@ -73,14 +73,12 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
   }
   // The target's STREAM spans the files: each import's FLUSH only ends its
   // part, and a failure rolls back the whole.
-  const NewTarget made(setting.clip());
   abc::RelationManager& relate = target == 1 ? *RELATE_LANGFILE : *RELATE_STRINGS;
   rt::File& file = target == 1 ? static_cast<rt::File&>(*LANGFILE) : static_cast<rt::File&>(*STRINGS);
-  if (relate.Open() != abc::Level_Benign) return made.ended(1);
+  if (relate.Open() != abc::Level_Benign) return 1;
   if (!rt::STREAM(file)) {
     relate.Close();
-    error = "cannot write " + targetName + ": " + rt::ERROR();
-    return made.ended(1);
+    return error = "cannot write " + targetName + ": " + rt::ERROR(), 1;
   }
   int status = 0;
   long offered = 0, added = 0;
@@ -118,7 +116,6 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     if (status != 0) rt::abandonStream(file);
   }
   relate.Close();
-  made.ended(status);
   if (status == 0 && inputs.size() > 1)
     hostSay(targetName + ": " + std::to_string(added) + " entries added from " + std::to_string(inputs.size()) +
             " files (" + std::to_string(offered - added) + " already present)");

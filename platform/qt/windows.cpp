@@ -84,10 +84,17 @@ void Gui::enableThread(long thread) {
   auto a = accepting_.find(thread);
   for (auto& [id, sw] : windows_) {
     if (!sw->top || !sw->last || sw->last->thread != thread) continue;
+    const bool took = sw->takesInput;
     sw->takesInput = a == accepting_.end() || a->second == id;
     // The window's own body only: the windows it owns stay as they are.
     for (QWidget* part : sw->top->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       if (!part->isWindow()) part->setEnabled(sw->takesInput);
+    // A window opened over another of its thread shows before its ACCEPT
+    // runs, disabled, and a disabled control takes no focus: the focus the
+    // program gave it is given once the window takes input.
+    if (!took && sw->takesInput && sw->last->focus)
+      if (QWidget* f = widget(sw->last->window, sw->last->focus); f && QApplication::focusWidget() != f)
+        f->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -346,8 +346,7 @@ TEST_F(Lmsm, ADamagedLanguageFileStopsTheConversion) {
   EXPECT_FALSE(std::filesystem::exists("out.trn"));
 }
 
-TEST_F(Lmsm, AFailedCommandSaysSoAndLeavesNoNewFile) {
-  writeFile("empty.trn", "");
+TEST_F(Lmsm, AFailedCommandSaysSoAndLeavesTheUsersFilesAsTheyWere) {
   writeFile("g.trn", pairsTrn(2));
   ASSERT_EQ(run({"trn-to-str", "g.trn", "g.str"}).status, 0);
   ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
@@ -357,8 +356,7 @@ TEST_F(Lmsm, AFailedCommandSaysSoAndLeavesNoNewFile) {
     std::vector<std::string> args;
     std::string target, says;
   } cases[] = {
-      {{"trn-to-typ", "empty.trn", "new.ltf"}, "new.ltf", "no records to process"},
-      {{"import-source", "empty.trn", "--langfile", "g.str"}, "g.str", "Invalid Record Declaration"},
+      {{"import-source", "g.trn", "--langfile", "g.str"}, "g.str", "Invalid Record Declaration"},
       {{"merge-str", "g.str", "g.ltf"}, "g.ltf", "Invalid Record Declaration"},
       // The host's own files cannot be kept: nothing of the user's is written.
       {{"--data-folder", "locked", "typ-to-str", "g.ltf", "new.str"}, "new.str", "cannot use the data folder"},
