@@ -377,11 +377,17 @@ struct EnvForm : abc::FormManager {
         caseMonths(rec.ShortMonthName, false);
         return abc::Level_Benign;
       case EnvFileLookup: {
-        std::string file = rec.EnvironmentFile.clip();
+        // The dialog starts where the name is on this disk.
+        std::string file = rec.EnvironmentFile.blank() ? std::string() : rt::diskPath(rec.EnvironmentFile.clip());
         if (rt::FILEDIALOG(tr("Choose a File"), rt::AnyRef(file), "All Files|*.*|Environment File (*.env)|*.env",
                            rt::FILE_LongName)) {
-          rec.EnvironmentFile = file;
-          w.DISPLAY(EnvFileEntry);
+          // A name cut to the field would write some other file.
+          if (file.size() > rec.EnvironmentFile.size) {
+            rt::MESSAGE("The path " + file + " is too long.\r\n\r\nPlease select another file", "File Limitation");
+          } else {
+            rec.EnvironmentFile = file;
+            w.DISPLAY(EnvFileEntry);
+          }
         }
         return abc::Level_Benign;
       }

@@ -17,7 +17,7 @@ using rt::WindowRef;
 
 // The form's controls.
 enum {
-  LanguageCodeEntry = 10, LocaleList = 11, EnvFileEntry = 12, CollatingDrop = 14, SequenceEntry = 16, AmEntry = 17,
+  LanguageCodeEntry = 10, LocaleList = 11, EnvFileEntry = 12, EnvFileLookup = 13, CollatingDrop = 14, SequenceEntry = 16, AmEntry = 17,
   UpperEntry = 20, FILLCASE = 22, ProperMonths = 24,
   MoreErrors = 31, Ok = 32, Cancel = 33, CreateButton = 34
 };
@@ -119,6 +119,29 @@ TEST_F(EnvForm, AutoCollatingAsksOnlyWhenTheLanguageIsNotTheUsers) {
   ENV_RECORD r = stored("deu");
   EXPECT_EQ(r.CollatingDrop.clip(), "Other");
   EXPECT_EQ(r.CollatingSequence.view(), LMEnv.GETCOLSEQ());  // computed all the same
+}
+
+TEST_F(EnvForm, TheFileLookupStartsOnThisDiskAndRefusesANameTooLongForTheField) {
+  long t = start(abc::InsertRecord);
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, EnvFileEntry, "C:\\Env\\fra.env"));
+  rt::DialogAnswer chosen;
+  chosen.result = 1;
+  chosen.file = "/" + std::string(70, 'x') + ".env";
+  d.dialogs().script(chosen, rt::DialogKind::FileDialog);
+  ASSERT_TRUE(d.press(w, EnvFileLookup));
+  auto calls = d.dialogs().calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].file, dir + "/c/Env/fra.env");
+  EXPECT_EQ(calls[1].caption.value_or(""), "File Limitation");
+  EXPECT_EQ(rt::CLIP(w.get(EnvFileEntry, rt::PROP_ScreenText)), "C:\\Env\\fra.env");
+  chosen.file = "/tmp/fra.env";  // only chosen: Cancel writes nothing
+  d.dialogs().script(chosen, rt::DialogKind::FileDialog);
+  ASSERT_TRUE(d.press(w, EnvFileLookup));
+  EXPECT_EQ(rt::CLIP(w.get(EnvFileEntry, rt::PROP_ScreenText)), "/tmp/fra.env");
+  ASSERT_TRUE(d.press(w, Cancel));
+  ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
 TEST_F(EnvForm, MoreErrorsAddsRowsToThisEnvironmentAndOpeningKeepsTheCode) {
