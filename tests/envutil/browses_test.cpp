@@ -107,6 +107,22 @@ TEST_F(Browses, EnvironmentBrowseWritesToTheRecordsOwnPathOrTheDataFolder) {
   EXPECT_EQ(lines(dir + "/data/ENU.env"), std::vector<std::string>{"CLACOLSEQ=\"\""});
 }
 
+TEST_F(Browses, TheEnvironmentBrowseGrowsItsListAndKeepsItsButtonsAtItsFoot) {
+  enum { List = 3, CreateFile = 4, Close = 9 };
+  long t = d.start("EnvB", [] { EnvB(); });
+  WindowRef w = d.waitWindow("Environmental Files");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.resize(w, 517, 304));
+  EXPECT_TRUE(d.waitUntil([&] { return w.getLong(List, rt::PROP_Width) == 509; })) << w.get(List, rt::PROP_Width);
+  EXPECT_EQ(w.getLong(List, rt::PROP_Height), 270);
+  EXPECT_EQ(w.getLong(Close, rt::PROP_Xpos), 473);
+  EXPECT_EQ(w.getLong(Close, rt::PROP_Ypos), 280);
+  EXPECT_EQ(w.getLong(CreateFile, rt::PROP_Xpos), 4);
+  EXPECT_EQ(w.getLong(CreateFile, rt::PROP_Ypos), 280);
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 TEST_F(Browses, TwoEnvironmentBrowsesDoNotMixTheRecordBeingEdited) {
   enum { List = 3, Change = 6 };
   enum { AmEntry = 17, FormOk = 32 };
