@@ -144,6 +144,29 @@ TEST_F(EnvForm, TheFileLookupStartsOnThisDiskAndRefusesANameTooLongForTheField) 
   ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
+TEST_F(EnvForm, ErrorRowsOfANewRecordThatIsCancelledGoWithIt) {
+  long t = start(abc::InsertRecord);
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  auto more = std::async(std::launch::async, [this, w] { return d.press(w, MoreErrors); });
+  WindowRef b = d.waitWindow("Browse the Errors File");
+  ASSERT_TRUE(b);
+  auto insert = std::async(std::launch::async, [this, b] { return d.press(b, ErrInsert); });
+  WindowRef f = d.waitWindow("Adding a Errors Record");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(d.type(f, ErrNumber, "5"));
+  ASSERT_TRUE(d.type(f, ErrTranslation, "Zugriff verweigert"));
+  ASSERT_TRUE(d.press(f, ErrOk));
+  ASSERT_TRUE(insert.get());
+  ASSERT_TRUE(d.press(b, ErrClose));
+  ASSERT_TRUE(more.get());
+  ASSERT_EQ(ExtraErrors(1).size(), 1u);  // under the number the new record was given
+  ASSERT_TRUE(d.press(w, Cancel));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);
+  EXPECT_TRUE(ExtraErrors(1).empty());  // the next new record, numbered 1 again, starts without them
+}
+
 TEST_F(EnvForm, MoreErrorsAddsRowsToThisEnvironmentAndOpeningKeepsTheCode) {
   // A record whose code is not the one its locale would give.
   Relate_Env->Open();
