@@ -52,6 +52,28 @@ class EnvForm : public LmevTest {
     Relate_Env->Close();
     return r;
   }
+  // Adds error 5 through the form's "More Errors" browse; gives the row's
+  // number as the browse showed it. The browse and its form run inside the
+  // handling of a button: they are pressed from aside.
+  std::string addErrorFive(const WindowRef& w) {
+    auto pressing = [this](WindowRef on, long feq) {
+      return std::async(std::launch::async, [this, on, feq] { return d.press(on, feq); });
+    };
+    auto more = pressing(w, MoreErrors);
+    WindowRef b = d.waitWindow("Browse the Errors File");
+    EXPECT_TRUE(b);
+    auto insert = pressing(b, ErrInsert);
+    WindowRef f = d.waitWindow("Adding a Errors Record");
+    EXPECT_TRUE(f);
+    EXPECT_TRUE(d.type(f, ErrNumber, "5"));
+    EXPECT_TRUE(d.type(f, ErrTranslation, "Zugriff verweigert"));
+    EXPECT_TRUE(d.press(f, ErrOk));
+    EXPECT_TRUE(insert.get());
+    std::string shown = b.cell(1, 1, 1);
+    EXPECT_TRUE(d.press(b, ErrClose));
+    EXPECT_TRUE(more.get());
+    return shown;
+  }
   long response = 0;
 };
 
@@ -148,18 +170,7 @@ TEST_F(EnvForm, ErrorRowsOfANewRecordThatIsCancelledGoWithIt) {
   long t = start(abc::InsertRecord);
   WindowRef w = d.waitWindow("EnvF");
   ASSERT_TRUE(w);
-  auto more = std::async(std::launch::async, [this, w] { return d.press(w, MoreErrors); });
-  WindowRef b = d.waitWindow("Browse the Errors File");
-  ASSERT_TRUE(b);
-  auto insert = std::async(std::launch::async, [this, b] { return d.press(b, ErrInsert); });
-  WindowRef f = d.waitWindow("Adding a Errors Record");
-  ASSERT_TRUE(f);
-  ASSERT_TRUE(d.type(f, ErrNumber, "5"));
-  ASSERT_TRUE(d.type(f, ErrTranslation, "Zugriff verweigert"));
-  ASSERT_TRUE(d.press(f, ErrOk));
-  ASSERT_TRUE(insert.get());
-  ASSERT_TRUE(d.press(b, ErrClose));
-  ASSERT_TRUE(more.get());
+  addErrorFive(w);
   ASSERT_EQ(ExtraErrors(1).size(), 1u);  // under the number the new record was given
   ASSERT_TRUE(d.press(w, Cancel));
   ASSERT_TRUE(d.waitThreadEnd(t));
@@ -191,23 +202,7 @@ TEST_F(EnvForm, MoreErrorsAddsRowsToThisEnvironmentAndOpeningKeepsTheCode) {
   });
   WindowRef w = d.waitWindow("EnvF");
   ASSERT_TRUE(w);
-  // The browse and its form run inside the handling of a button: pressed from aside.
-  auto pressing = [this](WindowRef on, long feq) {
-    return std::async(std::launch::async, [this, on, feq] { return d.press(on, feq); });
-  };
-  auto more = pressing(w, MoreErrors);
-  WindowRef b = d.waitWindow("Browse the Errors File");
-  ASSERT_TRUE(b);
-  auto insert = pressing(b, ErrInsert);
-  WindowRef f = d.waitWindow("Adding a Errors Record");
-  ASSERT_TRUE(f);
-  ASSERT_TRUE(d.type(f, ErrNumber, "5"));
-  ASSERT_TRUE(d.type(f, ErrTranslation, "Zugriff verweigert"));
-  ASSERT_TRUE(d.press(f, ErrOk));
-  ASSERT_TRUE(insert.get());
-  EXPECT_EQ(b.cell(1, 1, 1), "  5");  // right-aligned in three places
-  ASSERT_TRUE(d.press(b, ErrClose));
-  ASSERT_TRUE(more.get());
+  EXPECT_EQ(addErrorFive(w), "  5");  // right-aligned in three places
   ASSERT_TRUE(d.press(w, Ok));
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(ExtraErrors(1).size(), 1u);
