@@ -9,6 +9,7 @@
 #include "lmev_fixture.h"
 #include "platform/abc/equates.h"
 #include "platform/rt/path.h"
+#include "platform/rt/system.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ enum {
   MoreErrors = 31, Ok = 32, Cancel = 33, CreateButton = 34
 };
 // The error browse's and its form's.
-enum { ErrInsert = 2, ErrClose = 5, ErrNumber = 3, ErrTranslation = 5, ErrOk = 7 };
+enum { ErrInsert = 2, ErrClose = 5, ErrHelp = 6, ErrNumber = 3, ErrTranslation = 5, ErrOk = 7, ErrFormHelp = 9 };
 
 class EnvForm : public LmevTest {
  protected:
@@ -67,9 +68,13 @@ class EnvForm : public LmevTest {
     EXPECT_TRUE(f);
     EXPECT_TRUE(d.type(f, ErrNumber, "5"));
     EXPECT_TRUE(d.type(f, ErrTranslation, "Zugriff verweigert"));
+    rt::clearHelpRequests();
+    EXPECT_TRUE(d.press(f, ErrFormHelp));
     EXPECT_TRUE(d.press(f, ErrOk));
     EXPECT_TRUE(insert.get());
     std::string shown = b.cell(1, 1, 1);
+    EXPECT_TRUE(d.press(b, ErrHelp));
+    EXPECT_EQ(rt::helpRequests().size(), 2u);  // each Help button asks for help
     EXPECT_TRUE(d.press(b, ErrClose));
     EXPECT_TRUE(more.get());
     return shown;
