@@ -289,6 +289,12 @@ struct BrowseErrorsProc : lm::VXSTRWINDOWMANAGER {
     return abc::Level_Benign;
   }
 
+  long TakeAccepted() override {
+    if (rt::FIELD() != Help) return WindowManager::TakeAccepted();
+    rt::HELP(kHelpFile, "Contents");  // the window names no topic of its own
+    return abc::Level_Benign;
+  }
+
   using WindowManager::Run;
   long Run(long, long request) override { return UpdateErrors(request, envID, languageCode); }
 
@@ -354,7 +360,7 @@ struct UpdateErrorsForm : LmevForm {
         }
         return abc::Level_Benign;
       case Help:
-        rt::HELP(kHelpFile);
+        rt::HELP(kHelpFile, "Contents");  // naming the file alone opened nothing
         return abc::Level_Benign;
       default:
         break;

@@ -44,6 +44,9 @@ struct EnvBrowse : lm::VXSTRWINDOWMANAGER {
                    .at(0, 0, 417, 204)
                    .center()
                    .mdi()
+                   .resize()
+                   .prop(rt::PROP_MinWidth, 417L)
+                   .prop(rt::PROP_MinHeight, 204L)
                    .menubar({rt::MENU(Menu, "&Actions", {rt::ITEM(CreateItem, "Create &Environment File")})})
                    .controls({
                        rt::LIST(LIST)
@@ -91,6 +94,10 @@ struct EnvBrowse : lm::VXSTRWINDOWMANAGER {
     resizer.MinHeight = 204;
     resizer.SetParentDefaults();
     resizer.SetStrategy(LIST, 0x404, 0x0C);
+    // The buttons keep to the window's foot: the create button at its left, the others at its right.
+    resizer.SetStrategy(CreateFile, 0x204, abc::Resize_FixWidth | abc::Resize_FixHeight);
+    for (long feq : {Insert, Change, Delete, Select, Close})
+      resizer.SetStrategy(feq, 0x202, abc::Resize_FixWidth | abc::Resize_FixHeight);
     AddItem(resizer);
     rt::CLEAR(*CTL);
     rt::SET(*CTL);

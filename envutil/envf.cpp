@@ -4,6 +4,7 @@
 // texts from the dictionary or in English, and writes the environment file
 // of what the screen shows.
 
+#include <limits>
 #include <string>
 
 #include "envutil/browses.h"
@@ -153,6 +154,7 @@ struct EnvForm : abc::FormManager {
   lm::LocaleQueue locales;
   rt::BYTE ButtonsEnabled = 0;
   long selectedTab = GeneralTab;
+  long newRecordID = 0;  // a new record's number, once error rows were added under it
   rt::Window w{envWindow(rec, locales, ButtonsEnabled)};
 
   EnvForm() {
@@ -377,11 +379,17 @@ struct EnvForm : abc::FormManager {
         caseMonths(rec.ShortMonthName, false);
         return abc::Level_Benign;
       case EnvFileLookup: {
-        std::string file = rec.EnvironmentFile.clip();
+        // The dialog starts where the name is on this disk.
+        std::string file = rec.EnvironmentFile.blank() ? std::string() : rt::diskPath(rec.EnvironmentFile.clip());
         if (rt::FILEDIALOG(tr("Choose a File"), rt::AnyRef(file), "All Files|*.*|Environment File (*.env)|*.env",
                            rt::FILE_LongName)) {
-          rec.EnvironmentFile = file;
-          w.DISPLAY(EnvFileEntry);
+          // A name cut to the field would write some other file.
+          if (file.size() > rec.EnvironmentFile.size) {
+            rt::MESSAGE("The path " + file + " is too long.\r\n\r\nPlease select another file", "File Limitation");
+          } else {
+            rec.EnvironmentFile = file;
+            w.DISPLAY(EnvFileEntry);
+          }
         }
         return abc::Level_Benign;
       }
@@ -401,6 +409,7 @@ struct EnvForm : abc::FormManager {
         return abc::Level_Benign;
       case MoreErrors:
         w.UPDATE();
+        if (Request == abc::InsertRecord) newRecordID = rec.EnvID;
         BrowseErrors(rec.EnvID, rec.LanguageCode.clip());
         w.DISPLAY();
         return abc::Level_Benign;
@@ -425,10 +434,32 @@ struct EnvForm : abc::FormManager {
 
 }  // namespace
 
+namespace {
+
+// The error rows of a new record that was not saved go with it, as a deleted
+// record's do: its number is given to the next new record, which would take
+// them over.
+void dropErrorRows(long envID) {
+  if (Relate_Errors->Open() != abc::Level_Benign) return;
+  ERRORS_FILE& file = *Errors;
+  for (;;) {
+    rt::CLEAR(file);
+    file.rec.EnvID = envID;
+    file.rec.ErrorNumber = std::numeric_limits<rt::LONG>::min();
+    rt::SET(file.KEnvID, file.KEnvID);
+    if (Access_Errors->Next() != abc::Level_Benign || file.rec.EnvID != envID || !rt::DELETE(file)) break;
+  }
+  Relate_Errors->Close();
+}
+
+}  // namespace
+
 long EnvF(long request) {
   EnvForm form;
   form.Request = request;
-  return form.Run();
+  long response = form.Run();
+  if (response != abc::RequestCompleted && form.newRecordID) dropErrorRows(form.newRecordID);
+  return response;
 }
 
 }  // namespace lmev

@@ -319,7 +319,8 @@ struct CtlForm : abc::FormManager {
 
   long TakeAccepted() override {
     if (rt::FIELD() != LookupBtn) return FormManager::TakeAccepted();
-    std::string folder = rec.PATHTOFILES.clip();
+    // The dialog starts where the path is on this disk.
+    std::string folder = rec.PATHTOFILES.blank() ? std::string() : rt::diskPath(rec.PATHTOFILES.clip());
     if (rt::FILEDIALOG(std::nullopt, rt::AnyRef(folder), "All Files|*.*",
                        rt::FILE_Directory | rt::FILE_LongName | rt::FILE_KeepDir)) {
       std::string path = rt::SHORTPATH(folder);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -511,6 +513,37 @@ std::mutex& callbackMutex() {
   return m;
 }
 
+namespace {
+// Calls in progress to each callback, by all threads and by this one.
+std::map<FileCallback*, int>& callbacksInUse() {
+  static std::map<FileCallback*, int> m;
+  return m;
+}
+thread_local std::map<FileCallback*, int> tCallbacksInUse;
+std::condition_variable& callbacksReleased() {
+  static std::condition_variable cv;
+  return cv;
+}
+}  // namespace
+
+void holdCallbacks(const std::vector<FileCallback*>& cbs) {
+  for (auto* cb : cbs) {
+    ++callbacksInUse()[cb];
+    ++tCallbacksInUse[cb];
+  }
+}
+
+void releaseCallbacks(const std::vector<FileCallback*>& cbs) {
+  {
+    std::lock_guard lock(callbackMutex());
+    for (auto* cb : cbs) {
+      if (--callbacksInUse()[cb] == 0) callbacksInUse().erase(cb);
+      if (--tCallbacksInUse[cb] == 0) tCallbacksInUse.erase(cb);
+    }
+  }
+  callbacksReleased().notify_all();
+}
+
 void CALLBACK(File& f, FileCallback* cb, bool remove) {
   auto& cbs = impl(f).callbacks;
   {
@@ -525,9 +558,16 @@ void CALLBACK(File& f, FileCallback* cb, bool remove) {
   CallbackParams p{&f, static_cast<long>(f.layout().length), 0, 0};
   std::string code, msg;
   if (!cb->FUNCTIONCALLED(fileop::Callback, p, code, msg)) return;
-  std::lock_guard lock(callbackMutex());
+  std::unique_lock lock(callbackMutex());
   auto it = std::find(cbs.begin(), cbs.end(), cb);
   if (it != cbs.end()) cbs.erase(it);
+  // Another thread that took it before it went is still calling it: its
+  // owner may be freed only once those calls are over.
+  callbacksReleased().wait(lock, [cb] {
+    auto all = callbacksInUse().find(cb);
+    auto mine = tCallbacksInUse.find(cb);
+    return all == callbacksInUse().end() || (mine != tCallbacksInUse.end() && all->second == mine->second);
+  });
 }
 
 }  // namespace rt

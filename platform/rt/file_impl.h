@@ -191,6 +191,11 @@ Seq positionSeq(File& f, std::vector<Key::Component> parts, int key, std::string
 // Guards every file's callback list: threads that share a file register
 // their managers' callbacks on it at once.
 std::mutex& callbackMutex();
+// A callback taken from a list to be called is held until the call is over:
+// its removal waits for the calls other threads are making to it, so that its
+// owner is not freed under them.
+void holdCallbacks(const std::vector<FileCallback*>& cbs);  // with callbackMutex held
+void releaseCallbacks(const std::vector<FileCallback*>& cbs);
 
 // Runs a driver operation between the file's callbacks.
 template <class Fn>
@@ -200,8 +205,13 @@ Status withCallbacks(File& f, long op, long long pointer, long view, Fn fn) {
   {
     std::lock_guard lock(callbackMutex());
     cbs = i.callbacks;
+    holdCallbacks(cbs);
   }
   if (cbs.empty()) return fn();
+  struct Held {
+    const std::vector<FileCallback*>& cbs;
+    ~Held() { releaseCallbacks(cbs); }
+  } held{cbs};
   CallbackParams p{&f, static_cast<long>(f.layout().length), static_cast<long>(pointer), view};
   for (auto* cb : cbs) {
     std::string code, msg;

@@ -9,6 +9,7 @@
 #include "lmev_fixture.h"
 #include "platform/abc/equates.h"
 #include "platform/rt/path.h"
+#include "platform/rt/system.h"
 
 namespace {
 
@@ -17,12 +18,12 @@ using rt::WindowRef;
 
 // The form's controls.
 enum {
-  LanguageCodeEntry = 10, LocaleList = 11, EnvFileEntry = 12, CollatingDrop = 14, SequenceEntry = 16, AmEntry = 17,
+  LanguageCodeEntry = 10, LocaleList = 11, EnvFileEntry = 12, EnvFileLookup = 13, CollatingDrop = 14, SequenceEntry = 16, AmEntry = 17,
   UpperEntry = 20, FILLCASE = 22, ProperMonths = 24,
   MoreErrors = 31, Ok = 32, Cancel = 33, CreateButton = 34
 };
 // The error browse's and its form's.
-enum { ErrInsert = 2, ErrClose = 5, ErrNumber = 3, ErrTranslation = 5, ErrOk = 7 };
+enum { ErrInsert = 2, ErrClose = 5, ErrHelp = 6, ErrNumber = 3, ErrTranslation = 5, ErrOk = 7, ErrFormHelp = 9 };
 
 class EnvForm : public LmevTest {
  protected:
@@ -51,6 +52,32 @@ class EnvForm : public LmevTest {
     ENV_RECORD r = Env.rec;
     Relate_Env->Close();
     return r;
+  }
+  // Adds error 5 through the form's "More Errors" browse; gives the row's
+  // number as the browse showed it. The browse and its form run inside the
+  // handling of a button: they are pressed from aside.
+  std::string addErrorFive(const WindowRef& w) {
+    auto pressing = [this](WindowRef on, long feq) {
+      return std::async(std::launch::async, [this, on, feq] { return d.press(on, feq); });
+    };
+    auto more = pressing(w, MoreErrors);
+    WindowRef b = d.waitWindow("Browse the Errors File");
+    EXPECT_TRUE(b);
+    auto insert = pressing(b, ErrInsert);
+    WindowRef f = d.waitWindow("Adding a Errors Record");
+    EXPECT_TRUE(f);
+    EXPECT_TRUE(d.type(f, ErrNumber, "5"));
+    EXPECT_TRUE(d.type(f, ErrTranslation, "Zugriff verweigert"));
+    rt::clearHelpRequests();
+    EXPECT_TRUE(d.press(f, ErrFormHelp));
+    EXPECT_TRUE(d.press(f, ErrOk));
+    EXPECT_TRUE(insert.get());
+    std::string shown = b.cell(1, 1, 1);
+    EXPECT_TRUE(d.press(b, ErrHelp));
+    EXPECT_EQ(rt::helpRequests().size(), 2u);  // each Help button asks for help
+    EXPECT_TRUE(d.press(b, ErrClose));
+    EXPECT_TRUE(more.get());
+    return shown;
   }
   long response = 0;
 };
@@ -121,6 +148,41 @@ TEST_F(EnvForm, AutoCollatingAsksOnlyWhenTheLanguageIsNotTheUsers) {
   EXPECT_EQ(r.CollatingSequence.view(), LMEnv.GETCOLSEQ());  // computed all the same
 }
 
+TEST_F(EnvForm, TheFileLookupStartsOnThisDiskAndRefusesANameTooLongForTheField) {
+  long t = start(abc::InsertRecord);
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, EnvFileEntry, "C:\\Env\\fra.env"));
+  rt::DialogAnswer chosen;
+  chosen.result = 1;
+  chosen.file = "/" + std::string(70, 'x') + ".env";
+  d.dialogs().script(chosen, rt::DialogKind::FileDialog);
+  ASSERT_TRUE(d.press(w, EnvFileLookup));
+  auto calls = d.dialogs().calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].file, dir + "/c/Env/fra.env");
+  EXPECT_EQ(calls[1].caption.value_or(""), "File Limitation");
+  EXPECT_EQ(rt::CLIP(w.get(EnvFileEntry, rt::PROP_ScreenText)), "C:\\Env\\fra.env");
+  chosen.file = "/tmp/fra.env";  // only chosen: Cancel writes nothing
+  d.dialogs().script(chosen, rt::DialogKind::FileDialog);
+  ASSERT_TRUE(d.press(w, EnvFileLookup));
+  EXPECT_EQ(rt::CLIP(w.get(EnvFileEntry, rt::PROP_ScreenText)), "/tmp/fra.env");
+  ASSERT_TRUE(d.press(w, Cancel));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+TEST_F(EnvForm, ErrorRowsOfANewRecordThatIsCancelledGoWithIt) {
+  long t = start(abc::InsertRecord);
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  addErrorFive(w);
+  ASSERT_EQ(ExtraErrors(1).size(), 1u);  // under the number the new record was given
+  ASSERT_TRUE(d.press(w, Cancel));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCancelled);
+  EXPECT_TRUE(ExtraErrors(1).empty());  // the next new record, numbered 1 again, starts without them
+}
+
 TEST_F(EnvForm, MoreErrorsAddsRowsToThisEnvironmentAndOpeningKeepsTheCode) {
   // A record whose code is not the one its locale would give.
   Relate_Env->Open();
@@ -145,23 +207,7 @@ TEST_F(EnvForm, MoreErrorsAddsRowsToThisEnvironmentAndOpeningKeepsTheCode) {
   });
   WindowRef w = d.waitWindow("EnvF");
   ASSERT_TRUE(w);
-  // The browse and its form run inside the handling of a button: pressed from aside.
-  auto pressing = [this](WindowRef on, long feq) {
-    return std::async(std::launch::async, [this, on, feq] { return d.press(on, feq); });
-  };
-  auto more = pressing(w, MoreErrors);
-  WindowRef b = d.waitWindow("Browse the Errors File");
-  ASSERT_TRUE(b);
-  auto insert = pressing(b, ErrInsert);
-  WindowRef f = d.waitWindow("Adding a Errors Record");
-  ASSERT_TRUE(f);
-  ASSERT_TRUE(d.type(f, ErrNumber, "5"));
-  ASSERT_TRUE(d.type(f, ErrTranslation, "Zugriff verweigert"));
-  ASSERT_TRUE(d.press(f, ErrOk));
-  ASSERT_TRUE(insert.get());
-  EXPECT_EQ(b.cell(1, 1, 1), "  5");  // right-aligned in three places
-  ASSERT_TRUE(d.press(b, ErrClose));
-  ASSERT_TRUE(more.get());
+  EXPECT_EQ(addErrorFive(w), "  5");  // right-aligned in three places
   ASSERT_TRUE(d.press(w, Ok));
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(ExtraErrors(1).size(), 1u);
