@@ -49,11 +49,14 @@ struct Browse {
       }
       Window win(WINDOW("Browse").at(0, 0, 200, 100).controls({
           ENTRY(Editor, "@s10").at(0, 0, 20, 10).hide(),
-          LIST(List).at(4, 4, 190, 90).from(q).format("80L~Lookup~@s10@80L~Replacement~@s10@").alrt(MouseLeft2),
+          LIST(List).at(4, 4, 190, 90).from(q).format("80L~Lookup~@s10@80L~Replacement~@s10@").alrt(MouseLeft2).alrt(MouseRight2),
       }));
       win.OPEN();
       while (win.ACCEPT()) {
-        if (EVENT() == EVENT_AlertKey && FIELD() == List && win.getLong(List, PROP_Column) == 2) {
+        if (EVENT() == EVENT_AlertKey && KEYCODE() == MouseRight2) {
+          std::lock_guard lock(mu);
+          stored.push_back("right2 on " + std::to_string(win.CHOICE(List)));
+        } else if (EVENT() == EVENT_AlertKey && FIELD() == List && win.getLong(List, PROP_Column) == 2) {
           q.GET(win.CHOICE(List));
           win.set(List, PROP_Edit, Editor, 2);
           win.setUse(Editor, q.replacement);
@@ -110,6 +113,13 @@ TEST(DesktopListEdit, TheEntryOpensOverTheDoubleClickedCellAndEnterStoresWhatWas
   ASSERT_TRUE(b.d.waitUntil([&] { return b.rows() == std::vector<std::string>{"two=zwei"}; }));
   EXPECT_EQ(CLIP(b.w.cell(List, 2, 2)), "zwei");
   EXPECT_EQ(b.w.get(Editor, PROP_Visible), "");
+}
+
+// A right double-click on a row is its own key (a popup's usual key), on that row.
+TEST(DesktopListEdit, ARightDoubleClickIsAlertedOnTheRowUnderTheMouse) {
+  Browse b;
+  ASSERT_TRUE(b.d.rightDoubleClick(b.w, List, 3));
+  EXPECT_TRUE(b.d.waitUntil([&] { return b.rows() == std::vector<std::string>{"right2 on 3"}; }));
 }
 
 // A touched entry is stored by Enter though nothing was typed; an untouched one is not.
