@@ -141,6 +141,30 @@ TEST(DesktopListEdit, EnterStoresATouchedEntryThatWasNotTypedInto) {
 namespace {
 
 // A list whose first column carries its cells' colours and whose second is a tree.
+// A text holding a line break (a translation's <13,10>) is shown on its row's one line.
+TEST(DesktopList, ALineBreakInACellIsShownOnItsRowsOneLine) {
+  enum { Texts = 1 };
+  qtui::GuiTestDriver d;
+  long t = d.start("Texts", [] {
+    Window win(WINDOW("Texts").at(0, 0, 120, 60).controls({LIST(Texts).at(4, 4, 110, 50).from("\r\none|two|three")}));
+    win.OPEN();
+    while (win.ACCEPT()) {
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Texts");
+  ASSERT_TRUE(w);
+  // Qt grows a row (and with even heights, every row) for each line its text holds.
+  QString first;
+  qtui::Gui::instance()->now([&] {
+    auto* tw = qobject_cast<QTreeWidget*>(qtui::Gui::instance()->widget(w.id(), Texts));
+    if (tw && tw->topLevelItemCount() == 3) first = tw->topLevelItem(0)->text(0);
+  });
+  EXPECT_EQ(first, QString("  one"));
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 TEST(DesktopList, CellColoursAndTreeLevelsAreDrawn) {
   enum { Tree = 1 };
   struct Node {
