@@ -16,9 +16,6 @@ namespace lmta {
 
 namespace {
 
-// A right double-click: the runtime's key code for it.
-constexpr long MouseRight2 = 0x06;
-
 // Does the row hold the (upper-cased, clipped) text in one of its texts?
 bool rowHolds(const LFQ_RECORD& row, const std::string& text) {
   for (std::string_view field : {row.Lookup.view(), row.LuHotKey.view(), row.Replacement.view(),
@@ -78,7 +75,7 @@ struct EditLangFileWindow : LmtaWindow {
                   .vscroll()
                   .alrt(rt::MouseLeft2)
                   .alrt(rt::EnterKey)
-                  .alrt(MouseRight2),
+                  .alrt(rt::MouseRight2),
               rt::BUTTON(DICTIONARYBUTTON, "Dictionary &Lookup").at(4, 190, 70, 14).tip(
                   "Lookup item from current dictionary"),
               rt::BUTTON(AUTODICTBUTTON, "A&uto Dictionary").at(76, 190, 60, 14).tip(
@@ -367,7 +364,7 @@ struct EditLangFileWindow : LmtaWindow {
         } else if (column == 3 || column == 4) {
           startEdit(column);
         }
-      } else if (key == MouseRight2) {
+      } else if (key == rt::MouseRight2) {
         popup();
       }
       return abc::Level_Benign;

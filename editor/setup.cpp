@@ -273,7 +273,8 @@ struct SetupWindow : LmtaWindow {
     if (rt::FIELD() == TreeList) {
       long row = w.CHOICE(TreeList);
       showPages(row > 1);
-      if (row > 1 && row <= 5) w.SELECT(Sheet, row - 1);
+      // The page is chosen without taking the focus: the tree keeps the keys.
+      if (row > 1 && row <= 5) w.set(Sheet, rt::PROP_Selected, row - 1);
       Reset();
     }
     return WindowManager::TakeNewSelection();

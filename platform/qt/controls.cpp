@@ -485,7 +485,9 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
         for (std::size_t r = 0; r < c.rows.size(); ++r) {
           auto* item = new QTreeWidgetItem;
           for (std::size_t k = 0; k < c.rows[r].size(); ++k) {
-            item->setText(static_cast<int>(k), toQt(rt::CLIP(c.rows[r][k]), w.charset));  // a field's padding would elide it
+            // A field's padding would elide it; a row is one line, whatever line breaks a text holds.
+            QString cell = toQt(rt::CLIP(c.rows[r][k]), w.charset);
+            item->setText(static_cast<int>(k), cell.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             const std::string& icon = c.icons[r][k];
             if (icon.empty()) continue;
             // An icon number names an entry of the list's icon list.

@@ -422,7 +422,7 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       // the mouse was.
       auto* me = static_cast<QMouseEvent*>(e);
       const bool twice = e->type() == QEvent::MouseButtonDblClick;
-      const long button = me->button() == Qt::RightButton ? rt::MouseRight
+      const long button = me->button() == Qt::RightButton ? (twice ? rt::MouseRight2 : rt::MouseRight)
                           : me->button() != Qt::LeftButton ? 0
                           : twice                          ? rt::MouseLeft2
                                                            : rt::MouseLeft;
@@ -432,12 +432,13 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       auto* t = button && owner ? qobject_cast<QTreeWidget*>(owner) : nullptr;
       ShownWindow* w = t ? windowOf(t) : nullptr;
       const long feq = w ? feqOf(*w, t) : 0;
-      if (!feq || (button != rt::MouseRight && !w->takesInput)) break;
+      const bool right = button == rt::MouseRight || button == rt::MouseRight2;
+      if (!feq || (!right && !w->takesInput)) break;
       rt::UserInput in;
       if (o == t->header()->viewport()) {
         // A left press may begin a drag that resizes a column: its click is
         // posted when Qt reports one (sectionClicked).
-        if (button != rt::MouseRight) break;
+        if (!right) break;
         in = rt::UserInput::click(feq, button, 0, t->header()->logicalIndexAt(me->position().toPoint()) + 1,
                                   rt::LISTZONE_Header);
       } else if (o == t->viewport()) {

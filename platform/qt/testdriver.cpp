@@ -210,6 +210,9 @@ bool GuiTestDriver::doubleClick(const rt::WindowRef& w, long feq, long row, long
 bool GuiTestDriver::rightClick(const rt::WindowRef& w, long feq, long row, long column) {
   return mouse(w, feq, row, Qt::RightButton, false, column);
 }
+bool GuiTestDriver::rightDoubleClick(const rt::WindowRef& w, long feq, long row, long column) {
+  return mouse(w, feq, row, Qt::RightButton, true, column);
+}
 
 bool GuiTestDriver::focus(const rt::WindowRef& w, long feq) {
   if (!activate(w)) return false;

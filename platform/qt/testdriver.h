@@ -75,6 +75,7 @@ class GuiTestDriver {
   bool click(const rt::WindowRef& w, long feq, long row = 0, long column = 0);
   bool doubleClick(const rt::WindowRef& w, long feq, long row = 0, long column = 0);
   bool rightClick(const rt::WindowRef& w, long feq, long row = 0, long column = 0);
+  bool rightDoubleClick(const rt::WindowRef& w, long feq, long row = 0, long column = 0);
   bool type(const rt::WindowRef& w, long feq, std::string_view text);
   bool typeKeys(const rt::WindowRef& w, long feq, std::string_view text);
   bool key(const rt::WindowRef& w, long feq, long keycode);

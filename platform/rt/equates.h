@@ -236,6 +236,7 @@ inline constexpr long EVENT_Last = 0xFFF;
 inline constexpr long MouseLeft = 0x01;
 inline constexpr long MouseRight = 0x02;
 inline constexpr long MouseLeft2 = 0x05;  // double click
+inline constexpr long MouseRight2 = 0x06;  // double click
 inline constexpr long BSKey = 0x08;
 inline constexpr long TabKey = 0x09;
 inline constexpr long EnterKey = 0x0D;

@@ -478,10 +478,10 @@ struct Actions {
     }
     const bool onRow = isListLike(c->type) && in.row > 0 && in.zone == LISTZONE_Field;
     if (onRow && in.column > 0) c->props[{PROP_Column, 0}] = numberText(static_cast<double>(in.column));
-    if (button == MouseRight) {
+    if (button == MouseRight || button == MouseRight2) {
       // The row under the mouse is highlighted before the key reaches the program.
       if (onRow && in.row != c->choice) emit(EVENT_NewSelection, c->feq).choose = in.row;
-      if (w.alerted(in.feq, MouseRight)) emit(EVENT_AlertKey, in.feq);
+      if (w.alerted(in.feq, button)) emit(EVENT_AlertKey, in.feq);
       return;
     }
     if (in.feq) {

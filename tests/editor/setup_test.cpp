@@ -89,4 +89,22 @@ TEST_F(LmtaSetup, TheReportOfAStringFileReloadedAtStartNamesTheFile) {
   EXPECT_EQ(lines[5], "Open Ouvrir");  // no entry type
 }
 
+// Moving down the tree with the keyboard shows each page in turn, and the
+// keys stay with the tree.
+TEST_F(LmtaSetup, TheTreeIsWalkedWithTheArrowKeys) {
+  long t = d.start("UT:Setup", [] { UT_Setup(); });
+  rt::WindowRef w = d.waitWindow("VX Pavoline Setup");
+  ASSERT_TRUE(w);
+  enum { Tree = 1, Sheet = 2 };
+  ASSERT_TRUE(d.click(w, Tree, 1));
+  for (long row = 2; row <= 5; ++row) {
+    ASSERT_TRUE(d.pressKey(w, rt::DownKey));
+    EXPECT_EQ(w.getLong(Tree, rt::PROP_Selected), row);
+    EXPECT_EQ(w.getLong(Sheet, rt::PROP_Selected), row - 1);
+    EXPECT_EQ(d.focus(w), Tree) << row;
+  }
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 }  // namespace

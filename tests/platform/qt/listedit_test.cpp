@@ -49,11 +49,14 @@ struct Browse {
       }
       Window win(WINDOW("Browse").at(0, 0, 200, 100).controls({
           ENTRY(Editor, "@s10").at(0, 0, 20, 10).hide(),
-          LIST(List).at(4, 4, 190, 90).from(q).format("80L~Lookup~@s10@80L~Replacement~@s10@").alrt(MouseLeft2),
+          LIST(List).at(4, 4, 190, 90).from(q).format("80L~Lookup~@s10@80L~Replacement~@s10@").alrt(MouseLeft2).alrt(MouseRight2),
       }));
       win.OPEN();
       while (win.ACCEPT()) {
-        if (EVENT() == EVENT_AlertKey && FIELD() == List && win.getLong(List, PROP_Column) == 2) {
+        if (EVENT() == EVENT_AlertKey && KEYCODE() == MouseRight2) {
+          std::lock_guard lock(mu);
+          stored.push_back("right2 on " + std::to_string(win.CHOICE(List)));
+        } else if (EVENT() == EVENT_AlertKey && FIELD() == List && win.getLong(List, PROP_Column) == 2) {
           q.GET(win.CHOICE(List));
           win.set(List, PROP_Edit, Editor, 2);
           win.setUse(Editor, q.replacement);
@@ -112,6 +115,13 @@ TEST(DesktopListEdit, TheEntryOpensOverTheDoubleClickedCellAndEnterStoresWhatWas
   EXPECT_EQ(b.w.get(Editor, PROP_Visible), "");
 }
 
+// A right double-click on a row is its own key (a popup's usual key), on that row.
+TEST(DesktopListEdit, ARightDoubleClickIsAlertedOnTheRowUnderTheMouse) {
+  Browse b;
+  ASSERT_TRUE(b.d.rightDoubleClick(b.w, List, 3));
+  EXPECT_TRUE(b.d.waitUntil([&] { return b.rows() == std::vector<std::string>{"right2 on 3"}; }));
+}
+
 // A touched entry is stored by Enter though nothing was typed; an untouched one is not.
 TEST(DesktopListEdit, EnterStoresATouchedEntryThatWasNotTypedInto) {
   for (bool touch : {true, false}) {
@@ -131,6 +141,30 @@ TEST(DesktopListEdit, EnterStoresATouchedEntryThatWasNotTypedInto) {
 namespace {
 
 // A list whose first column carries its cells' colours and whose second is a tree.
+// A text holding a line break (a translation's <13,10>) is shown on its row's one line.
+TEST(DesktopList, ALineBreakInACellIsShownOnItsRowsOneLine) {
+  enum { Texts = 1 };
+  qtui::GuiTestDriver d;
+  long t = d.start("Texts", [] {
+    Window win(WINDOW("Texts").at(0, 0, 120, 60).controls({LIST(Texts).at(4, 4, 110, 50).from("\r\none|two|three")}));
+    win.OPEN();
+    while (win.ACCEPT()) {
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Texts");
+  ASSERT_TRUE(w);
+  // Qt grows a row (and with even heights, every row) for each line its text holds.
+  QString first;
+  qtui::Gui::instance()->now([&] {
+    auto* tw = qobject_cast<QTreeWidget*>(qtui::Gui::instance()->widget(w.id(), Texts));
+    if (tw && tw->topLevelItemCount() == 3) first = tw->topLevelItem(0)->text(0);
+  });
+  EXPECT_EQ(first, QString("  one"));
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 TEST(DesktopList, CellColoursAndTreeLevelsAreDrawn) {
   enum { Tree = 1 };
   struct Node {
