@@ -47,8 +47,7 @@ void chooseTranslationFile() {
   }
 }
 
-int showParameters() {
-  static const char* const lines[] = {
+const char* const kParameterLines[] = {
       "No Command - Display version notes window. Called from Accessories menu, this uses the current working "
       "directory.",
       "Version Parameter defaults to 6. Options: are 2,4,5,55 or 6]",
@@ -61,10 +60,13 @@ int showParameters() {
       "RUN - Commandline [Parm1] [Parm2] etc. - Call ShellExec witht the command line and any parameters.",
       "REG TemplateToRegister [Versions 2/4/5/55/6]",
       "USERMENU AppRef Menu+Display-Menu+Display CommandLine [Parm1+Parm2+Parm3] [Version]",
-  };
+};
+const char* const kParameterNote = "+ becomes a space and- becomes a \"/\" Quotes may also be used to separate items";
+
+int showParameters() {
   std::string text = "     " + T("Command Line Parameters are:") + "||";
-  for (const char* line : lines) text += "     " + T(line) + "|";
-  text += "        " + T("+ becomes a space and- becomes a \"/\" Quotes may also be used to separate items");
+  for (const char* line : kParameterLines) text += "     " + T(line) + "|";
+  text += "        " + T(kParameterNote);
   rt::MESSAGE(text, T("VXCL Utility"), std::nullopt, rt::BUTTON_OK);
   return Done;
 }
@@ -111,6 +113,12 @@ const Command* findCommand(const std::string& word) {
 }
 
 }  // namespace
+
+std::string parameterText() {
+  std::string text = "Command Line Parameters are:\n\n";
+  for (const char* line : kParameterLines) text += std::string("  ") + line + "\n";
+  return text + "    " + kParameterNote + "\n";
+}
 
 lm::LMSTRCT& translator() {
   static lm::LMSTRCT trn;

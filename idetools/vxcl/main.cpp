@@ -20,6 +20,10 @@
 #endif
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf("%s", vxcl::parameterText().c_str());
+    return 0;
+  }
   std::vector<rt::Library> libraries{lm::translationLibrary()};
 #ifdef LM_VXCL_DESKTOP
   if (qtui::desktopChosen()) return qtui::runProgram(argc, argv, libraries, [] { return vxcl::runCommand(); });

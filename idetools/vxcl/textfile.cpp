@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,7 +29,14 @@ std::optional<std::string> readText(const std::string& systemPath) {
 
 bool replaceText(const std::string& systemPath, const std::string& bytes) {
   rt::clearError();
-  const std::string path = rt::diskPath(systemPath);
+  std::string path = rt::diskPath(systemPath);
+  // A file reached through a link is written where the link points, and the
+  // link stays.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    const auto target = std::filesystem::weakly_canonical(path, ec);
+    if (!ec) path = target.string();
+  }
   const std::string temp = path + ".vxcl-new";
   struct stat old;
   const bool existed = ::stat(path.c_str(), &old) == 0;

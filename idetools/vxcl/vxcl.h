@@ -86,5 +86,7 @@ int workLog();
 
 // The main procedure.
 int runCommand();
+// The command words and their parameters, one a line (the CMD box's text), for --help.
+std::string parameterText();
 
 }  // namespace vxcl

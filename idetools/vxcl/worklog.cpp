@@ -313,8 +313,9 @@ int WorkLogWindow::run() {
         break;
       case OKBUTTON: {
         int r = ok();
-        if (r == Stay) break;
-        status = r;
+        // Without a display nobody can mend the values: the run fails.
+        if (r == Stay && !batchMode()) break;
+        status = r == Stay ? Failed : r;
         w.BREAK();
         break;
       }

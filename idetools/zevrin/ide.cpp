@@ -29,8 +29,19 @@ bool Run::putIni(std::string_view section, std::string_view entry, std::optional
   return false;
 }
 
+// A section or entry name written from a parameter: a bracket, an "=" or a
+// ";" would make the INI file say something else than was asked.
+void Run::requireIniName(const std::string& name, bool section) {
+  const char* refused = section ? "[]" : "[]=;";
+  if (rt::CLIP(name).find_first_of(refused) != std::string::npos ||
+      std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < ' '; }))
+    ShowUsage();
+}
+
 void Run::AddRedPath() {
   require({&cmd.p1, &cmd.p2, &cmd.p3, &cmd.p4});
+  requireIniName(cmd.p1, true);
+  requireIniName(cmd.p2, false);
   IdeFacts ide = FindIde(cmd.p4);
   // The redirection file's reader expands %ROOT% itself.
   std::string path = rt::CLIP(expandRoot(cmd.p3, "%ROOT%\\"));

@@ -44,6 +44,7 @@ void pause() {
 
 void Run::menuCommand() {
   require({&cmd.p1, &cmd.p2, &cmd.p3, &cmd.p4});
+  requireIniName(cmd.p2, false);  // the tag names the program's entry
   for (int asked = 1; ideAnswers(); ++asked) {
     const std::string text = "You MUST close Clarion in order to update the Accesories Menu! Close Clarion then Click Ok";
     if (asked <= kPlainWarnings) {

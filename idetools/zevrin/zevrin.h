@@ -79,6 +79,8 @@ class Run {
   void registerByDde(const IdeFacts& ide);
   // The usage box when any of the named parameters is blank.
   void require(std::initializer_list<const std::string*> params);
+  // The usage box when the parameter cannot be an INI section (or entry) name.
+  void requireIniName(const std::string& name, bool section);
   // PUTINI, with an error line when the file cannot be written.
   bool putIni(std::string_view section, std::string_view entry, std::optional<std::string_view> value,
               std::string_view file);

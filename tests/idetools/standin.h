@@ -40,7 +40,9 @@ extern char** environ;
 class StandInIde {
  public:
   explicit StandInIde(std::string service = "ClarionWin") : service_(std::move(service)) {}
-  ~StandInIde() { stop(); }
+  // Only the stand-ins this process started: by now a fixture may have put
+  // LM_HOME back, and the pid file there is not the test's (call stop() first).
+  ~StandInIde() { terminate(children()); }
 
   static std::string program() { return LM_STANDIN_IDE; }
 
@@ -80,15 +82,7 @@ class StandInIde {
     if (in >> pid && pid > 0) pids.push_back(static_cast<pid_t>(pid));
     in.close();
     std::filesystem::remove(win::userFolder() + "/standin-ide.pid");
-    for (pid_t p : pids) ::kill(p, SIGTERM);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (pid_t p : pids) {
-      while (std::chrono::steady_clock::now() < until) {
-        ::waitpid(p, nullptr, WNOHANG);
-        if (::kill(p, 0) != 0 && errno == ESRCH) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
+    terminate(pids);
   }
 
   // Every line the stand-in recorded (START, CONNECT, EXECUTE), in order.
@@ -120,6 +114,17 @@ class StandInIde {
   }
 
  private:
+  static void terminate(const std::vector<pid_t>& pids) {
+    for (pid_t p : pids) ::kill(p, SIGTERM);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (pid_t p : pids) {
+      while (std::chrono::steady_clock::now() < until) {
+        ::waitpid(p, nullptr, WNOHANG);
+        if (::kill(p, 0) != 0 && errno == ESRCH) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+  }
   // The stand-ins that are children of this process (read from /proc).
   static std::vector<pid_t> children() {
     std::vector<pid_t> out;

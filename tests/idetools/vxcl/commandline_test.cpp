@@ -87,6 +87,13 @@ TEST_F(VxclTest, FromAShellBoxesGoToStandardErrorAndTheStatusSaysHowItWent) {
   EXPECT_EQ(err.rfind("vxcl: Entry Not Found: The VX Command program", 0), 0u) << err;
   EXPECT_EQ(run("USERMENU Ed", err), 2);
   EXPECT_EQ(run("", err), 0) << "the note/version log takes its Ok";
+  // --help lists the command words on the standard output.
+  FILE* help = ::popen((std::string(LM_VXCL) + " --help").c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, help)) > 0;) out.append(buf, n);
+  EXPECT_EQ(WEXITSTATUS(::pclose(help)), 0);
+  EXPECT_NE(out.find("\n  USERMENU AppRef "), std::string::npos) << out;
   EXPECT_NE(readFile("Version.vxi").find("EQUATE(' 1.00.0001')"), std::string::npos);
 }
 

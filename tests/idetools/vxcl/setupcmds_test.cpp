@@ -82,6 +82,12 @@ TEST_F(VxclSetupTest, IncludeAppendsOnceAfterAnEmptyLine) {
   EXPECT_EQ(readFile(dir + "/c/T/app.tpl"), once);
   EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\missing.tpl", "two.tpw"}), 1);
   EXPECT_FALSE(std::filesystem::exists(dir + "/c/T/missing.tpl"));
+  // A template reached through a link is changed where it lies; the link stays.
+  writeFile(dir + "/c/T/real.tpl", "#TEMPLATE(Real)\r\n");
+  std::filesystem::create_symlink("real.tpl", dir + "/c/T/link.tpl");
+  EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\link.tpl", "two.tpw"}), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/c/T/link.tpl"));
+  EXPECT_EQ(readFile(dir + "/c/T/real.tpl"), "#TEMPLATE(Real)\r\n\r\n#INCLUDE('two.tpw')\r\n");
   // A name that would break the line is refused; a read-only template stays as it is.
   EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\app.tpl", "x')"}), 2);
   std::filesystem::permissions(dir + "/c/T/app.tpl", std::filesystem::perms::owner_read);

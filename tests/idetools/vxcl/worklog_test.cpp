@@ -111,6 +111,16 @@ TEST_F(WorkLogTest, AnEmptyLogStartsAtOneAndABuildPastTheFieldIsRefused) {
   ASSERT_TRUE(d.press(w, OKBUTTON));
   ASSERT_TRUE(d.waitThreadEnd(thread));
   EXPECT_EQ(lines(readFile("Version.vxi")).at(1).substr(0, 40), "Version             EQUATE(' 3.00.0001')");
+  // Run by a build script, nobody can mend it: the run fails and the file stays.
+  const std::string before = "Version             EQUATE(' 3.00.9999')\r\n";
+  writeFile("Version.vxi", before);
+  vxcl::batchMode() = true;
+  thread = d.start("WorkLog", [this] { status = vxcl::workLog(); });
+  const bool ended = d.waitThreadEnd(thread);
+  vxcl::batchMode() = false;
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(readFile("Version.vxi"), before);
 }
 
 }  // namespace

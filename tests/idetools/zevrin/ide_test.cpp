@@ -49,6 +49,9 @@ TEST_F(IdeCommands, RedAddsAPathOnce) {
   EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "%root%\\MINE", "60"}), 0);  // already there in other case
   EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "\\:root\\temp", "60"}), 0);  // a part of an item is another path
   EXPECT_EQ(zevrin({"RED", "Debug32", "*.lib", "\\:root\\lib32", "60"}), 0);
+  // A name that would change what the file says is refused.
+  EXPECT_EQ(zevrin({"RED", "Com]mon", "*.tpl", "x", "60"}), zevrin::kUsage);
+  EXPECT_EQ(zevrin({"RED", "Common", "a=b", "x", "60"}), zevrin::kUsage);
   EXPECT_EQ(readFile(ideFile("C60PE.red")), "[Common]\r\n*.tpl=.; %ROOT%\\template; %ROOT%\\Mine; %ROOT%\\temp\r\n"
                                             "[Debug32]\r\n*.lib=%ROOT%\\lib32\r\n");
 }
@@ -60,6 +63,7 @@ TEST_F(IdeCommands, MenuReplacesByTagAndPutsHelpFirst) {
             "[User Applications]\r\nZETA=zeta.exe\r\nTOOL=old.exe\r\n");
   EXPECT_EQ(zevrin({"MENU", "New Tool", "tool", "\\:ROOT\\Bin\\tool.exe", "60"}), 0);
   EXPECT_EQ(zevrin({"MENU", "Help/Manual", "MAN", "\\:root\\Doc\\manual.pdf", "60"}), 0);
+  EXPECT_EQ(zevrin({"MENU", "Odd", "A=B", "odd.exe", "60"}), zevrin::kUsage);
   auto menu = [&](const char* n) { return rt::GETINI("User Menus", n, "", "C:\\C60\\Bin\\C60EE.ini"); };
   auto app = [&](const char* n) { return rt::GETINI("User Applications", n, "", "C:\\C60\\Bin\\C60EE.ini"); };
   EXPECT_EQ(menu("1"), "A&ccessories/Help/Manual|MAN");
