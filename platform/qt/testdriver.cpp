@@ -249,25 +249,40 @@ bool GuiTestDriver::focus(const rt::WindowRef& w, long feq) {
   });
 }
 
+bool GuiTestDriver::sendKeys(const rt::WindowRef& w, long feq, const std::function<void(QWidget*)>& send) {
+  const auto until = std::chrono::steady_clock::now() + d_.timeout();
+  for (;;) {
+    if (feq ? !focus(w, feq) : !activate(w)) return false;
+    bool lost = false;
+    const bool handled = act(
+        w,
+        [&] {
+          // Whatever the window system still has queued arrives first.
+          QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+          QWidget* top = Gui::instance()->topOf(w.id());
+          if (!top) return false;
+          lost = !top->isActiveWindow();
+          if (lost) return false;
+          send(top);
+          return true;
+        },
+        false);
+    if (!lost || std::chrono::steady_clock::now() >= until) return handled;
+  }
+}
+
 bool GuiTestDriver::typeKeys(const rt::WindowRef& w, long feq, std::string_view text) {
-  if (feq ? !focus(w, feq) : !activate(w)) return false;
-  return act(
-      w,
-      [&] {
-        QWidget* top = Gui::instance()->topOf(w.id());
-        if (!top) return false;
-        const QString t = toQt(std::string(text), Gui::instance()->find(w.id())->charset);
-        for (QChar ch : t) {
-          QWidget* target = keyTarget(top);
-          const QChar up = ch.toUpper();
-          const int k = up.unicode() < 0x80 && up.isPrint() ? up.unicode() : 0;
-          const Qt::KeyboardModifiers m = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
-          QTest::sendKeyEvent(QTest::Press, target, static_cast<Qt::Key>(k), QString(ch), m);
-          QTest::sendKeyEvent(QTest::Release, target, static_cast<Qt::Key>(k), QString(ch), m);
-        }
-        return true;
-      },
-      false);
+  return sendKeys(w, feq, [&](QWidget* top) {
+    const QString t = toQt(std::string(text), Gui::instance()->find(w.id())->charset);
+    for (QChar ch : t) {
+      QWidget* target = keyTarget(top);
+      const QChar up = ch.toUpper();
+      const int k = up.unicode() < 0x80 && up.isPrint() ? up.unicode() : 0;
+      const Qt::KeyboardModifiers m = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+      QTest::sendKeyEvent(QTest::Press, target, static_cast<Qt::Key>(k), QString(ch), m);
+      QTest::sendKeyEvent(QTest::Release, target, static_cast<Qt::Key>(k), QString(ch), m);
+    }
+  });
 }
 
 bool GuiTestDriver::type(const rt::WindowRef& w, long feq, std::string_view text) {
@@ -320,16 +335,10 @@ bool GuiTestDriver::select(const rt::WindowRef& w, long feq, long row) {
 
 bool GuiTestDriver::key(const rt::WindowRef& w, long feq, long keycode) {
   const int k = qtKey(keycode);
-  if (!k || (feq ? !focus(w, feq) : !activate(w))) return false;
-  return act(
-      w,
-      [&] {
-        QWidget* top = Gui::instance()->topOf(w.id());
-        if (!top) return false;
-        QTest::keyClick(keyTarget(top), static_cast<Qt::Key>(k), qtModifiers(keycode));
-        return true;
-      },
-      false);
+  if (!k) return false;
+  return sendKeys(w, feq, [&](QWidget* top) {
+    QTest::keyClick(keyTarget(top), static_cast<Qt::Key>(k), qtModifiers(keycode));
+  });
 }
 
 bool GuiTestDriver::wheel(const rt::WindowRef& w, long feq, int notches) {

@@ -116,6 +116,11 @@ class GuiTestDriver {
   // With mustPost, waits for an event to be posted; otherwise only for one that was.
   bool act(const rt::WindowRef& w, const std::function<bool()>& act, bool mustPost = true);
   bool activate(const rt::WindowRef& w);
+  // Gives the focus (feq 0: activates the window), then sends the keys to
+  // the window's top. A window that lost its activation in between (a popup
+  // closed a moment ago takes it on the offscreen display) would take them
+  // nowhere: they are held back and the focus given again.
+  bool sendKeys(const rt::WindowRef& w, long feq, const std::function<void(QWidget*)>& send);
   bool mouse(const rt::WindowRef& w, long feq, long row, Qt::MouseButton button, bool twice, long column = 0);
   std::shared_ptr<rt::Responder> desktop_;  // taken before the headless driver puts its own in
   rt::TestDriver d_;
