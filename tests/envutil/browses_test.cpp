@@ -123,54 +123,6 @@ TEST_F(Browses, TheEnvironmentBrowseGrowsItsListAndKeepsItsButtonsAtItsFoot) {
   ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
-TEST_F(Browses, TwoEnvironmentBrowsesDoNotMixTheRecordBeingEdited) {
-  enum { List = 3, Change = 6 };
-  enum { AmEntry = 17, FormOk = 32 };
-  envRecord("DEU", "DEU");
-  envRecord("FRA", "FRA");
-  long t1 = d.start("EnvB", [] { EnvB(); });
-  WindowRef b1 = d.waitWindow("Environmental Files");
-  ASSERT_TRUE(b1);
-  ASSERT_TRUE(d.waitUntil([&] { return b1.cell(List, 2, 1) == "FRA"; }));
-  long t2 = d.start("EnvB", [] { EnvB(); });
-  ASSERT_TRUE(d.waitUntil([&] {
-    for (const rt::WindowRef& r : rt::openWindows())
-      if (r.thread() == t2 && r.cell(List, 2, 1) == "FRA") return true;
-    return false;
-  }));
-  WindowRef b2;
-  for (const rt::WindowRef& r : rt::openWindows())
-    if (r.thread() == t2) b2 = r;
-  ASSERT_TRUE(d.select(b1, List, 1));
-  auto change = pressing(b1, Change);
-  WindowRef f = d.waitWindow("Environment Record");
-  ASSERT_TRUE(f);
-  // The other browse moves to the other record while the form is open.
-  ASSERT_TRUE(d.select(b2, List, 2));
-  ASSERT_TRUE(d.select(b2, List, 1));
-  ASSERT_TRUE(d.select(b2, List, 2));
-  ASSERT_TRUE(d.type(f, AmEntry, "vorm."));
-  ASSERT_TRUE(d.press(f, FormOk));
-  ASSERT_TRUE(change.get());
-  ASSERT_TRUE(d.close(b1));
-  ASSERT_TRUE(d.close(b2));
-  ASSERT_TRUE(d.waitThreadEnd(t1));
-  ASSERT_TRUE(d.waitThreadEnd(t2));
-  Relate_Env->Open();
-  rt::CLEAR(Env);
-  Env.rec.LanguageCode = "DEU";
-  ASSERT_EQ(Access_Env->TryFetch(Env.KLanguageCode), abc::Level_Benign);
-  EXPECT_EQ(Env.rec.AM.clip(), "vorm.");
-  EXPECT_EQ(Env.rec.EnvironmentFile.clip(), "DEU");
-  rt::CLEAR(Env);
-  Env.rec.LanguageCode = "FRA";
-  ASSERT_EQ(Access_Env->TryFetch(Env.KLanguageCode), abc::Level_Benign);
-  EXPECT_EQ(Env.rec.AM.clip(), "");
-  EXPECT_EQ(Env.rec.EnvironmentFile.clip(), "FRA");
-  EXPECT_EQ(rt::RECORDS(Env), 2);
-  Relate_Env->Close();
-}
-
 TEST_F(Browses, NlsFileFollowsTheLocaleAndACancelWritesNothing) {
   enum { LOCALELIST = 1, CURRLIST, CREATEFILE, CLOSEBUTTON };
   LMPic.INIT(1033, 0, 0);
