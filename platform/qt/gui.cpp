@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSocketNotifier>
@@ -189,17 +188,8 @@ void Gui::closed(const rt::WindowRef& w) {
     } else if (sw.top) {
       sw.top->deleteLater();
     }
-    std::uint64_t owner = sw.last ? sw.last->owner : 0;
     windows_.erase(it);
     if (thread) enableThread(thread);
-    // The owner takes its thread's input again: it gets back the focus its
-    // body lost while disabled under the closed window (else the focus stays
-    // wherever Qt moved it then, such as the frame's toolbar).
-    ShownWindow* back = owner ? find(owner) : nullptr;
-    if (back && back->last && back->takesInput) {
-      if (back->sub && back->sub->mdiArea()) back->sub->mdiArea()->setActiveSubWindow(back->sub);
-      if (QWidget* f = back->last->focus ? widget(owner, back->last->focus) : nullptr) f->setFocus(Qt::OtherFocusReason);
-    }
   });
 }
 

@@ -89,12 +89,15 @@ void Gui::enableThread(long thread) {
     // The window's own body only: the windows it owns stay as they are.
     for (QWidget* part : sw->top->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       if (!part->isWindow()) part->setEnabled(sw->takesInput);
-    // A window opened over another of its thread shows before its ACCEPT
-    // runs, disabled, and a disabled control takes no focus: the focus the
-    // program gave it is given once the window takes input.
-    if (!took && sw->takesInput && sw->last->focus)
-      if (QWidget* f = widget(sw->last->window, sw->last->focus); f && QApplication::focusWidget() != f)
-        f->setFocus(Qt::OtherFocusReason);
+    // A disabled control takes no focus: a window that takes its thread's
+    // input again gets the focus the program gave it. It was shown disabled
+    // before its ACCEPT ran, or it lay under a window of its thread that has
+    // closed, while Qt moved the focus elsewhere (such as the frame's toolbar).
+    if (took || !sw->takesInput) continue;
+    if (sw->sub && sw->sub->mdiArea()) sw->sub->mdiArea()->setActiveSubWindow(sw->sub);
+    if (QWidget* f = sw->last->focus ? widget(sw->last->window, sw->last->focus) : nullptr;
+        f && QApplication::focusWidget() != f)
+      f->setFocus(Qt::OtherFocusReason);
   }
 }
 

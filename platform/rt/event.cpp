@@ -73,15 +73,23 @@ std::shared_ptr<ThreadQueue> threadQueue(long thread) {
   return q;
 }
 
+namespace {
+// Numbers the event and queues it; the queue's lock is held.
+std::uint64_t enqueue(ThreadQueue& q, PostedEvent&& e, bool front) {
+  const std::uint64_t seq = e.seq = ++gSeq;
+  q.unfinished.insert(seq);
+  if (front) q.events.push_front(std::move(e));
+  else q.events.push_back(std::move(e));
+  return seq;
+}
+}  // namespace
+
 std::uint64_t post(long thread, PostedEvent e, bool front) {
   if (!thread) thread = THREAD();
   if (!thread) return 0;  // a thread the runtime does not number has no queue
   auto q = threadQueue(thread);
   std::lock_guard lock(q->mu);
-  const std::uint64_t seq = e.seq = ++gSeq;
-  q->unfinished.insert(seq);
-  if (front) q->events.push_front(std::move(e));
-  else q->events.push_back(std::move(e));
+  const std::uint64_t seq = enqueue(*q, std::move(e), front);
   q->cv.notify_all();
   return seq;
 }
@@ -92,11 +100,7 @@ std::uint64_t post(long thread, std::vector<PostedEvent> events) {
   auto q = threadQueue(thread);
   std::lock_guard lock(q->mu);
   std::uint64_t seq = 0;
-  for (auto& e : events) {
-    seq = e.seq = ++gSeq;
-    q->unfinished.insert(seq);
-    q->events.push_back(std::move(e));
-  }
+  for (auto& e : events) seq = enqueue(*q, std::move(e), false);
   q->cv.notify_all();
   return seq;
 }
