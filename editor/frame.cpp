@@ -211,6 +211,9 @@ struct MainFrame : LmtaWindow {
     chooseWorkDir();
     // The preferences name the locale the objects below are bound to.
     WorkDir = rt::SHORTPATH();
+    // The language-file dialog makes other folders current: the preferences
+    // stay in the working folder's lmta.INI all the same.
+    INIMgr.FileName = WorkDir.clip() + "\\lmta.INI";
     ReadPreferences();
     LMPic.INIT(G_LOCALE, 0, 0);
     LMPic.SETENTRYFLAGS(2);

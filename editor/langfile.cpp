@@ -224,9 +224,15 @@ void fileError(std::string_view text) { LMTrn.MESSAGE(text, tr("File Error"), rt
 
 // Opens a file to read it (it is written only through a new file, see
 // SaveLangFile), denying none; a file the program already has open (52) is
-// closed and opened again.
+// closed and opened again. A missing file is refused (error 2 or 3) rather
+// than made: the layouts may create their file, and a mistyped name would
+// otherwise leave an empty language file behind.
 bool openToRead(rt::File& f) {
   constexpr int mode = rt::access::ReadOnly | rt::access::DenyNone;
+  if (const std::string name = f.currentName(); !rt::EXISTS(name)) {
+    rt::setFileError(ENOENT, name, rt::diskPath(name));
+    return false;
+  }
   if (rt::OPEN(f, mode)) return true;
   if (rt::ERRORCODE() != rt::err::IsOpen) return false;
   rt::CLOSE(f);

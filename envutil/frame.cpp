@@ -271,7 +271,7 @@ int ProgramMain() {
   Fuzzy.Init();
   Fuzzy.SetOption(1, 1);
   Fuzzy.SetOption(2, 0);
-  INIMgr.Init("lmev.INI");
+  INIMgr.Init(rt::PATH() + "\\lmev.INI");  // by its full path: dialogs change the current folder
   setDataErrors(&GlobalErrors);
   InitDataLayer();
   // Full-window drag is a system-wide setting: asked about, never changed.

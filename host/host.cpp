@@ -210,7 +210,7 @@ void hostStart(const std::string& programFolder) {
   G_INSERTMESSAGE = "Record Will Be Added";
   G_CHANGEMESSAGE = "Record Will Be Changed";
   hostErrors.Init(LMTrn, 1);
-  hostIni.Init(kHostIni);
+  hostIni.Init(rt::PATH() + "\\" + kHostIni);  // by its full path: dialogs change the current folder
   LMSMB_INIT(&hostErrors, &hostIni);
   UT_GETPREFERENCES();
   UT_SETFILEPATHS();

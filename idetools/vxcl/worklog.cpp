@@ -24,8 +24,6 @@
 namespace vxcl {
 namespace {
 
-constexpr const char* kSettings = ".\\VXCL60.ini";
-
 using namespace worklog;
 
 // One line of the log (241 characters, fields back to back).
@@ -115,6 +113,8 @@ class WorkLogWindow {
   long timerEvents = 0;
   LogFile log;
   VersionLine line;
+  // The current folder's settings, named by their full path when the window is made.
+  const std::string kSettings = rt::PATH() + "\\VXCL60.ini";
 
   rt::Window w{
       rt::WINDOW("VXCL Note/Version Log")

@@ -101,6 +101,45 @@ TEST_F(LmtaFrame, TheLastFileReloadsAndClosingTheFrameWhileFilteredSavesEveryEnt
   EXPECT_EQ(typeFileRows(path), (Rows{"File|F|||Menu", "Open|O|Ouvrir||MenuItem", "Save it||||Message"}));
 }
 
+// The file dialog starts in the last file's folder; what it chooses is
+// remembered in the working folder all the same, and a name that is not
+// there is refused without making a file of it.
+TEST_F(LmtaFrame, TheLastFileIsKeptInTheWorkingFolderAndAMistypedNameOpensNothing) {
+  enum { OpenItem = 7, CloseItem = 8 };
+  std::string first = dir + "/one/app.ltf", second = dir + "/two/fr.ltf";
+  writeTypeFile(first, {{"File", "F", "", "", "Menu"}});
+  writeTypeFile(second, {{"Open", "O", "", "", "MenuItem"}});
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  auto shown = [&](long item) { return d.waitUntil([&] { return frame.getLong(item, rt::PROP_Hide) == 0; }); };
+  for (const std::string& path : {first, second}) {
+    SCOPED_TRACE(path);
+    chooseFile(path);
+    ASSERT_TRUE(shown(OpenItem));
+    ASSERT_TRUE(d.press(frame, OpenItem));
+    WindowRef browse = d.waitWindow("Browse Language File");
+    ASSERT_TRUE(browse);
+    ASSERT_TRUE(d.close(browse));
+    ASSERT_TRUE(d.waitUntil([] { return LangEditOpen == 0; }));
+    ASSERT_TRUE(shown(CloseItem));
+    ASSERT_TRUE(d.press(frame, CloseItem));
+  }
+  EXPECT_EQ(rt::GETINI("Setup", "LastFile", "", dir + "/lmta.INI"), second);
+  EXPECT_EQ(rt::GETINI("Setup", "LastType", "", dir + "/lmta.INI"), "2");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/one/lmta.INI"));
+
+  chooseFile(dir + "/two/fr.lft");
+  ASSERT_TRUE(shown(OpenItem));
+  ASSERT_TRUE(d.press(frame, OpenItem));
+  EXPECT_EQ(boxes(), (Rows{"Language File Open Error: File Not Found"}));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/two/fr.lft"));
+  EXPECT_EQ(LangFileLoaded, 0);
+  EXPECT_EQ(rt::GETINI("Setup", "LastFile", "", dir + "/lmta.INI"), second);
+  EXPECT_EQ(rt::PATH(), dir);
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(program));
+}
+
 TEST_F(LmtaFrame, ANewLanguageWithApplyRestartsTheFrameAndExitThenExits) {
   enum { Preferences = 2, ExitItem = 4 };
   enum { Tree = 1, FrenchRadio = 8, ApplyCheck = 15, SetupOk = 42 };
