@@ -382,6 +382,10 @@ struct EditLangFileWindow : LmtaWindow {
         Loc_Filter = "";
         rebuild();
         FilterApplied = 0;
+      } else {
+        // Sorted by replacement the rows would stay so, and the next browse
+        // would open on the lookup tab with them.
+        LangFileQueue.SORT(byLookup());
       }
       LangFileBackupQueue.FREE();
     }

@@ -157,6 +157,10 @@ struct AutoEditWindow : EntryForm {
             forward();
           else
             backward();
+          // The next translation is typed at once, over the text shown, as
+          // when the window opened: the button kept the focus, so typing went
+          // nowhere and a blank pressed it again.
+          w.SELECT(REPLACEMENT);
         }
         break;
       case CANCELBUTTON:

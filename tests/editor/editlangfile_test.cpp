@@ -16,7 +16,7 @@ using Rows = std::vector<std::string>;
 
 // The browse's controls.
 enum {
-  MenuItemRadio = 5, FilterButton = 13, EditInPlace = 16, List = 20, DictionaryButton = 21, AutoEditButton = 23, ApplyButton = 24,
+  MenuItemRadio = 5, FilterButton = 13, EditInPlace = 16, SortOrder = 17, List = 20, DictionaryButton = 21, AutoEditButton = 23, ApplyButton = 24,
   ChangeButton = 25
 };
 // The forms' controls.
@@ -115,6 +115,55 @@ TEST_F(LmtaBrowse, AutoEditStepsToTheUntranslatedRowsAndStopKeepsAChangeToTheLas
   ASSERT_TRUE(d.press(w, ApplyButton));
   EXPECT_EQ(w.getLong(ApplyButton, rt::PROP_Hide), 1);
   EXPECT_EQ(typeFileRows(path), (Rows{"A||a||String", "B||b||String", "C||c||String", "D||d||String"}));
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+}
+
+// Typed as a translator works: a translation, Enter (the default "&Next"),
+// the next translation. Each step lands in the replacement with its text
+// selected, so a blank never presses "&Next" and no row is skipped.
+TEST_F(LmtaBrowse, AutoEditTakesTranslationsTypedKeyByKeyThroughTheUntranslatedRows) {
+  WindowRef w = open({{"Close", "", "", "", "String"},
+                      {"Open", "", "Ouvrir", "", "String"},
+                      {"Quit", "", "", "", "String"},
+                      {"Save", "", "", "", "String"},
+                      {"Zoom", "", "Zoom", "", "String"}});
+  ASSERT_TRUE(w);
+  auto pressed = pressing(w, AutoEditButton);
+  WindowRef f = d.waitWindow("AutoEdit");
+  ASSERT_TRUE(f);
+  for (auto [text, next] : {std::pair{"Fermer sans enregistrer", 3L}, {"Quitter le programme", 4L},
+                            {"Enregistrer sous", 5L}}) {
+    ASSERT_TRUE(d.typeKeys(f, text));
+    ASSERT_TRUE(d.pressKey(f, rt::EnterKey));
+    EXPECT_EQ(std::stol(f.get(QueuePointer, rt::PROP_ScreenText)), next) << text;
+    EXPECT_EQ(d.focus(f), FormReplacement) << text;
+  }
+  // The last row's translation is replaced, not added to.
+  ASSERT_TRUE(d.typeKeys(f, "Agrandir"));
+  ASSERT_TRUE(d.press(f, StopButton));  // keep it: Yes
+  ASSERT_TRUE(pressed.get());
+  EXPECT_EQ(queueRows(), (Rows{"Close||Fermer sans enregistrer||String|1", "Open||Ouvrir||String|1",
+                               "Quit||Quitter le programme||String|1", "Save||Enregistrer sous||String|1",
+                               "Zoom||Agrandir||String|1"}));
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+}
+
+TEST_F(LmtaBrowse, ReopenedAfterSortingByReplacementTheRowsAreInLookupOrderAsTheTabSays) {
+  WindowRef w = open({{"Alpha", "", "Zulu", "", "String"}, {"Bravo", "", "Alfa", "", "String"}});
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.select(w, SortOrder, 2));
+  EXPECT_TRUE(d.waitUntil([&] { return lookups() == Rows{"Bravo", "Alpha"}; }));
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+
+  thread = d.start("EditLangFile", [] { EditLangFile(); });
+  w = d.waitWindow("Browse Language File");
+  ASSERT_TRUE(w);
+  EXPECT_NE(w.getLong(SortOrder, rt::PROP_Selected), 2);  // on "List by Lookup &Value"
+  EXPECT_EQ(rt::CLIP(w.cell(List, 1)), "Alpha");
+  EXPECT_EQ(lookups(), (Rows{"Alpha", "Bravo"}));
   ASSERT_TRUE(d.close(w));
   ASSERT_TRUE(d.waitThreadEnd(thread));
 }
