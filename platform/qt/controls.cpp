@@ -502,7 +502,14 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
         t->addTopLevelItems(items);
       }
       if (c.flag(rt::PROP_Mark)) t->setSelectionMode(QAbstractItemView::NoSelection);
-      if (c.choice > 0 && c.choice <= t->topLevelItemCount()) t->setCurrentItem(t->topLevelItem(static_cast<int>(c.choice - 1)));
+      if (c.choice > 0 && c.choice <= t->topLevelItemCount()) {
+        // The highlighted row is scrolled into view, not its first column: a
+        // list the person scrolled to the right stays there, so the second
+        // click of a double click lands on the cell the first one chose.
+        const int across = t->horizontalScrollBar()->value();
+        t->setCurrentItem(t->topLevelItem(static_cast<int>(c.choice - 1)));
+        t->horizontalScrollBar()->setValue(across);
+      }
       // Mark mode: the marked rows show as selected.
       if (c.flag(rt::PROP_Mark))
         for (int r = 0; r < t->topLevelItemCount(); ++r)
@@ -616,7 +623,10 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
 
 // A control that edits a list's cell (PROP:Edit of the list's column) sits
 // over that cell of the highlighted row, above the list, wherever the list
-// has scrolled; it keeps its declared place otherwise.
+// has scrolled; it keeps its declared place otherwise. The cell is scrolled
+// into view by its own column (scrolling to the row alone goes back to the
+// first column), and the editor is cut to the list's viewport, so a cell
+// wider than what shows never draws past the list.
 void Gui::placeCellEditors(ShownWindow& w, const rt::WindowSnapshot& s) {
   for (auto& c : s.controls) {
     if (c.type != rt::CREATE_list) continue;
@@ -629,10 +639,11 @@ void Gui::placeCellEditors(ShownWindow& w, const rt::WindowSnapshot& s) {
       if (!editor || !view || view->flag(rt::PROP_Hide) || c.choice < 1 || c.choice > t->topLevelItemCount()) continue;
       QTreeWidgetItem* item = t->topLevelItem(static_cast<int>(c.choice - 1));
       const int column = static_cast<int>(key.second - 1);
-      t->scrollToItem(item);
+      t->scrollTo(t->indexFromItem(item, column));
       QRect cell = t->visualItemRect(item);
       cell.setLeft(t->header()->sectionViewportPosition(column));
       cell.setWidth(t->header()->sectionSize(column));
+      cell = cell.intersected(t->viewport()->rect());
       cell.moveTopLeft(editor->parentWidget()->mapFromGlobal(t->viewport()->mapToGlobal(cell.topLeft())));
       editor->setGeometry(cell);
       editor->raise();

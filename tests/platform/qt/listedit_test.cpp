@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "platform/qt/gui.h"
@@ -29,6 +30,7 @@ enum { Editor = 1, List };
 struct Row {
   String<10> lookup;
   String<10> replacement;
+  String<1> hotKey;
 };
 
 struct Browse {
@@ -39,27 +41,32 @@ struct Browse {
   std::vector<std::string> stored;
   std::atomic<bool> touch{true};
 
-  Browse() {
-    thread = d.start("Browse", [this] {
-      Queue<Row> q(&Row::lookup, &Row::replacement);
+  // The list's width and format; its columns after the first are edited in place.
+  explicit Browse(long listWidth = 190, std::string format = "80L~Lookup~@s10@80L~Replacement~@s10@") {
+    thread = d.start("Browse", [this, listWidth, format] {
+      Queue<Row> q(&Row::lookup, &Row::replacement, &Row::hotKey);
       for (auto [l, r] : {std::pair{"one", "un"}, {"two", "deux"}, {"three", "trois"}}) {
         q.lookup = l;
         q.replacement = r;
+        q.hotKey = r;
         q.ADD();
       }
       Window win(WINDOW("Browse").at(0, 0, 200, 100).controls({
           ENTRY(Editor, "@s10").at(0, 0, 20, 10).hide(),
-          LIST(List).at(4, 4, 190, 90).from(q).format("80L~Lookup~@s10@80L~Replacement~@s10@").alrt(MouseLeft2).alrt(MouseRight2),
+          LIST(List).at(4, 4, listWidth, 90).from(q).format(format).alrt(MouseLeft2).alrt(MouseRight2),
       }));
       win.OPEN();
+      long editing = 0;
       while (win.ACCEPT()) {
         if (EVENT() == EVENT_AlertKey && KEYCODE() == MouseRight2) {
           std::lock_guard lock(mu);
           stored.push_back("right2 on " + std::to_string(win.CHOICE(List)));
-        } else if (EVENT() == EVENT_AlertKey && FIELD() == List && win.getLong(List, PROP_Column) == 2) {
+        } else if (EVENT() == EVENT_AlertKey && FIELD() == List && win.getLong(List, PROP_Column) >= 2) {
+          editing = win.getLong(List, PROP_Column);
           q.GET(win.CHOICE(List));
-          win.set(List, PROP_Edit, Editor, 2);
-          win.setUse(Editor, q.replacement);
+          win.set(List, PROP_Edit, Editor, editing);
+          if (editing == 2) win.setUse(Editor, q.replacement);
+          else win.setUse(Editor, q.hotKey);
           if (touch) win.set(Editor, PROP_Touched, 1L);
           win.SELECT(Editor);
         } else if (EVENT() == EVENT_Accepted && FIELD() == Editor) {
@@ -68,7 +75,7 @@ struct Browse {
             stored.push_back(q.lookup.clip() + "=" + q.replacement.clip());
           }
           q.PUT();
-          win.set(List, PROP_Edit, 0L, 2);
+          win.set(List, PROP_Edit, 0L, editing);
           win.SELECT(List);
         }
       }
@@ -102,6 +109,18 @@ struct Browse {
     });
     return over;
   }
+  // Whether the entry is drawn wholly inside the list's rows.
+  bool editorInsideList() {
+    bool inside = false;
+    qtui::Gui::instance()->now([&] {
+      auto* e = qtui::Gui::instance()->widget(w.id(), Editor);
+      auto* t = qobject_cast<QTreeWidget*>(qtui::Gui::instance()->widget(w.id(), List));
+      if (!e || !t) return;
+      const QRect rows(t->viewport()->mapToGlobal(QPoint(0, 0)), t->viewport()->size());
+      inside = rows.contains(QRect(e->mapToGlobal(QPoint(0, 0)), e->size()));
+    });
+    return inside;
+  }
 };
 
 TEST(DesktopListEdit, TheEntryOpensOverTheDoubleClickedCellAndEnterStoresWhatWasTyped) {
@@ -113,6 +132,40 @@ TEST(DesktopListEdit, TheEntryOpensOverTheDoubleClickedCellAndEnterStoresWhatWas
   ASSERT_TRUE(b.d.waitUntil([&] { return b.rows() == std::vector<std::string>{"two=zwei"}; }));
   EXPECT_EQ(CLIP(b.w.cell(List, 2, 2)), "zwei");
   EXPECT_EQ(b.w.get(Editor, PROP_Visible), "");
+}
+
+// A list narrower than its columns: the entry is drawn over its cell and
+// inside the list, for a column cut by the list's right edge and for the last
+// column, reached by scrolling the list to the right first. A click on a row
+// keeps the list where it was scrolled.
+TEST(DesktopListEdit, InANarrowListTheEntryIsDrawnOverItsCellInsideTheList) {
+  for (long column : {2L, 3L}) {
+    SCOPED_TRACE(column);
+    Browse b(100, "40L~Lookup~@s10@80L~Replacement~@s10@12L~R~@s1@");
+    auto across = [&](bool toTheEnd) {
+      int value = 0;
+      b.d.onWidget(b.w, List, [&](QWidget* list) {
+        QScrollBar* bar = static_cast<QTreeWidget*>(list)->horizontalScrollBar();
+        if (toTheEnd) bar->setValue(bar->maximum());
+        value = bar->value();
+      });
+      return value;
+    };
+    const int scrolled = across(column == 3);
+    ASSERT_TRUE(b.d.click(b.w, List, 2, column));
+    ASSERT_TRUE(b.d.waitUntil([&] {
+      bool shown = false;
+      b.d.onWidget(b.w, List, [&](QWidget* list) {
+        auto* t = static_cast<QTreeWidget*>(list);
+        shown = t->currentItem() == t->topLevelItem(1);
+      });
+      return shown;
+    }));
+    EXPECT_EQ(across(false), scrolled);
+    ASSERT_TRUE(b.d.doubleClick(b.w, List, 2, column));
+    ASSERT_TRUE(b.editorOver(2, column));
+    EXPECT_TRUE(b.editorInsideList());
+  }
 }
 
 // A right double-click on a row is its own key (a popup's usual key), on that row.
