@@ -222,6 +222,10 @@ namespace {
 
 void fileError(std::string_view text) { LMTrn.MESSAGE(text, tr("File Error"), rt::ICON_Exclamation); }
 
+// How long a save waits for another one of the same file to land, and for
+// readers of the file to close it, before it gives up with a box.
+constexpr long kSaveWaitMs = 5000;
+
 // Opens a file to read it (it is written only through a new file, see
 // SaveLangFile), denying none; a file the program already has open (52) is
 // closed and opened again. A missing file is refused (error 2 or 3) rather
@@ -383,53 +387,57 @@ bool SaveLangFile() {
   auto& writeName = layout == StringLayout ? StrFile->writeName : TypFile->writeName;
   rt::CLOSE(f);
   const std::string target = f.currentName();
-  const std::string fresh = target + ".new";
-  writeName = fresh;
 
   std::string failure;
   long merged = 0;
+  // One save of a file at a time, across windows and processes: a second one
+  // waits for the first to land, so each moves a whole file into place.
+  rt::Replacement save;
   // A file the user may not write stays as it is, though its folder would let it be replaced.
   if (rt::EXISTS(target) && ::access(rt::diskPath(target).c_str(), W_OK) != 0) {
     rt::setFileError(errno, target);
     failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
-  } else if (!rt::CREATE(f)) {
-    failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
-  } else if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) {
-    failure = tr("Error opening LangFile:") + " " + std::to_string(rt::ERRORCODE()) + " " + rt::ERROR();
+  } else if (!save.begin(target, kSaveWaitMs)) {
+    failure = rt::ERRORCODE() == rt::err::IsLocked
+                  ? tr("The language file is being saved by another window or program.")
+                  : tr("Error re-creating LangFile:") + " " + rt::ERROR();
   } else {
-    rt::STREAM(f);
-    for (long row = 1; row <= entries.RECORDS() && failure.empty(); ++row) {
-      const LFQ_RECORD& e = entries.entry(row);
-      progress.step(row);
-      rt::CLEAR(f);
-      LangFile.Lookup() = e.Lookup;
-      LangFile.Replacement() = e.Replacement;
-      if (layout == TypeLayout) {
-        LangFile.EntryType() = e.EntryType;
-        LangFile.LuHotKey() = e.LuHotKey;
-        LangFile.RepHotKey() = e.RepHotKey;
+    writeName = save.builtName();
+    if (!rt::CREATE(f)) {
+      failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
+    } else if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) {
+      failure = tr("Error opening LangFile:") + " " + std::to_string(rt::ERRORCODE()) + " " + rt::ERROR();
+    } else {
+      rt::STREAM(f);
+      for (long row = 1; row <= entries.RECORDS() && failure.empty(); ++row) {
+        const LFQ_RECORD& e = entries.entry(row);
+        progress.step(row);
+        rt::CLEAR(f);
+        LangFile.Lookup() = e.Lookup;
+        LangFile.Replacement() = e.Replacement;
+        if (layout == TypeLayout) {
+          LangFile.EntryType() = e.EntryType;
+          LangFile.LuHotKey() = e.LuHotKey;
+          LangFile.RepHotKey() = e.RepHotKey;
+        }
+        if (rt::ADD(f)) continue;
+        // A second entry of one text and type: the first one stays.
+        if (rt::ERRORCODE() == rt::err::DupKey) {
+          ++merged;
+          continue;
+        }
+        failure = tr("Error appending LangFile:") + " " + rt::ERROR();
       }
-      if (rt::ADD(f)) continue;
-      // A second entry of one text and type: the first one stays.
-      if (rt::ERRORCODE() == rt::err::DupKey) {
-        ++merged;
-        continue;
-      }
-      failure = tr("Error appending LangFile:") + " " + rt::ERROR();
+      if (failure.empty() && !rt::FLUSH(f)) failure = tr("Error appending LangFile:") + " " + rt::ERROR();
+      if (failure.empty() && !rt::BUILD(f)) failure = tr("Error appending LangFile:") + " " + rt::ERROR();
+      if (!failure.empty()) rt::abandonStream(f);
     }
-    if (failure.empty() && !rt::FLUSH(f)) failure = tr("Error appending LangFile:") + " " + rt::ERROR();
-    if (failure.empty() && !rt::BUILD(f)) failure = tr("Error appending LangFile:") + " " + rt::ERROR();
-    if (!failure.empty()) rt::abandonStream(f);
-  }
-  rt::CLOSE(f);
-  writeName.clear();
-  if (failure.empty() && std::rename(rt::diskPath(fresh).c_str(), rt::diskPath(target).c_str()) != 0) {
-    rt::setFileError(errno, target);
-    failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
+    rt::CLOSE(f);
+    writeName.clear();
+    if (failure.empty() && !save.commit(kSaveWaitMs)) failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
   }
   progress.close();
   if (!failure.empty()) {
-    rt::REMOVE(fresh);
     fileError(failure + "||" + tr("The language file was not saved: the file on disk is as it was."));
     return false;
   }

@@ -19,9 +19,11 @@
 // its save and close away while the language-file browse has the entries.
 //
 // Saving never writes over the only copy: the entries are written into a new
-// file beside the bound one ("<name>.new"), which replaces it only when every
-// row is in; a save that fails says why, leaves the old file as it was and
-// keeps LangFileChanged raised.
+// file beside the bound one, under a name of its own, which replaces it only
+// when every row is in. Saves of one file take turns across windows and
+// processes: a second one waits for the first to land, or gives up with a box
+// when it does not within a few seconds. A save that fails says why, leaves
+// the old file as it was and keeps LangFileChanged raised.
 
 #include <atomic>
 #include <string>

@@ -242,6 +242,41 @@ class FileOf : public File {
 };
 
 // ---- the verbs ----
+// Replacing a TopSpeed file as a whole: the new contents are built as a file
+// of their own beside it and moved into its place, one writer at a time
+// across threads and processes. The writer's turn lasts from begin() to the
+// end of commit() (or to the object's end), so a second writer waits for the
+// first instead of building beside it and moving its file over a half-built
+// one. A kill at any moment leaves the file either old or new.
+//
+//   rt::Replacement r;
+//   if (!r.begin(name, 5000)) ...   // error 32: another writer kept its turn
+//   f.setName(r.builtName());       // CREATE, OPEN, ADD..., CLOSE
+//   if (!r.commit(5000)) ...        // the file is as it was; nothing is left
+class ShareLock;
+class Replacement {
+ public:
+  Replacement();
+  ~Replacement();
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  // Waits at most ms for the turn and reserves a name no other file has
+  // beside the target. False with the runtime's error set.
+  bool begin(std::string_view name, long ms);
+  // The name to build the new file under (a path on this disk).
+  const std::string& builtName() const { return built_; }
+  // Moves the built file, closed, into the target's place, once no holder
+  // has the target open (waiting at most ms for them to close it). The built
+  // file must hold every record itself, none of them only in a log beside
+  // it. False with the runtime's error set, the target as it was.
+  bool commit(long ms);
+
+ private:
+  void discard();
+  std::string name_, target_, built_;
+  std::unique_ptr<ShareLock> turn_;
+};
+
 bool OPEN(File& f, int accessMode = access::ReadWrite | access::DenyWrite);
 bool CREATE(File& f);
 void CLOSE(File& f);

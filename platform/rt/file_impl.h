@@ -80,10 +80,19 @@ class ShareLock {
   bool locked() const { return locked_; }
   // True when another holder has the whole-file lock.
   bool lockedByOther() const;
+  // A writer's turn to replace the whole file (Replacement), taken without
+  // any access or share: waits at most ms; 0, 32 when another writer keeps
+  // it, or the error that keeps the lock file from being made.
+  long takeTurn(const std::string& lockPath, long ms);
   // Waits at most ms for another holder's whole-file lock to go; false when it stays.
   bool waitFree(long ms) const;
 
  private:
+  // Opens the lock file at path_ and holds its guard byte: 0; -1 when none
+  // can be made and a reader may go on without; -2 when it is read-only; or
+  // the runtime's error.
+  long openGuarded(bool mayReadOnly);
+
   int fd_ = -1;
   bool locked_ = false;
   std::string path_;

@@ -16,7 +16,7 @@ namespace rt {
 // holders in one process exclude each other as holders in two processes do.
 
 namespace {
-enum : off_t { kGuard = 0, kReads = 1, kWrites = 2, kDenyRead = 3, kDenyWrite = 4, kLock = 5, kTxn = 6 };
+enum : off_t { kGuard = 0, kReads = 1, kWrites = 2, kDenyRead = 3, kDenyWrite = 4, kLock = 5, kTxn = 6, kTurn = 7 };
 
 bool lockByte(int fd, off_t at, short type, bool wait) {
   struct flock fl {};
@@ -49,6 +49,29 @@ bool stillAt(int fd, const std::string& path) {
 }
 }  // namespace
 
+long ShareLock::openGuarded(bool mayReadOnly) {
+  for (int attempt = 0;; ++attempt) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0 && mayReadOnly) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      // No lock file can be made in a read-only folder, so nobody holds locks
+      // there: a reader goes on without them; a writer is refused.
+      return errno == ENOENT && mayReadOnly ? -1 : err::NoAccess;
+    }
+    if (!lockByte(fd_, kGuard, F_WRLCK, true)) {
+      // A read-only lock file: nobody can hold deny locks on it.
+      removable_ = false;
+      return -2;
+    }
+    // Its last holder may have removed the lock file while this one waited:
+    // the holders meet on the file now at the path.
+    if (stillAt(fd_, path_)) return 0;
+    ::close(fd_);
+    fd_ = -1;
+    if (attempt == 100) return err::NoAccess;
+  }
+}
+
 long ShareLock::acquire(const std::string& lockPath, int accessMode) {
   release();
   path_ = lockPath;
@@ -59,31 +82,16 @@ long ShareLock::acquire(const std::string& lockPath, int accessMode) {
   bool reads = acc != access::WriteOnly, writes = acc != access::ReadOnly;
   bool denyRead = share == 0 || share == access::DenyAll || share == access::DenyRead;
   bool denyWrite = share == 0 || share == access::DenyAll || share == access::DenyWrite;
-  for (int attempt = 0;; ++attempt) {
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-      // No lock file can be made in a read-only folder, so nobody holds locks
-      // there: a reader goes on without them; a writer is refused.
-      if (errno == ENOENT && acc == access::ReadOnly) return 0;
+  long opened = openGuarded(acc == access::ReadOnly);
+  if (opened == -1) return 0;
+  if (opened == -2) {
+    if (writes || denyRead || denyWrite) {
+      release();
       return err::NoAccess;
     }
-    if (!lockByte(fd_, kGuard, F_WRLCK, true)) {
-      // A read-only lock file: nobody can hold deny locks on it, so only sharing readers are possible.
-      removable_ = false;
-      if (writes || denyRead || denyWrite) {
-        release();
-        return err::NoAccess;
-      }
-      return 0;
-    }
-    // Its last holder may have removed the lock file while this one waited:
-    // the holders meet on the file now at the path.
-    if (stillAt(fd_, lockPath)) break;
-    ::close(fd_);
-    fd_ = -1;
-    if (attempt == 100) return err::NoAccess;
+    return 0;
   }
+  if (opened) return opened;
   bool conflict = (reads && heldByOther(fd_, kDenyRead)) || (writes && heldByOther(fd_, kDenyWrite)) ||
                   (denyRead && heldByOther(fd_, kReads)) || (denyWrite && heldByOther(fd_, kWrites));
   if (!conflict) {
@@ -109,7 +117,7 @@ void ShareLock::release() {
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
-    fl.l_len = kTxn + 1;
+    fl.l_len = kTurn + 1;
     if (fcntl(fd_, F_OFD_SETLK, &fl) == 0 && stillAt(fd_, path_)) ::unlink(path_.c_str());
   }
   if (fd_ >= 0) ::close(fd_);
@@ -129,6 +137,32 @@ bool pollFor(long ms, Done done) {
   return true;
 }
 }  // namespace
+
+long ShareLock::takeTurn(const std::string& lockPath, long ms) {
+  release();
+  path_ = lockPath;
+  removable_ = lockPath.size() > 5 && lockPath.compare(lockPath.size() - 5, 5, "-lock") == 0;
+  auto slash = lockPath.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && ::access(lockPath.substr(0, slash).c_str(), F_OK) != 0)
+    return err::NoPath;
+  long failed = 0;
+  // Each try meets the lock file now at the path: while this one waits
+  // without a byte held, the last holder may take the file away.
+  bool got = pollFor(ms, [&] {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (long r = openGuarded(false)) {
+      failed = r < 0 ? err::NoAccess : r;
+      return true;
+    }
+    bool mine = lockByte(fd_, kTurn, F_WRLCK, false);
+    lockByte(fd_, kGuard, F_UNLCK, false);
+    return mine;
+  });
+  if (!failed && got) return 0;
+  release();
+  return failed ? failed : err::IsLocked;
+}
 
 bool ShareLock::lock(long ms) {
   if (fd_ < 0) return false;

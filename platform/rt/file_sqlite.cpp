@@ -25,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
@@ -33,12 +34,14 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file_codec.h"
 #include "platform/rt/file_crypto.h"
 #include "platform/rt/file_impl.h"
 #include "platform/rt/file_sql.h"
+#include "platform/rt/path.h"
 #include "platform/win/charset.h"
 
 namespace rt {
@@ -318,6 +321,37 @@ Status createError(int code) {
   return Status::driver(std::to_string(code), std::strerror(code));
 }
 
+// Moves a finished database `tmp` to `disk`: in place of a file there only
+// when `replace`, else only where none is (another creator's file is then
+// kept and tmp dropped). The caller sees that no holder has `disk` open.
+Status placeFile(const std::string& tmp, const std::string& disk, bool replace) {
+  FolderLock turn(disk);
+  if (!replace && ::access(disk.c_str(), F_OK) == 0) {
+    // Another process made the file first: that one is used.
+    std::remove(tmp.c_str());
+    return 0;
+  }
+  // No file of this name is there (or it is being replaced, with no other
+  // holder): a write-ahead log beside it is left from an earlier file of the
+  // name and must not be replayed into this one.
+  std::remove((disk + "-wal").c_str());
+  std::remove((disk + "-shm").c_str());
+  std::remove(txnMarkerPath(disk).c_str());
+  // A new file goes in only where none is: a link fails on an existing
+  // name. A file system without links gets a plain move, which the folder
+  // lock keeps from racing with another creator.
+  int moved = replace ? std::rename(tmp.c_str(), disk.c_str()) : ::link(tmp.c_str(), disk.c_str());
+  int code = errno;
+  bool linked = !replace && moved == 0;
+  if (!replace && moved != 0 && code != EEXIST && code != EACCES && code != EROFS && code != ENOSPC) {
+    moved = std::rename(tmp.c_str(), disk.c_str());
+    code = errno;
+  }
+  if (moved != 0 || linked) std::remove(tmp.c_str());
+  if (moved != 0) return !replace && code == EEXIST ? Status() : createError(code);
+  return 0;
+}
+
 }  // namespace
 
 Status SqlFile::create(const std::string& disk, const std::string& owner) { return make(disk, owner, true); }
@@ -379,31 +413,7 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
     std::remove(tmp.c_str());
     return e;
   }
-  FolderLock turn(disk);
-  if (!replace && ::access(disk.c_str(), F_OK) == 0) {
-    // Another process made the file first: that one is used.
-    std::remove(tmp.c_str());
-    return 0;
-  }
-  // No file of this name is there (or it is being replaced, with no other
-  // holder): a write-ahead log beside it is left from an earlier file of the
-  // name and must not be replayed into this one.
-  std::remove((disk + "-wal").c_str());
-  std::remove((disk + "-shm").c_str());
-  std::remove(txnMarkerPath(disk).c_str());
-  // A new file goes in only where none is: a link fails on an existing
-  // name. A file system without links gets a plain move, which the folder
-  // lock keeps from racing with another creator.
-  int moved = replace ? std::rename(tmp.c_str(), disk.c_str()) : ::link(tmp.c_str(), disk.c_str());
-  int code = errno;
-  bool linked = !replace && moved == 0;
-  if (!replace && moved != 0 && code != EEXIST && code != EACCES && code != EROFS && code != ENOSPC) {
-    moved = std::rename(tmp.c_str(), disk.c_str());
-    code = errno;
-  }
-  if (moved != 0 || linked) std::remove(tmp.c_str());
-  if (moved != 0) return !replace && code == EEXIST ? Status() : createError(code);
-  return 0;
+  return placeFile(tmp, disk, replace);
 }
 
 Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
@@ -994,5 +1004,77 @@ long long SqlFile::maxValue(int key, int component) {
 }  // namespace
 
 std::unique_ptr<FileImpl> makeSqlFile(File& f) { return std::make_unique<SqlFile>(f); }
+
+// ---- replacing a whole file ----
+
+Replacement::Replacement() = default;
+Replacement::~Replacement() { discard(); }
+
+void Replacement::discard() {
+  if (!built_.empty()) {
+    std::remove(built_.c_str());
+    std::remove((built_ + "-wal").c_str());
+    std::remove((built_ + "-shm").c_str());
+  }
+  built_.clear();
+  turn_.reset();
+}
+
+bool Replacement::begin(std::string_view name, long ms) {
+  discard();
+  name_ = std::string(name);
+  target_ = diskPath(name_);
+  turn_ = std::make_unique<ShareLock>();
+  if (long e = turn_->takeTurn(target_ + "-lock", ms)) {
+    turn_.reset();
+    setError(e, name_);
+    return false;
+  }
+  // Made here, so that no other writer, nor a file left by a killed one, has the name.
+  std::string tmpl = target_ + ".new-XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) {
+    setFileError(errno, name_, target_);
+    turn_.reset();
+    return false;
+  }
+  ::close(fd);
+  built_ = tmpl;
+  clearError();
+  return true;
+}
+
+bool Replacement::commit(long ms) {
+  if (!turn_ || built_.empty()) {
+    setError(err::NotOpen, name_);
+    return false;
+  }
+  // Records still only in a log beside the built file would not move with it.
+  struct stat wal {};
+  Status e;
+  if (::stat((built_ + "-wal").c_str(), &wal) == 0 && wal.st_size > 0)
+    e = Status::driver("log", "the new file's records are still in its log");
+  // Nobody may have the file open while it is replaced: a holder's log
+  // beside it would be read as the new file's. Holders close soon; wait.
+  ShareLock sole;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!e) {
+    long r = sole.acquire(target_ + "-lock", access::ReadWrite | access::DenyAll);
+    if (!r) break;
+    if (r != err::NoAccess || std::chrono::steady_clock::now() >= until) e = r;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!e) e = placeFile(built_, target_, true);
+  sole.release();
+  if (e) {
+    e.report(name_);
+    discard();
+    return false;
+  }
+  built_.clear();
+  turn_.reset();
+  clearError();
+  return true;
+}
 
 }  // namespace rt

@@ -80,10 +80,9 @@ bool sendAll(int fd, const std::string& bytes) {
 
 enum class Read { Line, Closed, TimedOut, TooLong };
 
-// Reads one line (without its "\n") within timeoutMs; a negative time-out
-// waits until `stop` is set, looking every 100 ms.
-Read readLine(int fd, std::string& pending, std::string& line, int timeoutMs, const std::atomic<bool>* stop) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+// Reads one line (without its "\n") within timeoutMs.
+Read readLine(int fd, std::string& pending, std::string& line, int timeoutMs) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     std::size_t nl = pending.find('\n');
     if (nl != std::string::npos) {
@@ -92,14 +91,9 @@ Read readLine(int fd, std::string& pending, std::string& line, int timeoutMs, co
       return Read::Line;
     }
     if (pending.size() > kMaxLine) return Read::TooLong;
-    int wait = 100;
-    if (timeoutMs >= 0) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return Read::TimedOut;
-      wait = static_cast<int>(left.count());
-    } else if (stop && stop->load()) {
-      return Read::Closed;
-    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return Read::TimedOut;
+    int wait = static_cast<int>(left.count());
     pollfd p{fd, POLLIN, 0};
     int r = ::poll(&p, 1, wait);
     if (r < 0 && errno != EINTR) return Read::Closed;
@@ -150,7 +144,7 @@ DdeResult DdeClient::execute(const std::string& command, int timeoutMs) {
 DdeResult DdeClient::request(const std::string& line, int timeoutMs) {
   if (!sendAll(fd_, line + "\n")) return DdeResult::Broken;
   std::string pending, answer;
-  switch (readLine(fd_, pending, answer, timeoutMs < 0 ? 0 : timeoutMs, nullptr)) {
+  switch (readLine(fd_, pending, answer, timeoutMs < 0 ? 0 : timeoutMs)) {
     case Read::Line:
       return answer == "ACK" ? DdeResult::Ok : DdeResult::Refused;
     case Read::TimedOut:
@@ -188,9 +182,17 @@ bool DdeService::start(const std::string& service, Handler handler, std::string*
     ::close(fd);
     return fail(why);
   }
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::string why = std::strerror(errno);
+    ::close(fd);
+    return fail(why);
+  }
   handler_ = std::move(handler);
   path_ = path;
   listenFd_ = fd;
+  wakeRead_ = wake[0];
+  wakeWrite_ = wake[1];
   stopping_ = false;
   acceptThread_ = std::thread([this] { acceptLoop(); });
   return true;
@@ -200,42 +202,104 @@ void DdeService::stop() {
   if (listenFd_ < 0) return;
   stopping_ = true;
   if (acceptThread_.joinable()) acceptThread_.join();
-  std::vector<std::thread> open;
+  // The conversations still open see the stop within their next wait.
+  std::map<std::thread::id, std::thread> open;
   {
     std::lock_guard lock(mu_);
     open.swap(conversations_);
+    ended_.clear();
   }
-  for (auto& t : open) t.join();
+  for (auto& [id, t] : open) t.join();
   ::close(listenFd_);
+  ::close(wakeRead_);
+  ::close(wakeWrite_);
   ::unlink(path_.c_str());
-  listenFd_ = -1;
+  listenFd_ = wakeRead_ = wakeWrite_ = -1;
+}
+
+void DdeService::reap() {
+  char drain[64];
+  while (::read(wakeRead_, drain, sizeof drain) > 0) {
+  }
+  std::vector<std::thread> done;
+  {
+    std::lock_guard lock(mu_);
+    for (auto id : ended_) {
+      auto it = conversations_.find(id);
+      if (it == conversations_.end()) continue;
+      done.push_back(std::move(it->second));
+      conversations_.erase(it);
+    }
+    ended_.clear();
+  }
+  for (auto& t : done) t.join();
 }
 
 void DdeService::acceptLoop() {
   while (!stopping_) {
-    pollfd p{listenFd_, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
+    pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    if (::poll(p, 2, 100) <= 0) continue;
+    if (p[1].revents) reap();
+    if (!(p[0].revents & POLLIN)) continue;
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    // Registered before it can end, so that its end finds it.
     std::lock_guard lock(mu_);
-    conversations_.emplace_back([this, fd] { serve(fd); });
+    std::thread t([this, fd] { serve(fd); });
+    conversations_.emplace(t.get_id(), std::move(t));
   }
 }
 
+// Reads requests and writes answers side by side: a client may send several
+// requests before it reads an answer, and a service that waited on writing
+// an answer while the client waited on sending the next request would keep
+// both for ever. The conversation ends when the client has said all it will
+// (or refused a topic was answered) and every answer is out, or on stop().
 void DdeService::serve(int fd) {
-  std::string pending, line, topic;
-  bool connected = false;
-  while (readLine(fd, pending, line, -1, &stopping_) == Read::Line) {
-    bool ok = false;
-    if (!connected && line.rfind("CONNECT ", 0) == 0) {
-      topic = line.substr(8);
-      ok = connected = handler_(topic, std::string());
-    } else if (connected && line.rfind("EXECUTE ", 0) == 0) {
-      ok = handler_(topic, line.substr(8));
+  std::string in, out, topic;
+  bool connected = false, refused = false, heardAll = false;
+  while (!stopping_) {
+    for (std::size_t nl; !refused && (nl = in.find('\n')) != std::string::npos;) {
+      std::string line = in.substr(0, nl);
+      in.erase(0, nl + 1);
+      bool ok = false;
+      if (!connected && line.rfind("CONNECT ", 0) == 0) {
+        topic = line.substr(8);
+        ok = connected = handler_(topic, std::string());
+      } else if (connected && line.rfind("EXECUTE ", 0) == 0) {
+        ok = handler_(topic, line.substr(8));
+      }
+      out += ok ? "ACK\n" : "NACK\n";
+      refused = !connected;
     }
-    if (!sendAll(fd, ok ? "ACK\n" : "NACK\n") || !connected) break;
+    // A line longer than any request ends the conversation unanswered.
+    bool reading = !refused && !heardAll && in.size() <= kMaxLine;
+    if (!reading && out.empty()) break;
+    // Answers the client does not take keep further requests waiting.
+    pollfd p{fd, static_cast<short>((reading && out.size() <= kMaxLine ? POLLIN : 0) | (out.empty() ? 0 : POLLOUT)), 0};
+    int r = ::poll(&p, 1, 100);
+    if (r < 0 && errno != EINTR) break;
+    if (r <= 0) continue;
+    if (p.revents & (POLLERR | POLLNVAL)) break;
+    if (!out.empty() && (p.revents & (POLLOUT | POLLHUP))) {
+      ssize_t n = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+      if (n > 0) out.erase(0, static_cast<std::size_t>(n));
+    }
+    if ((p.events & POLLIN) && (p.revents & (POLLIN | POLLHUP))) {
+      char buf[4096];
+      ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0) heardAll = true;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+      if (n > 0) in.append(buf, static_cast<std::size_t>(n));
+    }
   }
   ::close(fd);
+  std::lock_guard lock(mu_);
+  ended_.push_back(std::this_thread::get_id());
+  char one = 1;
+  // A full pipe already has the accept loop's attention.
+  [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &one, 1);
 }
 
 }  // namespace win

@@ -20,7 +20,8 @@
 // Service (a test's stand-in, or a program that offers one):
 //   win::DdeService s;
 //   s.start("ClarionWin", [](const std::string& topic, const std::string& command) { return true; });
-//   ...                         // answered on threads of its own until stop()
+//   ...                         // answered on threads of its own until stop();
+//                               // each conversation's thread is joined as it ends
 //   s.stop();
 //
 // A service that is already answered by a live process cannot be started a
@@ -28,6 +29,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,14 +92,20 @@ class DdeService {
  private:
   void acceptLoop();
   void serve(int fd);
+  // Joins the conversations that have ended.
+  void reap();
 
   Handler handler_;
   std::string path_;
   int listenFd_ = -1;
+  // A conversation that ends writes a byte here, so that the accept loop
+  // joins its thread at once: a thread left unjoined keeps its stack.
+  int wakeRead_ = -1, wakeWrite_ = -1;
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;
   std::mutex mu_;
-  std::vector<std::thread> conversations_;
+  std::map<std::thread::id, std::thread> conversations_;
+  std::vector<std::thread::id> ended_;
 };
 
 }  // namespace win

@@ -2,11 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "lmta_fixture.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/file.h"
 #include "platform/rt/path.h"
 
 namespace {
@@ -14,7 +26,18 @@ namespace {
 using namespace lmta;
 using Rows = std::vector<std::string>;
 
-class LmtaLangFile : public LmtaTest {};
+class LmtaLangFile : public LmtaTest {
+ protected:
+  // The names in the file's folder that start with its name, sorted.
+  static Rows filesBeside(const std::string& path) {
+    std::filesystem::path p(path);
+    Rows names;
+    for (const auto& e : std::filesystem::directory_iterator(p.parent_path()))
+      if (e.path().filename().string().rfind(p.filename().string(), 0) == 0) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
 
 TEST_F(LmtaLangFile, OpensATypeFileSortedWithIconsAndSavesTheWholeQueueInItsPlace) {
   std::string path = dir + "/data/app.ltf";
@@ -89,7 +112,7 @@ TEST_F(LmtaLangFile, TypesThatBothReadAsStringBecomeOneEntryKeepingATranslation)
 }
 
 TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
-  std::string path = dir + "/app.ltf";
+  std::string folder = dir + "/data", path = folder + "/app.ltf";
   writeTypeFile(path, {{"Open", "", "Ouvrir", "", "Text"}});
   chooseFile(path);
   OpenLangFile();
@@ -97,18 +120,160 @@ TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
   LangFileQueue.Replacement = "Ouvrez";
   LangFileQueue.PUT();
   LangFileChanged = 1;
-  // The new file cannot be made beside the old one.
-  std::filesystem::create_directory(path + ".new");
-  EXPECT_FALSE(SaveLangFile());
-  EXPECT_EQ(LangFileChanged, 1);
-  EXPECT_EQ(typeFileRows(path), (Rows{"Open||Ouvrir||Text"}));
-  ASSERT_FALSE(boxes().empty());
-  EXPECT_EQ(boxes().back().rfind("File Error: Error re-creating LangFile:", 0), 0u) << boxes().back();
-  EXPECT_NE(boxes().back().find("as it was"), std::string::npos);
 
-  std::filesystem::remove(path + ".new");
+  // Each fault is made, the save fails with the box, and the fault is undone.
+  struct Fault {
+    std::string name, box;
+    std::function<void()> make, undo;
+  };
+  std::unique_ptr<rt::Replacement> otherSave;
+  const Fault faults[] = {
+      {"the folder went away", "File Error: Error re-creating LangFile: Path Not Found",
+       [&] { std::filesystem::rename(folder, dir + "/gone"); }, [&] { std::filesystem::rename(dir + "/gone", folder); }},
+      {"another save keeps its turn", "File Error: The language file is being saved by another window or program.",
+       [&] {
+         otherSave = std::make_unique<rt::Replacement>();
+         ASSERT_TRUE(otherSave->begin(path, 0)) << rt::ERROR();
+       },
+       [&] { otherSave.reset(); }},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    fault.make();
+    EXPECT_FALSE(SaveLangFile());
+    EXPECT_EQ(LangFileChanged, 1);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back().rfind(fault.box, 0), 0u) << boxes().back();
+    EXPECT_NE(boxes().back().find("as it was"), std::string::npos);
+    fault.undo();
+    EXPECT_EQ(typeFileRows(path), (Rows{"Open||Ouvrir||Text"}));
+    EXPECT_EQ(filesBeside(path), (Rows{"app.ltf"}));
+  }
   EXPECT_TRUE(SaveLangFile());
   EXPECT_EQ(typeFileRows(path), (Rows{"Open||Ouvrez||Text"}));
+}
+
+// Several LMTA processes load one language file, each adds an entry of its
+// own, and all save at the same moment. Saves take turns: the file ends as
+// the whole file of one saver that reported success, never empty or mixed,
+// and nothing of the saves is left beside it.
+TEST_F(LmtaLangFile, SavesOfOneFileByProcessesAtOnceEachLandWhole) {
+  std::vector<Entry> base;
+  Rows baseRows;
+  for (int i = 0; i < 300; ++i) {
+    std::string n = std::to_string(1000 + i);
+    base.push_back({"Text " + n, "", "Texte " + n, "", "Text"});
+    baseRows.push_back("Text " + n + "||Texte " + n + "||Text");
+  }
+  for (int savers : {2, 4, 8}) {
+    SCOPED_TRACE(std::to_string(savers) + " savers");
+    std::string path = dir + "/app" + std::to_string(savers) + ".ltf";
+    writeTypeFile(path, base);
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> pids;
+    for (int k = 0; k < savers; ++k) {
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);
+        LangFile.bind(TypeLayout, path);
+        if (!LoadBoundLangFile()) _exit(3);
+        char c = 'r';
+        if (::write(ready[1], &c, 1) != 1) _exit(4);
+        ::read(go[0], &c, 1);  // returns when the test closes its end: all start at once
+        LangFileQueue.CLEAR();
+        LangFileQueue.Lookup = "Saver " + std::to_string(k);
+        LangFileQueue.EntryType = "Text";
+        LangFileQueue.Icon = 5;
+        LangFileQueue.ADD();
+        LangFileChanged = 1;
+        _exit(SaveLangFile() ? 0 : 1);
+      }
+      pids.push_back(pid);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char c;
+    for (int k = 0; k < savers; ++k) ASSERT_EQ(::read(ready[0], &c, 1), 1) << "a saver did not load the file";
+    ::close(ready[0]);
+    ::close(go[1]);
+    std::set<std::string> saved;
+    for (int k = 0; k < savers; ++k) {
+      int status = 0;
+      ::waitpid(pids[k], &status, 0);
+      ASSERT_TRUE(WIFEXITED(status)) << "saver " << k;
+      ASSERT_LE(WEXITSTATUS(status), 1) << "saver " << k;  // saved, or refused with a box
+      if (WEXITSTATUS(status) == 0) saved.insert("Saver " + std::to_string(k) + "||||Text");
+    }
+    ASSERT_FALSE(saved.empty());
+    Rows rows = typeFileRows(path);
+    ASSERT_EQ(rows.size(), baseRows.size() + 1) << (rows.empty() ? "an empty file" : rows.front());
+    Rows rest(rows.begin() + 1, rows.end());
+    EXPECT_EQ(rest, baseRows);
+    EXPECT_EQ(saved.count(rows.front()), 1u) << rows.front() << " did not report its save";
+    EXPECT_EQ(filesBeside(path), (Rows{std::filesystem::path(path).filename().string()}));
+  }
+}
+
+// A saver killed at any moment leaves the file either as its last reported
+// save wrote it or as the save it was making: one generation, whole.
+TEST_F(LmtaLangFile, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+  constexpr int kRows = 300;
+  std::string path = dir + "/app.ltf";
+  auto generation = [&](int gen) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < kRows; ++i)
+      entries.push_back({"Text " + std::to_string(1000 + i), "", "Gen " + std::to_string(gen), "", "Text"});
+    return entries;
+  };
+  writeTypeFile(path, generation(0));
+  std::mt19937 rng(20261214u);
+  int gen = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    auto delay = std::chrono::microseconds(rng() % 400000);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", killed after " + std::to_string(delay.count()) + " us");
+    int reports[2];
+    ASSERT_EQ(::pipe(reports), 0);
+    const int from = gen;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(reports[0]);
+      LangFile.bind(TypeLayout, path);
+      LangFileLoaded = 1;
+      for (int g = from + 1;; ++g) {
+        LangFileQueue.FREE();
+        for (const Entry& e : generation(g)) {
+          LangFileQueue.CLEAR();
+          LangFileQueue.Lookup = e.lookup;
+          LangFileQueue.Replacement = e.replacement;
+          LangFileQueue.EntryType = e.type;
+          LangFileQueue.ADD();
+        }
+        LangFileChanged = 1;
+        if (!SaveLangFile()) _exit(1);
+        if (::write(reports[1], &g, sizeof g) != sizeof g) _exit(2);
+      }
+    }
+    ::close(reports[1]);
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << WEXITSTATUS(status);
+    int reported = from, g;
+    while (::read(reports[0], &g, sizeof g) == sizeof g) reported = g;
+    ::close(reports[0]);
+
+    Rows rows = typeFileRows(path);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows)) << (rows.empty() ? "an empty file" : rows.front());
+    std::string first = rows.front().substr(rows.front().find("||") + 2);
+    gen = std::stoi(first.substr(4, first.find('|') - 4));
+    EXPECT_TRUE(gen == reported || gen == reported + 1) << "generation " << gen << " after " << reported;
+    for (const std::string& row : rows)
+      ASSERT_NE(row.find("||Gen " + std::to_string(gen) + "||"), std::string::npos) << "a mixed file: " << row;
+  }
 }
 
 TEST_F(LmtaLangFile, AFileOfNeitherLayoutIsRefused) {

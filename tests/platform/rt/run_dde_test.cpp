@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -117,6 +119,78 @@ TEST_F(DdeTest, RefusalsTimeOutsAndLeftSocketsAreHandled) {
   EXPECT_EQ(rt::DDEEXECUTE(channel, "[Slow]"), rt::err::DdeTimeOut);
   EXPECT_EQ(rt::ERRORCODE(), rt::err::DdeTimeOut);
   rt::DDECLOSE(channel);
+}
+
+// The address space the process has reserved, in KiB (VmSize).
+long reservedKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+  return -1;
+}
+
+long threadCount() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+}
+
+// Each conversation is answered on a thread of its own. One that has ended
+// gives its thread back: a thread left unjoined keeps its stack reserved
+// (8 MB each), and the service could no longer start threads after some
+// tens of thousands of conversations.
+TEST_F(DdeTest, EndedConversationsGiveBackTheirThreads) {
+  ASSERT_TRUE(startService());
+  // The first conversations make the stacks that later ones reuse.
+  auto converse = [] {
+    long channel = rt::DDECLIENT("ClarionWin", "System");
+    ASSERT_GT(channel, 0);
+    EXPECT_EQ(rt::DDEEXECUTE(channel, "[A]"), 0);
+    rt::DDECLOSE(channel);
+  };
+  for (int i = 0; i < 20; ++i) converse();
+  long threads = threadCount(), reserved = reservedKiB();
+  constexpr int kConversations = 400;
+  for (int i = 0; i < kConversations; ++i) converse();
+  // Well under one stack per conversation (400 x 8 MB unjoined).
+  EXPECT_LT(reservedKiB() - reserved, 200 * 1024) << "KiB more reserved after " << kConversations << " conversations";
+  for (int i = 0; i < 500 && threadCount() > threads; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_LE(threadCount(), threads);
+  EXPECT_EQ(seen().size(), 2u * (20 + kConversations));
+}
+
+// A client may send its requests before it reads any answer: the service
+// goes on reading while its answers wait to be taken, so neither side is
+// left waiting on the other, and every request is answered in order.
+TEST_F(DdeTest, RequestsSentBeforeAnyAnswerIsReadAreAllAnswered) {
+  ASSERT_TRUE(startService());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", win::ddeSocketPath("ClarionWin").c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  // A send that cannot go on fails after this instead of waiting for ever.
+  timeval limit{20, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  constexpr int kRequests = 3000;
+  std::string request = "CONNECT System\n";
+  for (int i = 0; i <= kRequests; ++i) {
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()))
+        << "request " << i << " could not be sent";
+    request = "EXECUTE [" + std::to_string(i) + "]\n";
+  }
+  ::shutdown(fd, SHUT_WR);
+  std::string answers;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answers.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  std::string all;
+  for (int i = 0; i <= kRequests; ++i) all += "ACK\n";
+  EXPECT_EQ(answers.size(), all.size());
+  EXPECT_EQ(answers, all);
+  auto got = seen();
+  ASSERT_EQ(got.size(), kRequests + 1u);
+  EXPECT_EQ(got.back(), "System|[" + std::to_string(kRequests - 1) + "]");
 }
 
 }  // namespace
