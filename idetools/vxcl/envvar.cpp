@@ -1,7 +1,10 @@
 #include "idetools/vxcl/envvar.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "idetools/vxcl/textfile.h"
@@ -48,82 +51,140 @@ std::string localItem(const std::string& item) {
   return windowsPath && out.find("${") == std::string::npos ? rt::diskPath(out) : out;
 }
 
-// What undoes a change of the environment file.
-struct EnvironmentFileUndo {
-  std::optional<std::string> text;  // the file as it was; nullopt: there was none
-  bool madeFolder = false;
+// The text of a registry value as the variable's ";" list.
+std::string valueText(win::DWORD type, const std::string& data) {
+  if (type == win::REG_DWORD && data.size() == 4)
+    return std::to_string(static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[1]) << 8 |
+                          static_cast<unsigned char>(data[2]) << 16 |
+                          static_cast<unsigned long>(static_cast<unsigned char>(data[3])) << 24);
+  return data.substr(0, data.find('\0'));
+}
 
-  void undo() const {
-    const std::string file = environmentFile();
-    std::error_code ec;
-    if (text) {
-      replaceText(file, *text);
-      return;
-    }
-    std::filesystem::remove(file, ec);
-    if (madeFolder) std::filesystem::remove(std::filesystem::path(file).parent_path(), ec);
-  }
+// What adding the item changed in the environment file, so that only that
+// is taken back: other runs may have changed the file meanwhile.
+struct EnvironmentFileChange {
+  bool added = false;       // the item was added to the variable's line
+  bool newLine = false;     // ... which this run made
+  bool newFile = false;     // ... in a file this run made
+  bool madeFolder = false;  // ... in a folder this run made
 };
 
-// Adds the item to the environment file; `before` learns how to undo it.
+// The item's line "NAME=${NAME:+${NAME}:}items" in the file's lines: its
+// index and items; false when the file gives the variable no value.
+bool findVariable(const std::vector<std::string>& lines, const std::string& variable, std::size_t& at,
+                  std::string& items) {
+  const std::string head = variable + "=${" + variable + ":+${" + variable + "}:}";
+  for (at = 0; at < lines.size(); ++at) {
+    const std::string& line = lines[at];
+    if (line.rfind(variable + "=", 0) != 0) continue;
+    items = line.rfind(head, 0) == 0 ? line.substr(head.size()) : line.substr(variable.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+// Takes back what addToEnvironmentFile added: the item (the last of its
+// line that equals it), its line when this run made it, the file and folder
+// when this run made them and nothing else is in them now.
+void undoEnvironmentFile(const std::string& variable, const std::string& value, const EnvironmentFileChange& change) {
+  const std::string file = environmentFile();
+  const std::string item = localItem(value);
+  if (change.added) {
+    rt::editTextFile(file, [&](std::optional<std::string>& text) {
+      if (!text) return false;
+      std::vector<std::string> lines;
+      for (const std::string& line : textLines(*text))
+        if (!line.empty()) lines.push_back(line);
+      std::size_t at = 0;
+      std::string items;
+      if (!findVariable(lines, variable, at, items)) return false;
+      std::vector<std::string> kept = splitItems(items, ':');
+      auto it = std::find(kept.rbegin(), kept.rend(), item);
+      if (it == kept.rend()) return false;
+      kept.erase(std::next(it).base());
+      if (kept.empty() && change.newLine) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+      } else {
+        std::string rest;
+        for (const std::string& k : kept) rest += (rest.empty() ? "" : ":") + k;
+        lines[at] = variable + "=${" + variable + ":+${" + variable + "}:}" + rest;
+      }
+      if (lines.empty() && change.newFile) {
+        text.reset();
+      } else {
+        *text = joinLines(lines);
+      }
+      return true;
+    });
+  }
+  std::error_code ec;
+  if (change.madeFolder) std::filesystem::remove(std::filesystem::path(file).parent_path(), ec);
+}
+
+// Adds the item to the environment file in one locked step; `change` learns
+// what to take back should the registry then refuse.
 bool addToEnvironmentFile(const std::string& variable, const std::string& value, std::string& error,
-                          EnvironmentFileUndo& before) {
+                          EnvironmentFileChange& change) {
   const std::string file = environmentFile();
   std::error_code ec;
-  before.madeFolder = std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  before.text = rt::EXISTS(file) ? readText(file) : std::nullopt;
-  const std::optional<std::string>& old = before.text;
-  if (rt::EXISTS(file) && !old) {
-    error = "cannot read " + file + ": " + rt::ERROR();
-    return false;
-  }
-  std::string text = old.value_or("");
+  change.madeFolder = std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
   const std::string head = variable + "=${" + variable + ":+${" + variable + "}:}";
   const std::string item = localItem(value);
-  std::string out;
-  bool found = false;
-  for (const std::string& line : textLines(text)) {
-    if (line.empty()) continue;
-    if (line.rfind(variable + "=", 0) == 0 && !found) {
-      found = true;
-      std::string items = line.rfind(head, 0) == 0 ? line.substr(head.size()) : line.substr(variable.size() + 1);
+  const bool written = rt::editTextFile(file, [&](std::optional<std::string>& text) {
+    change.newFile = !text;
+    std::vector<std::string> lines;
+    for (const std::string& line : textLines(text.value_or("")))
+      if (!line.empty()) lines.push_back(line);
+    std::size_t at = 0;
+    std::string items;
+    if (findVariable(lines, variable, at, items)) {
       for (const std::string& have : splitItems(items, ':'))
         if (have == item) return true;
-      out += head + items + (items.empty() ? "" : ":") + item + "\n";
+      lines[at] = head + items + (items.empty() ? "" : ":") + item;
     } else {
-      out += line + "\n";
+      change.newLine = true;
+      lines.push_back(head + item);
     }
-  }
-  if (!found) out += head + item + "\n";
-  if (replaceText(file, out)) return true;
+    change.added = true;
+    text = joinLines(lines);
+    return true;
+  });
+  if (written) return true;
   error = "cannot write " + file + ": " + rt::ERROR();
-  if (!old) before.undo();  // the folder it may have made
+  change.added = false;
+  undoEnvironmentFile(variable, value, change);  // the folder it may have made
   return false;
 }
 
 EnvResult appendToRegistry(const std::string& variable, const std::string& value, std::string& error) {
+  // A variable that holds the item already is left as it is, key and file included.
   win::HKEY key = 0;
-  std::string current;
-  win::DWORD type = win::REG_NONE;
   win::LSTATUS rc = win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, kEnvironmentKey, 0, win::KEY_QUERY_VALUE, &key);
   if (rc == win::ERROR_SUCCESS) {
-    win::DWORD size = 0;
+    win::DWORD type = win::REG_NONE, size = 0;
     rc = win::RegQueryValueExA(key, variable.c_str(), nullptr, &type, nullptr, &size);
-    if (rc == win::ERROR_SUCCESS) {
-      std::string data(size, '\0');
+    std::string data(size, '\0');
+    // The value may grow between the two calls; then it is read again.
+    while (rc == win::ERROR_SUCCESS || rc == win::ERROR_MORE_DATA) {
+      data.resize(size);
       rc = win::RegQueryValueExA(key, variable.c_str(), nullptr, &type, reinterpret_cast<unsigned char*>(data.data()),
                                  &size);
-      data.resize(size);
-      if (type == win::REG_DWORD && size == 4) {
-        current = std::to_string(static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[1]) << 8 |
-                                 static_cast<unsigned char>(data[2]) << 16 |
-                                 static_cast<unsigned long>(static_cast<unsigned char>(data[3])) << 24);
-      } else {
-        current = data.substr(0, data.find('\0'));
+      if (rc == win::ERROR_SUCCESS) {
+        data.resize(size);
+        break;
       }
     }
     win::RegCloseKey(key);
-    if (rc != win::ERROR_SUCCESS && rc != win::ERROR_FILE_NOT_FOUND) {
+    if (rc == win::ERROR_SUCCESS) {
+      const std::string current = rt::CLIP(valueText(type, data));
+      if (!current.empty() && listHoldsItem(current, value)) return EnvResult::AlreadyThere;
+    } else if (rc != win::ERROR_FILE_NOT_FOUND) {
       error = registryError("cannot read", rc);
       return EnvResult::Failed;
     }
@@ -131,33 +192,30 @@ EnvResult appendToRegistry(const std::string& variable, const std::string& value
     error = registryError("cannot open", rc);
     return EnvResult::Failed;
   }
-  current = rt::CLIP(current);
-  if (!current.empty() && listHoldsItem(current, value)) return EnvResult::AlreadyThere;
-  const std::string data = current.empty() ? value : current + ";" + value;
-  if (type != win::REG_SZ && type != win::REG_EXPAND_SZ)
-    type = data.find('%') != std::string::npos ? win::REG_EXPAND_SZ : win::REG_SZ;
-  // The key is opened first and the environment file written before the
-  // value: when the registry then refuses, the file is put back, so a failure
-  // leaves both as they were.
-  rc = win::RegCreateKeyA(win::HKEY_LOCAL_MACHINE, kEnvironmentKey, &key);
+  // The environment file is written before the value: when the registry then
+  // refuses, the file's change is taken back, so a failure leaves both as
+  // they were.
+  EnvironmentFileChange change;
+  if (!addToEnvironmentFile(variable, value, error, change)) return EnvResult::Failed;
+  // The value is read and written back in one step (the key made with it
+  // when missing): another run's item added meanwhile stays.
+  bool added = false;
+  rc = win::regUpdateValue(win::HKEY_LOCAL_MACHINE, kEnvironmentKey, variable.c_str(), [&](bool, win::DWORD& type, std::string& data) {
+    const std::string current = rt::CLIP(valueText(type, data));
+    if (!current.empty() && listHoldsItem(current, value)) return false;
+    const std::string text = current.empty() ? value : current + ";" + value;
+    if (type != win::REG_SZ && type != win::REG_EXPAND_SZ)
+      type = text.find('%') != std::string::npos ? win::REG_EXPAND_SZ : win::REG_SZ;
+    data = text + '\0';
+    added = true;
+    return true;
+  });
   if (rc != win::ERROR_SUCCESS) {
     error = registryError("cannot write", rc);
+    undoEnvironmentFile(variable, value, change);
     return EnvResult::Failed;
   }
-  EnvironmentFileUndo before;
-  if (!addToEnvironmentFile(variable, value, error, before)) {
-    win::RegCloseKey(key);
-    return EnvResult::Failed;
-  }
-  rc = win::RegSetValueExA(key, variable.c_str(), 0, type, reinterpret_cast<const unsigned char*>(data.c_str()),
-                           static_cast<win::DWORD>(data.size() + 1));
-  win::RegCloseKey(key);
-  if (rc != win::ERROR_SUCCESS) {
-    error = registryError("cannot write", rc);
-    before.undo();
-    return EnvResult::Failed;
-  }
-  return EnvResult::Added;
+  return added ? EnvResult::Added : EnvResult::AlreadyThere;
 }
 
 // "SET NAME=VALUE" or "NAME=VALUE": the name and value; false for anything else.
@@ -174,24 +232,31 @@ bool environmentLine(const std::string& line, std::string& name, std::string& va
 EnvResult appendToAutoExec(const std::string& variable, const std::string& value, std::string& error,
                            bool create) {
   const std::string file = "C:\\AutoExec.Bat";
-  std::optional<std::string> text = create && !rt::EXISTS(file) ? std::optional<std::string>("") : readText(file);
-  if (!text) {
-    error = rt::ERROR() + ": " + file;
-    return EnvResult::Failed;
-  }
-  for (const std::string& line : textLines(*text)) {
-    const std::string start = rt::UPPER(rt::LEFT(line));
-    if (start.rfind("REM", 0) == 0 || start.rfind(";", 0) == 0) continue;
-    std::string name, items;
-    if (environmentLine(line, name, items) && rt::UPPER(name) == rt::UPPER(variable) && listHoldsItem(items, value))
-      return EnvResult::AlreadyThere;
-  }
-  const std::string eol = lineEnding(*text);
-  const std::string name = rt::UPPER(variable);
-  std::string out = *text;
-  if (!out.empty() && out.back() != '\n') out += eol;
-  out += "SET " + name + "=" + rt::UPPER(value) + ";%" + name + "%" + eol;
-  if (replaceText(file, out)) return EnvResult::Added;
+  EnvResult result = EnvResult::Added;
+  const bool done = rt::editTextFile(file, [&](std::optional<std::string>& text) {
+    if (!text) {
+      if (!create) {
+        rt::setError(rt::err::NoFile, file);
+        return false;
+      }
+      text = "";
+    }
+    for (const std::string& line : textLines(*text)) {
+      const std::string start = rt::UPPER(rt::LEFT(line));
+      if (start.rfind("REM", 0) == 0 || start.rfind(";", 0) == 0) continue;
+      std::string name, items;
+      if (environmentLine(line, name, items) && rt::UPPER(name) == rt::UPPER(variable) && listHoldsItem(items, value)) {
+        result = EnvResult::AlreadyThere;
+        return true;
+      }
+    }
+    const std::string eol = lineEnding(*text);
+    const std::string name = rt::UPPER(variable);
+    if (!text->empty() && text->back() != '\n') *text += eol;
+    *text += "SET " + name + "=" + rt::UPPER(value) + ";%" + name + "%" + eol;
+    return true;
+  });
+  if (done) return result;
   error = rt::ERROR() + ": " + file;
   return EnvResult::Failed;
 }

@@ -113,19 +113,25 @@ int commandReg(CommandLine& cl) {
   // its INI file has no pick list to switch off, and gets no file made for it.
   const std::string& ini = cl.ide.iniFile;
   const bool haveIni = rt::EXISTS(ini);
-  const std::vector<std::string> sections = haveIni ? rt::iniSections(ini) : std::vector<std::string>{};
-  const bool hadSection = std::any_of(sections.begin(), sections.end(),
-                                      [](const std::string& s) { return rt::UPPER(s) == "ENVIRONMENT"; });
+  bool hadSection = false;
   std::optional<std::string> autoPick;
-  for (const rt::IniEntry& e : hadSection ? rt::iniEntries("Environment", ini) : std::vector<rt::IniEntry>{})
-    if (rt::UPPER(e.name) == "AUTOPICK") autoPick = e.value;
   InterruptsStopTheWait interrupts;
-  if (haveIni) rt::PUTINI("Environment", "AutoPick", "off", ini);
+  // Each step reads and writes the whole file in one go under its lock, so
+  // that what another run changes in the file meanwhile stays.
+  if (haveIni)
+    rt::editINI(ini, [&](rt::IniEdit& edit) {
+      for (const std::string& s : edit.sections()) hadSection = hadSection || rt::UPPER(s) == "ENVIRONMENT";
+      for (const rt::IniEntry& e : hadSection ? edit.entries("Environment") : std::vector<rt::IniEntry>{})
+        if (rt::UPPER(e.name) == "AUTOPICK") autoPick = e.value;
+      return edit.put("Environment", "AutoPick", "off");
+    });
   bool registered = registerByDde(cl.ide.exeName, files);
-  if (haveIni) {
-    rt::PUTINI("Environment", "AutoPick", autoPick, ini);
-    if (!hadSection) rt::deleteIniSection("Environment", ini);
-  }
+  if (haveIni)
+    rt::editINI(ini, [&](rt::IniEdit& edit) {
+      if (!edit.put("Environment", "AutoPick", autoPick)) return false;
+      if (!hadSection) edit.deleteSection("Environment");
+      return true;
+    });
   return registered ? status : Failed;
 }
 

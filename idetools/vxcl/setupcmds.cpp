@@ -3,6 +3,7 @@
 
 #include "idetools/vxcl/ddelink.h"
 #include "idetools/vxcl/envvar.h"
+#include "idetools/vxcl/iniwords.h"
 #include "idetools/vxcl/textfile.h"
 #include "idetools/vxcl/vxcl.h"
 #include "platform/rt/error.h"
@@ -46,30 +47,34 @@ struct MenuEntry {
   std::string text, key;
 };
 
-void rewriteUserMenus(const CommandLine& cl, const std::string& menu, const std::string& appRef,
+// The whole list is read and written back in one step under the file's lock:
+// renumbered entry by entry, a run killed half-way (or another run between
+// two entries) would leave entries overwritten and never written back.
+bool rewriteUserMenus(const CommandLine& cl, const std::string& menu, const std::string& appRef,
                       const std::string& commandLine, const std::string& params) {
-  const std::string& ini = cl.ide.iniFile;
   const std::string entry = menu + "|" + appRef;
-  std::vector<MenuEntry> groupA, groupB;
-  bool replaced = false;
-  // Every numbered entry is read, so that rewriting never overwrites one past the list.
-  for (long n = 1;; ++n) {
-    std::string text = rt::GETINI("User Menus", std::to_string(n), "", ini);
-    if (rt::CLIP(text).empty()) break;
-    if (rt::UPPER(appRefOf(text)) == rt::UPPER(appRef)) {
-      text = entry;
-      replaced = true;
+  return rt::editINI(cl.ide.iniFile, [&](rt::IniEdit& ini) {
+    std::vector<MenuEntry> groupA, groupB;
+    bool replaced = false;
+    // Every numbered entry is read, so that rewriting never overwrites one past the list.
+    for (long n = 1;; ++n) {
+      std::string text = ini.get("User Menus", std::to_string(n), "");
+      if (rt::CLIP(text).empty()) break;
+      if (rt::UPPER(appRefOf(text)) == rt::UPPER(appRef)) {
+        text = entry;
+        replaced = true;
+      }
+      (inHelpGroup(text) ? groupA : groupB).push_back({text, withoutAmpersands(text).substr(0, 100)});
     }
-    (inHelpGroup(text) ? groupA : groupB).push_back({text, withoutAmpersands(text).substr(0, 100)});
-  }
-  if (!replaced) (inHelpGroup(entry) ? groupA : groupB).push_back({entry, withoutAmpersands(entry).substr(0, 100)});
-  auto byKey = [](const MenuEntry& a, const MenuEntry& b) { return a.key < b.key; };
-  std::stable_sort(groupA.begin(), groupA.end(), byKey);
-  std::stable_sort(groupB.begin(), groupB.end(), byKey);
-  long n = 0;
-  for (const auto* group : {&groupA, &groupB})
-    for (const MenuEntry& e : *group) rt::PUTINI("User Menus", std::to_string(++n), e.text, ini);
-  rt::PUTINI("User Applications", appRef, quotedIfBlank(commandLine) + (params.empty() ? "" : " " + params), ini);
+    if (!replaced) (inHelpGroup(entry) ? groupA : groupB).push_back({entry, withoutAmpersands(entry).substr(0, 100)});
+    auto byKey = [](const MenuEntry& a, const MenuEntry& b) { return a.key < b.key; };
+    std::stable_sort(groupA.begin(), groupA.end(), byKey);
+    std::stable_sort(groupB.begin(), groupB.end(), byKey);
+    long n = 0;
+    for (const auto* group : {&groupA, &groupB})
+      for (const MenuEntry& e : *group) ini.put("User Menus", std::to_string(++n), e.text);
+    return ini.put("User Applications", appRef, quotedIfBlank(commandLine) + (params.empty() ? "" : " " + params));
+  });
 }
 
 bool wroteIni(const std::string& caption) {
@@ -89,7 +94,9 @@ int commandUserMenu(CommandLine& cl) {
   const std::string commandLine = rt::CLIP(cl.token(4));
   std::string params;
   for (std::size_t n = 5; n <= cl.count(); ++n) params += (params.empty() ? "" : " ") + quotedIfBlank(cl.token(n));
-  if (appRef.empty() || menu.empty() || commandLine.empty() || appRef.find_first_of("=[];|") != std::string::npos) {
+  const bool sound = iniWordAllowed(appRef, false) && appRef.find('|') == std::string::npos &&
+                     iniValueAllowed(menu) && iniValueAllowed(commandLine) && iniValueAllowed(params);
+  if (appRef.empty() || menu.empty() || commandLine.empty() || !sound) {
     const std::string text = T("Command line paramters are: AppRef MenuDisplay CommandLine [Parm].  Found were:") +
                              "|   " + T("AppRef") + ": " + appRef + "|   " + T("MenuDisplay") + ": " + menu +
                              "|   " + T("CommandLine") + ": " + commandLine + "|   " + T("Parm") + ": " + params +
@@ -119,19 +126,24 @@ int commandInclude(CommandLine& cl) {
     return Usage;
   }
   const std::string line = "#INCLUDE('" + includeFile + "')";
-  std::optional<std::string> text = readText(templateFile);
-  if (text) {
+  // A missing template is not made: the read fails as it would without the lock.
+  const bool written = rt::editTextFile(templateFile, [&](std::optional<std::string>& text) {
+    if (!text) {
+      rt::setError(rt::err::NoFile, templateFile);
+      return false;
+    }
     std::string last;
     for (const std::string& l : textLines(*text)) {
-      if (l.find(line) != std::string::npos) return Done;
+      if (l.find(line) != std::string::npos) return true;
       last = l;
     }
     const std::string eol = lineEnding(*text);
-    std::string added;
-    if (!text->empty() && text->back() != '\n') added += eol;
-    if (!rt::CLIP(last).empty()) added += eol;
-    if (replaceText(templateFile, *text + added + line + eol)) return Done;
-  }
+    if (!text->empty() && text->back() != '\n') *text += eol;
+    if (!rt::CLIP(last).empty()) *text += eol;
+    *text += line + eol;
+    return true;
+  });
+  if (written) return Done;
   rt::MESSAGE(T("The template file could not be changed:") + " " + templateFile + "|" + rt::ERROR(),
               T("Include Command Error"), rt::ICON_Exclamation, rt::BUTTON_OK);
   return Failed;
@@ -141,7 +153,7 @@ int commandLibSrc(CommandLine& cl) {
   cl.takeVersionAt(3);
   if (!findIde(cl)) return Failed;
   const std::string path = rt::CLIP(cl.token(2));
-  if (path.empty()) {
+  if (path.empty() || !iniValueAllowed(path)) {
     rt::MESSAGE(T("File parameter missing from command line"), T("Set ABC Library Directory"),
                 rt::ICON_Exclamation, rt::BUTTON_OK);
     return Usage;
@@ -165,8 +177,8 @@ int commandRed(CommandLine& cl) {
   const std::string section = rt::CLIP(cl.token(2));
   const std::string entry = rt::CLIP(cl.token(3));
   const std::string path = rt::CLIP(cl.token(4));
-  const bool sound = section.size() <= 80 && section.find_first_of("[]") == std::string::npos &&
-                     entry.find_first_of("=[];") == std::string::npos && path.find(';') == std::string::npos;
+  const bool sound = section.size() <= 80 && iniWordAllowed(section, true) && iniWordAllowed(entry, false) &&
+                     path.find(';') == std::string::npos && iniValueAllowed(path);
   if (section.empty() || entry.empty() || path.empty() || !sound) {
     const std::string text = T("Redirection Command should be RED Section Entry Path Version.") + "|  " +
                              T("Actual Command:") + " " + cl.line + "|  " + T("Redirection File:") + " " +
@@ -174,10 +186,14 @@ int commandRed(CommandLine& cl) {
     rt::MESSAGE(text, T("Redirecton Command Error"), rt::ICON_Exclamation, rt::BUTTON_OK);
     return Usage;
   }
-  const std::string old = rt::CLIP(rt::GETINI(section, entry, "", cl.ide.redFile));
-  if (!old.empty() && listHoldsItem(old, path)) return Done;
   rt::clearError();
-  rt::PUTINI(section, entry, old.empty() ? path : old + ";" + path, cl.ide.redFile);
+  // The list is read and extended in one step, so that a path another run
+  // adds meanwhile is not written over.
+  rt::editINI(cl.ide.redFile, [&](rt::IniEdit& red) {
+    const std::string old = rt::CLIP(red.get(section, entry, ""));
+    if (!old.empty() && listHoldsItem(old, path)) return true;
+    return red.put(section, entry, old.empty() ? path : old + ";" + path);
+  });
   return wroteIni("Redirecton Command Error") ? Done : Failed;
 }
 

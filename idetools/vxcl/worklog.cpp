@@ -2,11 +2,18 @@
 // Version (version, build, date, time, note) to a small text file that a
 // project can include, and turns the earlier lines into comments.
 //
-// The file is read at open and written whole at "&Ok" (a new file renamed
+// The file is read at open for the proposed version and build, and read
+// again at "&Ok" under the file's lock: the new line is added to what the
+// file holds then (another run may have added its own line meanwhile), and
+// a proposal the person left as it was is taken from that read, so two runs
+// never write one build twice. The file is written whole (a new file renamed
 // over the old one), so Cancel, a closed window or a failed write leaves it
-// exactly as it was.
+// exactly as it was. Lines this program did not write (a hand-written line, a
+// comment) stay as they are and are not read for the version.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "idetools/vxcl/textfile.h"
 #include "idetools/vxcl/vxcl.h"
@@ -20,6 +27,7 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/string.h"
 #include "platform/rt/window.h"
+#include "platform/win/lockedfile.h"
 
 namespace vxcl {
 namespace {
@@ -43,6 +51,13 @@ struct VersionLine {
   }
 };
 
+// A line in this layout, active or a comment: the label field, then "EQUATE('".
+bool ownLine(const std::string& line) {
+  if (line.size() < 28 || line.compare(20, 8, "EQUATE('") != 0) return false;
+  const std::string label = rt::CLIP(line.substr(0, 20));
+  return label == "Version" || label == "!Version";
+}
+
 // The version and build of a line written in this layout.
 void readLine(const std::string& line, double& ver, long& build) {
   std::string padded = line + std::string(241, ' ');
@@ -53,38 +68,70 @@ void readLine(const std::string& line, double& ver, long& build) {
 // A line turned into a comment: its label becomes "!Version".
 std::string commented(const std::string& line) {
   if (!line.empty() && line[0] == '!') return line;
-  std::string padded = line.size() < 20 ? line + std::string(20 - line.size(), ' ') : line;
-  return rt::CLIP("!Version" + std::string(12, ' ') + padded.substr(20));
+  return rt::CLIP("!Version" + std::string(12, ' ') + line.substr(20));
+}
+
+// The version and build the next line gets after these lines: the last own
+// line's, the build one more with auto increment; 1.00 and 0001 when there is none.
+void proposal(const std::vector<std::string>& lines, bool autoIncrement, double& ver, long& build) {
+  ver = 1.0;
+  build = 1;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (!ownLine(*it)) continue;
+    readLine(*it, ver, build);
+    if (autoIncrement) ++build;
+    return;
+  }
 }
 
 struct LogFile {
   std::string name;
   bool readable = true;
   std::vector<std::string> lines;
-  std::string eol = "\r\n";
 
-  // Reads the file; a missing file is an empty log.
+  // Reads the file for the proposal; a missing file is an empty log.
   void load(const std::string& fileName) {
     name = fileName;
     lines.clear();
     readable = true;
-    if (!rt::EXISTS(name)) return;
-    std::optional<std::string> text = readText(name);
-    if (!text) {
+    rt::clearError();
+    const std::string path = rt::diskPath(name);
+    std::string text;
+    if (int e = win::readWholeFile(path, text); e == ENOENT) {
+      return;
+    } else if (e != 0) {
+      rt::setFileError(e, name, path);
       readable = false;
       return;
     }
-    eol = lineEnding(*text);
-    lines = textLines(*text);
+    lines = textLines(text);
   }
-  // Every line as a comment, then the new line; false (runtime error set) on failure.
-  bool append(const std::string& line) const {
+  // In one locked step: the file as it is now, every own line as a comment,
+  // then the new line; lineFor makes it from the lines read. False (runtime
+  // error set) on failure.
+  bool append(const std::function<std::string(const std::vector<std::string>&)>& lineFor) const {
     if (!readable) return false;
-    std::string out;
-    for (const std::string& l : lines) out += commented(l) + eol;
-    return replaceText(name, out + line + eol);
+    return rt::editTextFile(name, [&](std::optional<std::string>& text) {
+      const std::string old = text.value_or("");
+      const std::string eol = lineEnding(old);
+      const std::vector<std::string> now = textLines(old);
+      std::string out;
+      for (const std::string& l : now) out += (ownLine(l) ? commented(l) : l) + eol;
+      text = out + lineFor(now) + eol;
+      return true;
+    });
   }
 };
+
+// The note as one line: a line break typed into it is a blank.
+std::string oneLine(const std::string& note) {
+  std::string out;
+  for (std::size_t i = 0; i < note.size(); ++i) {
+    if (note[i] == '\r' && i + 1 < note.size() && note[i + 1] == '\n') continue;
+    out += note[i] == '\r' || note[i] == '\n' ? ' ' : note[i];
+  }
+  return out;
+}
 
 std::string dateAdded() {
   const long today = rt::TODAY(), now = rt::CLOCK();
@@ -106,6 +153,8 @@ class WorkLogWindow {
   rt::String<180> note;
   double ver = 1.0;
   long build = 1;
+  double proposedVer = 1.0;  // what the window proposed at open
+  long proposedBuild = 1;
   long onOff = 1, autoIncrement = 1;
   long onAtOpen = 1, autoAtOpen = 1;
   rt::String<120> fileName;
@@ -230,10 +279,14 @@ int WorkLogWindow::ok() {
     rt::PUTINI("FileName", "Name", newName, kSettings);
     log.load(newName);
   }
-  line.ver = ver;
-  line.build = build;
-  line.note = rt::CLIP(note);
-  const bool written = log.append(line.text());
+  line.note = rt::CLIP(oneLine(note.str()));
+  const bool written = log.append([&](const std::vector<std::string>& now) {
+    // A proposal left as it was is made again from the file as it is now.
+    if (ver == proposedVer && build == proposedBuild) proposal(now, autoAtOpen == 1, ver, build);
+    line.ver = ver;
+    line.build = build;
+    return line.text();
+  });
   if (!written)
     rt::MESSAGE(rt::ERROR().empty() ? T("The log file could not be read:") + " " + log.name : rt::ERROR(),
                 std::nullopt, rt::ICON_Exclamation, rt::BUTTON_OK);
@@ -253,10 +306,9 @@ int WorkLogWindow::run() {
   fileName = name;
   nameAtOpen = rt::CLIP(name);
   log.load(nameAtOpen);
-  if (!log.lines.empty()) {
-    readLine(log.lines.back(), ver, build);
-    if (autoIncrement == 1) ++build;
-  }
+  proposal(log.lines, autoIncrement == 1, ver, build);
+  proposedVer = ver;
+  proposedBuild = build;
   line.added = dateAdded();
   w.OPEN();
   w.set(PathText, rt::PROP_Text, rt::SHORTPATH());

@@ -28,9 +28,7 @@ constexpr const char* kDefaultList = "Zevrin.Ini";
 
 std::string field(std::string_view s, std::size_t size) { return std::string(s.substr(0, size)); }
 
-std::string arg(const std::vector<std::string>& args, std::size_t i) {
-  return i < args.size() ? field(args[i], kParamSize) : std::string();
-}
+std::string arg(const std::vector<std::string>& args, std::size_t i) { return i < args.size() ? args[i] : std::string(); }
 
 // The usage box: one line per command, then examples.
 constexpr const char* kUsageLines[] = {
@@ -80,7 +78,7 @@ long listLength(std::string_view file) {
 
 Command listCommand(std::string_view file, long number) {
   std::string section = number > 0 ? "Zevrin" + std::to_string(number) : "Zevrin";
-  auto entry = [&](int i) { return field(rt::GETINI(section, "Command" + std::to_string(i), "", file), kParamSize); };
+  auto entry = [&](int i) { return rt::GETINI(section, "Command" + std::to_string(i), "", file); };
   // Words from a list are taken as the command line takes them.
   return Command{rt::UPPER(entry(1)), entry(2), entry(3), entry(4), entry(5)};
 }
@@ -95,7 +93,7 @@ int Run::RunZevrinCommands(const std::vector<std::string>& args) {
     cmd.p2 = arg(args, 2);
     cmd.p3 = arg(args, 3);
     cmd.p4 = arg(args, 4);
-    ExecCommand();
+    if (fieldsFit()) ExecCommand();
     return failed_ ? kFailed : 0;
   }
 
@@ -115,7 +113,7 @@ int Run::RunZevrinCommands(const std::vector<std::string>& args) {
   long n = listLength(list);
   for (long i = n > 0 ? 1 : 0; i <= std::max(n, 0L); ++i) {
     cmd = listCommand(list, i);
-    ExecCommand();
+    if (fieldsFit()) ExecCommand();
   }
   if (remove && !rt::REMOVE(list)) {
     writeErrorLine(runtimeError() + " (" + list + ")");
@@ -139,6 +137,19 @@ void Run::appendLog(std::string_view message, bool fresh) {
     }
   }
   ::close(fd);
+}
+
+bool Run::fieldsFit() {
+  bool fit = true;
+  for (std::string* p : {&cmd.word, &cmd.p1, &cmd.p2, &cmd.p3, &cmd.p4}) {
+    if (p->size() <= kParamSize) continue;
+    *p = field(*p, kParamSize);  // as the log line shows it
+    fit = false;
+  }
+  if (!fit)
+    writeErrorLine(std::string(kErrorMark) + "A parameter is longer than " + std::to_string(kParamSize) +
+                   " characters; the command was not run.");
+  return fit;
 }
 
 void Run::WriteLogLine() { appendLog(logMessage); }

@@ -45,6 +45,8 @@ void pause() {
 void Run::menuCommand() {
   require({&cmd.p1, &cmd.p2, &cmd.p3, &cmd.p4});
   requireIniName(cmd.p2, false);  // the tag names the program's entry
+  requireIniValue(cmd.p1);
+  requireIniValue(cmd.p3);
   for (int asked = 1; ideAnswers(); ++asked) {
     const std::string text = "You MUST close Clarion in order to update the Accesories Menu! Close Clarion then Click Ok";
     if (asked <= kPlainWarnings) {
@@ -82,9 +84,13 @@ void Run::RegisterTemplate() {
   }
   offerAllowed_ = false;
   registerByDde(ide);
-  putIni("zevrin", "Busy", std::nullopt, ide.iniFile);
   // A section made only for Busy goes with it: the IDE's file ends as it was.
-  if (!hadSection && rt::iniEntries("zevrin", ide.iniFile).empty()) rt::deleteIniSection("zevrin", ide.iniFile);
+  if (!rt::editINI(ide.iniFile, [&](rt::IniEdit& ini) {
+        if (!ini.put("zevrin", "Busy", std::nullopt)) return false;
+        if (!hadSection && ini.entries("zevrin").empty()) ini.deleteSection("zevrin");
+        return true;
+      }))
+    writeErrorLine(runtimeError() + " (" + ide.iniFile + ")");
 }
 
 // The registry file is set aside only when the user agrees, and the only copy

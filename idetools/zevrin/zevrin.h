@@ -15,7 +15,8 @@
 // required parameter left blank) shows the usage box and ends the run by HALT
 // with kUsage; a failed IDE discovery ends it by HALT with kFailed. A command
 // that fails on its own (a window title not found, a program that would not
-// start) writes an error line, and the run goes on: it then ends with kFailed.
+// start, a parameter longer than its field of 255 characters) writes an error
+// line, and the run goes on: it then ends with kFailed.
 
 #include <initializer_list>
 #include <optional>
@@ -68,6 +69,10 @@ class Run {
 
  private:
   void appendLog(std::string_view message, bool fresh = false);
+  // A word or parameter longer than its field of 255 characters is not cut
+  // (a cut path names another folder): the command is not run, an error line
+  // says why (false).
+  bool fieldsFit();
   void windowCommand();
   void runProgram();
   void environmentCommand();
@@ -81,6 +86,8 @@ class Run {
   void require(std::initializer_list<const std::string*> params);
   // The usage box when the parameter cannot be an INI section (or entry) name.
   void requireIniName(const std::string& name, bool section);
+  // The usage box when the parameter cannot be an INI value (a control character).
+  void requireIniValue(const std::string& value);
   // PUTINI, with an error line when the file cannot be written.
   bool putIni(std::string_view section, std::string_view entry, std::optional<std::string_view> value,
               std::string_view file);
@@ -92,7 +99,7 @@ class Run {
 // A command-list INI file: how many command sections it has ([Zevrin]
 // NumCommands; 0 or less: the single command of [Zevrin]), and the command
 // of section number ([Zevrin1] ...; 0: [Zevrin]), its word upper-cased and
-// each field cut to 255 characters.
+// each field whole (a field longer than 255 characters is refused when run).
 long listLength(std::string_view file);
 Command listCommand(std::string_view file, long number);
 

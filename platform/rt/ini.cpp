@@ -1,22 +1,9 @@
 #include "platform/rt/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <system_error>
-
 #include "platform/rt/error.h"
 #include "platform/rt/path.h"
 #include "platform/win/charset.h"
-
-namespace fs = std::filesystem;
+#include "platform/win/lockedfile.h"
 
 namespace rt {
 namespace {
@@ -84,106 +71,11 @@ std::string unquote(std::string_view v) {
 std::string iniPath(std::string_view file) { return file.empty() ? winIniPath() : diskPath(file); }
 std::string_view errorName(std::string_view file) { return file.empty() ? std::string_view("WIN.INI") : file; }
 
-// Reads the whole file; 0 or the errno value of the failure.
-int readFile(const std::string& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return EISDIR;
-  }
-  int err = 0;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      err = errno;
-      break;
-    }
-  }
-  ::close(fd);
-  return err;
-}
-
-// Writers of one file take turns, so that no update is lost between threads.
-std::mutex& fileMutex(const std::string& path) {
-  static std::mutex mapMutex;
-  static std::map<std::string, std::unique_ptr<std::mutex>> mutexes;
-  std::error_code ec;
-  std::string key = fs::absolute(path, ec).lexically_normal().string();
-  std::lock_guard lock(mapMutex);
-  auto& m = mutexes[key];
-  if (!m) m = std::make_unique<std::mutex>();
-  return *m;
-}
-
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
+// A reader needs no lock: writers replace the file by a rename, so it sees
+// the old file or the new one.
+int readFile(const std::string& path, std::string& out) { return win::readWholeFile(path, out); }
 
 }  // namespace
-
-// Replaces the file through a temporary file in the same folder and a rename,
-// so that a crash leaves either the old or the new file, never half of one.
-bool writeAtomically(const std::string& path, std::string_view data, std::string_view name) {
-  std::error_code ec;
-  std::string target = path;
-  if (fs::is_symlink(target, ec)) {
-    auto real = fs::weakly_canonical(target, ec);
-    if (!ec) target = real.string();
-  }
-  struct stat st;
-  bool exists = ::stat(target.c_str(), &st) == 0;
-  // A read-only file stays as it is, even for a superuser, as on Windows.
-  if (exists && (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target.c_str(), W_OK) != 0)) {
-    setError(err::NoAccess, name);
-    return false;
-  }
-  fs::path tp(target);
-  std::string dir = tp.parent_path().empty() ? std::string(".") : tp.parent_path().string();
-  static std::atomic<unsigned> counter{0};
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = dir + "/." + tp.filename().string() + ".tmp" + std::to_string(::getpid()) + "." +
-          std::to_string(counter.fetch_add(1));
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    setFileError(errno, name, target);
-    return false;
-  }
-  if (exists) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-  int err = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    setFileError(err, name, target);
-  }
-  return ok;
-}
 
 namespace {
 
@@ -235,25 +127,6 @@ struct IniText {
   }
 };
 
-// Reads the file under its writers' lock, lets edit change it and writes it
-// back when it changed.
-template <class F>
-bool editIni(std::string_view file, F edit) {
-  std::string path = iniPath(file);
-  std::lock_guard lock(fileMutex(path));
-  std::string old;
-  int err = readFile(path, old);
-  if (err != 0 && err != ENOENT) {
-    setFileError(err, errorName(file), path);
-    return false;
-  }
-  IniText ini(old);
-  edit(ini);
-  std::string out = ini.join();
-  if (out == old) return true;
-  return writeAtomically(path, out, errorName(file));
-}
-
 // Walks the entries of the first section of that name; f returns false to stop.
 template <class F>
 void forEachEntry(std::string_view data, std::string_view section, F f) {
@@ -270,17 +143,14 @@ void forEachEntry(std::string_view data, std::string_view section, F f) {
   });
 }
 
-}  // namespace
-
-std::string GETINI(std::string_view section, std::string_view entry, std::optional<std::string_view> deflt,
-                   std::string_view file) {
+std::string getFrom(std::string_view data, std::string_view section, std::string_view entry,
+                    std::optional<std::string_view> deflt) {
   std::string_view fallback = deflt.value_or(std::string_view());
   while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
   std::string result(fallback);
   section = trim(section);
   entry = trim(entry);
-  std::string data;
-  if (section.empty() || entry.empty() || readFile(iniPath(file), data) != 0) return result;
+  if (section.empty() || entry.empty()) return result;
   forEachEntry(data, section, [&](const Parsed& p) {
     if (!win::cp1252EqualNoCase(p.name, entry)) return true;
     result = unquote(p.value);
@@ -289,64 +159,8 @@ std::string GETINI(std::string_view section, std::string_view entry, std::option
   return result;
 }
 
-bool PUTINI(std::string_view section, std::string_view entry, std::optional<std::string_view> value,
-            std::string_view file) {
-  std::string name(trim(section));
-  std::string key(trim(entry));
-  if (name.empty() || key.empty()) {
-    setError(err::BadParm, errorName(file));
-    return false;
-  }
-  std::optional<std::string> val;
-  if (value) {
-    // A line break would split the entry; the value ends there.
-    std::string_view v = value->substr(0, value->find_first_of("\r\n"));
-    val = std::string(trim(v));
-  }
-  return editIni(file, [&](IniText& ini) {
-    std::size_t header = 0, end = 0;
-    if (!ini.find(name, header, end)) {
-      if (!val) return;
-      ini.insert(ini.lines.size(), "[" + name + "]");
-      ini.insert(ini.lines.size(), key + "=" + *val);
-      return;
-    }
-    std::size_t last = header;  // the section's last line that is not blank or a comment
-    for (std::size_t i = header + 1; i < end;) {
-      Parsed p = parse(ini.lines[i].text);
-      if (p.kind == Kind::Entry && win::cp1252EqualNoCase(p.name, key)) {
-        if (!val) {
-          ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(i));
-          --end;
-          continue;
-        }
-        // The entry keeps its own spelling and indentation.
-        std::string& text = ini.lines[i].text;
-        text = text.substr(0, p.eq + 1) + *val;
-        return;
-      }
-      std::string_view t = trim(ini.lines[i].text);
-      if (!t.empty() && t.front() != ';') last = i;
-      ++i;
-    }
-    if (val) ini.insert(last + 1, key + "=" + *val);
-  });
-}
-
-bool deleteIniSection(std::string_view section, std::string_view file) {
-  std::string name(trim(section));
-  return editIni(file, [&](IniText& ini) {
-    std::size_t header = 0, end = 0;
-    while (ini.find(name, header, end))
-      ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(header),
-                      ini.lines.begin() + static_cast<std::ptrdiff_t>(end));
-  });
-}
-
-std::vector<std::string> iniSections(std::string_view file) {
+std::vector<std::string> sectionsOf(std::string_view data) {
   std::vector<std::string> names;
-  std::string data;
-  if (readFile(iniPath(file), data) != 0) return names;
   forEachLine(data, [&](std::string_view text, std::string_view) {
     Parsed p = parse(text);
     if (p.kind != Kind::Section) return true;
@@ -358,10 +172,8 @@ std::vector<std::string> iniSections(std::string_view file) {
   return names;
 }
 
-std::vector<IniEntry> iniEntries(std::string_view section, std::string_view file) {
+std::vector<IniEntry> entriesOf(std::string_view data, std::string_view section) {
   std::vector<IniEntry> entries;
-  std::string data;
-  if (readFile(iniPath(file), data) != 0) return entries;
   forEachEntry(data, trim(section), [&](const Parsed& p) {
     for (const auto& e : entries)
       if (win::cp1252EqualNoCase(e.name, p.name)) return true;
@@ -369,6 +181,130 @@ std::vector<IniEntry> iniEntries(std::string_view section, std::string_view file
     return true;
   });
   return entries;
+}
+
+// "entry=value" put into section of the lines (an omitted value deletes the entry).
+void putInto(IniText& ini, const std::string& name, const std::string& key, const std::optional<std::string>& val) {
+  std::size_t header = 0, end = 0;
+  if (!ini.find(name, header, end)) {
+    if (!val) return;
+    ini.insert(ini.lines.size(), "[" + name + "]");
+    ini.insert(ini.lines.size(), key + "=" + *val);
+    return;
+  }
+  std::size_t last = header;  // the section's last line that is not blank or a comment
+  for (std::size_t i = header + 1; i < end;) {
+    Parsed p = parse(ini.lines[i].text);
+    if (p.kind == Kind::Entry && win::cp1252EqualNoCase(p.name, key)) {
+      if (!val) {
+        ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(i));
+        --end;
+        continue;
+      }
+      // The entry keeps its own spelling and indentation.
+      std::string& text = ini.lines[i].text;
+      text = text.substr(0, p.eq + 1) + *val;
+      return;
+    }
+    std::string_view t = trim(ini.lines[i].text);
+    if (!t.empty() && t.front() != ';') last = i;
+    ++i;
+  }
+  if (val) ini.insert(last + 1, key + "=" + *val);
+}
+
+}  // namespace
+
+bool iniNameWritable(std::string_view name, bool section) {
+  name = trim(name);
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (c < ' ' || c == 0x7F) return false;
+  if (section) return true;
+  // "a=b" would be the entry "a"; a leading "[" makes the line a broken
+  // section header and a leading ";" a comment.
+  return name.find('=') == std::string_view::npos && name.front() != '[' && name.front() != ';';
+}
+
+std::string IniEdit::get(std::string_view section, std::string_view entry, std::optional<std::string_view> deflt) const {
+  return getFrom(text_, section, entry, deflt);
+}
+
+std::vector<std::string> IniEdit::sections() const { return sectionsOf(text_); }
+
+std::vector<IniEntry> IniEdit::entries(std::string_view section) const { return entriesOf(text_, section); }
+
+bool IniEdit::put(std::string_view section, std::string_view entry, std::optional<std::string_view> value) {
+  if (!iniNameWritable(section, true) || !iniNameWritable(entry, false)) {
+    setError(err::BadParm, errorName_);
+    return false;
+  }
+  std::optional<std::string> val;
+  if (value) {
+    // A line break would split the entry; the value ends there.
+    std::string_view v = value->substr(0, value->find_first_of("\r\n"));
+    val = std::string(trim(v));
+  }
+  IniText ini(text_);
+  putInto(ini, std::string(trim(section)), std::string(trim(entry)), val);
+  text_ = ini.join();
+  return true;
+}
+
+void IniEdit::deleteSection(std::string_view section) {
+  std::string name(trim(section));
+  IniText ini(text_);
+  std::size_t header = 0, end = 0;
+  while (ini.find(name, header, end))
+    ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                    ini.lines.begin() + static_cast<std::ptrdiff_t>(end));
+  text_ = ini.join();
+}
+
+bool editINI(std::string_view file, const std::function<bool(IniEdit&)>& change) {
+  const std::string_view name = errorName(file);
+  return editDiskFile(iniPath(file), name, [&](std::optional<std::string>& text) {
+    IniEdit edit(text.value_or(""), name);
+    if (!change(edit)) return false;
+    // Nothing asked of a missing file makes one.
+    if (text || !edit.text_.empty()) text = edit.text_;
+    return true;
+  });
+}
+
+std::string GETINI(std::string_view section, std::string_view entry, std::optional<std::string_view> deflt,
+                   std::string_view file) {
+  std::string data;
+  readFile(iniPath(file), data);
+  return getFrom(data, section, entry, deflt);
+}
+
+bool PUTINI(std::string_view section, std::string_view entry, std::optional<std::string_view> value,
+            std::string_view file) {
+  if (!iniNameWritable(section, true) || !iniNameWritable(entry, false)) {
+    setError(err::BadParm, errorName(file));
+    return false;
+  }
+  return editINI(file, [&](IniEdit& ini) { return ini.put(section, entry, value); });
+}
+
+bool deleteIniSection(std::string_view section, std::string_view file) {
+  return editINI(file, [&](IniEdit& ini) {
+    ini.deleteSection(section);
+    return true;
+  });
+}
+
+std::vector<std::string> iniSections(std::string_view file) {
+  std::string data;
+  if (readFile(iniPath(file), data) != 0) return {};
+  return sectionsOf(data);
+}
+
+std::vector<IniEntry> iniEntries(std::string_view section, std::string_view file) {
+  std::string data;
+  if (readFile(iniPath(file), data) != 0) return {};
+  return entriesOf(data, section);
 }
 
 }  // namespace rt

@@ -7,10 +7,18 @@
 // lines before the first section, and lines that are neither a section nor
 // "name=value", are ignored on read and kept as they are on write.
 //
+// Every change of a file reads it, changes it and replaces it whole under
+// the writers' lock of win::LockedFile, so two processes changing one file at
+// once lose nothing and a run killed at any point leaves the old file or the
+// new one. A writer that does not get the lock within win::kLockWait fails
+// with error 32 and leaves the file as it was. Several entries changed
+// together go through editINI, in one read and one write.
+//
 // File names are the system's ("C:\DATA\LMSM.INI", ".\VXLMErr.LOG"): they go
 // through diskPath, a relative name is relative to the current folder, and an
 // empty name means WIN.INI (winIniPath()).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +34,17 @@ namespace rt {
 std::string GETINI(std::string_view section, std::string_view entry,
                    std::optional<std::string_view> deflt = std::nullopt, std::string_view file = {});
 
+// Whether the name can be written as a section (or entry) name and read back
+// as the same name: not blank, no control character (a line break would
+// start a line of its own), and for an entry no "=" and no leading "[" or
+// ";" (it would read as another entry, a header or a comment).
+bool iniNameWritable(std::string_view name, bool section);
+
 // Writes "entry=value" into section, creating the file and the section as
 // needed; an existing entry is replaced where it stands and every other line
 // stays byte for byte. New lines end as the file's lines do (CRLF for a new
-// file). An omitted value deletes the entry. The value is written without
+// file). An omitted value deletes the entry. A name iniNameWritable refuses
+// is error 78, nothing written. The value is written without
 // leading or trailing blanks and ends at a line break. The file is replaced
 // atomically. False, with the runtime error set, when the file cannot be
 // written.
@@ -49,5 +64,36 @@ struct IniEntry {
 };
 // The entries of the section, in file order, each name once.
 std::vector<IniEntry> iniEntries(std::string_view section, std::string_view file = {});
+
+// The file as one edit: what the calls read is the file as it was when the
+// lock was taken with the changes made so far.
+//
+//   rt::editINI(file, [&](rt::IniEdit& ini) {
+//     std::string list = ini.get("Common", "*.clw");
+//     return ini.put("Common", "*.clw", list.empty() ? path : list + ";" + path);
+//   });
+class IniEdit {
+ public:
+  std::string get(std::string_view section, std::string_view entry,
+                  std::optional<std::string_view> deflt = std::nullopt) const;
+  std::vector<std::string> sections() const;
+  std::vector<IniEntry> entries(std::string_view section) const;
+  // As PUTINI; false (error 78) for a name that cannot be written.
+  bool put(std::string_view section, std::string_view entry, std::optional<std::string_view> value);
+  void deleteSection(std::string_view section);
+
+ private:
+  friend bool editINI(std::string_view file, const std::function<bool(IniEdit&)>& change);
+  IniEdit(std::string text, std::string_view errorName) : text_(std::move(text)), errorName_(errorName) {}
+  std::string text_;
+  std::string errorName_;
+};
+
+// Reads the file under its writers' lock, lets change edit it and writes it
+// back whole when it changed, before the lock goes. When change answers
+// false nothing is written and the answer is false (the error as change left
+// it); false with the runtime's error set when the file cannot be read,
+// locked (32) or written.
+bool editINI(std::string_view file, const std::function<bool(IniEdit&)>& change);
 
 }  // namespace rt

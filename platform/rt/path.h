@@ -7,6 +7,8 @@
 // unset; every component that does not exist with its exact case is resolved
 // case-insensitively, and a new name is used as given.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,20 @@ std::string LONGPATH(std::string_view path = {});
 // file beside it and a rename: either the old or the new contents stay. A
 // read-only file is refused. False with the runtime's error set (name in it).
 bool writeAtomically(const std::string& path, std::string_view data, std::string_view name);
+
+// Changes a text file a user owns (a template, a log, an environment file) in
+// place, as one step against other processes doing the same: the file is
+// read under its writers' lock (win::LockedFile), change gets its text
+// (nullopt when there is none) and the result replaces the file before the
+// lock goes (nullopt removes it). When change answers false nothing is
+// written and the answer is false (the error as change left it). False with
+// the runtime's error set (file in it) when the file cannot be read, locked
+// (error 32 after win::kLockWait) or written; the file is then as it was.
+bool editTextFile(std::string_view file, const std::function<bool(std::optional<std::string>& text)>& change);
+// The same for a file named on this disk (path as diskPath gives it), its
+// errors naming `file`.
+bool editDiskFile(const std::string& path, std::string_view file,
+                  const std::function<bool(std::optional<std::string>& text)>& change);
 
 bool EXISTS(std::string_view path);
 // The file operations set the runtime's error state and return false on failure.

@@ -1,19 +1,16 @@
 #include "platform/win/registry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
 
 #include "platform/win/charset.h"
+#include "platform/win/lockedfile.h"
 #include "platform/win/userfolder.h"
 
 namespace win {
@@ -188,14 +185,6 @@ std::mutex gMutex;  // the handle table, and this process's writers
 std::map<HKEY, std::string> gHandles;
 HKEY gNextHandle = 0x1000;
 
-std::string readWhole(const std::string& file, bool& exists) {
-  std::ifstream in(file, std::ios::binary);
-  exists = static_cast<bool>(in);
-  std::ostringstream s;
-  if (in) s << in.rdbuf();
-  return s.str();
-}
-
 std::string userName() {
   const char* u = std::getenv("USER");
   std::string name = (u && *u) ? u : "user";
@@ -226,54 +215,41 @@ void addWithParents(Store& s, const RegistryKey& k) {
   s.keys[upper(k.path)] = k;
 }
 
-Store loadStore() {
-  bool exists = false;
-  std::string text = readWhole(registryFile(), exists);
+Store storeFrom(int readError, const std::string& text) {
   Store s;
-  RegistryText parsed = exists ? parseRegistry(text) : RegistryText{seededKeys(), true};
+  if (readError != 0 && readError != ENOENT) {
+    s.ok = false;  // never written over
+    return s;
+  }
+  RegistryText parsed = readError == 0 ? parseRegistry(text) : RegistryText{seededKeys(), true};
   s.ok = parsed.ok;
   for (const auto& k : parsed.keys) addWithParents(s, k);
   return s;
 }
 
-bool saveStore(const Store& s) {
-  std::vector<RegistryKey> keys;
-  for (const auto& [u, k] : s.keys) keys.push_back(k);
-  std::string text = formatRegistry(keys);
-  std::string file = registryFile();
-  std::string temp = file + ".new";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(::fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), file.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+Store loadStore() {
+  std::string text;
+  int e = readWholeFile(registryFile(), text);
+  return storeFrom(e, text);
 }
 
-// Serialises the writers of every process (and this one's, through gMutex).
-class WriteLock {
- public:
-  WriteLock() {
-    fd_ = ::open((registryFile() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~WriteLock() {
-    if (fd_ >= 0) {
-      ::flock(fd_, LOCK_UN);
-      ::close(fd_);
-    }
-  }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
+// A change of the store as one step against every other writer (this
+// process's threads take turns through gMutex as well): the store is read
+// under the writers' lock, change edits it and it is written back before the
+// lock goes when change answers ERROR_SUCCESS having changed it.
+LSTATUS changeStore(const std::function<LSTATUS(Store&, bool& changed)>& change) {
+  LockedFile locked(registryFile());
+  if (locked.error()) return locked.error() == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ERROR_BADDB;
+  std::string text;
+  Store s = storeFrom(locked.read(text), text);
+  bool changed = false;
+  LSTATUS rc = change(s, changed);
+  if (rc != ERROR_SUCCESS || !changed) return rc;
+  if (!s.ok) return ERROR_BADDB;
+  std::vector<RegistryKey> keys;
+  for (const auto& [u, k] : s.keys) keys.push_back(k);
+  return locked.replace(formatRegistry(keys)) == 0 ? ERROR_SUCCESS : ERROR_BADDB;
+}
 
 // A sub-key name: no leading "\", trailing ones dropped, empty components refused.
 std::optional<std::string> subPath(const char* subKey) {
@@ -364,6 +340,40 @@ std::string formatRegistry(const std::vector<RegistryKey>& keys) {
   return out;
 }
 
+namespace {
+
+// The value's change as one step (under gMutex); createKey: a missing key is made with it.
+LSTATUS updateValue(const std::string& path, const char* valueName,
+                    const std::function<bool(bool exists, DWORD& type, std::string& data)>& change,
+                    bool createKey = false) {
+  return changeStore([&](Store& s, bool& changed) -> LSTATUS {
+    if (!s.ok) return ERROR_BADDB;
+    RegistryKey* k = s.find(path);
+    RegistryKey made{path, {}};
+    if (!k && !createKey) return ERROR_FILE_NOT_FOUND;  // deleted by another process meanwhile
+    if (!k) k = &made;
+    const std::string name = valueName ? valueName : "";
+    RegistryValue* found = nullptr;
+    for (auto& v : k->values)
+      if (!found && upper(v.name) == upper(name)) found = &v;
+    DWORD type = found ? found->type : REG_NONE;
+    std::string data = found ? found->data : std::string();
+    if (!change(found != nullptr, type, data)) return ERROR_SUCCESS;
+    // Every value of that name (in any case) takes it, as before.
+    for (auto& v : k->values)
+      if (upper(v.name) == upper(name)) {
+        v.type = type;
+        v.data = data;
+      }
+    if (!found) k->values.push_back({name, type, data});
+    if (k == &made) addWithParents(s, made);
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+}  // namespace
+
 LSTATUS RegOpenKeyExA(HKEY key, const char* subKey, DWORD, REGSAM, HKEY* result) {
   std::lock_guard lock(gMutex);
   std::string path;
@@ -382,15 +392,17 @@ LSTATUS RegCreateKeyA(HKEY key, const char* subKey, HKEY* result) {
   std::lock_guard lock(gMutex);
   std::string path;
   if (LSTATUS rc = keyPath(key, subKey, result, path)) return rc;
-  WriteLock writers;
-  Store s = loadStore();
-  if (const RegistryKey* k = s.find(path)) {
-    *result = newHandle(k->path);
+  LSTATUS rc = changeStore([&](Store& s, bool& changed) -> LSTATUS {
+    if (const RegistryKey* k = s.find(path)) {
+      path = k->path;
+      return ERROR_SUCCESS;
+    }
+    if (!s.ok) return ERROR_BADDB;
+    addWithParents(s, RegistryKey{path, {}});
+    changed = true;
     return ERROR_SUCCESS;
-  }
-  if (!s.ok) return ERROR_BADDB;
-  addWithParents(s, RegistryKey{path, {}});
-  if (!saveStore(s)) return ERROR_BADDB;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
   *result = newHandle(path);
   return ERROR_SUCCESS;
 }
@@ -426,23 +438,21 @@ LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const
   std::lock_guard lock(gMutex);
   std::string path = pathOf(key);
   if (path.empty()) return ERROR_INVALID_HANDLE;
-  WriteLock writers;
-  Store s = loadStore();
-  if (!s.ok) return ERROR_BADDB;
-  RegistryKey* k = s.find(path);
-  if (!k) return ERROR_FILE_NOT_FOUND;  // deleted by another process meanwhile
-  std::string name = valueName ? valueName : "";
   std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
-  bool replaced = false;
-  for (auto& v : k->values) {
-    if (upper(v.name) == upper(name)) {
-      v.type = type;
-      v.data = bytes;
-      replaced = true;
-    }
-  }
-  if (!replaced) k->values.push_back({name, type, bytes});
-  return saveStore(s) ? ERROR_SUCCESS : ERROR_BADDB;
+  return updateValue(path, valueName, [&](bool, DWORD& t, std::string& d) {
+    t = type;
+    d = bytes;
+    return true;
+  });
+}
+
+LSTATUS regUpdateValue(HKEY key, const char* subKey, const char* valueName,
+                       const std::function<bool(bool exists, DWORD& type, std::string& data)>& change) {
+  std::lock_guard lock(gMutex);
+  HKEY unused = 0;
+  std::string path;
+  if (LSTATUS rc = keyPath(key, subKey, &unused, path)) return rc;
+  return updateValue(path, valueName, change, true);
 }
 
 LSTATUS RegCloseKey(HKEY key) {

@@ -22,11 +22,13 @@
 // look up (Shell Folders of HKLM and HKCU, see shellFolderDefaults), in
 // Windows form on drive C:, which the runtime's file layer maps through
 // LM_DRIVE_C. Each change reads the file, changes it and writes it beside
-// itself before renaming it into place, under a lock that serialises the
-// writers of all processes; a file that cannot be read whole is never
+// itself before renaming it into place, under the writers' lock of
+// win::LockedFile; a writer that does not get it within kLockWait fails with
+// ERROR_SHARING_VIOLATION, and a file that cannot be read whole is never
 // written over (the change fails with ERROR_BADDB).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +61,7 @@ inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
+inline constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 inline constexpr DWORD ERROR_BAD_PATHNAME = 161;
 inline constexpr DWORD ERROR_MORE_DATA = 234;
 
@@ -71,6 +74,14 @@ LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD
 LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const unsigned char* data,
                        DWORD cbData);
 LSTATUS RegCloseKey(HKEY key);
+
+// Reads a value and writes it back changed as one step, with no other
+// writer in between (the store's own addition: Windows has no such call).
+// change gets whether the value exists, its type and bytes, and answers
+// whether to write them back; a missing value is added, and a missing key
+// (and every missing key above it) is made in the same write.
+LSTATUS regUpdateValue(HKEY key, const char* subKey, const char* valueName,
+                       const std::function<bool(bool exists, DWORD& type, std::string& data)>& change);
 
 // The store's file on this disk.
 std::string registryFile();

@@ -95,6 +95,30 @@ TEST_F(VxclSetupTest, IncludeAppendsOnceAfterAnEmptyLine) {
   EXPECT_EQ(readFile(dir + "/c/T/app.tpl"), once);
 }
 
+// A line break or another control character in a parameter would make the
+// file say something else (a line of its own, a broken section header).
+TEST_F(VxclSetupTest, ParametersThatWouldChangeWhatTheFileSaysAreRefused) {
+  writeFile(ide.iniFile, "[User Menus]\r\n1=Tools/Old|OLD\r\n[User Applications]\r\nOLD=old.exe\r\n");
+  writeFile(ide.redFile, "[Common]\r\n*.clw=.\r\n");
+  const std::string ini = readFile(ide.iniFile), red = readFile(ide.redFile);
+  const std::vector<std::string> refused[] = {
+      {"USERMENU", "X\nEVIL", "M", "C:\\t.exe"},
+      {"USERMENU", "App", "Tools-Ne\rw", "C:\\t.exe"},
+      {"USERMENU", "App", "Tools", "C:\\t.exe", "/a\tb"},
+      {"RED", "Common", "*.CLW\nEVIL", "C:\\B"},
+      {"RED", "Com\nmon", "*.clw", "C:\\B"},
+      {"RED", "Common", "*.clw", "C:\\B\r\nEVIL=1"},
+      {"ABCPATH", "C:\\Abc\nEVIL"},
+  };
+  for (const auto& args : refused) {
+    boxes->clear();
+    EXPECT_EQ(vxcl(args), 2) << args[0] << " " << args[2];
+    EXPECT_EQ(boxes->calls().size(), 1u) << args[0] << " " << args[2];
+  }
+  EXPECT_EQ(readFile(ide.iniFile), ini);
+  EXPECT_EQ(readFile(ide.redFile), red);
+}
+
 TEST_F(VxclSetupTest, RedirectionAddsAPathOnceInAnyCase) {
   writeFile(ide.redFile, "[Common]\r\n*.clw=.;C:\\Lib\r\n");
   EXPECT_EQ(vxcl({"RED", "Common", "*.clw", "C:\\New Lib", "6"}), 0);

@@ -95,6 +95,28 @@ TEST_F(WorkLogTest, CancelAndTheClosingWindowLeaveTheFileAsItWas) {
   EXPECT_EQ(readFile("Version.vxi"), old);
 }
 
+TEST_F(WorkLogTest, ANoteIsOneLineAndALineItDidNotWriteStaysAsItIs) {
+  writeFile("Version.vxi", "Version             EQUATE(' 1.20.0041')  ! 01/03/24 1000 -- second\r\n"
+                           "  INCLUDE('extra.clw')\r\n");
+  for (const char* build : {"0042", "0043"}) {
+    rt::WindowRef w = open();
+    ASSERT_TRUE(w);
+    // The line that is not the log's own does not count as the last version.
+    EXPECT_EQ(w.get(VER_BUILD, rt::PROP_ScreenText), build);
+    ASSERT_TRUE(d.type(w, VER_NOTE, "one\r\ntwo\nthree"));
+    ASSERT_TRUE(d.press(w, OKBUTTON));
+    ASSERT_TRUE(d.waitThreadEnd(thread));
+    EXPECT_EQ(status, 0);
+  }
+  const Lines written = lines(readFile("Version.vxi"));
+  ASSERT_EQ(written.size(), 4u);
+  EXPECT_EQ(written[0].substr(0, 40), "!Version            EQUATE(' 1.20.0041')");
+  EXPECT_EQ(written[1], "  INCLUDE('extra.clw')");
+  EXPECT_EQ(written[2].substr(0, 40), "!Version            EQUATE(' 1.20.0042')");
+  EXPECT_EQ(written[3].substr(0, 40), "Version             EQUATE(' 1.20.0043')");
+  EXPECT_EQ(written[3].substr(58), "-- one two three");
+}
+
 TEST_F(WorkLogTest, AnEmptyLogStartsAtOneAndABuildPastTheFieldIsRefused) {
   rt::WindowRef w = open();
   ASSERT_TRUE(w);

@@ -75,6 +75,25 @@ TEST_F(IdeCommands, MenuReplacesByTagAndPutsHelpFirst) {
   EXPECT_EQ(app("ZETA"), "zeta.exe");
 }
 
+// A parameter is never cut to its field: a cut path names another folder.
+TEST_F(IdeCommands, AParameterLongerThanItsFieldIsRefusedNotCut) {
+  installIde();
+  writeFile(ideFile("C60PE.red"), "[Common]\r\n*.tpl=.\r\n");
+  const std::string longPath = "C:\\" + std::string(300, 'p');
+  EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", longPath, "60"}), zevrin::kFailed);
+  EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", std::string(255, 'q'), "60"}), 0);
+  EXPECT_EQ(readFile(ideFile("C60PE.red")), "[Common]\r\n*.tpl=.; " + std::string(255, 'q') + "\r\n");
+  const auto log = logLines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].find("ERROR ********* A parameter is longer than 255 characters"), std::string::npos) << log[0];
+  // A command list's field too: that command is left out, the next one runs.
+  writeFile("list.ini", "[Zevrin]\r\nNumCommands=2\r\n[Zevrin1]\r\nCommand1=RED\r\nCommand2=Common\r\nCommand3=*.tpl\r\n"
+                        "Command4=" + longPath + "\r\nCommand5=60\r\n[Zevrin2]\r\nCommand1=RED\r\nCommand2=Common\r\n"
+                        "Command3=*.tpl\r\nCommand4=C:\\Short\r\nCommand5=60\r\n");
+  EXPECT_EQ(zevrin({"INI", "list.ini"}), zevrin::kFailed);
+  EXPECT_EQ(readFile(ideFile("C60PE.red")), "[Common]\r\n*.tpl=.; " + std::string(255, 'q') + "; C:\\Short\r\n");
+}
+
 // The environment command is VXCL's; Zevrin logs it first and requires both parameters.
 TEST_F(IdeCommands, EnvAddsTheValueToTheSystemVariableOnce) {
   EXPECT_EQ(zevrin({"ENV", "LMTOOLS", "C:\\Tools"}), 0);

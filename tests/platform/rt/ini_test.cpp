@@ -137,6 +137,26 @@ TEST_F(Ini, EmptyFileNameMeansWinIniAndDriveLettersMapToFolders) {
   EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "locked.ini"), "1");
 }
 
+TEST_F(Ini, NamesThatWouldChangeWhatTheFileSaysAreRefused) {
+  const std::string before = "[a]\r\nx=1\r\n";
+  writeFile("names.ini", before);
+  const struct {
+    std::string section, entry;
+  } refused[] = {
+      {"a\nEVIL", "x"}, {"a", "x\r\nEVIL"}, {"a", std::string("x\0y", 3)}, {"a\tb", "x"}, {"a", "x\x7F"},
+      {"a", "x=y"},      {"a", "[b]"},         {"a", ";x"},                   {"", "x"},     {"a", "  "},
+  };
+  for (const auto& r : refused) {
+    rt::clearError();
+    EXPECT_FALSE(rt::PUTINI(r.section, r.entry, "v", "names.ini")) << r.section << "/" << r.entry;
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::BadParm) << r.section << "/" << r.entry;
+  }
+  EXPECT_EQ(readFile("names.ini"), before);
+  // A bracket inside a name reads back as written.
+  EXPECT_TRUE(rt::PUTINI("a]b", "x[1]", "v", "names.ini"));
+  EXPECT_EQ(rt::GETINI("a]b", "x[1]", std::nullopt, "names.ini"), "v");
+}
+
 TEST_F(Ini, WritersOnManyThreadsLoseNoUpdate) {
   constexpr int kThreads = 8, kEach = 40;
   std::vector<std::thread> threads;

@@ -1,0 +1,155 @@
+#include "platform/win/lockedfile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace win {
+namespace {
+
+// The file a link names; the path itself otherwise.
+std::string followLink(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(path, ec)) return path;
+  auto real = fs::weakly_canonical(path, ec);
+  return ec ? path : real.string();
+}
+
+std::string folderOf(const fs::path& p) { return p.parent_path().empty() ? std::string(".") : p.parent_path().string(); }
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+int writeBeside(const std::string& target, std::string_view data) {
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  // A read-only file stays as it is, even for a superuser, as on Windows.
+  if (exists && (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target.c_str(), W_OK) != 0))
+    return EACCES;
+  const fs::path tp(target);
+  // A unique name, as mkstemp gives, but created with the mode a new file
+  // gets from the umask (mkstemp's is 0600, and reading the umask changes it
+  // for every thread).
+  static std::atomic<unsigned> counter{0};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = folderOf(tp) + "/." + tp.filename().string() + "." + std::to_string(::getpid()) + "-" +
+          std::to_string(counter.fetch_add(1)) + ".tmp";
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  if (exists) ::fchmod(fd, st.st_mode & 07777);
+  int err = writeAll(fd, data) && ::fsync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+    return err;
+  }
+  return 0;
+}
+
+}  // namespace
+
+LockedFile::LockedFile(std::string path) : path_(followLink(path)) {
+  const fs::path p(path_);
+  lockPath_ = folderOf(p) + "/." + p.filename().string() + ".lock";
+  const auto until = std::chrono::steady_clock::now() + kLockWait;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      // The holder before may have removed this lock file as it let go; then
+      // the lock is the one on the file in its place.
+      struct stat held, named;
+      if (::fstat(fd_, &held) == 0 && ::stat(lockPath_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+          held.st_dev == named.st_dev)
+        return;
+    } else if (errno != EWOULDBLOCK && errno != EINTR) {
+      error_ = errno;
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    ::close(fd_);
+    fd_ = -1;
+    if (std::chrono::steady_clock::now() >= until) {
+      error_ = EWOULDBLOCK;
+      return;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(32));
+  }
+}
+
+LockedFile::~LockedFile() {
+  if (fd_ < 0) return;
+  ::unlink(lockPath_.c_str());
+  ::close(fd_);
+}
+
+int LockedFile::read(std::string& out) const { return readWholeFile(path_, out); }
+
+int readWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  int err = 0;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  ::close(fd);
+  return err;
+}
+
+int LockedFile::replace(std::string_view data) const {
+  if (error_) return error_;
+  return writeBeside(path_, data);
+}
+
+int LockedFile::remove() const {
+  if (error_) return error_;
+  return ::unlink(path_.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int replaceFile(const std::string& path, std::string_view data) { return writeBeside(followLink(path), data); }
+
+}  // namespace win

@@ -1,0 +1,78 @@
+#pragma once
+// Changing a user's file in place while other processes (or threads) may be
+// changing it too: INI files, templates, the registry store, environment
+// files, the version log. Every read-change-write goes through this, so two
+// runs at once never lose each other's change and a run killed at any point
+// leaves the old file or the new one, byte for byte.
+//
+//   win::LockedFile f("/home/u/app.ini");   // waits up to kLockWait for the other writers
+//   if (int e = f.error()) return fail(e);  // EWOULDBLOCK: another run kept it too long
+//   std::string text;
+//   if (int e = f.read(text); e && e != ENOENT) return fail(e);
+//   ... change text ...
+//   if (int e = f.replace(text)) return fail(e);
+//   // the lock goes with f, after the rename
+//
+// The lock is flock() on ".NAME.lock" beside the file, not on the file
+// itself: the file is replaced by a rename, so a lock on it would stay with
+// the old contents while the next writer opens the new ones, and a file that
+// does not exist yet has nothing to lock. A lock file is removed again by the
+// writer that holds it; a writer that then finds it had waited on a removed
+// one starts over, so no lock file stays beside the user's file unless a run
+// was killed (the next run takes it over). flock() locks belong to one open of
+// the file, so threads of one process take turns as processes do.
+//
+// The new text is written to a temporary file of a unique name in the same
+// folder, synced and renamed over the old one.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace win {
+
+// How long a writer waits for another to finish before it gives up.
+inline constexpr std::chrono::milliseconds kLockWait{5000};
+
+class LockedFile {
+ public:
+  // path: the file on this disk; a symbolic link is followed, so the file it
+  // names is the one changed and the link stays.
+  explicit LockedFile(std::string path);
+  ~LockedFile();
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  // 0 while the lock is held; else the errno of the failure (EWOULDBLOCK when
+  // another writer kept the file past kLockWait).
+  int error() const { return error_; }
+  // The file read and written (a link's target).
+  const std::string& path() const { return path_; }
+
+  // The whole file: 0, ENOENT when there is none, or the errno of the failure.
+  int read(std::string& out) const;
+  // Replaces the file (or makes it) with data, keeping an old file's mode: 0
+  // or the errno of the failure, the file then as it was. A file without any
+  // write permission is the user's "do not change" and is refused (EACCES).
+  int replace(std::string_view data) const;
+  // Removes the file: 0 (also when there was none) or the errno.
+  int remove() const;
+
+ private:
+  std::string path_;
+  std::string lockPath_;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// The whole file, read without the lock (a writer replaces it by a rename, so
+// this is the old file or the new one): 0, ENOENT when there is none, or the
+// errno of the failure.
+int readWholeFile(const std::string& path, std::string& out);
+
+// Writes data to a unique temporary file beside path, syncs it and renames it
+// over path; the same as LockedFile::replace for a writer that does not read
+// the file first (a whole new report, say). 0 or the errno.
+int replaceFile(const std::string& path, std::string_view data);
+
+}  // namespace win
