@@ -16,6 +16,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/file_codec.h"
 #include "platform/rt/file_impl.h"
+#include "platform/rt/file_text.h"
 #include "platform/rt/path.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/view.h"
@@ -454,6 +455,7 @@ std::string NAME(File& f) {
 
 long POINTER(File& f) { return static_cast<long>(impl(f).current); }
 long BYTES(File& f) { return impl(f).opened ? impl(f).bytes() : 0; }
+bool lastLineCut(File& f) { return impl(f).opened && impl(f).lastLineCut(); }
 
 bool DUPLICATE(File& f) {
   if (usable(f, false)) return false;

@@ -125,6 +125,7 @@ class FileImpl {
   virtual bool duplicate(int key, long long exceptRid) = 0;
   virtual long long maxValue(int key, int component) = 0;
   virtual long bytes() = 0;
+  virtual bool lastLineCut() { return false; }
 
   // Transactions over several files (file_commit.cpp). journal(true) starts
   // recording the changes of the running transaction; journalPath() is the

@@ -39,6 +39,7 @@ class TextFile : public FileImpl {
       return err::NoAccess;
     }
     lastBytes_ = -1;
+    lastCut_ = false;
     return 0;
   }
 
@@ -153,6 +154,7 @@ class TextFile : public FileImpl {
     flushOut();
     return static_cast<long>(size());
   }
+  bool lastLineCut() override { return lastCut_; }
 
  private:
   static Status ioError() { return Status::driver(std::to_string(errno), std::strerror(errno)); }
@@ -223,6 +225,9 @@ class TextFile : public FileImpl {
       if (!line.empty() && line.back() == '\n') line.pop_back();
       if (!line.empty() && line.back() == '\r' && used >= 2) line.pop_back();
     }
+    // One character past the record length is kept for this: what is left
+    // beyond the record, its line end taken off, was lost.
+    lastCut_ = line.size() > len;
     std::memcpy(rec_.data(), line.data(), std::min(line.size(), len));
     return 0;
   }
@@ -234,6 +239,7 @@ class TextFile : public FileImpl {
   long long bufStart_ = 0;
   std::string rec_;
   long long lastBytes_ = -1;
+  bool lastCut_ = false;  // the last line read was longer than the record
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 namespace lm {
 
-TRIGGERMANAGER::TRIGGERMANAGER() {
+TRIGGERMANAGER::TRIGGERMANAGER() = default;
+
+void TRIGGERMANAGER::setUpWhole() {
   SETUP();
   if (FILE) rt::CALLBACK(*FILE, &interface_);
 }

@@ -6,10 +6,18 @@
 // SAVEPREVIOUSBUFFER set it keeps a copy of each record as read, so an update
 // hook can compare the old values with the new.
 //
+// A derived class names its file in SETUP(); an object is made as
+// lm::Triggers<Derived>, which calls that SETUP() once the object is whole (a
+// base constructor cannot reach a derived override) and registers it:
+//
 //   struct CodeTriggers : lm::TRIGGERMANAGER {
 //     void SETUP() override { TRIGGERMANAGER::SETUP(*CODES, CODES->rec); }
 //     rt::BYTE PREUPDATE(long, long, std::string& code, std::string& msg) override {...}
 //   };
+//   lm::Triggers<CodeTriggers> triggers;
+//
+// Declaring a CodeTriggers alone does not compile, so no object is left
+// watching nothing.
 //
 // An operation made through a VIEW calls the runtime for each record it
 // touches; those inner calls reach no hook (INVIEW), and INVIEW ends with the
@@ -17,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/rt/file.h"
 #include "platform/rt/types.h"
@@ -39,9 +48,7 @@ class TRIGGERMANAGER {
   rt::BYTE SAVEPREVIOUSBUFFER = 0;
   rt::BYTE INVIEW = 0;
 
-  // Where a derived class names its file; empty here. The constructor cannot
-  // reach a derived override, so a derived class calls it from its own
-  // constructor (or calls SETUP(file, record) there).
+  // Where a derived class names its file; empty here. Triggers<T> calls it.
   virtual void SETUP() {}
   // Only the first call counts: watches the file and registers the object.
   void SETUP(rt::File& file, const void* record);
@@ -65,6 +72,14 @@ class TRIGGERMANAGER {
   static OpClass classify(long opcode);
 
  private:
+  template <class T>
+  friend class Triggers;
+  // Only Triggers<T> overrides it: what makes a bare derived object abstract.
+  virtual void madeThroughTriggers() = 0;
+  // The constructor's work once the object is whole: SETUP(), then the
+  // registration when it named a file.
+  void setUpWhole();
+
   // FILECALLBACKINTERFACE, as the runtime sees the object.
   class Interface : public rt::FileCallback {
    public:
@@ -76,6 +91,20 @@ class TRIGGERMANAGER {
     TRIGGERMANAGER& owner_;
   };
   Interface interface_{*this};
+};
+
+// The object a program declares: T (TRIGGERMANAGER or a class derived from
+// it) whose SETUP() has run with T's override in place.
+template <class T>
+class Triggers final : public T {
+ public:
+  template <class... Args>
+  explicit Triggers(Args&&... args) : T(std::forward<Args>(args)...) {
+    TRIGGERMANAGER::setUpWhole();
+  }
+
+ private:
+  void madeThroughTriggers() override {}
 };
 
 }  // namespace lm

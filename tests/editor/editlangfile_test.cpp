@@ -206,8 +206,12 @@ TEST_F(LmtaBrowse, DeletingThroughTheMenuWhileFilteredRemovesTheRowForGood) {
   d.dialogs().script(rt::BUTTON_YES, rt::DialogKind::Message);  // "Delete: Are you sure?"
   ASSERT_TRUE(d.key(w, List, 6));                               // a right double-click
   std::vector<rt::PopupEntry> menu;
-  for (const auto& c : d.dialogs().calls())
+  long confirmDefault = 0;
+  for (const auto& c : d.dialogs().calls()) {
     if (c.kind == rt::DialogKind::Popup) menu = c.entries;
+    if (c.text == "Delete: Are you sure?") confirmDefault = c.defaultButton;
+  }
+  EXPECT_EQ(confirmDefault, rt::BUTTON_NO);  // Enter keeps the row
   ASSERT_EQ(menu.size(), 6u);
   EXPECT_EQ(menu[3].text, "Dictionary Lookup");
   EXPECT_FALSE(menu[3].enabled);  // no dictionary

@@ -56,9 +56,12 @@ TEST_F(LmtaLangFile, OpensATypeFileSortedWithIconsAndSavesTheWholeQueueInItsPlac
   EXPECT_EQ(rt::GETINI("Setup", "LastType", "", dir + "/lmta.INI"), "2");
   EXPECT_EQ(rt::PATH(), dir);  // the folder the dialog started in is left again
 
-  // Unchanged entries are not written.
+  // Nothing changed: the file is not written at all, so the type read as a
+  // String stays as it is stored.
+  const Rows stored = typeFileRows(path);
+  ASSERT_EQ(stored[2], "Odd||||Window");
   EXPECT_TRUE(SaveLangFile());
-  EXPECT_EQ(typeFileRows(path).back(), "Open|O|Ouvrir|O|Text");
+  EXPECT_EQ(typeFileRows(path), stored);
 
   LangFileQueue.GET(2);
   LangFileQueue.Replacement = "Fermeture";

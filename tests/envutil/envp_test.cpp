@@ -50,8 +50,11 @@ class EnvWriter : public LmevTest {
   }
 };
 
-TEST_F(EnvWriter, BlankRecordGivesOnlyAnEmptyCollatingLine) {
+TEST_F(EnvWriter, ABlankRecordOrALoneAmTextGivesOnlyAnEmptyCollatingLine) {
   ENV_RECORD r = blank();
+  EXPECT_EQ(EnvLines(r, {}), Lines{"CLACOLSEQ=\"\""});
+  // An AM text without its PM text makes no pair to write.
+  r.AM = "vorm.";
   EXPECT_EQ(EnvLines(r, {}), Lines{"CLACOLSEQ=\"\""});
 }
 
@@ -78,12 +81,14 @@ TEST_F(EnvWriter, WindowsSettingsAndEveryLineInOrder) {
   r.ErrorGroup.InvKeyError = "Ung\xFCltige Schl\xFCsseldatei";
   r.ErrorGroup.NotOpenErr = "Datei nicht offen.";
   r.ErrorGroup.NoLogoutErr = "Kein Logout";
+  r.ErrorGroup.DupKeyErr = "Doppelter Schl\xFCssel";  // 40: its field comes before 38's
   EXPECT_EQ(EnvLines(r, {{5, "Zugriff verweigert."}}),
             (Lines{"CLACOLSEQ=\"AaBb\"", "CLAAMPM=vorm.,nachm.",
                    "CLAMONTH=\"Januar\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"Dezember\"",
                    "CLAMON=\"Jan\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"", "CLADIGRAPH=AEAe",
                    "CLACASE=\xC4\xD6,\xE4\xF6", "CLABUTTON=OK,&Ja,,,,,,&Hilfe", "ClaMsg2=Datei nicht gefunden.",
-                   "ClaMsg37=Datei nicht offen.", "ClaMsg38=Ung\xFCltige Schl\xFCsseldatei", "ClaMsg91=Kein Logout",
+                   "ClaMsg37=Datei nicht offen.", "ClaMsg38=Ung\xFCltige Schl\xFCsseldatei",
+                   "ClaMsg40=Doppelter Schl\xFCssel", "ClaMsg91=Kein Logout",
                    "ClaMsg5=Zugriff verweigert."}));
 }
 

@@ -135,6 +135,14 @@ TEST_F(Lmsm, RebuildKeysRunsOnTheDataFilesOfTheControlRecordsFolder) {
   o = run({"--data-folder=elsewhere", "rebuild-keys"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(std::filesystem::exists(dir + "/elsewhere/CTL.tps"));
+  // A data folder whose path is longer than the control record holds.
+  const std::string deep = dir + "/home/CORPDOMAIN/first.lastname/.local/share/lingmark";
+  ASSERT_GT(deep.size(), 52u);
+  o = run({"--data-folder", deep, "rebuild-keys"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err.find("Path Too Long"), std::string::npos) << o.err;
+  EXPECT_TRUE(std::filesystem::exists(deep + "/Codes.tps"));
+  EXPECT_TRUE(std::filesystem::exists(deep + "/Projects.tps"));
 }
 
 TEST_F(Lmsm, CommandLinesItCannotReadFailWithStatus2) {

@@ -151,4 +151,46 @@ TEST(NotFoundQueue, KeepsEachPairOnceInOrderAsItGrows) {
   EXPECT_TRUE(q.add("Text 7", other));
 }
 
+// The entry type is folded into a key's hash, so it decides between two
+// entries only when their hashes meet. Details that hash every type alike
+// make every pair of types of one text meet: the table and the not-found
+// queue must still tell them apart by the type itself.
+struct CollidingTyped : lm::TypedDetail {
+  static std::size_t hash(const CollidingTyped&) { return 0; }
+};
+struct CollidingNotFound : lm::NotFoundDetail {
+  static std::size_t hash(const CollidingNotFound&) { return 0; }
+};
+template <class D>
+D ofType(std::uint8_t type) {
+  D d;
+  d.TYPE = type;
+  return d;
+}
+
+TEST(TypedTables, EntriesWhoseHashesMeetAreToldApartByTheirType) {
+  using namespace lm::entrytype;
+  lm::BasicReplacementQueue<CollidingTyped> table;
+  for (auto [type, replacement] : {std::pair{Text, "Ouvrir"}, std::pair{Menu, "&Fichier"}}) {
+    table.buffer.SOURCE = "Open";
+    table.buffer.TYPE = type;
+    table.buffer.REPLACEMENT = replacement;
+    table.add(false);
+  }
+  ASSERT_EQ(table.RECORDS(), 2);
+  for (auto [type, replacement] : {std::pair{Text, "Ouvrir"}, std::pair{Menu, "&Fichier"}}) {
+    long row = table.find("Open", ofType<CollidingTyped>(type));
+    ASSERT_NE(row, 0) << int(type);
+    EXPECT_EQ(table.entry(row).REPLACEMENT(), replacement);
+  }
+  EXPECT_EQ(table.find("Open", ofType<CollidingTyped>(String)), 0);
+
+  lm::BasicNotFoundQueue<CollidingNotFound> notFound;
+  EXPECT_TRUE(notFound.add("Open", ofType<CollidingNotFound>(Text)));
+  EXPECT_TRUE(notFound.add("Open", ofType<CollidingNotFound>(Menu)));
+  EXPECT_FALSE(notFound.add("Open", ofType<CollidingNotFound>(Menu)));
+  EXPECT_FALSE(notFound.contains("Open", ofType<CollidingNotFound>(String)));
+  EXPECT_EQ(notFound.RECORDS(), 2);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/abc/errors.h"
 #include "platform/rt/equates.h"
 #include "platform/rt/error.h"
+#include "platform/rt/file_text.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "strmgr/data/datamanagers.h"
@@ -49,9 +50,6 @@ long openStreamed(DataFile f) {
   rt::STREAM(*AccessRef{f}->File);
   return abc::Level_Benign;
 }
-
-// Was the record just read cut at the record length?
-bool recordWasCut(rt::File& f) { return rt::BYTES(f) > static_cast<long>(TrnLineWidth) + 2; }
 
 }  // namespace
 
@@ -323,7 +321,7 @@ long GrpToWork::Open() {
 long GrpToWork::TakeRecord(abc::ProcessClass& process) {
   if (check_.failed()) return abc::Level_Fatal;
   const long first = process.RecordsProcessed;
-  if (recordWasCut(*SOURCEFILE))
+  if (rt::lastLineCut(*SOURCEFILE))
     problems_.push_back({first, "the line is longer than 275 characters and its end was lost"});
   rt::String<SourceRecordLength>& record = SOURCEFILE->rec.STR;
   if (record.clip().empty()) return abc::Level_Benign;
@@ -482,7 +480,7 @@ long SouPWork::Open() {
 }
 
 long SouPWork::TakeRecord(long lineNo) {
-  TextListLine parsed = parseTextListLine(SOURCEFILE->rec.STR.str(), recordWasCut(*SOURCEFILE));
+  TextListLine parsed = parseTextListLine(SOURCEFILE->rec.STR.str(), rt::lastLineCut(*SOURCEFILE));
   if (!parsed.problem.empty()) problems_.push_back({lineNo, parsed.problem});
   if (parsed.kind != TextListLine::Entry) return abc::Level_Benign;
   LTF_RECORD& ltf = LANGFILE->rec;

@@ -4,6 +4,7 @@
 #include "platform/abc/equates.h"
 #include "platform/abc/process.h"
 #include "platform/rt/error.h"
+#include "platform/rt/file_text.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
@@ -163,8 +164,7 @@ class ImportSourceProcedure : public ProcessProcedure {
   // The line just read: counted, and noted when it was longer than a record.
   void noteLine() {
     importCounts().Line = lineNumber_;
-    if (rt::BYTES(*SOURCEFILE) > static_cast<long>(SourceRecordLength) + 2)
-      importCounts().CutLines.push_back(lineNumber_);
+    if (rt::lastLineCut(*SOURCEFILE)) importCounts().CutLines.push_back(lineNumber_);
   }
 
   // The user's label map, in label order.

@@ -4,7 +4,6 @@
 
 #include "platform/rt/path.h"
 #include "strmgr/data/lmsmf.h"
-#include "strmgr/procs/utilities/formprocedure.h"
 
 namespace lm {
 
@@ -27,9 +26,12 @@ void UT_SETFILEPATHS() {
   if (ACCESS_CTL->Next() != abc::Level_Benign) {
     ACCESS_CTL->PrimeRecord();
     std::string here = withoutTrailingBackslash(rt::SHORTPATH());
-    // A folder cut to the field's width would be another folder: the record
-    // then keeps a blank folder, which means the current one.
-    if (pathFits(here, ctl.PATHTOFILES.size)) ctl.PATHTOFILES = here;
+    // A folder cut to the field's width would be another folder. One too
+    // long for the field is recorded as ".": the folder the control file
+    // lies in, which is the current one whenever the record is read (the host
+    // works in its data folder), so a user whose data folder has a long path
+    // is not stopped.
+    ctl.PATHTOFILES = here.size() <= ctl.PATHTOFILES.size ? here : std::string(".");
     ACCESS_CTL->Insert();
   }
   if (ctl.PATHTOFILES.clip().empty()) ctl.PATHTOFILES = ".";

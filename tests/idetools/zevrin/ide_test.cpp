@@ -59,8 +59,10 @@ TEST_F(IdeCommands, RedAddsAPathOnce) {
 TEST_F(IdeCommands, MenuReplacesByTagAndPutsHelpFirst) {
   installIde();
   writeFile(ideFile("C60EE.ini"),
-            "[User Menus]\r\n1=Tools/Zeta|ZETA\r\n2=&Accessories/Tool|TOOL\r\n"
+            "[User Menus]\r\n1=Tools/Zeta|ZETA\r\n2=&Accessories/Tool|Tool\r\n3=&Accessories/Other|OTHER\r\n"
             "[User Applications]\r\nZETA=zeta.exe\r\nTOOL=old.exe\r\n");
+  // "tool" finds the entry stored as "Tool"; every entry under the old
+  // "&Accessories" moves to "A&ccessories", not only the one replaced.
   EXPECT_EQ(zevrin({"MENU", "New Tool", "tool", "\\:ROOT\\Bin\\tool.exe", "60"}), 0);
   EXPECT_EQ(zevrin({"MENU", "Help/Manual", "MAN", "\\:root\\Doc\\manual.pdf", "60"}), 0);
   EXPECT_EQ(zevrin({"MENU", "Odd", "A=B", "odd.exe", "60"}), zevrin::kUsage);
@@ -68,8 +70,9 @@ TEST_F(IdeCommands, MenuReplacesByTagAndPutsHelpFirst) {
   auto app = [&](const char* n) { return rt::GETINI("User Applications", n, "", "C:\\C60\\Bin\\C60EE.ini"); };
   EXPECT_EQ(menu("1"), "A&ccessories/Help/Manual|MAN");
   EXPECT_EQ(menu("2"), "A&ccessories/New Tool|tool");
-  EXPECT_EQ(menu("3"), "Tools/Zeta|ZETA");
-  EXPECT_EQ(menu("4"), "");
+  EXPECT_EQ(menu("3"), "A&ccessories/Other|OTHER");
+  EXPECT_EQ(menu("4"), "Tools/Zeta|ZETA");
+  EXPECT_EQ(menu("5"), "");
   EXPECT_EQ(app("tool"), "C:\\C60\\Bin\\tool.exe");
   EXPECT_EQ(app("MAN"), "C:\\C60\\Doc\\manual.pdf");
   EXPECT_EQ(app("ZETA"), "zeta.exe");

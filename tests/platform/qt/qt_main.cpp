@@ -13,10 +13,12 @@
 #include "platform/qt/gui.h"
 #include "platform/rt/command.h"
 #include "platform/rt/thread.h"
+#include "support/test_folders.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   testing::InitGoogleTest(&argc, argv);
+  TestFolders::install();
   rt::setCommandLine(argc, argv);
   QApplication app(argc, argv);
   QApplication::setStyle("Fusion");

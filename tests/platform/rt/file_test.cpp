@@ -13,6 +13,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/file.h"
+#include "platform/rt/file_text.h"
 #include "platform/rt/record_layouts.h"
 #include "platform/rt/threaded.h"
 #include "platform/rt/view.h"
@@ -654,6 +655,27 @@ TEST_F(Files, AsciiLinesAreReadWithCrlfOrLfCutAndWrittenWithCrlf) {
   ASSERT_TRUE(rt::PUT(d));
   rt::CLOSE(d);
   EXPECT_EQ(slurp(path("raw.dat")), "first     second    ");
+}
+
+TEST_F(Files, AnAsciiLineIsCutOnlyWhenItsTextIsLongerThanTheRecordWhateverItsEnd) {
+  // The record holds 10 characters; a line end is never part of the text.
+  const std::vector<std::pair<std::string, bool>> lines = {
+      {"0123456789\n", false}, {"0123456789A\n", true}, {"0123456789\r\n", false},
+      {"0123456789A\r\n", true}, {"0123456789AB\r\n", true}, {"0123456789A", true}};
+  std::string text;
+  for (const auto& [line, cut] : lines) text += line;
+  std::string p = path("cut.clw");
+  std::ofstream(p, std::ios::binary) << text;
+  LineFile f;
+  f.setName(p);
+  ASSERT_TRUE(rt::OPEN(f));
+  rt::SET(f);
+  for (const auto& [line, cut] : lines) {
+    ASSERT_TRUE(rt::NEXT(f)) << line;
+    EXPECT_EQ(rt::lastLineCut(f), cut) << line;
+    EXPECT_EQ(f.rec.STR.str(), "0123456789") << line;
+  }
+  rt::CLOSE(f);
 }
 
 TEST_F(Files, ViewsWalkInOrderWithRangeFilterAndDeleteWithoutSkipping) {

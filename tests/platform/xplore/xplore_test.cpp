@@ -77,7 +77,7 @@ class XploreTest : public TempFolderTest {
     access.AddKey(items.KCat, "By Category");
     relate.Init(access);
     ASSERT_EQ(relate.Open(), abc::Level_Benign);
-    for (auto [cat, name, qty] : {std::tuple{1, "b", 3}, {1, "a", 2}, {1, "c,d", 1}, {2, "z", 0}}) {
+    for (auto [cat, name, qty] : {std::tuple{1, "b", 3}, {1, "a", 2}, {1, "c,\"d\"", 1}, {2, "z", 0}}) {
       items.rec.Cat = cat;
       items.rec.Name = name;
       items.rec.Qty = qty;
@@ -139,13 +139,13 @@ class XploreTest : public TempFolderTest {
 TEST_F(XploreTest, HeaderClicksSortWithinTheRangeAndTheMenuGoesBack) {
   rt::WindowRef w = open();
   ASSERT_TRUE(w);
-  EXPECT_EQ(names(w), (std::vector<std::string>{"a", "b", "c,d"}));
+  EXPECT_EQ(names(w), (std::vector<std::string>{"a", "b", "c,\"d\""}));
   ASSERT_TRUE(d.click(w, LIST, 0, 2, rt::LISTZONE_Header));
-  EXPECT_EQ(names(w), (std::vector<std::string>{"c,d", "a", "b"})) << "by quantity, category 2 still out";
+  EXPECT_EQ(names(w), (std::vector<std::string>{"c,\"d\"", "a", "b"})) << "by quantity, category 2 still out";
   ASSERT_TRUE(d.click(w, LIST, 0, 2, rt::LISTZONE_Header));
-  EXPECT_EQ(names(w), (std::vector<std::string>{"b", "a", "c,d"})) << "a second click sorts the other way";
+  EXPECT_EQ(names(w), (std::vector<std::string>{"b", "a", "c,\"d\""})) << "a second click sorts the other way";
   menu(w, 2, "Original Order");
-  ASSERT_TRUE(d.waitUntil([&] { return names(w) == std::vector<std::string>{"a", "b", "c,d"}; }));
+  ASSERT_TRUE(d.waitUntil([&] { return names(w) == std::vector<std::string>{"a", "b", "c,\"d\""}; }));
   ASSERT_TRUE(d.closeBox(w));
   ASSERT_TRUE(d.waitThreadEnd(thread));
 }
@@ -180,7 +180,7 @@ TEST_F(XploreTest, ColumnsSortFilterAndExportAsThePersonLeftThem) {
   {
     std::stringstream text;
     text << std::ifstream("items.csv").rdbuf();
-    EXPECT_EQ(text.str(), "Name\r\nb\r\na\r\n\"c,d\"\r\n");
+    EXPECT_EQ(text.str(), "Name\r\nb\r\na\r\n\"c,\"\"d\"\"\"\r\n");  // quoted, its quotes doubled
   }
   // The filter: the typed text in the column, in any case.
   d.dialogs().clear();

@@ -77,7 +77,8 @@ TEST_F(ConvertWizard, EachChoiceReachesItsConversion) {
       {Radio3, "a.str", "t.ltf", [&](auto& f) { EXPECT_EQ(entriesOf(f + "t.ltf"), std::vector<Entry>{saveText}); }},
       {Radio4, "a.str", "t.trn", [&](auto& f) { holds(f + "t.trn", lm::trnGroupLine("G")), holds(f + "t.trn", "'&Save'"); }},
       {Radio5, "a.trn", "t.ltf", [&](auto& f) { EXPECT_EQ(entriesOf(f + "t.ltf"), std::vector<Entry>{saveText}); }},
-      {Radio6, "a.trn", "t.str", [&](auto& f) { EXPECT_EQ(stringsOf(f + "t.str"), (Pairs{{"&Save", "&Sichern"}})); }},
+      // Single entries: each text is a source of its own.
+      {Radio6, "a.trn", "t.str", [&](auto& f) { EXPECT_EQ(stringsOf(f + "t.str"), (Pairs{{"&Save", ""}, {"&Sichern", ""}})); }},
       {Radio7, "a.trn", "t.trn", [&](auto& f) { holds(f + "t.trn", "PSTRING('&Sauver')"); }},
       // The radio "8 Merge STRs" merges string files, "9 Merge TYPs" language files.
       {Radio8, "a.str", "b.str", [&](auto& f) { EXPECT_EQ(stringsOf(f + "b.str"), (Pairs{{"&Save", "&Sichern"}, {"Old", ""}})); }},
@@ -139,7 +140,9 @@ TEST_F(ConvertWizard, EachChoiceReachesItsConversion) {
       ASSERT_TRUE(driver.press(w, TargetBtn));
       ASSERT_TRUE(driver.press(w, NextBtn));
       if (choice == 2 || choice == 4) { ASSERT_TRUE(driver.type(w, L_GROUPNAME, "G")); }
-      if (choice == 5 || choice == 6) { ASSERT_TRUE(driver.press(w, TrnPairs)); }
+      // Each takes the type that is not the one a blank type gives.
+      if (choice == 5) { ASSERT_TRUE(driver.press(w, TrnPairs)); }
+      if (choice == 6) { ASSERT_TRUE(driver.press(w, TrnSingle)); }
       if (page(w) == Trn) { ASSERT_TRUE(driver.press(w, NextBtn)); }
       if (choice == 7) {
         ASSERT_EQ(page(w), Dct);

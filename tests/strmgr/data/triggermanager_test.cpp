@@ -50,13 +50,41 @@ struct Recorder : lm::TRIGGERMANAGER {
   }
 };
 
+// Names its file in SETUP() alone, as a program's triggers do.
+struct Watching : lm::TRIGGERMANAGER {
+  explicit Watching(People& f) : people(f) {}
+  People& people;
+  void SETUP() override { TRIGGERMANAGER::SETUP(people, &people.rec); }
+};
+
 using Triggers = TempFolderTest;
+
+TEST_F(Triggers, AClassThatOnlyNamesItsFileInSetupWatchesIt) {
+  People f;
+  ASSERT_TRUE(rt::CREATE(f));
+  ASSERT_TRUE(rt::OPEN(f));
+  {
+    lm::Triggers<Watching> t(f);
+    EXPECT_EQ(t.FILE, &f);
+    t.SAVEPREVIOUSBUFFER = 1;
+    f.rec.ID = 7;
+    f.rec.NAME = "seven";
+    ASSERT_TRUE(rt::ADD(f));
+    ASSERT_TRUE(rt::GET(f, f.KID));
+    ASSERT_TRUE(t.PREVIOUSBUFFER);
+    EXPECT_EQ(t.PREVIOUSBUFFER->substr(4), "seven");
+  }
+  // Gone with its object: the file goes on without it.
+  f.rec.ID = 8;
+  EXPECT_TRUE(rt::ADD(f));
+  rt::CLOSE(f);
+}
 
 TEST_F(Triggers, HooksSurroundEachWriteAndUpdatesSeeTheWholeRecordAsRead) {
   People f;
   ASSERT_TRUE(rt::CREATE(f));
   ASSERT_TRUE(rt::OPEN(f));
-  Recorder t(f);
+  lm::Triggers<Recorder> t(f);
   f.rec.ID = 1;
   const std::string longName = std::string(290, 'a') + "tail";  // longer than any clipped copy would keep
   f.rec.NAME = longName;
@@ -93,7 +121,7 @@ TEST_F(Triggers, AViewOperationSwitchesTheHooksOffOnlyWhileItRuns) {
   ASSERT_TRUE(rt::OPEN(f));
   f.rec.ID = 1;
   ASSERT_TRUE(rt::ADD(f));
-  Recorder t(f);
+  lm::Triggers<Recorder> t(f);
   t.refuseDelete = true;
   rt::View v(f);
   v.order(f.KID);

@@ -44,12 +44,12 @@ TEST_F(DataPaths, FileNamesComeFromTheControlRecordsFolder) {
     std::optional<std::string> stored;  // the record there beforehand
     std::string projects;               // G:PROJECTS ("~" stands for the current folder)
     std::string kept;                   // the record's folder afterwards
-    bool refused;                       // the current folder was too long to store
   } cases[] = {
-      {"no record", "a", std::nullopt, "~\\Projects.tps", "~", false},
-      {"trailing backslash", "b", "/x/data\\", "/x/data\\Projects.tps", "/x/data\\", false},
-      {"blank folder", "c", "", ".\\Projects.tps", "", false},
-      {"current folder too long", longName, std::nullopt, ".\\Projects.tps", "", true},
+      {"no record", "a", std::nullopt, "~\\Projects.tps", "~"},
+      {"trailing backslash", "b", "/x/data\\", "/x/data\\Projects.tps", "/x/data\\"},
+      {"blank folder", "c", "", ".\\Projects.tps", ""},
+      // Too long for the record: named as the folder the control file lies in.
+      {"current folder too long", longName, std::nullopt, ".\\Projects.tps", "."},
   };
   run([&] {
     for (const auto& c : cases) {
@@ -63,7 +63,7 @@ TEST_F(DataPaths, FileNamesComeFromTheControlRecordsFolder) {
       UT_SETFILEPATHS();
       EXPECT_EQ(G_PROJECTS.clip(), tilde(c.projects));
       EXPECT_EQ(storedFolder(), tilde(c.kept));
-      EXPECT_EQ(boxes().size(), c.refused ? 1u : 0u);
+      EXPECT_TRUE(boxes().empty());
     }
     // The other three names follow the same folder.
     EXPECT_EQ(G_FILELIST.clip(), ".\\Filelist.tps");

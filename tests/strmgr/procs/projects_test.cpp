@@ -403,6 +403,16 @@ TEST_F(ProjectFiles, DeletingTaggedFilesAsksAndKeepsOtherProjects) {
   });
 }
 
+// Counts the key rebuilds of the file it watches on one thread.
+struct Rebuilds : rt::FileCallback {
+  std::atomic<int> count{0};
+  bool FUNCTIONCALLED(long op, const rt::CallbackParams&, std::string&, std::string&) override {
+    if (op == rt::fileop::Build) ++count;
+    return true;
+  }
+  bool FUNCTIONDONE(long, const rt::CallbackParams&, std::string&, std::string&) override { return true; }
+};
+
 enum { ACTIONS = 1, PB_FILELIST, IRFP, IRFB, CREATENEWLANGUAGESET, ITEM5, REBUILD, PB_FILES, MERGEFILES, VIEWBUTTON,
        NEWLANGUAGEBUTTON, PICDEFAULTBTN, PB_FILTERBTN, PB_LIST, PB_SELECT, PB_INSERT, PB_CHANGE, PB_DELETE, PB_CLOSE };
 enum { PROF_PROJECT = 4, PROF_RESOURCEFILENAME = 8, PROF_OK = 13 };
@@ -415,9 +425,14 @@ TEST_F(ProjectFiles, AProjectMadeHasItsSourcesPickedAndImportedIntoItsLanguageFi
             "          END\r\n");
   writeFile(src + "/notes.txt", "not a source");
   const std::string ltf = src + "/app.ltf";
+  Rebuilds rebuilds;
   run([&] {
     UT_SETFILEPATHS();
-    long t = start("ProB", 0, PROB);
+    long t = start("ProB", 0, [&] {
+      rt::CALLBACK(*LANGFILE, &rebuilds);  // the browse thread's own language file
+      PROB();
+      rt::CALLBACK(*LANGFILE, &rebuilds, true);
+    });
     rt::WindowRef w = d.waitWindow("ProB");
     ASSERT_TRUE(w);
     EXPECT_EQ(G_PROISUSED, 1);
@@ -454,7 +469,9 @@ TEST_F(ProjectFiles, AProjectMadeHasItsSourcesPickedAndImportedIntoItsLanguageFi
     EXPECT_EQ(lookups(ltf).count("Customer Details"), 1u);
     EXPECT_EQ(lookups(ltf).count("Save and close"), 1u);
     // Its keys rebuilt, and the file left free.
+    const int built = rebuilds.count;
     ASSERT_TRUE(d.press(w, REBUILD));
+    EXPECT_EQ(rebuilds.count, built + 1);
     LANGFILE_FILE check;
     check.setName(ltf);
     EXPECT_TRUE(rt::OPEN(check, rt::access::ReadWrite | rt::access::DenyAll));

@@ -170,6 +170,15 @@ TEST_F(ImportSource, InputThatIsNot4GLIsImportedAsFarAsItReads) {
   });
 }
 
+TEST_F(ImportSource, EveryLineLongerThanARecordIsNotedWhateverItsEnd) {
+  run([&] {
+    const std::string fits = "PROMPT('" + std::string(265, 'f') + "')", longer = fits + "x";
+    ASSERT_EQ(fits.size(), 275u);
+    import(fits + "\n" + longer + "\n" + fits + "\r\n" + longer + "\r\n" + longer);
+    EXPECT_EQ(importCounts().CutLines, (std::vector<long>{2, 4, 5}));
+  });
+}
+
 TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
   run([&] {
     std::string source;
