@@ -62,6 +62,25 @@ TEST_F(DesktopDialogs, MessageBoxButtonsCarryTheRuntimesTexts) {
   EXPECT_EQ(answer, BUTTON_NO);
 }
 
+// A short text under a long caption: the box is as wide as its title bar
+// needs to show the caption whole.
+TEST_F(DesktopDialogs, ANarrowBoxIsWideEnoughForItsCaption) {
+  const std::string caption = "Syncronization Changes to the Translation File";
+  long t = d.start("Box", [&] { MESSAGE("Done.", caption); });
+  ASSERT_TRUE(d.waitBox());
+  int width = 0, needed = 0;
+  onDialog<QMessageBox>([&](QMessageBox* box) {
+    QFont bold = box->font();
+    bold.setBold(true);
+    width = box->width();
+    needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+  });
+  EXPECT_GT(needed, 0);
+  EXPECT_GT(width, needed);
+  ASSERT_TRUE(d.answer(BUTTON_OK));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 // Saving over an existing file: the dialog takes it; the program asks if it wants to.
 TEST_F(DesktopDialogs, SavingOverAnExistingFileIsNotQuestionedByTheDialog) {
   writeFile(dir + "/old.txt", "x");
