@@ -63,7 +63,8 @@ TEST_F(DesktopDialogs, MessageBoxButtonsCarryTheRuntimesTexts) {
 }
 
 // A short text under a long caption: the box is as wide as its title bar
-// needs to show the caption whole.
+// needs to show the caption whole (in a bold title font, beside the bar's
+// icon and buttons).
 TEST_F(DesktopDialogs, ANarrowBoxIsWideEnoughForItsCaption) {
   const std::string caption = "Syncronization Changes to the Translation File";
   long t = d.start("Box", [&] { MESSAGE("Done.", caption); });
@@ -76,7 +77,7 @@ TEST_F(DesktopDialogs, ANarrowBoxIsWideEnoughForItsCaption) {
     needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
   });
   EXPECT_GT(needed, 0);
-  EXPECT_GT(width, needed);
+  EXPECT_GE(width, needed + 4 * 20);  // the caption beside a title bar's icon and three buttons
   ASSERT_TRUE(d.answer(BUTTON_OK));
   ASSERT_TRUE(d.waitThreadEnd(t));
 }
