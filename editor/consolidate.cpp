@@ -90,13 +90,14 @@ struct SyncDictAndLangFile : abc::WindowManager {
                   rt::LIST(LIST1)
                       .at(2, 2, 197, 202)
                       .from(left)
-                      .format("[92L(2)|M*~Source~S(1020)@s255@/99L(2)|M*~Dict Replacement~S(1020)@s255@"
-                              "1020L(2)|M*~Replace With~S(1020)@s255@](388)|M~SYNCRONIZED WITH DICTIONARY FILE~S(2040)")
+                      // The three columns within the list's width: "Replace With" is what the translator judges.
+                      .format("[60L(2)|M*~Source~S(1020)@s255@/64L(2)|M*~Dict Replacement~S(1020)@s255@"
+                              "62L(2)|M*~Replace With~S(1020)@s255@](388)|M~SYNCRONIZED WITH DICTIONARY FILE~S(2040)")
                       .vscroll(),
                   rt::LIST(LIST2)
                       .at(221, 2, 197, 202)
                       .from(right)
-                      .format("[92L(2)|M*~Source~S(1020)/109L(2)|M*~Dict Replacement~S(1020)20L(2)|M*~Replace "
+                      .format("[60L(2)|M*~Source~S(1020)/64L(2)|M*~Dict Replacement~S(1020)62L(2)|M*~Replace "
                               "With~S(1020)](388)|M~SYNCRONIZED WITH TRANSLATION FILE~S(2040)")
                       .vscroll(),
                   rt::BUTTON(ADDRIGHT, ">>").at(201, 60, 18, 14).tip("Synchronize with the translation file"),

@@ -11,6 +11,7 @@
 #include "envutil/dictfilter.h"
 #include "platform/abc/browse.h"
 #include "platform/abc/form.h"
+#include "platform/abc/resize.h"
 #include "platform/rt/date.h"
 #include "platform/rt/evaluate.h"
 #include "platform/rt/event.h"
@@ -46,6 +47,7 @@ struct EditDictFileProc : LmtaWindow {
   xplore::XploreClass xp;
   abc::StepStringClass step;
   abc::IncrementalLocatorClass locator;
+  abc::WindowResizeClass resizer;
   rt::String<3> rangeLanguage;  // the language code the list keeps to
   bool opened = false;
   rt::Window w{rt::WINDOW(kTitle)
@@ -100,6 +102,15 @@ struct EditDictFileProc : LmtaWindow {
     brw.DeleteControl = DELETE_2;
     brw.AskProcedure = 1;
     Open(w);
+    // The list grows with the window; the buttons keep to its foot, the
+    // last two to its right-hand corner, the filter button to its top.
+    resizer.Init(w, 0, false);
+    resizer.SetParentDefaults();
+    resizer.SetStrategy(Browse_1, 0x404, abc::Resize_GrowWidth | abc::Resize_GrowHeight);
+    for (long feq : {INSERT_2, CHANGE_2, DELETE_2})
+      resizer.SetStrategy(feq, 0x204, abc::Resize_FixWidth | abc::Resize_FixHeight);
+    for (long feq : {CLOSE, HELP}) resizer.SetStrategy(feq, 0x202, abc::Resize_FixWidth | abc::Resize_FixHeight);
+    AddItem(resizer);
     INIMgr.Fetch(procedure(), w);
     w.set(0, rt::PROP_Text, std::string(kTitle) + " " + tr("Language Code:") + " " + G_SLANGUAGE.clip());
     filter.bind(file.rec);

@@ -39,7 +39,7 @@ struct EditLangFileWindow : LmtaWindow {
   abc::WindowResizeClass resizer;
   rt::Window w{
       rt::WINDOW("Browse Language File")
-          .at(0, 0, 360, 220)
+          .at(0, 0, 376, 220)
           .center()
           .mdi()
           .resize()
@@ -58,7 +58,7 @@ struct EditLangFileWindow : LmtaWindow {
                           rt::RADIO(LBoxRadio, "List box headers").at(8, 110).icon("LBOXFMT.ICO").value("8"),
                           rt::RADIO(HelpRadio, "Help context strings").at(8, 122).icon("HELPITEM.ICO").value("9"),
                           rt::RADIO(PicRadio, "").at(8, 134).icon("Pic.ico").value("11")})
-                  .at(4, 4, 80, 146)
+                  .at(4, 4, 96, 146)  // wide enough for "Help context strings" beside its icon
                   .use(ItemToShow),
               rt::BUTTON(FILTERBTN, "&Filter Off").at(4, 154, 80, 14).icon("~FilterOff.ico"),
               rt::PROMPT(RecordsPrompt, "Records:").at(4, 172),
@@ -66,11 +66,12 @@ struct EditLangFileWindow : LmtaWindow {
               rt::ENTRY(EDITINPLACESTRING, "@s255").hide(),
               rt::SHEET(SORTORDER, {rt::TAB(ByLookupTab, "List by Lookup &Value", {}),
                                     rt::TAB(ByReplacementTab, "List by &Replacement Value", {})})
-                  .at(88, 4, 268, 180),
+                  .at(104, 4, 268, 180),
+              // Its four columns within its width, the scroll bar's beside them.
               rt::LIST(LIST)
-                  .at(92, 20, 260, 160)
+                  .at(108, 20, 260, 160)
                   .from(LangFileQueue)
-                  .format("146L(2)|MI~Lookup Value~L(1)@s255@10L(2)|M~L~L(1)@s1@136L(2)|M~Replacement "
+                  .format("120L(2)|MI~Lookup Value~L(1)@s255@10L(2)|M~L~L(1)@s1@109L(2)|M~Replacement "
                           "Value~L(1)@s255@10L(2)|M~R~L(1)@s1@")
                   .vscroll()
                   .alrt(rt::MouseLeft2)

@@ -22,10 +22,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QPainter>
 #include <QApplication>
 #include <QTabWidget>
@@ -49,6 +52,26 @@ int pictureWidth(const std::string& picture) {
   return static_cast<int>(kind == 'S' ? rt::FORMAT(std::string_view(), picture).size() : rt::FORMAT(0.0, picture).size());
 }
 
+// A list column is at least as wide as its title and, where its picture
+// gives its values one width (a date, a time, a number), as those values:
+// widths were set for the runtime's narrower font, and this desktop's would
+// cut them.
+int leastColumnWidth(const QTreeWidget& t, const rt::ListColumn& col, const QString& header, double unit) {
+  const QStyle* st = t.style();
+  int least = 0;
+  if (col.hasHeader && !header.isEmpty())
+    least = t.header()->fontMetrics().horizontalAdvance(header) + 2 * st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &t) + 4;
+  const char kind = rt::pictureKind(col.picture);
+  if (kind && kind != 'S' && kind != 'P')
+    least = std::max(least, pictureWidth(col.picture) * t.fontMetrics().horizontalAdvance(QLatin1Char('0')) +
+                                2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &t) + 1) +
+                                static_cast<int>(std::lround(col.indent * unit)));
+  return least;
+}
+
+// The property that marks a radio drawn as a latched button.
+constexpr const char* kLatched = "lmLatched";
+
 }  // namespace
 
 // An entry shows its value as its picture formats it, without the trailing
@@ -61,6 +84,21 @@ void Gui::showEntry(ShownWindow& w, const rt::ControlView& c) {
   if (!e || e->isModified()) return;
   const QString shown = toQt(rt::CLIP(c.screen), w.charset);
   if (e->text() != shown) e->setText(shown);
+}
+
+int buttonContentWidth(const QAbstractButton& b, const QString& text) {
+  QSize sz = text.isEmpty() ? QSize(0, 0) : b.fontMetrics().size(Qt::TextShowMnemonic, text);
+  if (!b.icon().isNull()) sz.rwidth() += b.iconSize().width() + (text.isEmpty() ? 0 : 4);
+  const QStyle* st = b.style();
+  if (qobject_cast<const QPushButton*>(&b) || b.property(kLatched).toBool())
+    return sz.width() + 2 * (st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &b) + 2);  // the face it draws on
+  QStyleOptionButton o;
+  o.initFrom(&b);
+  o.text = text;
+  o.icon = b.icon();
+  o.iconSize = b.iconSize();
+  const QStyle::ContentsType kind = qobject_cast<const QRadioButton*>(&b) ? QStyle::CT_RadioButton : QStyle::CT_CheckBox;
+  return st->sizeFromContents(kind, &o, sz, &b).width();
 }
 
 namespace {
@@ -151,6 +189,32 @@ class ListWidget : public QTreeWidget {
   QScrollBar* bar_ = nullptr;
 };
 
+// A radio with a picture is drawn as a button that stays down while it is
+// the one chosen, its picture (and its text, where there is room) on its
+// face, as the runtime draws one; it keeps a radio's keys and group.
+class LatchedRadio : public QRadioButton {
+ public:
+  explicit LatchedRadio(QWidget* parent) : QRadioButton(parent) { setProperty(kLatched, true); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter p(this);
+    QStyleOptionButton o;
+    o.initFrom(this);
+    o.text = text();
+    o.icon = icon();
+    o.iconSize = iconSize();
+    o.state |= isChecked() ? QStyle::State_On | QStyle::State_Sunken : QStyle::State_Raised;
+    p.drawControl(QStyle::CE_PushButton, o);
+  }
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+ public:
+  QSize sizeHint() const override {
+    return {buttonContentWidth(*this, text()), std::max(iconSize().height(), fontMetrics().height()) + 6};
+  }
+};
+
 // A list row's colours and tree level on its item.
 void styleRow(QTreeWidgetItem& item, const rt::ControlView& c, std::size_t r, int treeColumn) {
   if (r < c.colours.size())
@@ -171,6 +235,26 @@ void styleRow(QTreeWidgetItem& item, const rt::ControlView& c, std::size_t r, in
   }
 }
 
+// A button, check box or radio shows its text whole or not at all: where its
+// width cannot hold the text beside its picture it shows the picture alone,
+// and with no picture the text is cut short with an ellipsis. Whatever it
+// does not show whole is its tip, unless the program gave it one.
+void showWhole(QAbstractButton* b, const QString& whole, const QString& tip) {
+  QString shown = whole;
+  if (!whole.isEmpty() && buttonContentWidth(*b, whole) > b->width()) {
+    if (!b->icon().isNull()) {
+      shown.clear();
+    } else {
+      const int room = b->width() - buttonContentWidth(*b, QString());
+      shown = b->fontMetrics().elidedText(whole, Qt::ElideRight, std::max(0, room), Qt::TextShowMnemonic);
+    }
+  }
+  if (b->text() != shown) b->setText(shown);
+  QString plain = whole;
+  plain.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  b->setToolTip(!tip.isEmpty() || shown == whole ? tip : plain);
+}
+
 }  // namespace
 
 // The control's font and colours.
@@ -178,7 +262,7 @@ void Gui::style(ShownWindow& w, QWidget* wd, const rt::ControlView& c) {
   auto text = [&](long p) { return toQt(c.prop(p), w.charset); };
   if (has(c, rt::PROP_FontName) || has(c, rt::PROP_FontSize) || has(c, rt::PROP_FontStyle)) {
     QFont f = wd->font();
-    if (has(c, rt::PROP_FontName)) f.setFamily(text(rt::PROP_FontName));
+    if (has(c, rt::PROP_FontName)) setFamily(f, text(rt::PROP_FontName));
     if (has(c, rt::PROP_FontSize)) f.setPointSize(static_cast<int>(number(c.prop(rt::PROP_FontSize))));
     if (has(c, rt::PROP_FontStyle)) {
       long st = number(c.prop(rt::PROP_FontStyle));
@@ -266,8 +350,8 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
       }
       case rt::CREATE_prompt: case rt::CREATE_string: case rt::CREATE_sstring: {
         auto* l = new QLabel(parent);
-        // A prompt declared two lines high or more wraps its text, as the runtime's does.
-        if (c.type == rt::CREATE_prompt && rt::toNumber(c.prop(rt::PROP_Height)) >= 16) l->setWordWrap(true);
+        // A prompt or string declared two lines high or more wraps its text, as the runtime's do.
+        if (c.type != rt::CREATE_sstring && rt::toNumber(c.prop(rt::PROP_Height)) >= 16) l->setWordWrap(true);
         made = l;
         break;
       }
@@ -294,7 +378,7 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
       case rt::CREATE_spin: made = new QSpinBox(parent); break;
       case rt::CREATE_button: made = new QPushButton(parent); break;
       case rt::CREATE_check: made = new QCheckBox(parent); break;
-      case rt::CREATE_radio: made = new QRadioButton(parent); break;
+      case rt::CREATE_radio: made = has(c, rt::PROP_Icon) ? new LatchedRadio(parent) : new QRadioButton(parent); break;
       case rt::CREATE_option: {
         made = new QGroupBox(parent);
         w.options[c.feq] = new QButtonGroup(made);
@@ -305,6 +389,8 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
         auto* t = new ListWidget(parent);
         t->setItemDelegate(new ListCellDelegate(t));
         t->setRootIsDecorated(false);
+        // A column keeps the narrow width it was given (a hot key's), not the header's least.
+        t->header()->setMinimumSectionSize(4);
         t->setUniformRowHeights(true);
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
         t->setTextElideMode(Qt::ElideNone);  // a cell is cut at its column's edge, as the runtime's lists do
@@ -402,10 +488,11 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
       break;
     }
     case rt::CREATE_image: {
-      QString f = QString::fromLocal8Bit(rt::CLIP(c.prop(rt::PROP_Text)).c_str());
-      QPixmap px(f);
-      if (!px.isNull()) static_cast<QLabel*>(wd)->setPixmap(px);
-      else static_cast<QLabel*>(wd)->setText(f);
+      // A picture that is not there leaves its place empty: a file name says nothing to a person.
+      auto* l = static_cast<QLabel*>(wd);
+      const QPixmap px(pictureFile(c.prop(rt::PROP_Text)));
+      if (!px.isNull()) l->setPixmap(px);
+      else l->clear();
       break;
     }
     case rt::CREATE_entry: {
@@ -436,8 +523,9 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
     }
     case rt::CREATE_button: case rt::CREATE_check: case rt::CREATE_radio: {
       auto* b = static_cast<QAbstractButton*>(wd);
+      // Its whole text first: a control given no width takes the width it needs; placed, it shows what fits.
       b->setText(text(rt::PROP_Text));
-      if (has(c, rt::PROP_Icon)) b->setIcon(iconFile(c.prop(rt::PROP_Icon)));
+      b->setIcon(has(c, rt::PROP_Icon) ? iconFile(c.prop(rt::PROP_Icon)) : QIcon());
       if (c.type == rt::CREATE_check) b->setChecked(c.checked);
       if (auto* pb = qobject_cast<QPushButton*>(b)) pb->setDefault(c.flag(rt::PROP_Default));
       break;
@@ -467,7 +555,9 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
           anyHeader = anyHeader || (col && col->hasHeader);
           // A column of no width is one the program hides.
           t->setColumnHidden(i, col && col->width == 0 && columns > 1);
-          if (col && col->width > 0) t->setColumnWidth(i, static_cast<int>(col->width * scale.x));
+          if (col && col->width > 0)
+            t->setColumnWidth(i, std::max(static_cast<int>(col->width * scale.x),
+                                          leastColumnWidth(*t, *col, headers.back(), scale.x)));
         }
         t->setHeaderLabels(headers);
         t->setHeaderHidden(!anyHeader);
@@ -618,6 +708,8 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
         std::abs(wd->height() - r.height()) > 1)
       wd->setGeometry(r);
   }
+  if (c.type == rt::CREATE_button || c.type == rt::CREATE_check || c.type == rt::CREATE_radio)
+    showWhole(static_cast<QAbstractButton*>(wd), text(rt::PROP_Text), text(rt::PROP_Tip));
   wd->setVisible(!c.flag(rt::PROP_Hide));
 }
 

@@ -10,7 +10,9 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMenu>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -109,6 +111,16 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
           b->setText(qs(texts.at(rt::BUTTON_OK)));
           b->setProperty("lmResult", static_cast<qlonglong>(rt::BUTTON_OK));
           results[b] = rt::BUTTON_OK;
+        }
+        // A box narrower than its caption is widened to show it whole beside
+        // the title bar's icon and buttons (the box's own allowance is less
+        // than a window manager's bar takes).
+        if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+          QFont bold = box->font();
+          bold.setBold(true);
+          const QFontMetrics m(bold);
+          const int width = m.horizontalAdvance(box->windowTitle()) + 4 * (m.height() + 8);
+          grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
         }
         connect(box, &QMessageBox::finished, this, [box, results, reply, r](int) {
           rt::DialogAnswer a;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <condition_variable>
 
+#include "platform/rt/path.h"
 #include "platform/rt/string.h"
 #include "platform/win/codepage.h"
 
@@ -52,9 +54,33 @@ bool has(const rt::ControlView& c, long p, long index) { return c.props.count({p
 QColor colour(long v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 long colorRef(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
+QString pictureFile(const std::string& name) {
+  std::string n = rt::CLIP(name);
+  const bool builtIn = !n.empty() && n.front() == '~';
+  if (builtIn) n.erase(0, 1);
+  if (n.empty()) return {};
+  if (!builtIn) {
+    const QString f = QString::fromLocal8Bit(rt::diskPath(n).c_str());
+    if (QFileInfo(f).isFile()) return f;
+  }
+  std::string base = n.substr(n.find_last_of("\\/:") + 1);
+  if (const auto dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
+  if (base.empty()) return {};
+  const QString own = QStringLiteral(":/images/") + QString::fromLocal8Bit(base.c_str()).toLower() + QStringLiteral(".png");
+  return QFileInfo::exists(own) ? own : QString();
+}
+
+// A font this desktop does not have ("MS Sans Serif") is drawn in the
+// application's font, whose measures make the dialog units: a stand-in the
+// font system picks may be wider and cut texts that were sized for the one
+// named.
+void setFamily(QFont& f, const QString& family) {
+  if (QFontDatabase::hasFamily(family)) f.setFamily(family);
+}
+
 QIcon iconFile(const std::string& name) {
-  QString f = QString::fromLocal8Bit(rt::CLIP(name).c_str());
-  return !f.isEmpty() && QFileInfo::exists(f) ? QIcon(f) : QIcon();
+  const QString f = pictureFile(name);
+  return f.isEmpty() ? QIcon() : QIcon(f);
 }
 
 QString toQt(const std::string& bytes, long charset) {

@@ -28,9 +28,11 @@
 #include "platform/rt/message.h"
 #include "platform/rt/windowbackend.h"
 
+class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QColor;
+class QFont;
 class QIcon;
 class QDialog;
 class QKeyEvent;
@@ -54,8 +56,20 @@ bool has(const rt::ControlView& c, long p, long index = 0);
 // A COLORREF (0x00BBGGRR) as Qt's colour, and back.
 QColor colour(long v);
 long colorRef(const QColor& c);
-// An icon file's picture; none when the file is not there.
+// The file of a picture a window names ("Filter.ico", "~STR.ICO"): a file of
+// that name on the disk (its path mapped as the runtime maps paths), else
+// the program's own drawn picture of the name's base, lower case, among its
+// resources (:/images/filter.png, built in from images/). A name that begins
+// with "~" is one built into the program, so only the latter is looked for.
+// Empty when there is none: the control then shows its text instead.
+QString pictureFile(const std::string& name);
+// The picture as an icon; a null icon when there is none.
 QIcon iconFile(const std::string& name);
+// The width a button's, check box's or radio's text and picture take, its
+// frame and margins included (not the least width a style gives a push button).
+int buttonContentWidth(const QAbstractButton& b, const QString& text);
+// Sets the font family a window or control names, where this desktop has it.
+void setFamily(QFont& f, const QString& family);
 
 struct ShownWindow {
   rt::WindowRef ref;

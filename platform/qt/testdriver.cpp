@@ -9,8 +9,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -509,6 +512,59 @@ bool GuiTestDriver::choose(std::string_view item) {
 
 void GuiTestDriver::onWidget(const rt::WindowRef& w, long feq, const std::function<void(QWidget*)>& f) {
   Gui::instance()->now([&] { f(Gui::instance()->widget(w.id(), feq)); });
+}
+
+std::vector<std::string> GuiTestDriver::shortfalls(const rt::WindowRef& w) {
+  std::vector<std::string> out;
+  Gui::instance()->now([&] {
+    ShownWindow* sw = Gui::instance()->find(w.id());
+    if (!sw || !sw->last || !sw->top) {
+      out.push_back("the window is not shown");
+      return;
+    }
+    QWidget* top = sw->top.data();
+    auto inTop = [top](const QWidget* x) { return QRect(x->mapTo(top, QPoint(0, 0)), x->size()); };
+    auto widthOf = [](const QWidget* x, const QString& t) { return x->fontMetrics().size(Qt::TextShowMnemonic, t).width(); };
+    for (const rt::ControlView& c : sw->last->controls) {
+      auto it = sw->widgets.find(c.feq);
+      QWidget* wd = it != sw->widgets.end() ? it->second.data() : nullptr;
+      if (!wd || !wd->isVisible() || c.type == rt::CREATE_tab) continue;
+      auto say = [&](const QString& what) {
+        out.push_back(std::to_string(c.feq) + " \"" + fromQt(toQt(c.prop(rt::PROP_Text), sw->charset), 0) + "\": " +
+                      what.toStdString());
+      };
+      // Within what holds it: its box or option, else its page or the window's body.
+      QRect room = inTop(wd->parentWidget());
+      if (const rt::ControlView* up = c.parent ? sw->last->find(c.parent) : nullptr;
+          up && (up->type == rt::CREATE_group || up->type == rt::CREATE_option))
+        if (QWidget* box = sw->widgets[up->feq]) room = inTop(box).marginsRemoved(QMargins(1, 1, 1, 1));
+      if (!c.toolbar && !room.contains(inTop(wd))) say("past what holds it");
+      if (auto* l = qobject_cast<QLabel*>(wd)) {
+        if (c.type == rt::CREATE_image) {
+          if (l->pixmap().isNull()) say("no picture");
+        } else if (!l->text().isEmpty() && (l->wordWrap() ? l->heightForWidth(l->width()) > l->height()
+                                                           : l->minimumSizeHint().width() > l->width())) {
+          say("its text is cut");
+        }
+      } else if (auto* b = qobject_cast<QAbstractButton*>(wd)) {
+        if (has(c, rt::PROP_Icon) && b->icon().isNull()) say("no picture");
+        if (b->text().contains(QChar(0x2026))) say("shown short as \"" + b->text() + "\"");
+        else if (!b->text().isEmpty() && buttonContentWidth(*b, b->text()) > b->width()) say("its text is cut");
+      } else if (auto* g = qobject_cast<QGroupBox*>(wd)) {
+        if (!g->title().isEmpty() && widthOf(g, g->title()) + 2 * g->fontMetrics().height() > g->width())
+          say("its title is cut");
+      } else if (auto* t = qobject_cast<QTreeWidget*>(wd)) {
+        QHeaderView* h = t->header();
+        if (h->isHidden()) continue;
+        const int margin = 2 * t->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int i = 0; i < t->columnCount(); ++i)
+          if (!h->isSectionHidden(i) && widthOf(h, t->headerItem()->text(i)) + margin > h->sectionSize(i))
+            say("the title of column " + QString::number(i + 1) + ", \"" + t->headerItem()->text(i) + "\", is cut");
+        if (h->length() > t->viewport()->width() + 1) say("its columns run past its edge");
+      }
+    }
+  });
+  return out;
 }
 
 bool GuiTestDriver::screenshot(const rt::WindowRef& w, const std::string& path) {

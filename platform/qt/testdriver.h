@@ -109,6 +109,14 @@ class GuiTestDriver {
   void onWidget(const rt::WindowRef& w, long feq, const std::function<void(QWidget*)>& f);
   // What the window shows now, as a PNG file.
   bool screenshot(const rt::WindowRef& w, const std::string& path);
+  // What the window, at its present size, does not show whole, one line each
+  // ("12 \"Help context strings\": past its box"): a text its control cannot
+  // hold in one line or in its lines, or shows cut short with an ellipsis; a
+  // control that reaches past the box, page or window that holds it; a list's
+  // header too narrow for its column's title, or columns that run past the
+  // list's edge; a button or image whose picture did not load. Empty when all
+  // is whole.
+  std::vector<std::string> shortfalls(const rt::WindowRef& w);
 
  private:
   // Runs act on the GUI thread; it gives false when the control cannot be

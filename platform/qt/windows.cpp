@@ -204,7 +204,7 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
   const rt::PixelScale scale = rt::pixelScale();
   if (has(c, rt::PROP_FontName) || has(c, rt::PROP_FontSize)) {
     QFont f = top->font();
-    if (has(c, rt::PROP_FontName)) f.setFamily(toQt(c.prop(rt::PROP_FontName), w.charset));
+    if (has(c, rt::PROP_FontName)) setFamily(f, toQt(c.prop(rt::PROP_FontName), w.charset));
     if (has(c, rt::PROP_FontSize)) f.setPointSize(static_cast<int>(number(c.prop(rt::PROP_FontSize))));
     top->setFont(f);
   }

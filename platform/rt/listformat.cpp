@@ -89,8 +89,12 @@ ListFormat parseListFormat(std::string_view format) {
         g.lastColumn = static_cast<long>(f.columns.size());
         // The group's own modifiers and header follow its closing bracket.
         while (!sc.done() && !isDigit(sc.peek()) && sc.peek() != '[' && sc.peek() != ']') {
-          if (sc.peek() == '~') sc.header(g.header, g.headerPos, g.headerLen, nullptr, nullptr);
-          else ++sc.i;
+          if (sc.peek() == '~') {
+            sc.header(g.header, g.headerPos, g.headerLen, nullptr, nullptr);
+          } else {
+            ++sc.i;
+            sc.paren();  // a modifier's number, as S(2040) gives the group's scroll width: no column of its own
+          }
         }
       }
       openGroup = 0;

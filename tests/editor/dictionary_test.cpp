@@ -15,58 +15,6 @@ namespace {
 using namespace lmta;
 using Rows = std::vector<std::string>;
 
-class LmtaDictionary : public LmtaTest {
- protected:
-  void SetUp() override {
-    LmtaTest::SetUp();
-    G_SLANGUAGE = "enu";
-  }
-  void TearDown() override {
-    DictionaryAssigned = 0;
-    DictFileName = "";
-    LmtaTest::TearDown();
-  }
-  struct DictEntry {
-    std::string language, lookup, replacement, repHotKey;
-    long added = 0;
-  };
-  // A new dictionary holding the entries, assigned as the frame assigns one.
-  void writeDictionary(const std::vector<DictEntry>& entries) {
-    DictFileName = dir + "/dict.ldf";
-    ASSERT_TRUE(rt::CREATE(*DictFile));
-    ASSERT_TRUE(rt::OPEN(*DictFile));
-    for (const auto& e : entries) {
-      rt::CLEAR(*DictFile);
-      DictFile->rec.LANGUAGE = e.language;
-      DictFile->rec.LOOKUP = e.lookup;
-      DictFile->rec.REPLACEMENT = e.replacement;
-      DictFile->rec.REPHOTKEY = e.repHotKey;
-      DictFile->rec.ADDED = e.added;
-      ASSERT_TRUE(rt::ADD(*DictFile)) << rt::ERROR();
-    }
-    rt::CLOSE(*DictFile);
-    DictionaryAssigned = 1;
-  }
-  // The dictionary's entries in key order, as "language|lookup|replacement|hot key|added".
-  static Rows dictionaryRows() {
-    Rows rows;
-    if (!rt::OPEN(*DictFile)) return {"(not open: " + rt::ERROR() + ")"};
-    rt::SET(DictFile->LookupKey);
-    while (rt::NEXT(*DictFile))
-      rows.push_back(DictFile->rec.LANGUAGE.clip() + "|" + DictFile->rec.LOOKUP.clip() + "|" +
-                     DictFile->rec.REPLACEMENT.clip() + "|" + DictFile->rec.REPHOTKEY.clip() + "|" +
-                     std::to_string(static_cast<long>(DictFile->rec.ADDED)));
-    rt::CLOSE(*DictFile);
-    return rows;
-  }
-  void loadEntries(const std::vector<Entry>& entries) {
-    writeTypeFile(dir + "/app.ltf", entries);
-    chooseFile(dir + "/app.ltf");
-    OpenLangFile();
-    ASSERT_TRUE(LangFileLoaded);
-  }
-};
-
 TEST_F(LmtaDictionary, ImportTakesEachPlainLiteralOfTranslateStringAsAStringEntry) {
   loadEntries({{"Hello", "", "Bonjour", "", "MenuItem"}, {"Known", "", "Connu", "", "String"}});
   const std::string source = dir + "/app.clw";

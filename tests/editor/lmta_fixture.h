@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/dictionary.h"
 #include "editor/langfile.h"
 #include "editor/lmta.h"
 #include "platform/rt/driver.h"
@@ -114,4 +115,57 @@ class LmtaTest : public TempFolderTest {
 
  private:
   int hooks_ = 0;
+};
+
+// With a dictionary of the current code "enu" assigned as the frame assigns one.
+class LmtaDictionary : public LmtaTest {
+ protected:
+  void SetUp() override {
+    LmtaTest::SetUp();
+    lmta::G_SLANGUAGE = "enu";
+  }
+  void TearDown() override {
+    lmta::DictionaryAssigned = 0;
+    lmta::DictFileName = "";
+    LmtaTest::TearDown();
+  }
+  struct DictEntry {
+    std::string language, lookup, replacement, repHotKey;
+    long added = 0;
+  };
+  // A new dictionary holding the entries, assigned as the frame assigns one.
+  void writeDictionary(const std::vector<DictEntry>& entries) {
+    lmta::DictFileName = dir + "/dict.ldf";
+    ASSERT_TRUE(rt::CREATE(*lmta::DictFile));
+    ASSERT_TRUE(rt::OPEN(*lmta::DictFile));
+    for (const auto& e : entries) {
+      rt::CLEAR(*lmta::DictFile);
+      lmta::DictFile->rec.LANGUAGE = e.language;
+      lmta::DictFile->rec.LOOKUP = e.lookup;
+      lmta::DictFile->rec.REPLACEMENT = e.replacement;
+      lmta::DictFile->rec.REPHOTKEY = e.repHotKey;
+      lmta::DictFile->rec.ADDED = e.added;
+      ASSERT_TRUE(rt::ADD(*lmta::DictFile)) << rt::ERROR();
+    }
+    rt::CLOSE(*lmta::DictFile);
+    lmta::DictionaryAssigned = 1;
+  }
+  // The dictionary's entries in key order, as "language|lookup|replacement|hot key|added".
+  static std::vector<std::string> dictionaryRows() {
+    std::vector<std::string> rows;
+    if (!rt::OPEN(*lmta::DictFile)) return {"(not open: " + rt::ERROR() + ")"};
+    rt::SET(lmta::DictFile->LookupKey);
+    while (rt::NEXT(*lmta::DictFile))
+      rows.push_back(lmta::DictFile->rec.LANGUAGE.clip() + "|" + lmta::DictFile->rec.LOOKUP.clip() + "|" +
+                     lmta::DictFile->rec.REPLACEMENT.clip() + "|" + lmta::DictFile->rec.REPHOTKEY.clip() + "|" +
+                     std::to_string(static_cast<long>(lmta::DictFile->rec.ADDED)));
+    rt::CLOSE(*lmta::DictFile);
+    return rows;
+  }
+  void loadEntries(const std::vector<Entry>& entries) {
+    writeTypeFile(dir + "/app.ltf", entries);
+    chooseFile(dir + "/app.ltf");
+    lmta::OpenLangFile();
+    ASSERT_TRUE(lmta::LangFileLoaded);
+  }
 };

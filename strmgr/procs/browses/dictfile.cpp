@@ -54,7 +54,8 @@ struct BrowseDictFile : BrowseProcedure {
       rt::BUTTON(LOOKUP, "").icon("ALTDOWN.ICO").tip("Mouse Look Up Button").at(110, 7, 12, 12),
       rt::BUTTON(FILTERBTN, "&Filter Off").icon("Filter.ico").at(340, 6, 70, 14),
       rt::LIST(BROWSE_1).at(6, 24, 405, 154).from(queue).msg("Browsing Records").vscroll()
-          .format("39L(2)|_M~Language~@s3@171L(2)|_M~Lookup~@s255@8L(2)|_M@s1@130L(2)|_M~Replacement~@s255@"
+          // Its columns within its width, the scroll bar's beside them.
+          .format("39L(2)|_M~Language~@s3@140L(2)|_M~Lookup~@s255@8L(2)|_M@s1@110L(2)|_M~Replacement~@s255@"
                   "8L(2)|_M@s1@80R(2)|_M~Added~C(0)@d6@"),
       rt::BUTTON(INSERT_2, "&Add").icon("insert.ico").at(230, 184, 42, 14),
       rt::BUTTON(CHANGE_2, "&Edit").icon("edit.ico").at(274, 184, 42, 14),

@@ -91,17 +91,18 @@ struct BrowseLtf : BrowseProcedure {
   rt::Window w{rt::WINDOW("Browse the Language Translation File").at(0, 0, 400, 196).center().mdi()
                    .icon("Lion.ico").prop(rt::PROP_Hlp, "BrowseLTF").controls({
       rt::OPTION(ENTRYTYPE, "", {
-          iconRadio(R_ALL, "Display all source and replacement strings", "Asterisk.ico", "All").at(8, 4, 150, 10),
-          iconRadio(R_PICTURE, "Display \"Clarion Picture Tokens\"", "Pic.ico", "Picture").at(8, 14, 150, 10),
-          iconRadio(R_STRING, "Display \"Strings\"", "Str.ico", "String").at(8, 24, 150, 10),
-          iconRadio(R_LBOXFMT, "Display \"List Box Headers\"", "Lboxfmt.ico", "LBoxFmt").at(8, 34, 150, 10),
-          iconRadio(R_TEXT, "Display \"Text Strings\"", "Text.ico", "Text").at(160, 4, 112, 10),
-          iconRadio(R_MESSAGE, "Display \"Message Strings\" ", "Message.ico", "Message").at(160, 14, 112, 10),
-          iconRadio(R_HELPITEM, "Display \"Help ID's\"", "Helpitem.ico", "HelpItem").at(160, 24, 112, 10),
-          iconRadio(R_TOOLTIP, "Display \"Tool Tips\"", "Tip.ico", "ToolTip").at(160, 34, 112, 10),
-          iconRadio(R_WINTITLE, "Display \"Window  Titles\"", "Wintitle.ico", "WinTitle").at(274, 4, 118, 10),
-          iconRadio(R_MENU, "Display \"Menus\"", "Menu.ico", "Menu").at(274, 14, 118, 10),
-          iconRadio(R_MENUITEM, "Dislay \"Menu Items\"", "Menuitem.ico", "MenuItem").at(274, 24, 118, 10),
+          // The first column the widest: its longest text is whole beside its icon.
+          iconRadio(R_ALL, "Display all source and replacement strings", "Asterisk.ico", "All").at(8, 4, 164, 10),
+          iconRadio(R_PICTURE, "Display \"Clarion Picture Tokens\"", "Pic.ico", "Picture").at(8, 14, 164, 10),
+          iconRadio(R_STRING, "Display \"Strings\"", "Str.ico", "String").at(8, 24, 164, 10),
+          iconRadio(R_LBOXFMT, "Display \"List Box Headers\"", "Lboxfmt.ico", "LBoxFmt").at(8, 34, 164, 10),
+          iconRadio(R_TEXT, "Display \"Text Strings\"", "Text.ico", "Text").at(174, 4, 112, 10),
+          iconRadio(R_MESSAGE, "Display \"Message Strings\" ", "Message.ico", "Message").at(174, 14, 112, 10),
+          iconRadio(R_HELPITEM, "Display \"Help ID's\"", "Helpitem.ico", "HelpItem").at(174, 24, 112, 10),
+          iconRadio(R_TOOLTIP, "Display \"Tool Tips\"", "Tip.ico", "ToolTip").at(174, 34, 112, 10),
+          iconRadio(R_WINTITLE, "Display \"Window  Titles\"", "Wintitle.ico", "WinTitle").at(288, 4, 104, 10),
+          iconRadio(R_MENU, "Display \"Menus\"", "Menu.ico", "Menu").at(288, 14, 104, 10),
+          iconRadio(R_MENUITEM, "Dislay \"Menu Items\"", "Menuitem.ico", "MenuItem").at(288, 24, 104, 10),
       }).use(L_EntryType).at(4, 2, 392, 44),
       rt::BUTTON(FILTERBTN, "Fi&lter Off").icon("Filter.ico").at(4, 50, 60, 14),
       rt::GROUP(REPLACEMENTGROUP, "&Replacement Filter", {

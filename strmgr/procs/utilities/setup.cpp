@@ -134,7 +134,8 @@ class Setup : public abc::WindowManager {
                                           .at(104, 20, 220, 20),
                                       rt::PROMPT(W::G_DCT_PROMPT, "&Dictionary &File:").at(104, 46),
                                       rt::ENTRY(W::G_DCT, "@s255").at(104, 58, 200).use(G_DCT),
-                                      rt::BUTTON(W::SELECTDCTBTN, "").at(308, 58, 14, 12),
+                                      // Named as its neighbours are: a blank button says nothing.
+                                      rt::BUTTON(W::SELECTDCTBTN, "...").at(308, 58, 14, 12),
                                   }),
                       })
                 .at(98, 4, 228, 150),

@@ -62,6 +62,26 @@ TEST_F(DesktopDialogs, MessageBoxButtonsCarryTheRuntimesTexts) {
   EXPECT_EQ(answer, BUTTON_NO);
 }
 
+// A short text under a long caption: the box is as wide as its title bar
+// needs to show the caption whole (in a bold title font, beside the bar's
+// icon and buttons).
+TEST_F(DesktopDialogs, ANarrowBoxIsWideEnoughForItsCaption) {
+  const std::string caption = "Syncronization Changes to the Translation File";
+  long t = d.start("Box", [&] { MESSAGE("Done.", caption); });
+  ASSERT_TRUE(d.waitBox());
+  int width = 0, needed = 0;
+  onDialog<QMessageBox>([&](QMessageBox* box) {
+    QFont bold = box->font();
+    bold.setBold(true);
+    width = box->width();
+    needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+  });
+  EXPECT_GT(needed, 0);
+  EXPECT_GE(width, needed + 4 * 20);  // the caption beside a title bar's icon and three buttons
+  ASSERT_TRUE(d.answer(BUTTON_OK));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 // Saving over an existing file: the dialog takes it; the program asks if it wants to.
 TEST_F(DesktopDialogs, SavingOverAnExistingFileIsNotQuestionedByTheDialog) {
   writeFile(dir + "/old.txt", "x");

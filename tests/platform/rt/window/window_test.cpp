@@ -209,6 +209,10 @@ TEST(ListFormat, ColumnsHeadersPicturesAndFields) {
   // Positions let a caller rewrite a header or picture in place.
   EXPECT_EQ(fmt.substr(f.columns[1].headerPos, f.columns[1].headerLen), "Date");
   EXPECT_EQ(fmt.substr(f.columns[1].picturePos, f.columns[1].pictureLen), "@d2");
+  // A group's own modifiers may carry numbers; none of them starts a column.
+  const ListFormat scrolled = parseListFormat("[60L(2)|M~Source~S(1020)62L(2)|M~With~S(1020)](388)|M~SYNC~S(2040)");
+  EXPECT_EQ(scrolled.columns.size(), 2u);
+  EXPECT_EQ(scrolled.groups.at(0).header, "SYNC");
   EXPECT_TRUE(parseListFormat("").columns.empty());
   EXPECT_EQ(parseListFormat("20L(2)|_MJ").columns[0].fieldsUsed(), 2);
   // Overlong numbers stop at the largest LONG instead of overflowing.
