@@ -57,9 +57,11 @@ void ListReport::run(std::string_view progressTitle, bool translate, const std::
   report_->CLOSE();
   rt::SETCURSOR(cursor);
   progress.close();
-  // A printout that went nowhere is said, not passed over.
-  if (!report_->printed().ok && !report_->pages().empty())
-    rt::MESSAGE(report_->printed().error, progressTitle, rt::ICON_Exclamation, rt::BUTTON_OK);
+  // A printout that went nowhere is said, not passed over, and one that
+  // became a PDF file says where the file is.
+  const std::string notice = report_->pages().empty() ? std::string() : rt::printNotice(report_->printed());
+  if (!notice.empty())
+    rt::MESSAGE(notice, progressTitle, report_->printed().ok ? rt::ICON_Asterisk : rt::ICON_Exclamation, rt::BUTTON_OK);
 }
 
 }  // namespace lmta

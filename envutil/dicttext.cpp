@@ -56,12 +56,48 @@ constexpr std::size_t kLookedUpErrors = 33;
 void redisplay() {
   if (rt::Window* w = rt::TARGET(); w && w->isOpen()) w->DISPLAY();
 }
+
+void noDictionary() {
+  rt::MESSAGE("No dictionary file has been specified.  Please select Setup from the File menu", "File Error",
+              rt::ICON_None, rt::BUTTON_OK);
+}
+void noLanguageCode() {
+  rt::MESSAGE("Language code must be specified.", "Language Code Error", rt::ICON_None, rt::BUTTON_OK);
+}
+
+// Fills the blank fields of a group from the dictionary. It is opened once,
+// before the first blank field, so that a dictionary that cannot be used
+// (none named, no language code, a file that does not open) is said in one
+// box, not once a field; the fields then stay blank.
+template <class Group, class Field, std::size_t N>
+void translateBlanks(Group& group, const std::array<Field, N>& fields, const char* const* defaults, std::size_t count,
+                     std::string_view languageCode) {
+  const std::string code = rt::CLIP(languageCode);
+  bool tried = false, open = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto& field = group.*fields[i];
+    if (!field.blank()) continue;
+    if (!tried) {
+      tried = true;
+      if (G_DICTFILE.blank()) {
+        noDictionary();
+      } else if (Relate_DictFile->Open() == abc::Level_Benign) {
+        open = !code.empty();
+        if (!open) {
+          noLanguageCode();
+          Relate_DictFile->Close();
+        }
+      }
+    }
+    if (open) field = TranslateText(defaults[i], code);
+  }
+  if (open) Relate_DictFile->Close();
+}
 }  // namespace
 
 std::string TranslateText(std::string_view text, std::string_view languageCode) {
   if (G_DICTFILE.blank()) {
-    rt::MESSAGE("No dictionary file has been specified.  Please select Setup from the File menu", "File Error",
-                rt::ICON_None, rt::BUTTON_OK);
+    noDictionary();
     return {};
   }
   if (Relate_DictFile->Open() != abc::Level_Benign) return {};
@@ -70,7 +106,7 @@ std::string TranslateText(std::string_view text, std::string_view languageCode) 
   rt::CLEAR(dict);
   std::string code = rt::CLIP(languageCode);
   if (code.empty()) {
-    rt::MESSAGE("Language code must be specified.", "Language Code Error", rt::ICON_None, rt::BUTTON_OK);
+    noLanguageCode();
   } else {
     rt::String<255> lookup(text);
     LMTrn.GETHOTKEY(lookup, hotkey);
@@ -95,17 +131,12 @@ std::string TranslateText(std::string_view text, std::string_view languageCode) 
 std::string TranslateText(std::string_view text) { return TranslateText(text, Env.rec.LanguageCode.clip()); }
 
 void TranslateButtonTexts(ENV_RECORD& rec) {
-  for (std::size_t i = 0; i < kButtonFields.size(); ++i) {
-    auto& field = rec.ButtonGroup.*kButtonFields[i];
-    if (field.blank()) field = TranslateText(kButtonDefaults[i], rec.LanguageCode.clip());
-  }
+  translateBlanks(rec.ButtonGroup, kButtonFields, kButtonDefaults.data(), kButtonFields.size(),
+                  rec.LanguageCode.clip());
 }
 
 void TranslateErrorTexts(ENV_RECORD& rec) {
-  for (std::size_t i = 0; i < kLookedUpErrors; ++i) {
-    auto& field = rec.ErrorGroup.*kErrorFields[i];
-    if (field.blank()) field = TranslateText(kErrorDefaults[i], rec.LanguageCode.clip());
-  }
+  translateBlanks(rec.ErrorGroup, kErrorFields, kErrorDefaults.data(), kLookedUpErrors, rec.LanguageCode.clip());
   redisplay();
 }
 

@@ -27,11 +27,13 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 #include "strmgr/data/lmsmf.h"
+#include "strmgr/procs/browses/about.h"
 #include "strmgr/procs/browses/lmsmb.h"
 #include "strmgr/procs/browses/prob.h"
 #include "strmgr/procs/processes/lmsmp.h"
 #include "strmgr/procs/processes/safewrite.h"
 #include "strmgr/procs/utilities/datapaths.h"
+#include "strmgr/procs/utilities/filterwindow.h"
 #include "strmgr/procs/utilities/lmsmu.h"
 #include "strmgr/procs/utilities/preferences.h"
 #include "translation/library.h"
@@ -124,7 +126,7 @@ bool takesValue(const std::string& option) {
 }
 
 #ifdef LM_HOST_DESKTOP
-enum { FileMenu = 1, ExitItem, ProcedureMenu, FirstProcedureItem = 100 };
+enum { FileMenu = 1, ExitItem, ProcedureMenu, HelpMenu, AboutItem, FirstProcedureItem = 100 };
 // Posted to the frame's thread when a procedure started from the menu ended.
 constexpr long EVENT_ProcedureEnded = rt::EVENT_User + 0xF0;
 
@@ -149,6 +151,11 @@ long startProcedure(const HostProcedure* p) {
   });
 }
 
+// A window of the libraries on a thread of its own (the splash, About).
+long startWindow(void (*procedure)()) {
+  return rt::START([procedure](const std::vector<std::string>&) { procedure(); });
+}
+
 // What the project browse's "Merge" (event 402h) opens: the merging of
 // translation files, as the menu offers it (the wizard when there is one).
 const HostProcedure* mergeProcedure() {
@@ -157,9 +164,10 @@ const HostProcedure* mergeProcedure() {
   return nullptr;
 }
 
-// The application frame: File / Exit and one Procedures item per procedure,
-// each started on a thread of its own; its status line says how the last
-// procedure ended. Gives whether a restart was asked for.
+// The application frame: File / Exit, one Procedures item per procedure,
+// each started on a thread of its own, and Help / About; its status line
+// says how the last procedure ended. The splash shows over it as it opens.
+// Gives whether a restart was asked for.
 bool runFrame() {
   // Large enough for the project browse and the file list, MDI children of 417 x 204.
   rt::Window frame{rt::APPLICATION("String Manager")
@@ -167,7 +175,8 @@ bool runFrame() {
                        .center()
                        .status({-1})
                        .menubar({rt::MENU(FileMenu, "&File", {rt::ITEM(ExitItem, "E&xit")}),
-                                 rt::MENU(ProcedureMenu, "&Procedures", {})})};
+                                 rt::MENU(ProcedureMenu, "&Procedures", {}),
+                                 rt::MENU(HelpMenu, "&Help", {rt::ITEM(AboutItem, "&About...")})})};
   const auto& procedures = hostProcedures();
   for (std::size_t i = 0; i < procedures.size(); ++i) {
     if (!procedures[i].interactive) continue;
@@ -177,6 +186,7 @@ bool runFrame() {
   }
   std::vector<long> threads;
   frame.OPEN();
+  threads.push_back(startWindow(UT_SPLASH));
   while (frame.ACCEPT()) {
     if (rt::EVENT() == EVENT_ProcedureEnded) {
       std::lock_guard lock(endedMutex);
@@ -190,6 +200,10 @@ bool runFrame() {
     if (rt::EVENT() != rt::EVENT_Accepted) continue;
     long feq = rt::FIELD();
     if (feq == ExitItem) break;
+    if (feq == AboutItem) {
+      threads.push_back(startWindow(ABOUTIRF));
+      continue;
+    }
     std::size_t i = static_cast<std::size_t>(feq - FirstProcedureItem);
     if (feq >= FirstProcedureItem && i < procedures.size()) threads.push_back(startProcedure(&procedures[i]));
   }

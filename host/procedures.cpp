@@ -23,6 +23,7 @@
 #include "strmgr/procs/browses/ctlf.h"
 #include "strmgr/procs/browses/dictfile.h"
 #include "strmgr/procs/browses/labels.h"
+#include "strmgr/procs/browses/ltf.h"
 #include "strmgr/procs/browses/prob.h"
 #include "strmgr/procs/utilities/datapaths.h"
 #include "strmgr/procs/utilities/setup.h"
@@ -143,6 +144,13 @@ int formOnly(const std::vector<std::string>&, std::string& error) {
   return 2;
 }
 
+// From the menu: the language file chosen first (the one last used is
+// offered; only named here), then browsed by its own name.
+void browseLanguageFile() {
+  rt::String<255> name = G_LANGFILE;
+  if (UT_SELECTFILE(1, name, 4)) BROWSELTF(name.clip());
+}
+
 // The control record's form, on the stored record (a new one when there is
 // none); a folder confirmed there names the data files from then on.
 void dataFolder() {
@@ -207,6 +215,8 @@ const std::vector<HostProcedure>& hostProcedures() {
        "Translation File &Wizard...", formOnly, menuConvert},
       {"projects", "", "the projects: their source files, language files and imports (menu only)",
        "A window: choose it from the Procedures menu.", "Pro&jects...", formOnly, PROB},
+      {"language-file", "", "the entries of a language file, by entry type (menu only)",
+       "A window: choose it from the Procedures menu.", "Language &File...", formOnly, browseLanguageFile},
       {"data-folder", "", "the form on the data folder of projects, file lists, codes and labels (menu only)",
        "A form: choose it from the Procedures menu.", "&Data Folder...", formOnly, dataFolder},
       {"language-codes", "", "the language codes of the dictionary (menu only)",

@@ -325,8 +325,12 @@ void Editor::beginEdit(long row, long column) {
   w.set(editor_, rt::PROP_Tip, commandColumn ? T("Press AltDown to select a file") : std::string());
   w.set(List, rt::PROP_Edit, editor_, column);
   w.set(editor_, rt::PROP_Touched, 1L);
-  for (long k : {rt::EscKey, rt::TabKey, rt::ShiftKey(rt::TabKey), rt::UpKey, rt::DownKey, rt::AltKey(rt::DownKey)})
+  for (long k : {rt::EscKey, rt::TabKey, rt::ShiftKey(rt::TabKey), rt::UpKey, rt::DownKey})
     w.ALERT_CONTROL(editor_, k);
+  // Alt+Down picks the file to run only in the command line; in the AppRef
+  // combo it opens the combo's own list.
+  if (commandColumn) w.ALERT_CONTROL(editor_, rt::AltKey(rt::DownKey));
+  else w.UNALERT_CONTROL(editor_, rt::AltKey(rt::DownKey));
   w.SELECT(editor_);
   refresh();
 }

@@ -10,6 +10,7 @@
 #include "platform/rt/event.h"
 #include "platform/rt/string.h"
 #include "platform/rt/windowbackend.h"
+#include "platform/win/chars.h"
 
 namespace abc {
 
@@ -17,10 +18,8 @@ namespace {
 
 bool printable(long keycode) { return keycode >= 0x20 && keycode < 0x7F; }
 
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+// Upper case as a NOCASE key compares: through the code page.
+std::string upper(const std::string& s) { return win::CharUpperA(s); }
 
 std::string rstrip(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -396,6 +395,20 @@ void BrowseClass::scroll(long rows) {
   PostNewSelection();
 }
 
+// The mouse wheel: the page moves by as many records and the highlight
+// stays on its record while the page shows it, else on the row nearest it.
+void BrowseClass::scrollPage(long rows) {
+  if (FileLoaded) return scroll(rows);
+  if (rows_.empty()) return;
+  const std::string record = RowPosition(current_);
+  loadFrom(walk(rows_.front(), rows), 0);
+  long row = rows > 0 ? 1 : static_cast<long>(rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i] == record) row = static_cast<long>(i) + 1;
+  highlight(row);
+  PostNewSelection();
+}
+
 void BrowseClass::toEnd(bool last) {
   if (!last) {
     loadFrom(std::nullopt, 1);
@@ -464,8 +477,8 @@ long BrowseClass::TakeKey() {
 // the rows it shows, so it asks for the page to move.
 bool BrowseClass::TakeScroll(long event) {
   switch (event) {
-    case rt::EVENT_ScrollUp: scroll(-1); break;
-    case rt::EVENT_ScrollDown: scroll(1); break;
+    case rt::EVENT_ScrollUp: rt::scrolledByWheel() ? scrollPage(-1) : scroll(-1); break;
+    case rt::EVENT_ScrollDown: rt::scrolledByWheel() ? scrollPage(1) : scroll(1); break;
     case rt::EVENT_PageUp: scroll(-Items); break;
     case rt::EVENT_PageDown: scroll(Items); break;
     case rt::EVENT_ScrollTop: toEnd(false); break;

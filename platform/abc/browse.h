@@ -72,12 +72,12 @@ class LocatorClass {
   std::optional<bool> caseRule_;
 };
 
-// Each character typed goes to the first record whose key begins with it,
-// whatever its case.
+// Each character typed goes to the first record whose key begins with it
+// (compared as the key compares: a capital finds capitals on a
+// case-sensitive key).
 class StepLocatorClass : public LocatorClass {
  public:
   bool TakeKey(long keycode) override;
-  bool CaseSensitive(bool) const override { return false; }
 };
 
 // Typed characters accumulate (backspace takes the last one off); the list
@@ -161,7 +161,9 @@ class BrowseClass : public WindowComponent {
   virtual void Ask(long request);
   // The window takes the highlighted record and ends (select mode).
   virtual void TakeSelect();
-  // A scroll event of the list (scroll bar, wheel); false for any other event.
+  // A scroll event of the list (scroll bar, wheel); false for any other
+  // event. The wheel moves the rows under the highlight, the rest move the
+  // highlight.
   virtual bool TakeScroll(long event);
   // A toolbar button: 3001-3010.
   virtual bool TakeToolbarButton(long control);
@@ -202,6 +204,7 @@ class BrowseClass : public WindowComponent {
   // The position of the first record of the walk that matches (the buffer holds the record while asked).
   std::optional<std::string> findInWalk(const std::function<bool(const std::string&)>& match);
   void scroll(long rows);
+  void scrollPage(long rows);
   void toEnd(bool last);
   void locate();
   void highlight(long row);

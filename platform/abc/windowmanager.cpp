@@ -1,5 +1,6 @@
 #include "platform/abc/windowmanager.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/abc/translator.h"
@@ -40,6 +41,9 @@ void WindowManager::TranslateWindow() {
 }
 
 void WindowManager::AddItem(WindowComponent& c) {
+  // A browse adds itself when it is set up; added again by its procedure it
+  // would take every key, scroll and click twice.
+  if (std::find(components_.begin(), components_.end(), &c) != components_.end()) return;
   components_.push_back(&c);
   if (alertsSet_) c.SetAlerts();
 }

@@ -100,6 +100,7 @@ class WindowManager {
   // Translates the open window through Translator unless that was done since it opened.
   void TranslateWindow();
 
+  // A component takes the window's events once, however often it is added.
   void AddItem(WindowComponent& c);
   void AddItem(TranslatorClass& t) { Translator = &t; }
   // A control whose acceptance sets the response (RequestCompleted or

@@ -45,8 +45,8 @@ class DesktopBackend : public rt::Backend {
     return true;
   }
   void standardAction(const rt::WindowRef& w, long action) override {
-    std::uint64_t id = w.id();
-    gui_->later([gui = gui_, id, action] { gui->standardAction(id, action); });
+    std::uint64_t id = w.id(), target = workWindow(w).id();
+    gui_->later([gui = gui_, id, target, action] { gui->standardAction(id, action, target); });
   }
   rt::WindowRef activeChild(const rt::WindowRef& frame) override {
     std::uint64_t child = 0;

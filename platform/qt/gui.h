@@ -127,8 +127,8 @@ class Gui : public QObject {
   std::vector<QPointer<QMenu>> popups() const { return popups_; }
   // A menu item's standard action chosen in the window (rt::STD_...):
   // clipboard keys to the widget with the focus in the window the person
-  // works in, or an arrangement of a frame's children.
-  void standardAction(std::uint64_t id, long action);
+  // works in (`target`), or an arrangement of a frame's children.
+  void standardAction(std::uint64_t id, long action, std::uint64_t target);
   // The window of a frame's active MDI child; 0 when none.
   std::uint64_t activeChild(std::uint64_t frame);
   // Posts a user action for the window and remembers its number.
@@ -147,6 +147,7 @@ class Gui : public QObject {
   void applyControl(ShownWindow& w, const rt::ControlView& c, const rt::ControlView* old);
   void showEntry(ShownWindow& w, const rt::ControlView& c);
   void placeCellEditors(ShownWindow& w, const rt::WindowSnapshot& s);
+  void hideWithBoxes(ShownWindow& w, const rt::WindowSnapshot& s);
   void style(ShownWindow& w, QWidget* wd, const rt::ControlView& c);
   void applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
   void wire(ShownWindow& w, long feq, QWidget* widget);

@@ -414,8 +414,28 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       if (notches) post(*w, rt::UserInput::wheel(feq, -notches));
       return true;
     }
+    case QEvent::WindowDeactivate: {
+      // A window of its own (not an MDI child, whose frame has the focus)
+      // hears that it lost the focus: a splash closes then.
+      auto it = tops_.find(o);
+      auto* w = it == tops_.end() || !static_cast<QWidget*>(o)->isWindow() ? nullptr : find(it->second);
+      if (!w || !w->takesInput || applying_) break;
+      rt::UserInput in;
+      in.event = rt::EVENT_LoseFocus;
+      post(*w, in);
+      break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
+      // A click in a region is the model's (its EVENT:Accepted).
+      auto* pressedOn = qobject_cast<QWidget*>(o);
+      if (ShownWindow* w = pressedOn ? windowOf(o) : nullptr;
+          w && w->takesInput && w->last && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+        if (const rt::ControlView* c = w->last->find(feqOf(*w, pressedOn));
+            c && c->type == rt::CREATE_region && w->widgets[c->feq] == pressedOn) {
+          post(*w, rt::UserInput::click(c->feq));
+          return true;
+        }
       // A click on a list goes to the model, which highlights the row under
       // it, takes its cell's column and hears the keys alerted on the list
       // (the right button its popup waits for, a double click), with where

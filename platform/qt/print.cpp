@@ -47,6 +47,7 @@ rt::PrintResult printPages(const rt::PrintJob& job) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromLocal8Bit(tmp.c_str()));
     r.where = file;
+    r.toFile = true;
   }
   printer.setDocName(toQt(job.title, 0));
   printer.setPageSize(QPageSize(QPageSize::Letter));

@@ -3,6 +3,7 @@
 #include "platform/qt/gui.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +40,22 @@ bool sameShape(const rt::WindowSnapshot& a, const rt::WindowSnapshot& b) {
 
 }  // namespace
 
+// A control declared inside an option or a group sits on the window's (or
+// its tab page's) widget, not on the box's: when the box is hidden, the
+// control is hidden with it, as the model counts it.
+void Gui::hideWithBoxes(ShownWindow& w, const rt::WindowSnapshot& s) {
+  for (const rt::ControlView& c : s.controls) {
+    bool boxed = false, hidden = c.flag(rt::PROP_Hide);
+    for (const rt::ControlView* k = s.find(c.parent); k; k = k->parent ? s.find(k->parent) : nullptr) {
+      if (k->type != rt::CREATE_option && k->type != rt::CREATE_group) continue;
+      boxed = true;
+      hidden = hidden || k->flag(rt::PROP_Hide);
+    }
+    if (!boxed) continue;
+    if (QWidget* wd = w.widgets[c.feq]) wd->setVisible(!hidden);
+  }
+}
+
 void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>& s) {
   ++applying_;
   if (!w.top) makeTop(w, *s);
@@ -54,6 +71,7 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
     else if (s->controls[i].type == rt::CREATE_entry) showEntry(w, s->controls[i]);
   }
   if (old && old->activations != s->activations) toFront(w);
+  hideWithBoxes(w, *s);
   placeCellEditors(w, *s);
 
   // The caret and selection the program holds (OPEN selects the first
@@ -65,6 +83,11 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
     if (auto* e = qobject_cast<QLineEdit*>(w.widgets[c.feq].data()); e && !e->isModified() && c.selStart > 0) {
       if (c.selEnd >= c.selStart) e->setSelection(static_cast<int>(c.selStart - 1), static_cast<int>(c.selEnd - c.selStart + 1));
       else e->setCursorPosition(static_cast<int>(c.selStart - 1));
+      // Text the person selects in the entry they work in is the X primary
+      // selection, as in every X program; a password never is.
+      QClipboard* clip = QGuiApplication::clipboard();
+      if (e->hasSelectedText() && e->hasFocus() && e->echoMode() == QLineEdit::Normal && clip->supportsSelection())
+        clip->setText(e->selectedText(), QClipboard::Selection);
     }
   }
   // The focus the program gave (OPEN, SELECT).
@@ -151,7 +174,7 @@ std::uint64_t Gui::activeChild(std::uint64_t frame) {
   return child ? child->ref.id() : 0;
 }
 
-void Gui::standardAction(std::uint64_t id, long action) {
+void Gui::standardAction(std::uint64_t id, long action, std::uint64_t target) {
   ShownWindow* w = find(id);
   if (!w) return;
   if (action == rt::STD_TileWindow || action == rt::STD_CascadeWindow || action == rt::STD_ArrangeIcons) {
@@ -174,15 +197,21 @@ void Gui::standardAction(std::uint64_t id, long action) {
   }
   Qt::Key key = action == rt::STD_Cut ? Qt::Key_X : action == rt::STD_Copy ? Qt::Key_C : Qt::Key_V;
   if (action != rt::STD_Cut && action != rt::STD_Copy && action != rt::STD_Paste) return;
-  QWidget* in = w->top;
-  if (w->area) in = w->area->activeSubWindow() ? w->area->activeSubWindow()->widget() : nullptr;
-  QWidget* target = in ? in->focusWidget() : nullptr;
-  if (!target) return;
+  ShownWindow* in = find(target);
+  QWidget* focused = in && in->top ? in->top->focusWidget() : nullptr;
+  if (!focused) return;
+  // An entry's text is the model's: its keystroke goes there, also when the
+  // entry's window (a form over a browse) is not the active one.
+  if (long feq = feqOf(*in, focused); feq && in->last && in->last->find(feq) &&
+                                      in->last->find(feq)->type == rt::CREATE_entry) {
+    post(*in, rt::UserInput::key(rt::CtrlKey('A' + (key - Qt::Key_A)), 0));
+    return;
+  }
   // As if the person pressed the keys there: the text goes the way typing goes.
   QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
-  QApplication::sendEvent(target, &press);
-  QApplication::sendEvent(target, &release);
+  QApplication::sendEvent(focused, &press);
+  QApplication::sendEvent(focused, &release);
 }
 
 void Gui::toFront(ShownWindow& w) {

@@ -140,6 +140,7 @@ long EVENT() { return detail::ui().current.event; }
 long FIELD() { return detail::ui().current.feq; }
 long KEYCODE() { return detail::ui().current.keycode; }
 long KEYCHAR() { return detail::ui().current.keychar; }
+bool scrolledByWheel() { return detail::ui().current.wheel; }
 
 void SETKEYCODE(long keycode) { detail::ui().current.keycode = keycode; }
 

@@ -16,6 +16,11 @@ long KEYCODE();
 // from no key or the key types nothing.
 long KEYCHAR();
 
+// Whether the current EVENT:ScrollUp or EVENT:ScrollDown came from the mouse
+// wheel over the list (which moves the list's rows, not its highlight) rather
+// than from a key, the scroll bar or the program's own POST.
+bool scrolledByWheel();
+
 // SETKEYCODE: the key code KEYCODE() gives from now on in this event.
 void SETKEYCODE(long keycode);
 // Where the mouse was at the last click in the window of the current event,

@@ -139,8 +139,14 @@ std::string pdfOf(const PrintJob& job) {
   return out;
 }
 
+std::string printNotice(const PrintResult& r) {
+  if (!r.ok) return r.error.empty() ? "The report could not be printed." : r.error;
+  return r.toFile ? "The report was saved as the PDF file " + r.where : std::string();
+}
+
 PrintResult printToFile(const PrintJob& job) {
   PrintResult r;
+  r.toFile = true;
   bool fresh = job.to.file.empty();
   r.where = fresh ? newPrintFile(job.title) : diskPath(job.to.file);
   r.ok = writeAtomically(r.where, pdfOf(job), fresh ? std::string_view(r.where) : std::string_view(job.to.file));

@@ -59,7 +59,12 @@ struct PrintResult {
   bool ok = false;
   std::string where;  // the printer or file the pages went to
   std::string error;  // why they did not, when not ok
+  bool toFile = false;  // where is a PDF file, not a printer
 };
+// What a person is told once a printout is over: the PDF file the pages went
+// to (so that they can find it), or why they could not be printed; empty
+// when they went to a printer.
+std::string printNotice(const PrintResult& r);
 // The pages as a PDF document (Courier 12 on US Letter, scaled to fit).
 std::string pdfOf(const PrintJob& job);
 // Prints without a desktop: the PDF into the chosen file, else into

@@ -384,7 +384,7 @@ bool Window::ACCEPT() {
   if (ev.event == EVENT_CloseWindow || ev.event == EVENT_CloseDown) w.pendingClose = true;
   w.currentSeq = ev.seq;
   u.current = detail::CurrentEvent{ev.event,      ev.feq,          ev.keycode,   ev.keychar,
-                                   ev.notifyCode, ev.notifyThread, ev.notifyParam};
+                                   ev.notifyCode, ev.notifyThread, ev.notifyParam, ev.wheel};
   u.accepting = s_.get();
   return true;
 }

@@ -44,6 +44,7 @@ struct PostedEvent {
   Action action = Action::Event;     // anything but Event: a raw action (handleInput)
   long row = 0, column = 0, zone = 0;  // where a click landed in a list
   long steps = 0;                      // wheel notches, positive towards the end
+  bool wheel = false;                  // a scroll event the mouse wheel gave
   std::optional<double> width, height;  // a resize, in dialog units
   std::optional<double> mouseX, mouseY;  // a click: the mouse in the client area, in dialog units
 };
@@ -84,6 +85,7 @@ void clearThreadQueue(long thread);
 struct CurrentEvent {
   long event = 0, feq = 0, keycode = 0, keychar = 0;
   long notifyCode = 0, notifyThread = 0, notifyParam = 0;
+  bool wheel = false;  // a scroll event the mouse wheel gave
 };
 
 struct Control {

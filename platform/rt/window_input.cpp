@@ -129,6 +129,12 @@ bool editKey(Control& c, long keycode, long keychar, Clipboard& clip, bool& chan
   const long k = baseKey(keycode);
   const bool ctrl = (keycode & 0x200) != 0, alt = (keycode & 0x400) != 0;
   const bool readOnly = flagOn(c, PROP_ReadOnly);
+  if (keycode == CtrlKey('A')) {
+    // The whole text, so that what is typed next replaces it.
+    e.selStart = 1;
+    e.selEnd = e.length();
+    return true;
+  }
   if (keycode == CtrlKey('C') || keycode == CtrlKey(InsertKey)) {
     if (e.hasSelection() && !flagOn(c, PROP_Password)) clip.out = e.selected();
     return true;
@@ -256,6 +262,10 @@ struct Actions {
           focus(c);
           emit(EVENT_Accepted, option->feq).choose = c.feq;
         }
+        break;
+      case CREATE_region:
+        // A click in a region is its EVENT:Accepted.
+        emit(EVENT_Accepted, c.feq);
         break;
       case CREATE_prompt: {
         // A prompt's letter goes to the control that follows it.
@@ -507,7 +517,7 @@ struct Actions {
   void wheel() {
     Control* c = w.find(in.feq);
     if (!c || c->type != CREATE_list || !flagOn(*c, PROP_Imm)) return;
-    for (long i = 0; i < std::abs(in.steps); ++i) emit(in.steps < 0 ? EVENT_ScrollUp : EVENT_ScrollDown, c->feq);
+    for (long i = 0; i < std::abs(in.steps); ++i) emit(in.steps < 0 ? EVENT_ScrollUp : EVENT_ScrollDown, c->feq).wheel = true;
   }
 
   // The thumb of a list that loads its rows page by page stands for the

@@ -207,11 +207,20 @@ WindowRef Backend::activeChild(const WindowRef& frame) {
   return found;
 }
 
+WindowRef Backend::workWindow(const WindowRef& frame) {
+  WindowRef child = activeChild(frame);
+  WindowRef found = child ? child : frame;
+  // A form the child opened takes its thread's input: it is the newest
+  // window on that thread.
+  for (const WindowRef& w : openWindows())
+    if (w.thread() == found.thread()) found = w;
+  return found;
+}
+
 void Backend::standardAction(const WindowRef& w, long action) {
   long key = action == STD_Cut ? CtrlKey('X') : action == STD_Copy ? CtrlKey('C') : action == STD_Paste ? CtrlKey('V') : 0;
   if (!key) return;
-  WindowRef target = activeChild(w);
-  postInput(target ? target : w, UserInput::key(key, 0));
+  postInput(workWindow(w), UserInput::key(key, 0));
 }
 
 void HeadlessBackend::standardAction(const WindowRef& w, long action) {

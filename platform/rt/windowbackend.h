@@ -105,14 +105,18 @@ class Backend {
   virtual bool setClipboard(std::string_view /*text*/) { return false; }
   // A menu item's standard action (STD_...) was chosen in window w, from
   // w's thread. The clipboard actions act on the control with the focus in
-  // the window the person works in: an application frame's active child,
-  // else w itself. The arrangements act on a frame's children. By default
-  // the clipboard actions go through the runtime's keystrokes (Ctrl+X,
-  // Ctrl+C, Ctrl+V) and the arrangements are left to the backend.
+  // the window the person works in (workWindow). The arrangements act on a
+  // frame's children. By default the clipboard actions go through the
+  // runtime's keystrokes (Ctrl+X, Ctrl+C, Ctrl+V) and the arrangements are
+  // left to the backend.
   virtual void standardAction(const WindowRef& w, long action);
   // The child of application frame w the person works in: by default the
   // newest active one; empty when none.
   virtual WindowRef activeChild(const WindowRef& frame);
+  // The window whose control the clipboard actions of frame's menu act on:
+  // the window taking the input of the active child's thread (a form the
+  // child opened, else the child), else of the frame's own thread.
+  WindowRef workWindow(const WindowRef& frame);
   // SETCURSOR changed the process's cursor ("~Wait", ...; "" the default one).
   virtual void cursorChanged(std::string_view /*cursor*/) {}
   // Prints a closed report's pages, from the report's thread; nullopt when

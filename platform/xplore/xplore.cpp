@@ -303,6 +303,9 @@ void XploreClass::Print() {
     r.PRINT(Detail);
   }
   r.CLOSE();
+  // Where a PDF went, or why nothing was printed.
+  if (const std::string notice = rt::printNotice(r.printed()); !notice.empty())
+    rt::MESSAGE(notice, wm_->window->get(0, rt::PROP_Text), r.printed().ok ? rt::ICON_Asterisk : rt::ICON_Exclamation);
 }
 
 std::string XploreClass::askText(const std::string& title, const std::string& prompt) const {

@@ -170,7 +170,9 @@ TEST_F(LmtaDictionary, TheReportPrintsEveryLanguageInKeyOrderOnNumberedPages) {
   }
   writeDictionary(entries);
   lmta_DictionaryReport();
-  EXPECT_EQ(boxes(), Rows{});
+  // With no printer the report is a PDF file, and the person is told where.
+  EXPECT_EQ(boxes(), Rows{"Printing Dictionary File: The report was saved as the PDF file " + dir +
+                          "/home/Printed/LM Dictionary File.pdf"});
   std::string pdf = readFile(dir + "/home/Printed/LM Dictionary File.pdf");
   ASSERT_FALSE(pdf.empty());
   Rows lines = pdfLines(pdf);

@@ -50,14 +50,30 @@ TEST_F(DictText, ButtonsFromTheLanguageThenItsNeutralEntriesKeepingAccelerators)
   EXPECT_TRUE(d.dialogs().calls().empty());
 }
 
-TEST_F(DictText, NoDictionaryOrNoCodeSaysSoOncePerText) {
+// Translating a whole group with a dictionary it cannot use says why once,
+// not once a field, and leaves the fields blank.
+TEST_F(DictText, NoDictionaryOrNoCodeSaysSoOnceForAGroup) {
   G_DICTFILE = "";
   Env.rec.LanguageCode = "DEU";
   Env.rec.ErrorGroup.NoFileErr = "Datei fehlt.";
   TranslateErrorTexts();
-  EXPECT_EQ(boxes().size(), 32u);  // fields 1 to 33, the filled one aside
-  EXPECT_EQ(boxes()[0], "File Error: No dictionary file has been specified.  Please select Setup from the File menu");
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "File Error: No dictionary file has been specified.  Please select Setup from the File menu"}));
   EXPECT_TRUE(Env.rec.ErrorGroup.NoPathErr.blank());
+  TranslateButtonTexts();
+  EXPECT_EQ(boxes().size(), 2u);
+
+  G_DICTFILE = dir + "/DictFile.ldf";
+  entry("DEU", "Path not found.", "", "Pfad fehlt.", "");
+  Env.rec.LanguageCode = "";
+  TranslateErrorTexts();
+  EXPECT_EQ(boxes().size(), 3u);
+  EXPECT_EQ(boxes().back(), "Language Code Error: Language code must be specified.");
+  EXPECT_TRUE(Env.rec.ErrorGroup.NoPathErr.blank());
+  Env.rec.LanguageCode = "DEU";
+  TranslateErrorTexts();
+  EXPECT_EQ(boxes().size(), 3u);
+  EXPECT_EQ(Env.rec.ErrorGroup.NoPathErr.clip(), "Pfad fehlt.");
 
   G_DICTFILE = dir + "/DictFile.ldf";
   entry("DEU", "Yes", "Y", "Ja", "J");
@@ -80,6 +96,11 @@ TEST_F(DictText, EnglishDefaultsFillOnlyTheBlankErrors) {
 TEST_F(DictText, AMissingDictionaryIsNotCreated) {
   Env.rec.LanguageCode = "DEU";
   EXPECT_EQ(TranslateText("&Yes"), "");
+  EXPECT_FALSE(rt::EXISTS(G_DICTFILE.clip()));
+  // The whole group: the file's error once.
+  const std::size_t before = boxes().size();
+  TranslateErrorTexts();
+  EXPECT_EQ(boxes().size(), before + 1);
   EXPECT_FALSE(rt::EXISTS(G_DICTFILE.clip()));
 }
 

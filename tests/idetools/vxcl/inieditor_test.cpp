@@ -124,6 +124,34 @@ TEST_F(IniEditorTest, ANewRowIsEditedInPlaceAndCannotBeLeftUntilItIsComplete) {
   EXPECT_FALSE(isApplet("CW"));
 }
 
+// Alt+Down picks a file only in the command-line column; in the AppRef
+// column before it (the applet combo) it opens no file dialog.
+TEST_F(IniEditorTest, AltDownPicksTheFileToRunOnlyInTheCommandLine) {
+  rt::WindowRef w = open();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.select(w, List, 1));
+  ASSERT_TRUE(d.press(w, ChangeButton));
+  ASSERT_TRUE(d.waitUntil([&] { return d.focus(w) == EditEntry; }));
+  ASSERT_TRUE(d.pressKey(w, rt::TabKey));
+  ASSERT_TRUE(d.waitUntil([&] { return d.focus(w) == EditCombo; }));
+  ASSERT_TRUE(d.pressKey(w, rt::AltKey(rt::DownKey)));
+  EXPECT_TRUE(d.dialogs().calls().empty());
+  ASSERT_TRUE(d.pressKey(w, rt::TabKey));
+  ASSERT_TRUE(d.waitUntil([&] { return d.focus(w) == EditEntry; }));
+  rt::DialogAnswer picked;
+  picked.result = 1;
+  picked.file = "C:\\Tools\\new.exe";
+  d.dialogs().script(picked, rt::DialogKind::FileDialog);
+  ASSERT_TRUE(d.pressKey(w, rt::AltKey(rt::DownKey)));
+  ASSERT_EQ(d.dialogs().calls().size(), 1u);
+  EXPECT_EQ(d.dialogs().calls()[0].title.value_or(""), "File to Run");
+  ASSERT_TRUE(d.pressKey(w, rt::TabKey));  // past the last column: stored, the edit ends
+  EXPECT_EQ(rt::CLIP(w.cell(List, 1, 3)), "C:\\Tools\\new.exe");
+  d.dialogs().script(rt::BUTTON_NO);
+  d.post(w, rt::EVENT_CloseWindow);
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+}
+
 TEST_F(IniEditorTest, TranslationsAreOfferedWithAFileAndNeverLoseARow) {
   // VXCL started with EDIT, its translation file beside it in the current folder.
   {

@@ -99,14 +99,22 @@ TEST_F(DesktopContacts, TheBrowseAnswersTheWheelKeysAndTheRightButton) {
   WindowRef browse = openBrowse();
   ASSERT_TRUE(browse);
   ASSERT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c01"; }));
-  // Each notch moves one record down, the page following past its end.
-  ASSERT_TRUE(d.wheel(browse, List, -3));  // towards the user: down
-  EXPECT_EQ(d.prop(browse, List, rt::PROP_Selected), "4");
   auto highlighted = [&] { return rt::CLIP(browse.cell(List, browse.getLong(List, rt::PROP_Selected), 1)); };
+  // The keys move the highlight; each notch of the wheel moves the rows by
+  // one record under it, and the highlight stays on its record while it shows.
+  ASSERT_TRUE(d.key(browse, List, rt::DownKey));
+  ASSERT_TRUE(d.key(browse, List, rt::DownKey));
+  EXPECT_EQ(highlighted(), "c03");
+  ASSERT_TRUE(d.wheel(browse, List, -2));  // towards the user: down
+  EXPECT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c03"; })) << firstRow(browse);
+  EXPECT_EQ(highlighted(), "c03");
+  ASSERT_TRUE(d.wheel(browse, List, 1));
+  EXPECT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c02"; })) << firstRow(browse);
+  EXPECT_EQ(d.prop(browse, List, rt::PROP_Selected), "2");
+  EXPECT_EQ(highlighted(), "c03");
+  // Scrolled off the page, the highlight keeps to the row nearest its record.
   ASSERT_TRUE(d.wheel(browse, List, -3));
-  EXPECT_NE(firstRow(browse), "c01");
-  EXPECT_EQ(highlighted(), "c07");
-  ASSERT_TRUE(d.wheel(browse, List, 2));
+  EXPECT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c05"; })) << firstRow(browse);
   EXPECT_EQ(highlighted(), "c05");
   ASSERT_TRUE(d.key(browse, List, rt::CtrlKey(rt::EndKey)));
   EXPECT_TRUE(d.waitUntil([&] { return firstRow(browse) == "c16"; })) << firstRow(browse);

@@ -60,4 +60,45 @@ TEST(DesktopTabs, ControlsInGroupsAndOptionsShowOnlyOnTheirTab) {
   EXPECT_TRUE(d.waitThreadEnd(thread));
 }
 
+// Hiding an option or a group hides what it holds, and unhiding shows it again.
+TEST(DesktopTabs, ControlsGoAndComeBackWithTheirOptionOrGroup) {
+  qtui::GuiTestDriver d;
+  String<20> name;
+  String<1> choice{"1"};
+  long thread = d.start("Boxes", [&] {
+    Window win(WINDOW("Boxes").at(0, 0, 200, 120).controls({
+        OPTION(Choice, "Choice", {RADIO(Radio1, "One").at(12, 20).value("1"), RADIO(Radio2, "Two").at(12, 32).value("2")})
+            .at(8, 10, 90, 40)
+            .use(choice),
+        GROUP(Box, "Box", {ENTRY(Name, "@s20").at(110, 20, 60).use(name)}).at(104, 10, 80, 30),
+        BUTTON(First, "Hide").at(8, 100, 40, 14),
+        BUTTON(Second, "Show").at(52, 100, 40, 14),
+        BUTTON(Ok, "OK").at(150, 100, 40, 14),
+    }));
+    win.OPEN();
+    while (win.ACCEPT()) {
+      if (EVENT() != EVENT_Accepted) continue;
+      if (FIELD() == First) win.HIDE(Choice), win.HIDE(Box);
+      if (FIELD() == Second) win.UNHIDE(Choice), win.UNHIDE(Box);
+      if (FIELD() == Ok) break;
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Boxes");
+  ASSERT_TRUE(w);
+  auto visible = [&](long feq) {
+    bool out = false;
+    d.onWidget(w, feq, [&](QWidget* x) { out = x && x->isVisible(); });
+    return out;
+  };
+  for (long feq : {Radio1, Radio2, Name}) EXPECT_TRUE(visible(feq)) << feq;
+  ASSERT_TRUE(d.press(w, First));
+  for (long feq : {Choice, Radio1, Radio2, Box, Name})
+    EXPECT_TRUE(d.waitUntil([&] { return !visible(feq); })) << feq << " shows while hidden";
+  ASSERT_TRUE(d.press(w, Second));
+  for (long feq : {Choice, Radio1, Radio2, Box, Name}) EXPECT_TRUE(d.waitUntil([&] { return visible(feq); })) << feq;
+  ASSERT_TRUE(d.press(w, Ok));
+  EXPECT_TRUE(d.waitThreadEnd(thread));
+}
+
 }  // namespace

@@ -146,6 +146,13 @@ TEST(DesktopWindows, StandardMenuItemsCutInTheActiveChildAndTileTheChildren) {
         Window c(WINDOW(title).at(0, 0, 120, 60).mdi().controls({ENTRY(Entry, "@s20").at(4, 4, 80).use(text)}));
         c.OPEN();
         while (c.ACCEPT()) {
+          if (EVENT() != EVENT_User) continue;
+          String<20> formText;
+          Window form(WINDOW("Form").at(0, 0, 100, 40).controls({ENTRY(Entry, "@s20").at(4, 4, 80).use(formText)}));
+          form.OPEN();
+          while (form.ACCEPT()) {
+          }
+          form.CLOSE();
         }
       }));
     while (frame.ACCEPT())
@@ -168,10 +175,56 @@ TEST(DesktopWindows, StandardMenuItemsCutInTheActiveChildAndTileTheChildren) {
   ASSERT_TRUE(d.press(frame, TileItem));
   EXPECT_TRUE(d.waitUntil([&] { return !placed(one).intersects(placed(two)); }));
   EXPECT_EQ(frameEvents.load(), 0);
+  // A form the child opened takes the child's input: Cut acts on its entry,
+  // though choosing the frame's menu made the frame the active window.
+  UserInput open;  // posted without waiting: the child's thread then runs the form's loop
+  open.event = EVENT_User;
+  ASSERT_NE(postInput(two, open), 0u);
+  WindowRef form = d.waitWindow("Form");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(d.typeKeys(form, Entry, "xyz"));
+  ASSERT_TRUE(d.key(form, Entry, ShiftKey(HomeKey)));
+  SETCLIPBOARD("");
+  ASSERT_TRUE(d.press(frame, CutItem));
+  EXPECT_TRUE(d.waitUntil([&] { return CLIPBOARD() == "xyz" && form.get(Entry, PROP_ScreenText).empty(); }));
+  EXPECT_EQ(two.get(Entry, PROP_ScreenText), "");
+  ASSERT_TRUE(d.close(form));
   ASSERT_TRUE(d.close(one));
   ASSERT_TRUE(d.close(two));
   ASSERT_TRUE(d.close(frame));
   ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// A click in a region is its EVENT:Accepted, and a window that another one
+// takes the activation from hears EVENT:LoseFocus (a splash closes on both).
+TEST(DesktopWindows, ARegionClickedAndTheFocusLostReachTheProgram) {
+  enum { Region = 1 };
+  qtui::GuiTestDriver d;
+  std::atomic<int> clicked{0}, lost{0};
+  long t = d.start("Splash", [&] {
+    Window w(WINDOW("Splash").at(0, 0, 100, 50).controls({REGION(Region).at(0, 0, 100, 50)}));
+    w.OPEN();
+    while (w.ACCEPT()) {
+      if (EVENT() == EVENT_Accepted && FIELD() == Region) ++clicked;
+      if (EVENT() == EVENT_LoseFocus) ++lost;
+    }
+  });
+  long other = d.start("Other", [] {
+    Window w(WINDOW("Other").at(0, 0, 100, 50));
+    w.OPEN();
+    while (w.ACCEPT()) {
+    }
+  });
+  WindowRef splash = d.waitWindow("Splash"), next = d.waitWindow("Other");
+  ASSERT_TRUE(splash && next);
+  ASSERT_TRUE(d.click(splash, Region));
+  EXPECT_TRUE(d.waitUntil([&] { return clicked.load() == 1; }));
+  d.onWidget(next, 0, [](QWidget* top) { top->activateWindow(); });
+  EXPECT_TRUE(d.waitUntil([&] { return lost.load() >= 1; }));
+  ASSERT_TRUE(d.close(next));
+  ASSERT_TRUE(d.close(splash));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  ASSERT_TRUE(d.waitThreadEnd(other));
 }
 
 // A form opened over an MDI child disables the child's body while it runs,

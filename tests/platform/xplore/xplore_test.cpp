@@ -196,4 +196,19 @@ TEST_F(XploreTest, ColumnsSortFilterAndExportAsThePersonLeftThem) {
   ASSERT_TRUE(d.waitThreadEnd(thread));
 }
 
+// With no printer the list is printed into a PDF file, and the person is
+// told which.
+TEST_F(XploreTest, PrintingWithoutAPrinterSaysWhereThePdfWent) {
+  rt::WindowRef w = open();
+  ASSERT_TRUE(w);
+  menu(w, 1, "Print...");
+  ASSERT_TRUE(d.waitUntil([&] { return !d.dialogs().calls().empty(); }));
+  const rt::DialogRequest box = d.dialogs().calls().back();
+  EXPECT_EQ(box.text, "The report was saved as the PDF file " + dir + "/home/Printed/Items.pdf");
+  EXPECT_EQ(box.caption.value_or(""), "Items");
+  EXPECT_TRUE(std::ifstream(dir + "/home/Printed/Items.pdf").good());
+  ASSERT_TRUE(d.closeBox(w));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+}
+
 }  // namespace

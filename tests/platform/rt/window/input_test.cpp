@@ -147,6 +147,9 @@ TEST(Input, TypingEditsTheTextAtTheCaret) {
          return f.d.click(f.w, Code) && f.d.typeKeys(f.w, "x") && keys(f, {CtrlKey('V')});
        },
        Code, "x1234", {6, 5}},
+      {"Ctrl+A selects the whole text: typing replaces all of it, not at the caret",
+       [](Form& f) { return keys(f, {EndKey, LeftKey, CtrlKey('A')}) && f.d.typeKeys(f.w, "Bo"); }, Name, "Bo",
+       {3, 2}},
       {"Ctrl+X cuts the selection, Ctrl+V puts it back at the caret",
        [](Form& f) { return keys(f, {CtrlKey('X'), CtrlKey('V'), HomeKey, CtrlKey('V')}); }, Name, "AnnAnn", {4, 3}},
       {"SELECT(feq, start, end) chooses what typing replaces",
@@ -390,8 +393,8 @@ TEST(Input, ClipboardAndKeyCharacters) {
 
 // The Edit and Window menus of an application frame do the runtime's
 // standard actions: cut and paste act on the entry being edited in the
-// active child (on its own thread), the arrangements go to the backend, and
-// the program sees no event for them.
+// active child (on its own thread) or in the form the child opened, the
+// arrangements go to the backend, and the program sees no event for them.
 TEST(Input, StandardMenuItemsActOnTheActiveChild) {
   auto headless = std::make_shared<HeadlessBackend>();
   setBackend(headless);
@@ -399,7 +402,7 @@ TEST(Input, StandardMenuItemsActOnTheActiveChild) {
   TestDriver d;
   std::mutex mu;
   std::vector<long> frameEvents;
-  String<20> text;
+  String<20> text, formText;
   long t = d.start("Frame", [&] {
     Window frame(APPLICATION("Frame").menubar({
         MENU(EditMenu, "&Edit", {ITEM(CutItem, "Cu&t").standard(STD_Cut), ITEM(PasteItem, "&Paste").standard(STD_Paste)}),
@@ -410,6 +413,12 @@ TEST(Input, StandardMenuItemsActOnTheActiveChild) {
       Window c(WINDOW("Child").mdi().controls({ENTRY(Entry, "@s20").use(text)}));
       c.OPEN();
       while (c.ACCEPT()) {
+        if (EVENT() != EVENT_User) continue;
+        Window form(WINDOW("Form").controls({ENTRY(Entry, "@s20").use(formText)}));
+        form.OPEN();
+        while (form.ACCEPT()) {
+        }
+        form.CLOSE();
       }
     });
     while (frame.ACCEPT()) {
@@ -433,6 +442,21 @@ TEST(Input, StandardMenuItemsActOnTheActiveChild) {
   ASSERT_TRUE(d.click(frame, TileItem));
   auto log = headless->log();
   EXPECT_NE(std::find(log.begin(), log.end(), "arrange Frame tile"), log.end());
+  // A form the child opened takes its thread's input: the items act on its entry.
+  UserInput open;  // posted without waiting: the child's thread then runs the form's loop
+  open.event = EVENT_User;
+  ASSERT_NE(postInput(child, open), 0u);
+  WindowRef form = d.waitWindow("Form");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(d.typeKeys(form, "abc"));
+  ASSERT_TRUE(d.pressKey(form, ShiftKey(HomeKey)));
+  ASSERT_TRUE(d.click(frame, CutItem));
+  EXPECT_TRUE(d.waitUntil([&] { return form.get(Entry, PROP_ScreenText).empty() && CLIPBOARD() == "abc"; }));
+  ASSERT_TRUE(d.click(frame, PasteItem));
+  EXPECT_TRUE(d.waitUntil([&] { return form.get(Entry, PROP_ScreenText) == "abc"; }));
+  EXPECT_EQ(child.get(Entry, PROP_ScreenText), "hellohello");
+  ASSERT_TRUE(d.closeBox(form));
+  ASSERT_TRUE(d.waitClosed(form));
   ASSERT_TRUE(d.closeBox(child));
   ASSERT_TRUE(d.closeBox(frame));
   ASSERT_TRUE(d.waitThreadEnd(t));
