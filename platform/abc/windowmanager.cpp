@@ -1,5 +1,6 @@
 #include "platform/abc/windowmanager.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/abc/translator.h"
@@ -40,6 +41,9 @@ void WindowManager::TranslateWindow() {
 }
 
 void WindowManager::AddItem(WindowComponent& c) {
+  // A component added again (a browse adds itself in its Init) is still
+  // one: it must not take each event twice, such as the one that opens a form.
+  if (std::find(components_.begin(), components_.end(), &c) != components_.end()) return;
   components_.push_back(&c);
   if (alertsSet_) c.SetAlerts();
 }
