@@ -164,13 +164,10 @@ TEST_F(Browses, TwoEnvironmentBrowsesKeepAFormsEditInItsOwnRecord) {
     ASSERT_TRUE(f);
 
     // The second browse opens while the form is open.
-    long t2 = d.start("EnvB", [] { EnvB(); });
-    WindowRef b;
-    ASSERT_TRUE(d.waitUntil([&] {
-      for (const WindowRef& r : rt::openWindows())
-        if (r.thread() == t2 && r.cell(List, 2, 1) == "FRA") b = r;
-      return bool(b);
-    }));
+    long t2 = d.start("Second browse", [] { EnvB(); });
+    WindowRef b = d.waitWindow("Second browse");  // its list loaded
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b.cell(List, 2, 1), "FRA");
     if (c.otherWrites) {
       ASSERT_TRUE(d.click(b, List, 2));
       ASSERT_TRUE(d.press(b, CreateFile));
