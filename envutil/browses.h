@@ -16,11 +16,16 @@
 
 namespace lmev {
 
+struct ENV_RECORD;
+
 void BrowseDictionary();
 long UpdateDictFile(long request);
 // The rows of environment envID; languageCode is the environment's, for the dictionary.
 void BrowseErrors(long envID, const std::string& languageCode);
 long UpdateErrors(long request, long envID, const std::string& languageCode);
+// The form works on a copy of `record` (insert: a new one); a saved record
+// is given back in it. Without it: a copy of the record in Env's buffer.
+long EnvF(long request, ENV_RECORD& record);
 long EnvF(long request);
 void EnvB();
 void CreateNlsFile();

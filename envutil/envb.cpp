@@ -1,6 +1,10 @@
 // EnvB, the list of environment records, and CreateNlsFile, the window that
 // writes a locale file for any installed locale.
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 #include "envutil/browses.h"
 #include "envutil/envdata.h"
 #include "envutil/envp.h"
@@ -30,12 +34,35 @@ struct EnvRow {
   long EnvID = 0;
 };
 
+// The list over Env, whose one buffer other browses and forms share: each
+// of its reads holds it, and the buffer is given back after. The record it
+// hands on (to the form, to the writer) is a copy taken meanwhile.
+struct EnvList : abc::BrowseClass {
+  ENV_RECORD picked;                  // the highlighted record, as last read
+  std::optional<ENV_RECORD> saved;    // a record a form saved: the list finds it at its next load
+
+  std::shared_ptr<void> HoldFile() override { return std::make_shared<EnvHold>(); }
+
+  bool UpdateViewRecord() override {
+    auto hold = HoldFile();
+    if (!BrowseClass::UpdateViewRecord()) return false;
+    picked = Env.rec;
+    return true;
+  }
+
+  void ResetQueue(long mode) override {
+    auto hold = HoldFile();
+    if (saved) Env.rec = *std::exchange(saved, std::nullopt);
+    BrowseClass::ResetQueue(mode);
+  }
+};
+
 struct EnvBrowse : lm::VXSTRWINDOWMANAGER {
   enum { Menu = 1, CreateItem, LIST, CreateFile, Insert, Change, Delete, Select, Close };
   rt::Queue<EnvRow> queue{&EnvRow::LanguageCode, &EnvRow::Language, &EnvRow::EnvironmentFile,
                           &EnvRow::CharacterSet};
   rt::View view{Env};
-  abc::BrowseClass brw;
+  EnvList brw;
   xplore::XploreClass xp;
   abc::StepStringClass step;
   abc::WindowResizeClass resizer;
@@ -112,10 +139,10 @@ struct EnvBrowse : lm::VXSTRWINDOWMANAGER {
   // else that name in the data folder.
   void createFile() {
     if (!brw.UpdateViewRecord()) return;
-    std::string name = Env.rec.EnvironmentFile.clip();
+    ENV_RECORD chosen = brw.picked;
+    std::string name = chosen.EnvironmentFile.clip();
     if (name.empty()) return;
     bool hasPath = name.find_first_of("\\/:") != std::string::npos;
-    ENV_RECORD chosen = Env.rec;
     EnvP(chosen, hasPath ? name : lm::PathJoin(CTL->rec.PATHTOFILES.clip(), name));
   }
 
@@ -130,7 +157,10 @@ struct EnvBrowse : lm::VXSTRWINDOWMANAGER {
   using WindowManager::Run;
   long Run(long, long request) override {
     if (request == abc::ViewRecord) return abc::RequestCancelled;
-    return EnvF(request);
+    ENV_RECORD record = request == abc::InsertRecord ? ENV_RECORD{} : brw.picked;
+    long response = EnvF(request, record);
+    if (response == abc::RequestCompleted && request != abc::DeleteRecord) brw.saved = record;
+    return response;
   }
 
   long Kill() override {

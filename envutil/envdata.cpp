@@ -51,6 +51,16 @@ SOURCEFILE_FILE::SOURCEFILE_FILE() : FileOf("SourceFile", rt::Driver::ASCII, rt:
 }
 
 ENV_FILE Env;
+
+namespace {
+std::recursive_mutex& envMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+}  // namespace
+
+EnvHold::EnvHold() : lock_(envMutex()), kept_(Env.rec) {}
+EnvHold::~EnvHold() { Env.rec = kept_; }
 SOURCEFILE_FILE SourceFile;
 rt::Threaded<ERRORS_FILE> Errors;
 rt::Threaded<DICTFILE_FILE> DictFile;
@@ -61,10 +71,19 @@ namespace {
 
 std::atomic<abc::ErrorClass*> gErrors{nullptr};
 
-// Env primes its collating option.
+// Env primes its collating option. Opening and closing the one file every
+// thread shares waits, as its other uses do, until no other thread uses it.
 class EnvFileManager : public abc::FileManager {
  public:
   void PrimeFields() override { Env.rec.CollatingDrop = "None"; }
+  long Open() override {
+    EnvHold hold;
+    return FileManager::Open();
+  }
+  long Close() override {
+    EnvHold hold;
+    return FileManager::Close();
+  }
 };
 
 struct Managers {

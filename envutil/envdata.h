@@ -16,6 +16,7 @@
 // Deleting an Env record through Relate_Env deletes its Errors rows with it.
 
 #include <array>
+#include <mutex>
 
 #include "platform/abc/filemanager.h"
 #include "platform/abc/threadmanager.h"
@@ -155,6 +156,23 @@ extern rt::String<255> CODESFILENAME;
 extern rt::String<255> SOURCEFILENAME;
 
 extern ENV_FILE Env;
+
+// Env's one record buffer and file position are shared by every thread.
+// Whoever reads or writes through them (a browse loading its page, a form
+// saving its record, a browse taking the record it writes out) holds an
+// EnvHold for that time; when it ends, the buffer is back as it was found.
+// Holds nest on one thread.
+class EnvHold {
+ public:
+  EnvHold();
+  ~EnvHold();
+  EnvHold(const EnvHold&) = delete;
+  EnvHold& operator=(const EnvHold&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> lock_;
+  ENV_RECORD kept_;
+};
 extern SOURCEFILE_FILE SourceFile;
 extern rt::Threaded<ERRORS_FILE> Errors;
 extern rt::Threaded<DICTFILE_FILE> DictFile;

@@ -4,6 +4,7 @@
 // texts from the dictionary or in English, and writes the environment file
 // of what the screen shows.
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -14,7 +15,10 @@
 #include "envutil/lmev.h"
 #include "envutil/setup.h"
 #include "envutil/vxmsgs.h"
+#include "platform/abc/equates.h"
+#include "platform/abc/errors.h"
 #include "platform/abc/form.h"
+#include "platform/rt/error.h"
 #include "platform/rt/event.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/message.h"
@@ -149,15 +153,20 @@ rt::WindowDecl envWindow(ENV_RECORD& rec, lm::LocaleQueue& locales, rt::BYTE& bu
   return decl;
 }
 
+// The form edits a record of its own: Env's one buffer is shared by every
+// thread, and another browse may read through it while the form is open.
+// Its record is saved by its own key, and only while the stored record is
+// still the one the form began with.
 struct EnvForm : abc::FormManager {
-  ENV_RECORD& rec = Env.rec;
+  ENV_RECORD rec;
+  ENV_RECORD started;  // the record as the form began with it
   lm::LocaleQueue locales;
   rt::BYTE ButtonsEnabled = 0;
   long selectedTab = GeneralTab;
   long newRecordID = 0;  // a new record's number, once error rows were added under it
   rt::Window w{envWindow(rec, locales, ButtonsEnabled)};
 
-  EnvForm() {
+  explicit EnvForm(const ENV_RECORD& record) : rec(record), started(record) {
     FormWindow = &w;
     UpdateFile = &*Access_Env;
     Primary = &*Relate_Env;
@@ -212,6 +221,74 @@ struct EnvForm : abc::FormManager {
   long Init() override {
     lm::GetSystemLocales(locales, 1);
     return FormManager::Init();
+  }
+
+  // A new record: numbered and primed in the shared buffer, then taken as the form's own.
+  long PrimeUpdate() override {
+    if (Request != abc::InsertRecord) return abc::Level_Benign;
+    {
+      EnvHold hold;
+      if (Access_Env->PrimeRecord() != abc::Level_Benign) return abc::Level_Notify;
+      rec = Env.rec;
+    }
+    PrimeFields();
+    return abc::Level_Benign;
+  }
+
+  // Under the hold: the stored record of the form's number into the buffer;
+  // false when it is gone or no longer the one the form began with.
+  bool storedAsStarted() {
+    rt::CLEAR(Env);
+    Env.rec.EnvID = started.EnvID;
+    return Access_Env->TryFetch(Env.KEnvID) == abc::Level_Benign &&
+           std::memcmp(&Env.rec, &started, sizeof(ENV_RECORD)) == 0;
+  }
+
+  long reportChanged() {
+    rt::setError(rt::err::RecordChanged, ENVFILENAME.clip());
+    return Access_Env->Throw(abc::Msg::RecordChanged);
+  }
+
+  // Saves the form's record; non-zero when refused (and reported).
+  long save() {
+    long level = abc::Level_Benign;
+    {
+      EnvHold hold;
+      if (Request == abc::InsertRecord) {
+        Env.rec = rec;
+        level = Access_Env->Insert();
+        if (level == abc::Level_Benign) rec = Env.rec;
+        return level;
+      }
+      if (storedAsStarted()) {
+        Env.rec = rec;
+        return Relate_Env->Update();
+      }
+    }
+    // Reported once the buffer is free again.
+    reportChanged();
+    return abc::Level_Notify;
+  }
+
+  long TakeCompleted() override {
+    if (Request != abc::InsertRecord && Request != abc::ChangeRecord) return FormManager::TakeCompleted();
+    Update();
+    if (Request == abc::ChangeRecord && !Changed()) return WindowManager::TakeCompleted();
+    if (save() != abc::Level_Benign) return abc::Level_Benign;  // the form stays open
+    return WindowManager::TakeCompleted();
+  }
+
+  long TakeDelete() override {
+    if (Access_Env->errors().Throw(abc::Msg::ConfirmDelete) != abc::Level_Benign) return abc::RequestCancelled;
+    long level = abc::Level_Notify;
+    bool same = false;
+    {
+      EnvHold hold;
+      same = storedAsStarted();
+      if (same) level = Relate_Env->Delete(false);
+    }
+    if (!same) reportChanged();
+    return level == abc::Level_Benign ? abc::RequestCompleted : abc::RequestCancelled;
   }
 
   long TakeWindowOpened() override {
@@ -454,12 +531,22 @@ void dropErrorRows(long envID) {
 
 }  // namespace
 
-long EnvF(long request) {
-  EnvForm form;
+long EnvF(long request, ENV_RECORD& record) {
+  EnvForm form(record);
   form.Request = request;
   long response = form.Run();
   if (response != abc::RequestCompleted && form.newRecordID) dropErrorRows(form.newRecordID);
+  if (response == abc::RequestCompleted) record = form.rec;
   return response;
+}
+
+long EnvF(long request) {
+  ENV_RECORD record;
+  {
+    EnvHold hold;
+    record = Env.rec;
+  }
+  return EnvF(request, record);
 }
 
 }  // namespace lmev

@@ -67,6 +67,7 @@ struct MainFrame : lm::VXSTRWINDOWMANAGER {
   rt::Window w{rt::APPLICATION("VX Environment Utility")
                    .at(0, 0, 480, 300)
                    .center()
+                   .resize()
                    .icon("ENV.ICO")
                    .timer(50)
                    .status({-1, 160})

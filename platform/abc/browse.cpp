@@ -117,6 +117,7 @@ void BrowseClass::primeRange() {
 }
 
 void BrowseClass::openView() {
+  auto hold = HoldFile();
   if (View->isOpen()) rt::CLOSE(*View);
   if (!columnOrder_.empty()) View->set(rt::PROP_Order, columnOrder_);
   else if (key_) View->order(*key_);
@@ -168,6 +169,7 @@ void BrowseClass::ClearColumnSort() {
 
 void BrowseClass::ForEachRecord(const std::function<void()>& f) {
   if (!View) return;
+  auto hold = HoldFile();
   rt::File& file = View->file();
   std::string saved(file.record(), file.layout().length);
   if (!View->isOpen()) openView();
@@ -190,6 +192,7 @@ void BrowseClass::SetQueueRecord() {
 }
 
 void BrowseClass::loadFrom(std::optional<std::string> position, long keepRow) {
+  auto hold = HoldFile();
   // Ranges read the buffer when the walk starts: keep the record the user has in it.
   rt::File& f = View->file();
   std::string saved(f.record(), f.layout().length);
@@ -230,6 +233,7 @@ void BrowseClass::loadFrom(std::optional<std::string> position, long keepRow) {
 }
 
 std::optional<std::string> BrowseClass::findInWalk(const std::function<bool(const std::string&)>& match) {
+  auto hold = HoldFile();
   rt::File& f = View->file();
   std::string saved(f.record(), f.layout().length);
   primeRange();
@@ -244,6 +248,7 @@ std::optional<std::string> BrowseClass::findInWalk(const std::function<bool(cons
 }
 
 void BrowseClass::ResetQueue(long mode) {
+  auto hold = HoldFile();
   std::optional<std::string> at;
   rt::File& f = View->file();
   if (startAt_) {
@@ -321,6 +326,7 @@ long BrowseClass::TakeNewSelection() {
 }
 
 std::string BrowseClass::walk(const std::string& from, long n) {
+  auto hold = HoldFile();
   rt::File& f = View->file();
   std::string saved(f.record(), f.layout().length);
   primeRange();
@@ -341,6 +347,7 @@ std::string BrowseClass::walk(const std::string& from, long n) {
 // (gives its 0-based place) or, with `index`, stops at that place (`at` is
 // then its position).
 long BrowseClass::countWalk(const std::string* upTo, long index, std::string* at) {
+  auto hold = HoldFile();
   rt::File& f = View->file();
   std::string saved(f.record(), f.layout().length);
   primeRange();
@@ -413,6 +420,7 @@ void BrowseClass::toEnd(bool last) {
   if (!last) {
     loadFrom(std::nullopt, 1);
   } else {
+    auto hold = HoldFile();
     primeRange();
     rt::File& f = View->file();
     std::string saved(f.record(), f.layout().length);
@@ -427,6 +435,7 @@ void BrowseClass::toEnd(bool last) {
 
 void BrowseClass::locate() {
   if (!Locator || !key_) return;
+  auto hold = HoldFile();
   bool caseSensitive = Locator->CaseSensitive(!(key_->attrs() & rt::NoCase));
   std::string want = caseSensitive ? Locator->Text : upper(Locator->Text);
   rt::File& f = View->file();
@@ -507,6 +516,7 @@ void BrowseClass::Ask(long request) {
   std::optional<RangePriming> priming;
   if (request == InsertRecord) {
     priming.emplace(*Primary->Me, [this] { primeRange(); });
+    auto hold = HoldFile();
     if (Primary->Me->PrimeRecord()) return;
   } else if (!UpdateViewRecord()) {
     return;
@@ -592,7 +602,10 @@ void BrowseClass::Kill() {
   if (Toolbar && ToolbarItem) Toolbar->RemoveTarget(*ToolbarItem);
   ToolbarItem = nullptr;
   ownToolbarItem_.reset();
-  if (View && View->isOpen()) rt::CLOSE(*View);
+  if (View && View->isOpen()) {
+    auto hold = HoldFile();
+    rt::CLOSE(*View);
+  }
   rows_.clear();
   loaded_ = false;
 }

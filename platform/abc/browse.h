@@ -153,6 +153,8 @@ class BrowseClass : public WindowComponent {
   virtual long TakeNewSelection();
   virtual long TakeKey();
   // The record of the highlighted row into the record buffer (false when none).
+  // The record is left there for the caller: a browse whose HoldFile gives
+  // the buffer back takes its own copy of it here.
   virtual bool UpdateViewRecord();
   // The next reset loads the page around the record in the buffer.
   virtual void ResetFromFile();
@@ -174,6 +176,12 @@ class BrowseClass : public WindowComponent {
   long TakeEvent() override;
   void Update() override;
   void UpdateWindow() override;
+
+  // Held around each of the browse's own uses of its file's record buffer
+  // and position (a page, a walk, a new record's priming): a browse over a
+  // file that other threads use through the same buffer gives back what
+  // keeps them out meanwhile. Nothing by default.
+  virtual std::shared_ptr<void> HoldFile() { return nullptr; }
 
   // The highlighted row, 0 when the list is empty.
   long CurrentChoice() const { return current_; }

@@ -7,6 +7,7 @@
 // dialogs.cpp (boxes, standard dialogs, popup menus).
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -150,6 +151,8 @@ class Gui : public QObject {
   void hideWithBoxes(ShownWindow& w, const rt::WindowSnapshot& s);
   void style(ShownWindow& w, QWidget* wd, const rt::ControlView& c);
   void applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
+  void placeWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
+  QPoint apart(const ShownWindow& w, QPoint at);
   void wire(ShownWindow& w, long feq, QWidget* widget);
   bool takeEdit(ShownWindow& w, long feq, QWidget* wd);
   void editsHandled();

@@ -252,8 +252,17 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
     });
     if (cb->isEditable()) connect(cb->lineEdit(), &QLineEdit::editingFinished, this, edited);
   } else if (auto* tw = qobject_cast<QTabWidget*>(widget)) {
-    connect(tw, &QTabWidget::currentChanged, this, [send](int index) {
-      send(rt::EVENT_NewSelection, [index](rt::UserInput& in, ShownWindow&) { in.choose = index + 1; });
+    // The tab the person turned to is clicked in the model, which moves the
+    // focus onto its page with it.
+    connect(tw, &QTabWidget::currentChanged, this, [this, id, feq](int index) {
+      ShownWindow* sw = find(id);
+      if (applying_ || !sw || !sw->last) return;
+      int n = 0;
+      for (const rt::ControlView& c : sw->last->controls)
+        if (c.parent == feq && c.type == rt::CREATE_tab && n++ == index) {
+          post(*sw, rt::UserInput::click(c.feq));
+          return;
+        }
     });
   }
 }

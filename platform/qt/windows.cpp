@@ -144,6 +144,9 @@ void Gui::makeTop(ShownWindow& w, const rt::WindowSnapshot& s) {
   ShownWindow* frame = s.frame ? find(s.frame) : nullptr;
   if (s.self.type == rt::CREATE_application) {
     w.area = new QMdiArea(top);
+    // A child that does not fit (tiled smaller than it can be) is scrolled to, not cut off.
+    w.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    w.area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     top->setCentralWidget(w.area);
     w.client = w.area->viewport();
   } else {
@@ -157,9 +160,16 @@ void Gui::makeTop(ShownWindow& w, const rt::WindowSnapshot& s) {
   } else {
     top->installEventFilter(this);
     // A window opened over another (a form over its browse, a procedure's
-    // window over the application frame) stays above it.
+    // window over the application frame) stays above it: as a dialog of
+    // it, for the window system keeps only those above the window they
+    // belong to.
     QWidget* owner = s.owner && s.self.type != rt::CREATE_application ? topOf(s.owner) : nullptr;
-    if (owner) top->setParent(owner->window(), Qt::Window);
+    Qt::WindowFlags flags = (owner ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    // A window the person cannot resize offers no maximise box either.
+    if (s.self.flag(rt::PROP_Resize)) flags |= Qt::WindowMaximizeButtonHint;
+    if (owner) top->setParent(owner->window(), flags);
+    else top->setWindowFlags(flags);
     if (s.self.flag(rt::PROP_Modal)) top->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   }
 }
@@ -225,6 +235,29 @@ void Gui::toFront(ShownWindow& w) {
   frame->activateWindow();
 }
 
+// A window the desktop places (centred) where another of the program's
+// windows already stands goes down and to the right by a title bar's
+// height, as often as it takes: the person sees that there are two.
+QPoint Gui::apart(const ShownWindow& w, QPoint at) {
+  QWidget* self = w.sub ? static_cast<QWidget*>(w.sub.data()) : static_cast<QWidget*>(w.top.data());
+  const int step = std::max(8, self->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, self));
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (const auto& [id, other] : windows_) {
+      QWidget* o = !other || other.get() == &w || !other->top ? nullptr
+                   : other->sub                                ? static_cast<QWidget*>(other->sub.data())
+                                                               : static_cast<QWidget*>(other->top.data());
+      if (!o || !o->isVisible() || o->isWindow() != self->isWindow()) continue;
+      if (!o->isWindow() && o->parentWidget() != self->parentWidget()) continue;  // children of another frame
+      if (o->pos() == at) {
+        at += QPoint(step, step);
+        taken = true;
+      }
+    }
+  }
+  return at;
+}
+
 void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old) {
   const rt::ControlView& c = s.self;
   if (old && old->self == c) return;
@@ -260,16 +293,40 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
       labels[static_cast<int>(i)]->setText(
           toQt(rt::CLIP(c.prop(rt::PROP_StatusText, static_cast<long>(i) + 1)), w.charset));
   }
+  placeWindow(w, s, old);
+}
+
+namespace {
+// A menu bar's height once its menus have their texts: the window is sized
+// before they are named, and a bar without texts is only a few pixels high.
+int namedMenuBarHeight(QMainWindow* top) {
+  QMenuBar probe;
+  probe.setFont(top->menuBar()->font());
+  probe.addMenu(QStringLiteral("M"));
+  return probe.sizeHint().height();
+}
+}  // namespace
+
+// The window's size and, when it first shows, its place.
+void Gui::placeWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old) {
+  const rt::ControlView& c = s.self;
+  if (old && old->self == c) return;
+  QMainWindow* top = w.top;
+  const rt::PixelScale scale = rt::pixelScale();
+  const bool status = has(c, rt::PROP_Status, 1);
   // Size and place from dialog units, unless the user moved it there already.
   QWidget* frame = w.sub ? static_cast<QWidget*>(w.sub.data()) : top;
   int width = has(c, rt::PROP_Width) ? static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Width)) * scale.x)) : 0;
   int height =
       has(c, rt::PROP_Height) ? static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Height)) * scale.y)) : 0;
   if (width > 0 && height > 0) {
-    QSize extra = top->size() - w.client->size();
-    if (!old) extra = QSize(0, (top->menuBar()->isVisibleTo(top) ? top->menuBar()->sizeHint().height() : 0) +
+    // Measured on the central widget: an MDI area's scroll bars take nothing from the window.
+    QSize extra = top->size() - top->centralWidget()->size();
+    if (!old) extra = QSize(0, (top->menuBar()->isVisibleTo(top) && !top->menuBar()->actions().isEmpty()
+                                    ? namedMenuBarHeight(top)
+                                    : 0) +
                                    (w.toolbar ? w.toolbar->sizeHint().height() : 0) +
-                                   (zones.empty() ? 0 : top->statusBar()->sizeHint().height()));
+                                   (status ? top->statusBar()->sizeHint().height() : 0));
     if (w.sub) {
       // An MDI child's frame holds its title bar and borders around the window.
       const int border = w.sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w.sub);
@@ -295,14 +352,14 @@ void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
     if (c.flag(rt::PROP_Center) || !has(c, rt::PROP_Xpos)) {
       if (!w.sub) {
         if (QScreen* sc = QGuiApplication::primaryScreen())
-          frame->move(sc->availableGeometry().center() - QPoint(frame->width() / 2, frame->height() / 2));
+          frame->move(apart(w, sc->availableGeometry().center() - QPoint(frame->width() / 2, frame->height() / 2)));
       } else if (c.flag(rt::PROP_Center) && w.sub->mdiArea()) {
         // A centred MDI child is centred in its frame, its title bar kept in sight.
         // The frame's layout still pending (its menu bar grown to its items'
         // texts) is done first, so that the area is measured as it stays.
         if (QLayout* l = w.sub->mdiArea()->window()->layout()) l->activate();
         const QPoint at = w.sub->mdiArea()->viewport()->rect().center() - QPoint(frame->width() / 2, frame->height() / 2);
-        frame->move(std::max(0, at.x()), std::max(0, at.y()));
+        frame->move(apart(w, QPoint(std::max(0, at.x()), std::max(0, at.y()))));
       }
     } else {
       frame->move(static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Xpos)) * scale.x)),

@@ -30,16 +30,19 @@ bool shownAndEnabled(const WindowState& w, const Control& c) {
   return w.get(c.feq, PROP_Visible, 0) == "1" && w.get(c.feq, PROP_Enabled, 0) == "1";
 }
 
+// Whether the tab is the one its sheet shows now.
+bool tabShown(const WindowState& w, const Control& tab) {
+  const Control* sheet = w.find(tab.parent);
+  if (!sheet) return true;
+  auto tabs = members(w, sheet->feq, CREATE_tab);
+  const std::size_t shown = static_cast<std::size_t>(sheet->choice > 0 ? sheet->choice : 1);
+  return shown <= tabs.size() && tabs[shown - 1] == &tab;
+}
+
 // Whether the control sits on a tab its sheet does not show now.
 bool onHiddenTab(const WindowState& w, const Control& c) {
-  for (const Control* k = &c; k && k->parent; k = w.find(k->parent)) {
-    if (k->type != CREATE_tab) continue;
-    const Control* sheet = w.find(k->parent);
-    if (!sheet) break;
-    auto tabs = members(w, sheet->feq, CREATE_tab);
-    const std::size_t shown = static_cast<std::size_t>(sheet->choice > 0 ? sheet->choice : 1);
-    if (shown > tabs.size() || tabs[shown - 1] != k) return true;
-  }
+  for (const Control* k = &c; k && k->parent; k = w.find(k->parent))
+    if (k->type == CREATE_tab && !tabShown(w, *k)) return true;
   return false;
 }
 
@@ -235,9 +238,27 @@ struct Actions {
   void focus(Control& c) {
     if (w.focus == c.feq) return;
     completeEdit();
+    arrive(c);
+  }
+  void arrive(Control& c) {
     w.focus = c.feq;
     if (isTextInput(c.type)) selectAll(c);
     if (c.type != CREATE_button) emit(EVENT_Selected, c.feq);
+  }
+
+  // The first control on the tab that takes the focus (and is not on a page
+  // a sheet inside the tab does not show).
+  Control* firstStopOn(const Control& tab) {
+    for (auto& c : w.controls) {
+      if (!takesFocus(c.type) || flagOn(c, PROP_Skip) || c.toolbar || !shownAndEnabled(w, c)) continue;
+      bool on = false, hidden = false;
+      for (const Control* p = &c; p && p->parent && !on; p = w.find(p->parent)) {
+        on = p->parent == tab.feq;
+        if (!on && p->type == CREATE_tab && !tabShown(w, *p)) hidden = true;
+      }
+      if (on && !hidden) return &c;
+    }
+    return nullptr;
   }
 
   // A control pressed by its accelerator, its KEY or the mouse.
@@ -278,10 +299,19 @@ struct Actions {
         break;
       }
       case CREATE_tab:
+        // The page shown takes the focus: what is typed next goes to its
+        // first control, never to one on the page left behind.
         if (Control* sheet = w.find(c.parent)) {
           auto tabs = members(w, sheet->feq, CREATE_tab);
-          for (std::size_t t = 0; t < tabs.size(); ++t)
-            if (tabs[t]->feq == c.feq) emit(EVENT_NewSelection, sheet->feq).choose = static_cast<long>(t) + 1;
+          for (std::size_t t = 0; t < tabs.size(); ++t) {
+            if (tabs[t]->feq != c.feq) continue;
+            const bool turned = !tabShown(w, c);
+            if (turned) completeEdit();
+            emit(EVENT_NewSelection, sheet->feq).choose = static_cast<long>(t) + 1;
+            if (!turned) break;
+            if (Control* first = firstStopOn(c)) arrive(*first);
+            else w.focus = 0;
+          }
         }
         break;
       default:
@@ -393,6 +423,8 @@ struct Actions {
   void key() {
     const long k = in.keycode;
     Control* f = w.focus ? w.find(w.focus) : nullptr;
+    // A control the user cannot see takes no keys.
+    if (f && (!shownAndEnabled(w, *f) || onHiddenTab(w, *f))) f = nullptr;
     if (k == 0 && in.keychar == 0) return;
     if (k && w.alerted(w.focus, k)) {
       emit(EVENT_AlertKey, w.focus);

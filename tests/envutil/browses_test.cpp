@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 
@@ -32,6 +34,15 @@ class Browses : public LmevTest {
     DictFile->rec.ADDED = added;
     ASSERT_EQ(Access_DictFile->Insert(), abc::Level_Benign);
     Relate_DictFile->Close();
+  }
+  // The control record names <dir>/data as the data folder.
+  void dataFolder() {
+    Relate_CTL->Open();
+    rt::CLEAR(*CTL);
+    CTL->rec.PATHTOFILES = dir + "/data";
+    Access_CTL->Insert();
+    Relate_CTL->Close();
+    std::filesystem::create_directories(dir + "/data");
   }
   void envRecord(const char* code, const std::string& file) {
     Relate_Env->Open();
@@ -84,12 +95,7 @@ TEST_F(Browses, DictionaryFilterFindsTheDateAndSaysWhenNothingMatches) {
 
 TEST_F(Browses, EnvironmentBrowseWritesToTheRecordsOwnPathOrTheDataFolder) {
   enum { List = 3, CreateFile = 4 };
-  Relate_CTL->Open();
-  rt::CLEAR(*CTL);
-  CTL->rec.PATHTOFILES = dir + "/data";
-  Access_CTL->Insert();
-  Relate_CTL->Close();
-  std::filesystem::create_directories(dir + "/data");
+  dataFolder();
   std::filesystem::create_directories(dir + "/own");
   envRecord("DEU", dir + "/own/DEU.env");
   envRecord("ENU", "ENU");
@@ -120,6 +126,131 @@ TEST_F(Browses, TheEnvironmentBrowseGrowsItsListAndKeepsItsButtonsAtItsFoot) {
   EXPECT_EQ(w.getLong(CreateFile, rt::PROP_Xpos), 4);
   EXPECT_EQ(w.getLong(CreateFile, rt::PROP_Ypos), 280);
   ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// Two environment browses share the table's one record buffer and file
+// position. A form opened from one keeps its edit to its own record whatever
+// the other browse reads meanwhile.
+TEST_F(Browses, TwoEnvironmentBrowsesKeepAFormsEditInItsOwnRecord) {
+  enum { List = 3, CreateFile = 4, Change = 6 };
+  enum { LanguageCodeEntry = 10, AmEntry = 17, FormOk = 32, FormCancel = 33 };
+  dataFolder();
+  struct Case {
+    const char* what;
+    bool otherWrites;  // the other browse writes FRA's file ("Create File")
+    bool renames;      // the form changes the code DEU to DEX
+  };
+  const Case cases[] = {
+      {"the other browse writes another record's file", true, false},
+      {"the same, and the form changes the record's code", true, true},
+      {"the other browse is only opened", false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::CLOSE(Env);
+    ENVFILENAME = dir + "/Env" + std::to_string(++n) + ".tps";
+    envRecord("DEU", "DEU");
+    envRecord("FRA", "FRA");
+    d.dialogs().clear();
+    long t1 = d.start("EnvB", [] { EnvB(); });
+    WindowRef a = d.waitWindow("Environmental Files");
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(d.waitUntil([&] { return a.cell(List, 2, 1) == "FRA"; }));
+    ASSERT_TRUE(d.click(a, List, 1));
+    auto change = pressing(a, Change);
+    WindowRef f = d.waitWindow("Environment Record");
+    ASSERT_TRUE(f);
+
+    // The second browse opens while the form is open.
+    long t2 = d.start("Second browse", [] { EnvB(); });
+    WindowRef b = d.waitWindow("Second browse");  // its list loaded
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b.cell(List, 2, 1), "FRA");
+    if (c.otherWrites) {
+      ASSERT_TRUE(d.click(b, List, 2));
+      ASSERT_TRUE(d.press(b, CreateFile));
+      EXPECT_EQ(lines(dir + "/data/FRA.env"), std::vector<std::string>{"CLACOLSEQ=\"\""});
+    }
+
+    ASSERT_TRUE(d.click(f, AmEntry));
+    ASSERT_TRUE(d.typeKeys(f, "vorm."));
+    if (c.renames) {
+      ASSERT_TRUE(d.click(f, LanguageCodeEntry));
+      ASSERT_TRUE(d.pressKey(f, rt::BSKey));
+      ASSERT_TRUE(d.typeKeys(f, "X"));
+    }
+    ASSERT_TRUE(d.click(f, FormOk));
+    bool saved = d.waitClosed(f);
+    EXPECT_TRUE(saved) << "the form stayed open";
+    if (!saved) {
+      ASSERT_TRUE(d.click(f, FormCancel));
+    }
+    ASSERT_TRUE(change.get());
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    ASSERT_TRUE(d.close(a));
+    ASSERT_TRUE(d.close(b));
+    ASSERT_TRUE(d.waitThreadEnd(t1));
+    ASSERT_TRUE(d.waitThreadEnd(t2));
+
+    Relate_Env->Open();
+    EXPECT_EQ(rt::RECORDS(Env), 2);
+    for (long id : {1L, 2L}) {
+      rt::CLEAR(Env);
+      Env.rec.EnvID = id;
+      ASSERT_EQ(Access_Env->TryFetch(Env.KEnvID), abc::Level_Benign) << id;
+      const bool edited = id == 1;
+      EXPECT_EQ(Env.rec.LanguageCode.clip(), edited ? (c.renames ? "DEX" : "DEU") : "FRA") << id;
+      EXPECT_EQ(Env.rec.EnvironmentFile.clip(), edited ? "DEU" : "FRA") << id;
+      EXPECT_EQ(Env.rec.AM.clip(), edited ? "vorm." : "") << id;
+    }
+    Relate_Env->Close();
+  }
+}
+
+TEST_F(Browses, ARowOpensItsFormOnce) {
+  enum { List = 3, FormOk = 32 };
+  envRecord("DEU", "DEU");
+  long t = d.start("EnvB", [] { EnvB(); });
+  WindowRef b = d.waitWindow("Environmental Files");
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(d.waitUntil([&] { return b.cell(List, 1, 1) == "DEU"; }));
+  struct Case {
+    const char* how;
+    std::function<bool()> open, leave;
+  };
+  WindowRef f;
+  const Case cases[] = {
+      {"double-click, OK", [&] { return d.doubleClick(b, List, 1); }, [&] { return d.click(f, FormOk); }},
+      {"double-click, Esc", [&] { return d.doubleClick(b, List, 1); }, [&] { return d.pressKey(f, rt::EscKey); }},
+      {"Enter, Esc",
+       [&] { return d.click(b, List, 1) && d.pressKey(b, rt::EnterKey); },
+       [&] { return d.pressKey(f, rt::EscKey); }},
+  };
+  auto forms = [] {
+    int n = 0;
+    for (const WindowRef& r : rt::openWindows()) n += r.title() == "Environment Record";
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto opening = std::async(std::launch::async, c.open);
+    f = d.waitWindow("Environment Record");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(c.leave());
+    ASSERT_TRUE(d.waitClosed(f));
+    // Done once the browse has handled the action; a second form would open first.
+    ASSERT_TRUE(d.waitUntil([&] {
+      return forms() > 0 || opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    EXPECT_EQ(forms(), 0);
+    if (WindowRef again = forms() ? d.waitWindow("Environment Record") : WindowRef()) {
+      d.pressKey(again, rt::EscKey);
+    }
+    EXPECT_TRUE(opening.get());
+  }
+  ASSERT_TRUE(d.close(b));
   ASSERT_TRUE(d.waitThreadEnd(t));
 }
 

@@ -127,6 +127,41 @@ TEST_F(EnvForm, TheFileIsWrittenFromTheScreenAndCancelLeavesItAndTheRecord) {
   Relate_Env->Close();
 }
 
+// What is typed after a tab is clicked goes to the page that tab shows.
+TEST_F(EnvForm, TypingAfterATabClickGoesToTheNewPage) {
+  enum { ButtonTab = 6, ErrorTab = 7, OkButtonEntry = 140, NoFileErrEntry = 200 };
+  Relate_Env->Open();
+  Access_Env->PrimeRecord();
+  Env.rec.LanguageCode = "fra";
+  Env.rec.LCID = "1036";
+  Env.rec.ButtonGroup.OkButton = "OK";
+  Env.rec.ButtonGroup.HelpButton = "&Aide";  // the button entries show
+  ASSERT_EQ(Access_Env->Insert(), abc::Level_Benign);
+  Relate_Env->Close();
+  long t = d.start("EnvF", [this] {
+    Relate_Env->Open();
+    rt::CLEAR(Env);
+    Env.rec.LanguageCode = "fra";
+    Access_Env->Fetch(Env.KLanguageCode);
+    response = EnvF(abc::ChangeRecord);
+    Relate_Env->Close();
+  });
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.click(w, ButtonTab));
+  ASSERT_TRUE(d.click(w, OkButtonEntry));
+  ASSERT_TRUE(d.pressKey(w, rt::EndKey));
+  ASSERT_TRUE(d.click(w, ErrorTab));
+  ASSERT_TRUE(d.typeKeys(w, "XYZ"));
+  EXPECT_EQ(w.get(NoFileErrEntry, rt::PROP_ScreenText), "XYZ");
+  ASSERT_TRUE(d.click(w, Ok));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(response, abc::RequestCompleted);
+  ENV_RECORD r = stored("fra");
+  EXPECT_EQ(r.ButtonGroup.OkButton.clip(), "OK");
+  EXPECT_EQ(r.ErrorGroup.NoFileErr.clip(), "XYZ");
+}
+
 TEST_F(EnvForm, AutoCollatingAsksOnlyWhenTheLanguageIsNotTheUsers) {
   // A WIN.INI without [Intl] sLanguage: the user's locale (English) answers for it.
   long t = start(abc::InsertRecord);

@@ -10,6 +10,7 @@
 #include "platform/qt/testdriver.h"
 #include "platform/rt/event.h"
 #include "platform/rt/window.h"
+#include "support/two_pages.h"
 
 namespace {
 
@@ -99,6 +100,28 @@ TEST(DesktopTabs, ControlsGoAndComeBackWithTheirOptionOrGroup) {
   for (long feq : {Choice, Radio1, Radio2, Box, Name}) EXPECT_TRUE(d.waitUntil([&] { return visible(feq); })) << feq;
   ASSERT_TRUE(d.press(w, Ok));
   EXPECT_TRUE(d.waitThreadEnd(thread));
+}
+
+// A person turns to another page and types: the text goes to that page's
+// first entry, never to the entry of the page left behind.
+TEST(DesktopTabs, TypingAfterATabClickGoesToTheNewPage) {
+  using two_pages::OnA, two_pages::OnB, two_pages::Done;
+  qtui::GuiTestDriver d;
+  String<10> a{"OK"}, b;
+  long thread = d.start("Pages", [&] { two_pages::run(a, b); });
+  WindowRef w = d.waitWindow("Pages");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.click(w, OnA));
+  ASSERT_TRUE(d.key(w, 0, EndKey));
+  ASSERT_TRUE(d.select(w, two_pages::Sheet, 2));
+  ASSERT_TRUE(d.waitUntil([&] { return w.focus() == OnB; })) << w.focus();
+  ASSERT_TRUE(d.typeKeys(w, 0, "XYZ"));
+  EXPECT_EQ(w.get(OnA, PROP_ScreenText), "OK");
+  EXPECT_TRUE(d.waitUntil([&] { return w.get(OnB, PROP_ScreenText) == "XYZ"; })) << w.get(OnB, PROP_ScreenText);
+  ASSERT_TRUE(d.press(w, Done));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+  EXPECT_EQ(a.clip(), "OK");
+  EXPECT_EQ(b.clip(), "XYZ");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,57 @@ TEST(DesktopWindows, AFormClosedOverAnMdiChildGivesItsFocusBack) {
   ASSERT_TRUE(d.close(child));
   ASSERT_TRUE(d.close(frame));
   ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// Two threads each open a window and over it a form with a menu (as two
+// browses open their forms): each form belongs to its owner as a dialog of
+// it, so the window system keeps it above; it has no maximise box, as it
+// cannot be resized; it opens at its declared size; the second opens apart
+// from the first.
+TEST(DesktopWindows, OwnedFormsStayAboveOpenAtTheirSizeAndApart) {
+  enum { Menu = 1, Item };
+  qtui::GuiTestDriver d;
+  auto run = [](const char* owner) {
+    return [owner] {
+      Window o(WINDOW(owner).at(0, 0, 100, 50));
+      o.OPEN();
+      Window f(WINDOW("Form").at(0, 0, 120, 60).center().menubar({MENU(Menu, "&Actions", {ITEM(Item, "&Do")})}));
+      f.OPEN();
+      while (f.ACCEPT()) {
+      }
+      f.CLOSE();
+      o.CLOSE();
+    };
+  };
+  long one = d.start("One", run("Owner one"));
+  ASSERT_TRUE(d.waitWindow("Form"));
+  long two = d.start("Two", run("Owner two"));
+  std::vector<WindowRef> forms;
+  ASSERT_TRUE(d.waitUntil([&] {
+    forms.clear();
+    for (const WindowRef& r : openWindows())
+      if (r.title() == "Form") forms.push_back(r);
+    return forms.size() == 2;
+  }));
+  const PixelScale scale = pixelScale();
+  std::vector<QPoint> places;
+  for (const WindowRef& f : forms) {
+    d.onWidget(f, 0, [&](QWidget* w) {
+      auto* top = w ? qobject_cast<QMainWindow*>(w->window()) : nullptr;
+      ASSERT_TRUE(top);
+      EXPECT_EQ(top->windowType(), Qt::Dialog);
+      EXPECT_TRUE(top->parentWidget());
+      EXPECT_FALSE(top->windowFlags() & Qt::WindowMaximizeButtonHint);
+      EXPECT_EQ(top->centralWidget()->size(),
+                QSize(static_cast<int>(std::lround(120 * scale.x)), static_cast<int>(std::lround(60 * scale.y))));
+      places.push_back(top->pos());
+    });
+  }
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_NE(places[0], places[1]);
+  for (const WindowRef& f : forms) ASSERT_TRUE(d.close(f));
+  ASSERT_TRUE(d.waitThreadEnd(one));
+  ASSERT_TRUE(d.waitThreadEnd(two));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 #include "platform/rt/windowbackend.h"
+#include "support/two_pages.h"
 
 namespace {
 
@@ -309,6 +310,40 @@ TEST(Input, TabOrderSkipsWhatCannotTakeTheFocus) {
   // A prompt's letter moves to the control after it.
   ASSERT_TRUE(keys(f, {AltKey('N')}));
   EXPECT_EQ(f.d.focus(f.w), Name);
+}
+
+// Turning a sheet's page takes the focus onto the page shown; a control
+// that is not shown takes no keys, however its page went away.
+TEST(Input, KeysNeverReachAControlOnAPageNotShown) {
+  using namespace two_pages;
+  struct Case {
+    const char* how;
+    std::function<bool(TestDriver&, const WindowRef&)> turn;
+    const char* typedOnB;  // what the second page's entry then shows
+  };
+  const Case cases[] = {
+      {"a click on the tab", [](TestDriver& d, const WindowRef& w) { return d.click(w, TabB); }, "XYZ"},
+      {"the tab's letter", [](TestDriver& d, const WindowRef& w) { return d.pressKey(w, AltKey('S')); }, "XYZ"},
+      {"the page chosen as the program does", [](TestDriver& d, const WindowRef& w) { return d.select(w, Sheet, 2); },
+       "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TestDriver d;
+    String<10> a{"OK"}, b{"old"};
+    long thread = d.start("Pages", [&] { two_pages::run(a, b); });
+    WindowRef w = d.waitWindow("Pages");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.click(w, OnA));
+    ASSERT_TRUE(d.pressKey(w, EndKey));
+    ASSERT_TRUE(c.turn(d, w));
+    ASSERT_TRUE(d.typeKeys(w, "XYZ"));
+    EXPECT_EQ(w.get(OnA, PROP_ScreenText), "OK");
+    EXPECT_EQ(w.get(OnB, PROP_ScreenText), c.typedOnB);
+    ASSERT_TRUE(d.press(w, Done));
+    ASSERT_TRUE(d.waitThreadEnd(thread));
+    EXPECT_EQ(a.clip(), "OK");
+  }
 }
 
 TEST(Input, AlertedKeysOnTheWindowAndOnAControl) {
