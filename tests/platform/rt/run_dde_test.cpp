@@ -151,8 +151,9 @@ TEST_F(DdeTest, EndedConversationsGiveBackTheirThreads) {
   long threads = threadCount(), reserved = reservedKiB();
   constexpr int kConversations = 400;
   for (int i = 0; i < kConversations; ++i) converse();
-  // Well under one stack per conversation (400 x 8 MB unjoined).
-  EXPECT_LT(reservedKiB() - reserved, 200 * 1024) << "KiB more reserved after " << kConversations << " conversations";
+  // Far below one stack per conversation (400 x 8 MB unjoined), with room
+  // for what a sanitizer's runtime keeps of threads that have gone.
+  EXPECT_LT(reservedKiB() - reserved, 1024 * 1024) << "KiB more reserved after " << kConversations << " conversations";
   for (int i = 0; i < 500 && threadCount() > threads; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_LE(threadCount(), threads);
   EXPECT_EQ(seen().size(), 2u * (20 + kConversations));
