@@ -36,7 +36,7 @@ namespace qtui {
 
 class GuiTestDriver {
  public:
-  explicit GuiTestDriver(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  explicit GuiTestDriver(std::chrono::milliseconds timeout = rt::TestDriver::kDefaultTimeout);
   ~GuiTestDriver();
   GuiTestDriver(const GuiTestDriver&) = delete;
   GuiTestDriver& operator=(const GuiTestDriver&) = delete;

@@ -13,9 +13,12 @@
 // Every action waits until the procedure has handled the event it caused
 // (its ACCEPT came round again or the window closed), so what the test reads
 // next is settled. Every wait has the driver's time-out and gives false when
-// it runs out, so a hung window fails the test instead of hanging it. At the
-// end the driver abandons the event loops of its threads that are still
-// running and waits for them briefly.
+// it runs out, so a hung window fails the test instead of hanging it. The
+// time-out is long: a wait ends as soon as its condition holds, and on a
+// machine busy with other work opening a window or creating a file can take
+// many seconds, which only a hang should exceed. At the end the driver
+// abandons the event loops of its threads that are still running and waits
+// for them.
 
 #include <atomic>
 #include <chrono>
@@ -37,7 +40,8 @@ struct UserInput;
 
 class TestDriver {
  public:
-  explicit TestDriver(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  static constexpr std::chrono::milliseconds kDefaultTimeout = std::chrono::seconds(60);
+  explicit TestDriver(std::chrono::milliseconds timeout = kDefaultTimeout);
   ~TestDriver();
   TestDriver(const TestDriver&) = delete;
   TestDriver& operator=(const TestDriver&) = delete;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -430,7 +431,14 @@ TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
   ASSERT_EQ(run({"trn-to-typ", "many.trn", "many.ltf"}).status, 0);
   writeFile("keep.trn", "mine\r\n");
   pid_t pid = start({"typ-to-trn", "many.ltf", "keep.trn", "G"});
-  ::usleep(300 * 1000);
+  // The signal comes while the conversion writes its new text beside the
+  // target (or once it has ended), however long a busy machine takes to start it.
+  auto writing = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename().string().rfind(".keep.trn", 0) == 0) return true;
+    return readFile("keep.trn") != "mine\r\n";
+  };
+  EXPECT_TRUE(waitUntil(writing));
   ::kill(pid, SIGINT);
   Outcome o = finish(pid);
   if (o.status == 0) GTEST_SKIP() << "the conversion ended before the signal";

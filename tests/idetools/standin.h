@@ -34,6 +34,7 @@
 #include "platform/rt/path.h"
 #include "platform/win/dde.h"
 #include "platform/win/userfolder.h"
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -46,8 +47,7 @@ class StandInIde {
 
   static std::string program() { return LM_STANDIN_IDE; }
 
-  // Starts the stand-in with these arguments; true once its service answers
-  // (within ten seconds).
+  // Starts the stand-in with these arguments; true once its service answers.
   bool start(std::vector<std::string> args = {}) {
     args.insert(args.begin(), {program(), "--service", service_});
     std::vector<char*> argv;
@@ -55,7 +55,7 @@ class StandInIde {
     argv.push_back(nullptr);
     pid_t pid;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    return waitUntilAnswering(std::chrono::seconds(10));
+    return waitUntilAnswering(kWaitLimit);
   }
 
   // True when the service answers (a probe conversation, recorded as CONNECT).

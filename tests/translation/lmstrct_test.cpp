@@ -424,7 +424,7 @@ TEST_F(Strct, ProgressWindowIsARealWindow) {
   auto reading = e.reading.get_future();
   rt::TestDriver d;
   long t = d.start("Loader", [&] { e.INIT("fr.STR", std::nullopt, lm::flag::Load); });
-  ASSERT_EQ(reading.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(reading.wait_for(kWaitLimit), std::future_status::ready);
   rt::WindowRef w = d.waitWindow("Loading File");
   ASSERT_TRUE(w);
   using W = lm::LMStr::P20_WINDOW;

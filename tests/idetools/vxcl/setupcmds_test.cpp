@@ -10,6 +10,7 @@
 #include "platform/rt/driver.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/thread.h"
+#include "support/wait_until.h"
 #include "vxcl_fixture.h"
 
 namespace {
@@ -134,7 +135,7 @@ TEST_F(VxclSetupTest, LibSrcSetsThePathAndStartsTheIde) {
   installStandIn();
   EXPECT_EQ(vxcl({"ABCPATH", "C:\\Proj\\Abc", "60"}), 0);
   EXPECT_EQ(rt::GETINI("Paths", "Libsrc", "", ide.iniFile), "C:\\PROJ\\ABC");
-  EXPECT_TRUE(standIn.waitUntilAnswering(std::chrono::seconds(10)));
+  EXPECT_TRUE(standIn.waitUntilAnswering(kWaitLimit));
   EXPECT_EQ(StandInIde::starts(), 1);
   EXPECT_EQ(vxcl({"LIBSRC"}), 2);
   EXPECT_EQ(captions(), (Lines{"Set ABC Library Directory"}));
@@ -142,8 +143,7 @@ TEST_F(VxclSetupTest, LibSrcSetsThePathAndStartsTheIde) {
 
 TEST_F(VxclSetupTest, RunStartsTheProgramWithItsOwnArguments) {
   EXPECT_EQ(vxcl({"RUN", "touch", "a b.txt", "c;d"}), 0);
-  for (int i = 0; i < 500 && !std::filesystem::exists("c;d"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  waitUntil([] { return std::filesystem::exists("c;d"); });
   EXPECT_TRUE(std::filesystem::exists("a b.txt"));
   EXPECT_TRUE(std::filesystem::exists("c;d"));
   EXPECT_EQ(vxcl({"RUN", "no-such-program-anywhere"}), 1);
@@ -205,7 +205,7 @@ TEST_F(VxclSetupTest, CtrlCWhileRegWaitsForTheIdePutsAutoPickBack) {
   pid_t pid;
   ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
   // Waiting: the IDE was started and its pick list switched off.
-  for (int i = 0; i < 1000 && StandInIde::starts() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  waitUntil([] { return StandInIde::starts() != 0; });
   EXPECT_EQ(rt::GETINI("Environment", "AutoPick", "", ide.iniFile), "off");
   ::kill(pid, SIGINT);
   int status = 0;

@@ -59,7 +59,9 @@ TEST_F(TemplateCommand, AnIdeThatCannotStartOrANameThatWouldEndTheCommandIsLogge
   setEnv("LM_EXE_LAUNCHER", std::nullopt);
   const auto began = std::chrono::steady_clock::now();
   EXPECT_EQ(zevrin({"TEMPLATE", "\\:root\\Tpl\\mine.tpl", "60"}), zevrin::kFailed);
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10)) << "no wait for an IDE never started";
+  // A started IDE is given 30 seconds to answer; a run that did not wait ends
+  // well before that, however busy the machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30)) << "no wait for an IDE never started";
   EXPECT_EQ(readFile(ideFile("C60EE.ini")), start);
   ASSERT_TRUE(ide.start());
   EXPECT_EQ(zevrin({"TEMPLATE", "C:\\T\\a\"].tpl", "60"}), zevrin::kFailed);

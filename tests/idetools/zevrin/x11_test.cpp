@@ -17,6 +17,7 @@
 
 #include "idetools/zevrin/zevrin_fixture.h"
 #include "platform/win/x11window.h"
+#include "support/wait_until.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -109,14 +110,9 @@ class X11Commands : public ZevrinTest {
   }
   bool childEndedByForce() {
     int status = 0;
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(child_, &status, WNOHANG) == child_) {
-        child_ = 0;
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    if (!waitUntil([&] { return waitpid(child_, &status, WNOHANG) == child_; })) return false;
+    child_ = 0;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   }
 
   std::string display_;

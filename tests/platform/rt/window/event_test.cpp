@@ -165,7 +165,7 @@ TEST(Events, TypedValuesReachUseVariablesBeforeTheEvent) {
 }
 
 TEST(TestDriver, TimesOutCleanlyOnAWindowThatNeverCloses) {
-  TestDriver d(std::chrono::milliseconds(200));
+  TestDriver d;
   long t = d.start("Stubborn", [] {
     Window w(WINDOW("Stubborn"));
     w.OPEN();
@@ -175,10 +175,15 @@ TEST(TestDriver, TimesOutCleanlyOnAWindowThatNeverCloses) {
   });
   WindowRef w = d.waitWindow("Stubborn");
   ASSERT_TRUE(w);
+  // Only the waits meant to give up have a short time-out: a busy machine
+  // may take longer than that to open a window or end a thread.
+  const auto normal = d.timeout();
+  d.setTimeout(std::chrono::milliseconds(200));
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(d.close(w));  // the close was refused; the wait gives up
   EXPECT_FALSE(d.waitWindow("Never Opened"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, normal) << "the waits gave up at their own time-out";
+  d.setTimeout(normal);
   EXPECT_TRUE(w.isOpen());
   d.abandon(t);
   EXPECT_TRUE(d.waitThreadEnd(t));
@@ -190,7 +195,9 @@ TEST(TestDriver, TimesOutCleanlyOnAWindowThatNeverCloses) {
 // past it to the window of the same title opened next, and a wait for it to
 // close lasts until it is off the list.
 TEST(TestDriver, AWindowOnItsWayOutIsNeitherFoundNorClosedYet) {
-  TestDriver d(std::chrono::milliseconds(300));
+  TestDriver d;
+  const auto normal = d.timeout();
+  d.setTimeout(std::chrono::milliseconds(300));  // for the two waits meant to give up
   Window leaving(WINDOW("Same"));
   auto& r = detail::registry();
   {
@@ -203,6 +210,7 @@ TEST(TestDriver, AWindowOnItsWayOutIsNeitherFoundNorClosedYet) {
   };
   EXPECT_FALSE(d.waitWindow("Same"));
   EXPECT_FALSE(d.waitClosed(leaving.ref()));
+  d.setTimeout(normal);
 
   enum { Ok = 1 };
   long t = d.start("Same", [] {
@@ -228,7 +236,7 @@ TEST(TestDriver, AWindowOnItsWayOutIsNeitherFoundNorClosedYet) {
 // nobody made.
 TEST(TestDriver, ANumberGivenOutAgainStartsWithAFreshEventLoop) {
   enum { Ok = 1 };
-  TestDriver d(std::chrono::seconds(2));
+  TestDriver d;
   THREAD();  // this thread's own number is taken before the one watched here
   long first = d.start("Brief", [] {});
   ASSERT_TRUE(d.waitThreadEnd(first));
