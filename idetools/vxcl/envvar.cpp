@@ -200,16 +200,17 @@ EnvResult appendToRegistry(const std::string& variable, const std::string& value
   // The value is read and written back in one step (the key made with it
   // when missing): another run's item added meanwhile stays.
   bool added = false;
-  rc = win::regUpdateValue(win::HKEY_LOCAL_MACHINE, kEnvironmentKey, variable.c_str(), [&](bool, win::DWORD& type, std::string& data) {
-    const std::string current = rt::CLIP(valueText(type, data));
-    if (!current.empty() && listHoldsItem(current, value)) return false;
-    const std::string text = current.empty() ? value : current + ";" + value;
-    if (type != win::REG_SZ && type != win::REG_EXPAND_SZ)
-      type = text.find('%') != std::string::npos ? win::REG_EXPAND_SZ : win::REG_SZ;
-    data = text + '\0';
-    added = true;
-    return true;
-  });
+  rc = win::regUpdateValue(win::HKEY_LOCAL_MACHINE, kEnvironmentKey, variable.c_str(),
+                           [&](bool, win::DWORD& type, std::string& data) {
+                             const std::string current = rt::CLIP(valueText(type, data));
+                             if (!current.empty() && listHoldsItem(current, value)) return false;
+                             const std::string text = current.empty() ? value : current + ";" + value;
+                             if (type != win::REG_SZ && type != win::REG_EXPAND_SZ)
+                               type = text.find('%') != std::string::npos ? win::REG_EXPAND_SZ : win::REG_SZ;
+                             data = text + '\0';
+                             added = true;
+                             return true;
+                           });
   if (rc != win::ERROR_SUCCESS) {
     error = registryError("cannot write", rc);
     undoEnvironmentFile(variable, value, change);

@@ -11,7 +11,8 @@ bool iniValueAllowed(std::string_view value) {
 }
 
 bool iniWordAllowed(std::string_view name, bool section) {
-  return iniValueAllowed(name) && rt::iniNameWritable(name, section) && name.find_first_of(section ? "[]" : "[]=;") == std::string_view::npos;
+  return iniValueAllowed(name) && rt::iniNameWritable(name, section) &&
+         name.find_first_of(section ? "[]" : "[]=;") == std::string_view::npos;
 }
 
 }  // namespace vxcl

@@ -94,8 +94,8 @@ int commandUserMenu(CommandLine& cl) {
   const std::string commandLine = rt::CLIP(cl.token(4));
   std::string params;
   for (std::size_t n = 5; n <= cl.count(); ++n) params += (params.empty() ? "" : " ") + quotedIfBlank(cl.token(n));
-  const bool sound = iniWordAllowed(appRef, false) && appRef.find('|') == std::string::npos &&
-                     iniValueAllowed(menu) && iniValueAllowed(commandLine) && iniValueAllowed(params);
+  const bool sound = iniWordAllowed(appRef, false) && appRef.find('|') == std::string::npos && iniValueAllowed(menu) &&
+                     iniValueAllowed(commandLine) && iniValueAllowed(params);
   if (appRef.empty() || menu.empty() || commandLine.empty() || !sound) {
     const std::string text = T("Command line paramters are: AppRef MenuDisplay CommandLine [Parm].  Found were:") +
                              "|   " + T("AppRef") + ": " + appRef + "|   " + T("MenuDisplay") + ": " + menu +

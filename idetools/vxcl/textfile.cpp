@@ -1,6 +1,5 @@
 #include "idetools/vxcl/textfile.h"
 
-
 namespace vxcl {
 
 std::vector<std::string> textLines(const std::string& text) {

@@ -28,7 +28,9 @@ constexpr const char* kDefaultList = "Zevrin.Ini";
 
 std::string field(std::string_view s, std::size_t size) { return std::string(s.substr(0, size)); }
 
-std::string arg(const std::vector<std::string>& args, std::size_t i) { return i < args.size() ? args[i] : std::string(); }
+std::string arg(const std::vector<std::string>& args, std::size_t i) {
+  return i < args.size() ? args[i] : std::string();
+}
 
 // The usage box: one line per command, then examples.
 constexpr const char* kUsageLines[] = {

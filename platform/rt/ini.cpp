@@ -226,7 +226,8 @@ bool iniNameWritable(std::string_view name, bool section) {
   return name.find('=') == std::string_view::npos && name.front() != '[' && name.front() != ';';
 }
 
-std::string IniEdit::get(std::string_view section, std::string_view entry, std::optional<std::string_view> deflt) const {
+std::string IniEdit::get(std::string_view section, std::string_view entry,
+                         std::optional<std::string_view> deflt) const {
   return getFrom(text_, section, entry, deflt);
 }
 

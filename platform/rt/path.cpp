@@ -75,7 +75,7 @@ void setFileError(int errnum, std::string_view file, std::string_view onDisk) {
     case EMFILE:
     case ENFILE: setError(err::TooMany, file); break;
     case ENAMETOOLONG: setError(err::BadName, file); break;
-    case EWOULDBLOCK: setError(err::IsLocked, file); break;  // another run keeps the file locked
+    case EWOULDBLOCK: setError(err::IsLocked, file); break;  // another writer kept the file
     default: setDriverError(std::to_string(errnum), std::strerror(errnum), file); break;
   }
 }

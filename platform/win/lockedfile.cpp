@@ -24,7 +24,9 @@ std::string followLink(const std::string& path) {
   return ec ? path : real.string();
 }
 
-std::string folderOf(const fs::path& p) { return p.parent_path().empty() ? std::string(".") : p.parent_path().string(); }
+std::string folderOf(const fs::path& p) {
+  return p.parent_path().empty() ? std::string(".") : p.parent_path().string();
+}
 
 bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -42,8 +44,7 @@ int writeBeside(const std::string& target, std::string_view data) {
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
   // A read-only file stays as it is, even for a superuser, as on Windows.
-  if (exists && (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target.c_str(), W_OK) != 0))
-    return EACCES;
+  if (exists && (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target.c_str(), W_OK) != 0)) return EACCES;
   const fs::path tp(target);
   // A unique name, as mkstemp gives, but created with the mode a new file
   // gets from the umask (mkstemp's is 0600, and reading the umask changes it

@@ -96,8 +96,9 @@ TEST_F(WorkLogTest, CancelAndTheClosingWindowLeaveTheFileAsItWas) {
 }
 
 TEST_F(WorkLogTest, ANoteIsOneLineAndALineItDidNotWriteStaysAsItIs) {
-  writeFile("Version.vxi", "Version             EQUATE(' 1.20.0041')  ! 01/03/24 1000 -- second\r\n"
-                           "  INCLUDE('extra.clw')\r\n");
+  writeFile("Version.vxi",
+            "Version             EQUATE(' 1.20.0041')  ! 01/03/24 1000 -- second\r\n"
+            "  INCLUDE('extra.clw')\r\n");
   for (const char* build : {"0042", "0043"}) {
     rt::WindowRef w = open();
     ASSERT_TRUE(w);

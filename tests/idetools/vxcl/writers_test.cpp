@@ -25,25 +25,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// The ";" items of a list, without their blanks.
-std::vector<std::string> items(const std::string& list) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = std::min(list.find(';', start), list.size());
-    std::string item = list.substr(start, end - start);
-    item.erase(0, item.find_first_not_of(' '));
-    out.push_back(item);
-    start = end + 1;
-  }
-  return out;
-}
-
-bool holds(const std::string& list, const std::string& item) {
-  auto all = items(list);
-  return std::find(all.begin(), all.end(), item) != all.end();
-}
-
 class WritersTest : public VxclTest {
  protected:
   void SetUp() override {
@@ -85,15 +66,17 @@ class WritersTest : public VxclTest {
       char data[4096] = {};
       win::DWORD size = sizeof data - 1;
       bool inRegistry = false;
-      if (win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
-                             0, win::KEY_READ, &key) == win::ERROR_SUCCESS) {
+      if (win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE,
+                             "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", 0, win::KEY_READ,
+                             &key) == win::ERROR_SUCCESS) {
         inRegistry = win::RegQueryValueExA(key, "LMVAR", nullptr, nullptr, reinterpret_cast<unsigned char*>(data),
                                            &size) == win::ERROR_SUCCESS &&
-                     holds(data, item);
+                     vxcl::listHoldsItem(data, item);
         win::RegCloseKey(key);
       }
       const std::string file = readFile(vxcl::environmentFile()), local = rt::diskPath(item);
-      return inRegistry && (file.find(local + ":") != std::string::npos || file.find(local + "\n") != std::string::npos);
+      return inRegistry &&
+             (file.find(local + ":") != std::string::npos || file.find(local + "\n") != std::string::npos);
     };
     auto logHas = [this](int i) {
       // Run i's line is the one of build i + 1: each build once.
@@ -104,13 +87,25 @@ class WritersTest : public VxclTest {
       return first != std::string::npos && log.find(build, first + 1) == std::string::npos;
     };
     return {
-        {"vxcl RED", {ide.redFile}, "[Common]\r\n*.clw=.\r\n",
-         [](int i) { return Args{LM_VXCL, "RED", "Common", "*.clw", "C:\\P" + std::to_string(i)}; },
-         [this](int i) { return holds(rt::GETINI("Common", "*.clw", "", ide.redFile), "C:\\P" + std::to_string(i)); }},
-        {"zevrin RED", {ide.redFile}, "[Common]\r\n*.tpl=.\r\n",
+        {"vxcl RED",
+         {ide.redFile},
+         "[Common]\r\n*.clw=.\r\n",
+         [](int i) {
+           return Args{LM_VXCL, "RED", "Common", "*.clw", "C:\\P" + std::to_string(i)};
+         },
+         [this](int i) {
+           return vxcl::listHoldsItem(rt::GETINI("Common", "*.clw", "", ide.redFile), "C:\\P" + std::to_string(i));
+         }},
+        {"zevrin RED",
+         {ide.redFile},
+         "[Common]\r\n*.tpl=.\r\n",
          [](int i) { return Args{LM_ZEVRIN, "RED", "Common", "*.tpl", "C:\\Z" + std::to_string(i), "60"}; },
-         [this](int i) { return holds(rt::GETINI("Common", "*.tpl", "", ide.redFile), "C:\\Z" + std::to_string(i)); }},
-        {"vxcl USERMENU", {ide.iniFile}, "[User Menus]\r\n1=Tools/Old|OLD0\r\n[User Applications]\r\nOLD0=old.exe\r\n",
+         [this](int i) {
+           return vxcl::listHoldsItem(rt::GETINI("Common", "*.tpl", "", ide.redFile), "C:\\Z" + std::to_string(i));
+         }},
+        {"vxcl USERMENU",
+         {ide.iniFile},
+         "[User Menus]\r\n1=Tools/Old|OLD0\r\n[User Applications]\r\nOLD0=old.exe\r\n",
          [](int i) {
            return Args{LM_VXCL, "USERMENU", "App" + std::to_string(i), "Tools-Item" + std::to_string(i),
                        "C:\\a" + std::to_string(i) + ".exe"};
@@ -120,7 +115,9 @@ class WritersTest : public VxclTest {
            return menuHas("Tools/Item" + s + "|App" + s, "App" + s, "C:\\a" + s + ".exe") &&
                   menuHas("Tools/Old|OLD0", "OLD0", "old.exe");
          }},
-        {"zevrin MENU", {ide.iniFile}, "[User Menus]\r\n1=A&ccessories/Old|OLD0\r\n[User Applications]\r\nOLD0=old.exe\r\n",
+        {"zevrin MENU",
+         {ide.iniFile},
+         "[User Menus]\r\n1=A&ccessories/Old|OLD0\r\n[User Applications]\r\nOLD0=old.exe\r\n",
          [](int i) {
            const std::string s = std::to_string(i);
            return Args{LM_ZEVRIN, "MENU", "Item" + s, "TAG" + s, "C:\\z" + s + ".exe", "60"};
@@ -130,12 +127,23 @@ class WritersTest : public VxclTest {
            return menuHas("A&ccessories/Item" + s + "|TAG" + s, "TAG" + s, "C:\\z" + s + ".exe") &&
                   menuHas("A&ccessories/Old|OLD0", "OLD0", "old.exe");
          }},
-        {"vxcl INCLUDE", {tpl}, "#TEMPLATE(App)\r\n",
-         [](int i) { return Args{LM_VXCL, "INCLUDE", "C:\\T\\app.tpl", "inc" + std::to_string(i) + ".tpw"}; },
-         [tpl](int i) { return readFile(tpl).find("#INCLUDE('inc" + std::to_string(i) + ".tpw')\r\n") != std::string::npos; }},
+        {"vxcl INCLUDE",
+         {tpl},
+         "#TEMPLATE(App)\r\n",
+         [](int i) {
+           return Args{LM_VXCL, "INCLUDE", "C:\\T\\app.tpl", "inc" + std::to_string(i) + ".tpw"};
+         },
+         [tpl](int i) {
+           return readFile(tpl).find("#INCLUDE('inc" + std::to_string(i) + ".tpw')\r\n") != std::string::npos;
+         }},
         // Both tools' ENV on one variable: the registry value and the environment file.
-        {"vxcl ENV / zevrin ENV", {win::registryFile(), vxcl::environmentFile()}, "",
-         [](int i) { return Args{i % 2 ? LM_ZEVRIN : LM_VXCL, "ENV", "LMVAR", "C:\\E" + std::to_string(i)}; }, envHas},
+        {"vxcl ENV / zevrin ENV",
+         {win::registryFile(), vxcl::environmentFile()},
+         "",
+         [](int i) {
+           return Args{i % 2 ? LM_ZEVRIN : LM_VXCL, "ENV", "LMVAR", "C:\\E" + std::to_string(i)};
+         },
+         envHas},
         // The version log, each run taking "&Ok" at once.
         {"version log", {dir + "/Version.vxi"}, "", [](int) { return Args{LM_VXCL}; }, logHas, true},
     };
@@ -254,7 +262,8 @@ TEST_F(WritersTest, ARunThatCannotGetTheFileFailsAndLeavesItAsItWas) {
 // overwrote entries it never wrote back, and a second run could not find them.
 TEST_F(WritersTest, UserMenuKilledWhileItRenumbersLosesNoEntry) {
   std::string start = "[User Menus]\r\n";
-  for (int n = 1; n <= 40; ++n) start += std::to_string(n) + "=Tools/Old" + std::to_string(100 - n) + "|OLD" + std::to_string(n) + "\r\n";
+  for (int n = 1; n <= 40; ++n)
+    start += std::to_string(n) + "=Tools/Old" + std::to_string(100 - n) + "|OLD" + std::to_string(n) + "\r\n";
   start += "[User Applications]\r\nOLD1=old.exe\r\n";
   const Args command{LM_VXCL, "USERMENU", "New", "Tools-New", "new.exe"};
   writeFile(ide.iniFile, start);

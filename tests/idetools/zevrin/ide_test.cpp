@@ -90,9 +90,12 @@ TEST_F(IdeCommands, AParameterLongerThanItsFieldIsRefusedNotCut) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[0].find("ERROR ********* A parameter is longer than 255 characters"), std::string::npos) << log[0];
   // A command list's field too: that command is left out, the next one runs.
-  writeFile("list.ini", "[Zevrin]\r\nNumCommands=2\r\n[Zevrin1]\r\nCommand1=RED\r\nCommand2=Common\r\nCommand3=*.tpl\r\n"
-                        "Command4=" + longPath + "\r\nCommand5=60\r\n[Zevrin2]\r\nCommand1=RED\r\nCommand2=Common\r\n"
-                        "Command3=*.tpl\r\nCommand4=C:\\Short\r\nCommand5=60\r\n");
+  writeFile("list.ini",
+            "[Zevrin]\r\nNumCommands=2\r\n[Zevrin1]\r\nCommand1=RED\r\nCommand2=Common\r\nCommand3=*.tpl\r\n"
+            "Command4=" +
+                longPath +
+                "\r\nCommand5=60\r\n[Zevrin2]\r\nCommand1=RED\r\nCommand2=Common\r\n"
+                "Command3=*.tpl\r\nCommand4=C:\\Short\r\nCommand5=60\r\n");
   EXPECT_EQ(zevrin({"INI", "list.ini"}), zevrin::kFailed);
   EXPECT_EQ(readFile(ideFile("C60PE.red")), "[Common]\r\n*.tpl=.; " + std::string(255, 'q') + "; C:\\Short\r\n");
 }

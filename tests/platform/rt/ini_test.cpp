@@ -143,8 +143,10 @@ TEST_F(Ini, NamesThatWouldChangeWhatTheFileSaysAreRefused) {
   const struct {
     std::string section, entry;
   } refused[] = {
-      {"a\nEVIL", "x"}, {"a", "x\r\nEVIL"}, {"a", std::string("x\0y", 3)}, {"a\tb", "x"}, {"a", "x\x7F"},
-      {"a", "x=y"},      {"a", "[b]"},         {"a", ";x"},                   {"", "x"},     {"a", "  "},
+      {"a\nEVIL", "x"}, {"a", "x\r\nEVIL"}, {"a", std::string("x\0y", 3)},
+      {"a\tb", "x"},    {"a", "x\x7F"},     {"a", "x=y"},
+      {"a", "[b]"},     {"a", ";x"},        {"", "x"},
+      {"a", "  "},
   };
   for (const auto& r : refused) {
     rt::clearError();
