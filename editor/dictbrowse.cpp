@@ -8,7 +8,7 @@
 #include "editor/listreport.h"
 #include "editor/lmta.h"
 #include "editor/window.h"
-#include "envutil/dictfilter.h"
+#include "common/dictfilter.h"
 #include "platform/abc/browse.h"
 #include "platform/abc/form.h"
 #include "platform/abc/resize.h"

@@ -8,7 +8,7 @@
 #include "editor/lmta.h"
 #include "editor/setup.h"
 #include "editor/window.h"
-#include "envutil/vxmsgs.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/fuzzy.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"

@@ -6,7 +6,7 @@
 #include "editor/listreport.h"
 #include "editor/lmta.h"
 #include "editor/window.h"
-#include "envutil/vxmsgs.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/selectfile.h"
 #include "platform/rt/date.h"
 #include "platform/rt/event.h"

@@ -3,9 +3,9 @@
 #include "envutil/browses.h"
 
 #include "envutil/dicttext.h"
-#include "envutil/dictfilter.h"
+#include "common/dictfilter.h"
 #include "envutil/envdata.h"
-#include "envutil/filterwindow.h"
+#include "common/filterwindow.h"
 #include "envutil/lmev.h"
 #include "platform/abc/browse.h"
 #include "platform/xplore/xplore.h"

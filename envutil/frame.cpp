@@ -6,7 +6,7 @@
 #include "envutil/envdata.h"
 #include "envutil/lmev.h"
 #include "envutil/setup.h"
-#include "envutil/vxmsgs.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/fuzzy.h"
 #include "platform/rt/event.h"
 #include "platform/rt/ini.h"

@@ -6,7 +6,7 @@
 #include "envutil/envdata.h"
 #include "envutil/frame.h"
 #include "envutil/lmev.h"
-#include "envutil/vxmsgs.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/form.h"
 #include "platform/rt/error.h"
 #include "platform/rt/event.h"
