@@ -8,7 +8,7 @@
 #include "editor/listreport.h"
 #include "editor/lmta.h"
 #include "editor/window.h"
-#include "envutil/dictfilter.h"
+#include "common/dictfilter.h"
 #include "platform/abc/browse.h"
 #include "platform/abc/form.h"
 #include "platform/abc/resize.h"
@@ -91,12 +91,7 @@ struct EditDictFileProc : LmtaWindow {
     brw.AddRange(file.rec.LANGUAGE, rangeLanguage);
     locator.Init(file.rec.LOOKUP);
     brw.AddLocator(&locator);
-    brw.AddField(file.rec.LOOKUP, queue.Lookup);
-    brw.AddField(file.rec.LUHOTKEY, queue.LuHotKey);
-    brw.AddField(file.rec.REPLACEMENT, queue.Replacement);
-    brw.AddField(file.rec.REPHOTKEY, queue.RepHotKey);
-    brw.AddField(file.rec.ADDED, queue.Added);
-    brw.AddField(file.rec.LANGUAGE, queue.Language);
+    lm::AddDictFields(brw, file.rec, queue);
     brw.InsertControl = INSERT_2;
     brw.ChangeControl = CHANGE_2;
     brw.DeleteControl = DELETE_2;
@@ -140,12 +135,7 @@ struct EditDictFileProc : LmtaWindow {
   long Run(long, long request) override {
     if (request == abc::ViewRecord) return abc::RequestCancelled;
     long response = UpdateDictFile(request);
-    // A new or changed entry is shown even when the filter would hide it.
-    if (response == abc::RequestCompleted && filter.on() &&
-        (request == abc::InsertRecord || request == abc::ChangeRecord)) {
-      filter.switchOff();
-      Reset(true);
-    }
+    if (filter.switchOffForUpdate(request, response)) Reset(true);
     return response;
   }
 

@@ -4,7 +4,7 @@
 #include "editor/langfile.h"
 #include "editor/lmta.h"
 #include "editor/window.h"
-#include "envutil/filterwindow.h"
+#include "common/filterwindow.h"
 #include "platform/abc/resize.h"
 #include "platform/rt/error.h"
 #include "platform/rt/event.h"

@@ -8,7 +8,8 @@
 #include "editor/lmta.h"
 #include "editor/setup.h"
 #include "editor/window.h"
-#include "envutil/vxmsgs.h"
+#include "common/engines.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/fuzzy.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -215,26 +216,12 @@ struct MainFrame : LmtaWindow {
     // stay in the working folder's lmta.INI all the same.
     INIMgr.FileName = WorkDir.clip() + "\\lmta.INI";
     ReadPreferences();
-    LMPic.INIT(G_LOCALE, 0, 0);
-    LMPic.SETENTRYFLAGS(2);
-    LMPic.SETDISPLAYFLAGS(42);
-    LMPic.SETSOURCECURR("$");
-    lmta::Translator.Init(LMTrn, LMPic, 7);
     // The interface in the user's language, when its file is there.
-    if (!G_VXTALF.blank() && rt::EXISTS(G_VXTALF.clip())) {
-      LMTrn.SETFILE(G_VXTALF.clip());
-      LMTrn.FREE();
-      LMTrn.LOAD();
-      LMTrn.SETEXPORTFILE(G_VXTALF.clip());
-    }
-    Hooks = std::make_unique<lm::VXHooks>(LMTrn);
-    Hooks->install();
-    LMInit.INIT(LMTrn, LMPic);
-    LMInit.SELECTLANGUAGE();
-    GlobalErrors.Kill();
-    GlobalErrors.Init(LMTrn, 1);
-    LMEnv.INIT(LMTrn, 4607, LMPic);
-    LMEnv.SETENV();
+    const lm::ProgramEngines engines{LMTrn, LMPic, LMEnv, lmta::Translator, GlobalErrors, Hooks};
+    engines.start({G_LOCALE, 2, 42, "$"}, G_VXTALF.clip(), [] {
+      LMInit.INIT(LMTrn, LMPic);
+      LMInit.SELECTLANGUAGE();
+    });
 
     DictFileName = INIMgr.Fetch("Setup", "Dict File");
     if (!DictFileName.blank()) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/lmta.h"
-#include "envutil/vxmsgs.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/equates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/event.h"

@@ -6,7 +6,8 @@
 #include "editor/listreport.h"
 #include "editor/lmta.h"
 #include "editor/window.h"
-#include "envutil/vxmsgs.h"
+#include "common/setupwindow.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/selectfile.h"
 #include "platform/rt/date.h"
 #include "platform/rt/event.h"
@@ -208,13 +209,6 @@ struct SetupWindow : LmtaWindow {
 
   SetupWindow() : LmtaWindow("UT:Setup") {}
 
-  // Another window of the program runs on a thread of its own.
-  static bool othersOpen() {
-    for (const rt::WindowRef& r : rt::openWindows())
-      if (r.thread() != frameThread() && r.thread() != rt::THREAD()) return true;
-    return false;
-  }
-
   long Init() override {
     ReadPreferences();
     L_SLANGUAGE = G_SLANGUAGE;
@@ -225,7 +219,7 @@ struct SetupWindow : LmtaWindow {
     restart = 0;
     font = RepFont;
     if (long r = prepare()) return r;
-    if (othersOpen()) {
+    if (lm::OtherWindowsOpen(frameThread())) {
       LMTrn.TMESSAGE("Please close all other active windows before calling this procedure", "Other Windows Open",
                      rt::ICON_Asterisk);
       return abc::Level_Notify;
@@ -334,10 +328,8 @@ struct SetupWindow : LmtaWindow {
         DictFileName = L_DICTFILE.clip();
         if (font.Flag == 1) RepFont = font;
         WritePreferences();
-        // Only a new language restarts the frame: nothing is left behind to
-        // restart it at its next close.
-        G_RESTART = (restart == 1 && G_USERLANGUAGE.clip() != languageAtInit.clip()) ? 1 : 0;
-        if (G_RESTART) rt::POST(rt::EVENT_CloseWindow, 0, frameThread());
+        lm::RestartFrameForLanguage(G_RESTART, restart == 1, G_USERLANGUAGE.clip(), languageAtInit.clip(),
+                                    frameThread());
         update("Load Last Translation", L_LANGOPENOPTION.clip());
         LoadLastOption = L_LANGOPENOPTION.clip();
         rt::POST(rt::EVENT_CloseWindow);

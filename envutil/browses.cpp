@@ -3,9 +3,9 @@
 #include "envutil/browses.h"
 
 #include "envutil/dicttext.h"
-#include "envutil/dictfilter.h"
+#include "common/dictfilter.h"
 #include "envutil/envdata.h"
-#include "envutil/filterwindow.h"
+#include "common/filterwindow.h"
 #include "envutil/lmev.h"
 #include "platform/abc/browse.h"
 #include "platform/xplore/xplore.h"
@@ -110,12 +110,7 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
     brw.AddSortOrder(&step, &file.LookupKey);
     locator.Init(file.rec.LANGUAGE);
     brw.AddLocator(&locator);
-    brw.AddField(file.rec.LANGUAGE, queue.Language);
-    brw.AddField(file.rec.LOOKUP, queue.Lookup);
-    brw.AddField(file.rec.LUHOTKEY, queue.LuHotKey);
-    brw.AddField(file.rec.REPLACEMENT, queue.Replacement);
-    brw.AddField(file.rec.REPHOTKEY, queue.RepHotKey);
-    brw.AddField(file.rec.ADDED, queue.Added);
+    lm::AddDictFields(brw, file.rec, queue);
     brw.SelectControl = Select;
     brw.InsertControl = Insert;
     brw.ChangeControl = Change;
@@ -161,11 +156,7 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
   using WindowManager::Run;
   long Run(long, long request) override {
     long response = UpdateDictFile(request);
-    if (response == abc::RequestCompleted && filter.on() &&
-        (request == abc::InsertRecord || request == abc::ChangeRecord)) {
-      filter.switchOff();
-      brw.ResetFromFile();
-    }
+    if (filter.switchOffForUpdate(request, response)) brw.ResetFromFile();
     return response;
   }
 

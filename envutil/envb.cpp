@@ -9,7 +9,7 @@
 #include "envutil/envdata.h"
 #include "envutil/envp.h"
 #include "envutil/lmev.h"
-#include "envutil/vxmsgs.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/browse.h"
 #include "platform/xplore/xplore.h"
 #include "platform/abc/resize.h"

@@ -14,7 +14,7 @@
 #include "envutil/envp.h"
 #include "envutil/lmev.h"
 #include "envutil/setup.h"
-#include "envutil/vxmsgs.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/equates.h"
 #include "platform/abc/errors.h"
 #include "platform/abc/form.h"

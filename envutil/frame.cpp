@@ -6,7 +6,8 @@
 #include "envutil/envdata.h"
 #include "envutil/lmev.h"
 #include "envutil/setup.h"
-#include "envutil/vxmsgs.h"
+#include "common/engines.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/fuzzy.h"
 #include "platform/rt/event.h"
 #include "platform/rt/ini.h"
@@ -112,24 +113,10 @@ struct MainFrame : lm::VXSTRWINDOWMANAGER {
     INIMgr.FileName = lm::PathJoin(user, "LmEv.ini").substr(0, 260);
     GetSetupPreferences();
     if (G_LOCALE == 0) G_LOCALE = 1033;
-    LMPic.INIT(G_LOCALE, 0, 0);
-    LMPic.SETENTRYFLAGS(0);
-    LMPic.SETDISPLAYFLAGS(0);
-    lmev::Translator.Init(LMTrn, LMPic, 7);
     // The interface file of the chosen user language, when it is there.
     InterfaceLangFile = rt::EXISTS(G_LMSMLF.clip()) ? G_LMSMLF.clip() : std::string();
-    if (!InterfaceLangFile.blank()) {
-      LMTrn.SETFILE(InterfaceLangFile.clip());
-      LMTrn.FREE();
-      LMTrn.LOAD();
-      LMTrn.SETEXPORTFILE(InterfaceLangFile.clip());
-    }
-    Hooks = std::make_unique<lm::VXHooks>(LMTrn);
-    Hooks->install();
-    GlobalErrors.Kill();
-    GlobalErrors.Init(LMTrn, 1);
-    LMEnv.INIT(LMTrn, 4607, LMPic);
-    LMEnv.SETENV();
+    const lm::ProgramEngines engines{LMTrn, LMPic, LMEnv, lmev::Translator, GlobalErrors, Hooks};
+    engines.start({G_LOCALE, 0, 0, std::nullopt}, InterfaceLangFile.clip());
 
     GlobalErrors.SetProcedureName("Main");
     if (long r = WindowManager::Init()) return r;

@@ -6,7 +6,8 @@
 #include "envutil/envdata.h"
 #include "envutil/frame.h"
 #include "envutil/lmev.h"
-#include "envutil/vxmsgs.h"
+#include "common/setupwindow.h"
+#include "common/vxmsgs.h"
 #include "platform/abc/form.h"
 #include "platform/rt/error.h"
 #include "platform/rt/event.h"
@@ -165,13 +166,6 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
               rt::BUTTON(Cancel, "Cancel").at(274, 170, 50, 14),
           })};
 
-  // Another window of the program is open (the frame's thread aside).
-  static bool othersOpen() {
-    for (const rt::WindowRef& r : rt::openWindows())
-      if (r.thread() != frameThread() && r.thread() != rt::THREAD()) return true;
-    return false;
-  }
-
   long Init() override {
     GlobalErrors.SetProcedureName("UT:Setup");
     GetSetupPreferences();
@@ -179,7 +173,7 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
     if (long r = WindowManager::Init()) return r;
     Errors = &GlobalErrors;
     AddItem(lmev::Translator);
-    if (othersOpen()) {
+    if (lm::OtherWindowsOpen(frameThread())) {
       rt::MESSAGE("Please close all other active windows before calling this procedure", "Other Windows Open",
                   rt::ICON_Asterisk);
       return abc::Level_Notify;
@@ -248,11 +242,8 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
       case Ok: {
         w.UPDATE();
         SaveSetupPreferences();
-        bool changed = G_USERLANGUAGE.clip() != languageAtInit.clip();
-        // Only a new language restarts the frame; otherwise nothing is left
-        // behind to restart it at its next close.
-        G_RESTART = (restart == 1 && changed) ? 1 : 0;
-        if (G_RESTART) rt::POST(rt::EVENT_CloseWindow, 0, frameThread());
+        lm::RestartFrameForLanguage(G_RESTART, restart == 1, G_USERLANGUAGE.clip(), languageAtInit.clip(),
+                                    frameThread());
         rt::POST(rt::EVENT_CloseWindow);
         return abc::Level_Benign;
       }

@@ -1,4 +1,4 @@
-#include "envutil/vxmsgs.h"
+#include "common/vxmsgs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "envutil/filterwindow.h"
+#include "common/filterwindow.h"
 
 #include "platform/abc/equates.h"
 #include "platform/rt/event.h"

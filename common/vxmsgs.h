@@ -1,6 +1,6 @@
 #pragma once
 // VX_Msgs: the support module the environment utility and the editor both
-// compile in (library lmevsupport).
+// compile in (library lmcommon).
 //
 //   lm::VXHooks hooks(LMTrn);   // the seven hook procedures, forwarding to the program's engine
 //   hooks.install();            // INITHOOKS + SETHOOKS 0: every box and dialog goes through LMTrn

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/abc/browse.h"
+#include "platform/abc/equates.h"
 #include "platform/abc/ini.h"
 #include "platform/abc/translator.h"
 #include "platform/rt/window.h"
@@ -41,6 +42,16 @@ class DictTextFilter {
   // Off: no text, the button says so, the list shows every entry again.
   void switchOff() { switchTo(false); }
   bool on() const { return !text_.empty(); }
+  // After the browse's update procedure: a new or changed entry is shown even
+  // when the filter would hide it, so the filter goes off. True when it did
+  // (the caller shows the list again).
+  bool switchOffForUpdate(long request, long response) {
+    if (response != abc::RequestCompleted || !on() ||
+        (request != abc::InsertRecord && request != abc::ChangeRecord))
+      return false;
+    switchOff();
+    return true;
+  }
   const std::string& text() const { return text_; }
 
  private:
@@ -56,5 +67,17 @@ class DictTextFilter {
   std::string text_;  // the filter text (20 characters), empty when off
   bool bound_ = false;
 };
+
+// The dictionary browses' columns: each field of the record into the row's
+// field of the same name.
+template <class Row>
+void AddDictFields(abc::BrowseClass& brw, DCT_RECORD& rec, Row& row) {
+  brw.AddField(rec.LANGUAGE, row.Language);
+  brw.AddField(rec.LOOKUP, row.Lookup);
+  brw.AddField(rec.LUHOTKEY, row.LuHotKey);
+  brw.AddField(rec.REPLACEMENT, row.Replacement);
+  brw.AddField(rec.REPHOTKEY, row.RepHotKey);
+  brw.AddField(rec.ADDED, row.Added);
+}
 
 }  // namespace lm

@@ -1,6 +1,6 @@
-#include "envutil/dictfilter.h"
+#include "common/dictfilter.h"
 
-#include "envutil/filterwindow.h"
+#include "common/filterwindow.h"
 #include "platform/rt/evaluate.h"
 #include "platform/rt/message.h"
 #include "platform/rt/string.h"
