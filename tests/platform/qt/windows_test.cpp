@@ -307,18 +307,30 @@ TEST(DesktopWindows, OwnedFormsStayAboveOpenAtTheirSizeAndApart) {
     return forms.size() == 2;
   }));
   const PixelScale scale = pixelScale();
+  const QSize declared(static_cast<int>(std::lround(120 * scale.x)), static_cast<int>(std::lround(60 * scale.y)));
   std::vector<QPoint> places;
   for (const WindowRef& f : forms) {
+    // The window's own size is final from the start; only the menu bar's
+    // layout inside it may still be pending when the form is first seen.
+    QSize first;
     d.onWidget(f, 0, [&](QWidget* w) {
       auto* top = w ? qobject_cast<QMainWindow*>(w->window()) : nullptr;
       ASSERT_TRUE(top);
       EXPECT_EQ(top->windowType(), Qt::Dialog);
       EXPECT_TRUE(top->parentWidget());
       EXPECT_FALSE(top->windowFlags() & Qt::WindowMaximizeButtonHint);
-      EXPECT_EQ(top->centralWidget()->size(),
-                QSize(static_cast<int>(std::lround(120 * scale.x)), static_cast<int>(std::lround(60 * scale.y))));
+      first = top->size();
       places.push_back(top->pos());
     });
+    QSize central, now;
+    EXPECT_TRUE(d.waitUntil([&] {
+      d.onWidget(f, 0, [&](QWidget* w) {
+        auto* top = w ? qobject_cast<QMainWindow*>(w->window()) : nullptr;
+        if (top) central = top->centralWidget()->size(), now = top->size();
+      });
+      return central == declared;
+    })) << central.width() << "x" << central.height();
+    EXPECT_EQ(now, first);
   }
   ASSERT_EQ(places.size(), 2u);
   EXPECT_NE(places[0], places[1]);
