@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,12 @@ class Lmsm : public TempFolderTest {
       int err = ::open(("err-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       ::dup2(out, 1);
       ::dup2(err, 2);
+      // Signals as an interactive shell starts a command, whatever the
+      // suite inherited (a background job ignores SIGINT).
+      ::signal(SIGINT, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
       if (fileLimit > 0) {
         struct rlimit limit {static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -426,26 +433,40 @@ TEST_F(Lmsm, CommandLineConventions) {
   for (const char* own : {"CTL.tps", "LMSMHOST.INI", "LMSM_Log.txt"}) EXPECT_FALSE(std::filesystem::exists(own)) << own;
 }
 
+// Ctrl-C while the conversion is held at either end of its write: just after
+// the new file beside the target is made, and once it is complete but not yet
+// moved over the target.
 TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
-  writeFile("many.trn", pairsTrn(20000));
+  writeFile("many.trn", pairsTrn(200));
   ASSERT_EQ(run({"trn-to-typ", "many.trn", "many.ltf"}).status, 0);
   writeFile("keep.trn", "mine\r\n");
-  pid_t pid = start({"typ-to-trn", "many.ltf", "keep.trn", "G"});
-  // The signal comes while the conversion writes its new text beside the
-  // target (or once it has ended), however long a busy machine takes to start it.
-  auto writing = [&] {
+  auto beside = [&] {
+    int n = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir))
-      if (e.path().filename().string().rfind(".keep.trn", 0) == 0) return true;
-    return readFile("keep.trn") != "mine\r\n";
+      n += e.path().filename().string().rfind(".keep.trn.", 0) == 0;
+    return n;
   };
-  EXPECT_TRUE(waitUntil(writing));
-  ::kill(pid, SIGINT);
-  Outcome o = finish(pid);
-  if (o.status == 0) GTEST_SKIP() << "the conversion ended before the signal";
-  EXPECT_EQ(o.status, 128 + SIGINT);
-  EXPECT_EQ(readFile("keep.trn"), "mine\r\n");
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    EXPECT_EQ(e.path().filename().string().rfind(".keep.trn", 0), std::string::npos) << e.path();
+  for (const char* point : {"made", "complete"}) {
+    SCOPED_TRACE(point);
+    int hold[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, hold), 0);
+    ::fcntl(hold[0], F_SETFD, FD_CLOEXEC);
+    setEnv("LM_TEST_HOLD", std::string(point) + ":" + std::to_string(hold[1]));
+    pid_t pid = start({"typ-to-trn", "many.ltf", "keep.trn", "G"});
+    ::close(hold[1]);
+    char byte = 0;
+    bool held = ::read(hold[0], &byte, 1) == 1;
+    EXPECT_TRUE(held) << "the conversion ended before it reached the point";
+    if (held) {
+      EXPECT_EQ(beside(), 1);
+    }
+    ::kill(pid, SIGINT);
+    Outcome o = finish(pid);
+    ::close(hold[0]);
+    EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
+    EXPECT_EQ(readFile("keep.trn"), "mine\r\n");
+    EXPECT_EQ(beside(), 0);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform/abc/equates.h"
 #include "platform/rt/equates.h"
@@ -43,6 +44,16 @@ std::string folderOf(const std::string& path) {
 }
 
 void fileError(const std::string& text) { rt::MESSAGE(text, "File Error", rt::ICON_Exclamation, rt::BUTTON_OK); }
+
+// The pattern's trailing "XXXXXX" replaced by letters and digits at random,
+// as mkstemp chooses them.
+std::string withRandomEnd(std::string pattern) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+  for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) pattern[i] = kChars[pick(random)];
+  return pattern;
+}
 
 }  // namespace
 
@@ -91,8 +102,11 @@ bool inputThere(std::string_view path) {
 
 namespace {
 constexpr std::size_t kUnfinished = 16;
+// A slot is taken, then filled, then marked as holding a path, so that a
+// signal handler never reads a path half written or left from before.
+enum SlotState { Free, Filling, Holding };
 struct Slot {
-  std::atomic<bool> used{false};
+  std::atomic<int> state{Free};
   char path[PATH_MAX];
 };
 Slot unfinished[kUnfinished];
@@ -101,22 +115,46 @@ Slot unfinished[kUnfinished];
 void noteUnfinished(const std::string& path) {
   if (path.size() >= PATH_MAX) return;
   for (Slot& s : unfinished) {
-    bool expected = false;
-    if (s.used.load() || !s.used.compare_exchange_strong(expected, true)) continue;
+    int expected = Free;
+    if (s.state.load() != Free || !s.state.compare_exchange_strong(expected, Filling)) continue;
     std::memcpy(s.path, path.c_str(), path.size() + 1);
+    s.state = Holding;
     return;
   }
 }
 
 void forgetUnfinished(const std::string& path) {
   for (Slot& s : unfinished)
-    if (s.used.load() && path == s.path) s.used = false;
+    if (s.state.load() == Holding && path == s.path) s.state = Free;
 }
 
 void removeUnfinishedFiles() {
   for (Slot& s : unfinished)
-    if (s.used.load()) ::unlink(s.path);
+    if (s.state.load() == Holding) ::unlink(s.path);
 }
+
+// ---- a hold for tests ----
+
+namespace {
+// LM_TEST_HOLD="POINT:FD" stops the program at the named point of a write: it
+// writes a byte to the descriptor FD and waits for one back (or for the
+// descriptor's other end to close). A test of interruptions sends its signal
+// while the program is held there instead of racing it. Without the variable
+// nothing happens.
+void holdForTest(std::string_view point) {
+  const char* hold = std::getenv("LM_TEST_HOLD");
+  if (!hold) return;
+  std::string_view at(hold);
+  auto colon = at.rfind(':');
+  if (colon == std::string_view::npos || at.substr(0, colon) != point) return;
+  int fd = std::atoi(hold + colon + 1);
+  char byte = 0;
+  if (::write(fd, &byte, 1) == 1) {
+    while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
+}
+}  // namespace
 
 // ---- TextTarget ----
 
@@ -136,12 +174,24 @@ bool TextTarget::begin(std::string_view target) {
   }
   std::string pattern = folderOf(final_) + "/." + final_.substr(final_.find_last_of('/') + 1) + ".XXXXXX";
   if (final_.find('/') == std::string::npos) pattern = "." + final_ + ".XXXXXX";
-  std::string name = pattern;
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    fileError("Cannot write " + target_ + ": " + systemReason(errno) + ".");
-    return false;
+  // The new file's name is noted for removal before the file is made, so
+  // that a signal at any moment leaves no file behind: before it is made the
+  // handler removes a name that is not there.
+  std::string name;
+  int fd = -1;
+  for (int tries = 0; fd < 0; ++tries) {
+    name = withRandomEnd(pattern);
+    noteUnfinished(name);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) break;
+    int code = errno;
+    forgetUnfinished(name);
+    if (code != EEXIST || tries == 100) {
+      fileError("Cannot write " + target_ + ": " + systemReason(code) + ".");
+      return false;
+    }
   }
+  holdForTest("made");
   // The new file gets the target's permissions, or a new file's.
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -149,16 +199,17 @@ bool TextTarget::begin(std::string_view target) {
   ::close(fd);
   if (name.size() > 255) {
     ::unlink(name.c_str());
+    forgetUnfinished(name);
     fileError("Cannot write " + target_ + ": its path is too long.");
     return false;
   }
   temp_ = name;
-  noteUnfinished(temp_);
   return true;
 }
 
 bool TextTarget::commit() {
   if (temp_.empty()) return false;
+  holdForTest("complete");
   errno = 0;
   bool ok = syncPath(temp_, O_RDONLY) && ::rename(temp_.c_str(), final_.c_str()) == 0;
   if (!ok) {
