@@ -142,6 +142,7 @@ void ReportManager::takeBatch() {
       completed_ = level == Level_Notify;
       return endWalk();
     }
+    if (shown && SliceEndsForTest && SliceEndsForTest(RecordsTaken)) break;
     if (shown && std::chrono::steady_clock::now() - began >= slice) break;
   }
   rt::POST(rt::EVENT_Timer);

@@ -130,6 +130,12 @@ class ReportManager : public WindowManager {
   // The walk stopped on a record that could not be read.
   bool ReadFailed() const { return readFailed_; }
 
+  // For tests: when set, called on the walking thread after each record taken
+  // in a walk on a screen, with the number taken so far; true ends the slice
+  // there, as its time running out does. A test holds the walk at a known
+  // record this way and acts on the window before the walk goes on.
+  static inline std::function<bool(long taken)> SliceEndsForTest;
+
  private:
   void takeBatch();
   void endWalk();

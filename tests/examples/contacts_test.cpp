@@ -8,6 +8,7 @@
 #include "platform/rt/driver.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/windowbackend.h"
+#include "support/held_walk.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -82,19 +83,19 @@ class ContactsTest : public TempFolderTest {
 
 TEST_F(ContactsTest, ProcessCancelledHalfwayKeepsItsWorkAndStillRunsKill) {
   // On a screen the walk goes in slices between which the window answers.
+  // It is held after its 100th record, and Cancel is clicked then.
   rt::setBackend(std::make_shared<rt::HeadlessBackend>());
-  seed(20000);
+  seed(1000);
+  HeldWalk walk(100);
   long t = start("UpcaseCities", examples::UpcaseCities);
   WindowRef w = d.waitWindow("Processing Records");
   ASSERT_TRUE(w);
-  ASSERT_TRUE(d.waitUntil([&] { return w.get(3, rt::PROP_Text) != "0% Completed"; }));
-  ASSERT_TRUE(d.press(w, 4));  // Cancel
+  ASSERT_TRUE(walk.cancelAtTheRecord(w));
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(response, abc::RequestCancelled);
   rt::setBackend(nullptr);
   long done = capitalCities();
-  EXPECT_GE(done, 10);
-  EXPECT_LT(done, 20000);
+  EXPECT_TRUE(done == 100 || done == 101) << done;
   EXPECT_FALSE(rt::GETINI("UpcaseCities", "Width", std::nullopt, "examples.ini").empty());  // Kill saved the position
 }
 

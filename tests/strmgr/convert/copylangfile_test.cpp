@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/abc/equates.h"
+#include "platform/abc/process.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/event.h"
 #include "platform/rt/path.h"
@@ -158,22 +159,20 @@ TEST_F(CopyLangFile, ACancelledWalkAsksBeforeWritingAPartialCopy) {
     for (int i = 0; i < 500; ++i) many.push_back({"Entry " + std::to_string(1000 + i), "", "", "", "String"});
     addEntriesTo(source, many);
     addEntriesTo(target, {{"Old", "", "Vieux", "", "String"}});
-    // Cancel is pressed when the first entry has been read. A slice of the
-    // walk ends with a record that took long, so each of the first entries
-    // pauses until the Cancel has been taken.
+    // Cancel is pressed when the first entry has been read. Each slice of
+    // the walk ends with its record, so the Cancel is taken before the next.
     std::atomic<int> read{0};
     rt::setTraceSink([&](std::string_view line) {
-      if (line != "Adding Langfile Queue" || ++read > 3) return;
-      if (read == 1)
-        for (const rt::WindowRef& w : rt::openWindows())
-          if (w.thread() == rt::THREAD()) {
-            rt::UserInput in;
-            in.event = rt::EVENT_Accepted;
-            in.feq = abc::ReportManager::Progress_Cancel;
-            rt::postInput(w, in);
-          }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (line != "Adding Langfile Queue" || ++read != 1) return;
+      for (const rt::WindowRef& w : rt::openWindows())
+        if (w.thread() == rt::THREAD()) {
+          rt::UserInput in;
+          in.event = rt::EVENT_Accepted;
+          in.feq = abc::ReportManager::Progress_Cancel;
+          rt::postInput(w, in);
+        }
     });
+    abc::ReportManager::SliceEndsForTest = [](long) { return true; };
     rt::setBackend(std::make_shared<rt::HeadlessBackend>());
     for (long answer : {rt::BUTTON_NO, rt::BUTTON_YES}) {
       SCOPED_TRACE(answer == rt::BUTTON_NO ? "No" : "Yes");
@@ -201,6 +200,7 @@ TEST_F(CopyLangFile, ACancelledWalkAsksBeforeWritingAPartialCopy) {
         EXPECT_EQ(written.front(), many.front());
       }
     }
+    abc::ReportManager::SliceEndsForTest = nullptr;
     rt::setBackend(nullptr);
     rt::setTraceSink({});
   });

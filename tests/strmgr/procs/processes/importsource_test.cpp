@@ -25,6 +25,7 @@
 #include "strmgr/procs/utilities/lmsmu.h"
 #include "translation/library.h"
 #include "platform/rt/program.h"
+#include "support/held_walk.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -182,11 +183,13 @@ TEST_F(ImportSource, EveryLineLongerThanARecordIsNotedWhateverItsEnd) {
 TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
   run([&] {
     std::string source;
-    for (int i = 0; i < 20000; ++i) source += "  BUTTON('Button " + std::to_string(i) + "')\r\n";
+    for (int i = 0; i < 1000; ++i) source += "  BUTTON('Button " + std::to_string(i) + "')\r\n";
     writeFile(G_SOU.clip(), source);
     // On a screen the walk goes in slices between which the window answers.
+    // It is held after its 100th line, and Cancel is clicked then.
     rt::setBackend(std::make_shared<rt::HeadlessBackend>());
     rt::TestDriver d;
+    HeldWalk walk(100);
     long response = -1;
     long t = d.start("PRO:ImportSource", [&] {
       PRO_IMPORTSOURCE(1);
@@ -196,14 +199,12 @@ TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
     ASSERT_TRUE(w);
     // With no position saved yet, it opens 62 units below the progress window's place.
     EXPECT_EQ(w.getLong(0, rt::PROP_Ypos), abc::ReportManager().ProgressWindow.getLong(0, rt::PROP_Ypos) + 62);
-    ASSERT_TRUE(d.waitUntil([&] { return w.get(abc::ReportManager::Progress_UserString, rt::PROP_Text).size() > 6; }));
-    ASSERT_TRUE(d.press(w, abc::ReportManager::Progress_Cancel));
+    ASSERT_TRUE(walk.cancelAtTheRecord(w));
     ASSERT_TRUE(d.waitThreadEnd(t));
     rt::setBackend(nullptr);
     EXPECT_EQ(response, abc::RequestCancelled);
     const auto entries = langFile();
-    EXPECT_GT(entries.size(), 0u);
-    EXPECT_LT(entries.size(), 20000u);
+    EXPECT_TRUE(entries.size() == 100u || entries.size() == 101u) << entries.size();
     EXPECT_EQ(logged("Line"), std::to_string(entries.size())) << "each line added one entry, and all of them stayed";
   });
 }
