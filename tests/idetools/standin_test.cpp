@@ -33,7 +33,7 @@ TEST_F(StandInTest, StartsByItsExecutableNameThroughPath) {
   StandInIde ide;
   rt::RUN("C60EE --refuse");
   ASSERT_EQ(rt::ERRORCODE(), 0);
-  ASSERT_TRUE(ide.waitUntilAnswering(std::chrono::seconds(10)));
+  ASSERT_TRUE(ide.waitUntilAnswering(kWaitLimit));
   long channel = rt::DDECLIENT("ClarionWin");
   EXPECT_EQ(rt::DDEEXECUTE(channel, "[X]"), rt::err::DdeRefused);
   rt::DDECLOSE(channel);

@@ -1,6 +1,7 @@
 #include "translation/lmstrct.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,8 @@
 #include "platform/rt/path.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/windowbackend.h"
+#include "support/asleep_on_lock.h"
+#include "support/wait_until.h"
 #include "support/temp_folder.h"
 #include "support/wait_for_hit.h"
 #include "translation/lmstr.h"
@@ -491,11 +494,14 @@ TEST_F(Strct, SharedFileNameWaitsForTheLock) {
     e.SETEXPORTFILE("export.STR");
     e.CRITSECT->lock();
     std::atomic<bool> done{false};
+    std::atomic<pid_t> tid{0};
     std::thread writer([&] {
+      tid = ::gettid();
       c.write(e);
       done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The writer waits at the lock (or, wrongly, goes past it).
+    EXPECT_TRUE(waitUntil([&] { return done || (tid != 0 && asleepOnALock(tid)); })) << c.what;
     EXPECT_FALSE(done) << c.what;
     EXPECT_EQ(lm::LMStr::FILENAME.clip(), "before") << c.what;
     e.CRITSECT->unlock();

@@ -202,10 +202,23 @@ TEST_F(VxclSetupTest, CtrlCWhileRegWaitsForTheIdePutsAutoPickBack) {
   setEnv("LM_BACKEND", "headless");
   std::string program = LM_VXCL, word = "REG", file = "a.tpl";
   char* argv[] = {program.data(), word.data(), file.data(), nullptr};
+  // Started as from an interactive shell: SIGINT at its default, nothing
+  // blocked, whatever the suite inherited (a background job ignores SIGINT,
+  // and a program keeps a signal it was started ignoring ignored).
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t sigint, none;
+  sigemptyset(&sigint);
+  sigaddset(&sigint, SIGINT);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &sigint);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, &attr, argv, environ), 0);
+  posix_spawnattr_destroy(&attr);
   // Waiting: the IDE was started and its pick list switched off.
-  waitUntil([] { return StandInIde::starts() != 0; });
+  ASSERT_TRUE(waitUntil([] { return StandInIde::starts() != 0; }));
   EXPECT_EQ(rt::GETINI("Environment", "AutoPick", "", ide.iniFile), "off");
   ::kill(pid, SIGINT);
   int status = 0;

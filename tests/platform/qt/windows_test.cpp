@@ -18,6 +18,7 @@
 #include "platform/rt/event.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST(DesktopWindows, StandardMenuItemsCutInTheActiveChildAndTileTheChildren) {
       }));
     while (frame.ACCEPT())
       if (EVENT() == EVENT_Accepted) ++frameEvents;
-    for (long c : children) joinThread(c, std::chrono::seconds(10));
+    for (long c : children) joinThread(c, kWaitLimit);
   });
   WindowRef frame = d.waitWindow("Frame"), one = d.waitWindow("One"), two = d.waitWindow("Two");
   ASSERT_TRUE(frame && one && two);
@@ -253,7 +254,7 @@ TEST(DesktopWindows, AFormClosedOverAnMdiChildGivesItsFocusBack) {
     });
     while (frame.ACCEPT()) {
     }
-    joinThread(child, std::chrono::seconds(10));
+    joinThread(child, kWaitLimit);
   });
   WindowRef frame = d.waitWindow("Frame"), child = d.waitWindow("Child");
   ASSERT_TRUE(frame && child);

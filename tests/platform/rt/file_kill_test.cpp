@@ -140,8 +140,9 @@ unsigned seed() {
 class KilledWriters : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/lm_kill_XXXXXX";
-    dir = mkdtemp(tmpl);
+    std::string tmpl = (fs::temp_directory_path() / "lm_kill_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -406,8 +407,9 @@ TEST_F(KilledWriters, AMarkerNeverRemovesAFileThatIsNotItsJournal) {
     put(f, 1, 0);
     ASSERT_TRUE(rt::ADD(f));
   }
-  char tmpl[] = "/tmp/lm_outside_XXXXXX";
-  std::string outside = mkdtemp(tmpl);
+  // Beside the test's folder, in the temporary folder in force.
+  std::string outside = (fs::temp_directory_path() / "lm_outside_XXXXXX").string();
+  ASSERT_NE(mkdtemp(outside.data()), nullptr);
   struct Case {
     std::string named, body;
   } cases[] = {

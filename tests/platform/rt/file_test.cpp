@@ -108,8 +108,9 @@ struct LineFile : rt::FileOf<LineRec> {
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/lm_files_XXXXXX";
-    dir = mkdtemp(tmpl);
+    std::string tmpl = (fs::temp_directory_path() / "lm_files_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string path(const std::string& name) const { return dir + "/" + name; }

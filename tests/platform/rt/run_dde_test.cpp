@@ -23,6 +23,7 @@
 #include "platform/win/dde.h"
 #include "platform/win/shell.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -151,11 +152,12 @@ TEST_F(DdeTest, EndedConversationsGiveBackTheirThreads) {
   long threads = threadCount(), reserved = reservedKiB();
   constexpr int kConversations = 400;
   for (int i = 0; i < kConversations; ++i) converse();
+  // Each conversation's thread ends once its client has gone, however long a
+  // busy machine takes to run it to its end.
+  EXPECT_TRUE(waitUntil([&] { return threadCount() <= threads; })) << threadCount() << " threads, " << threads << " before";
   // Far below one stack per conversation (400 x 8 MB unjoined), with room
   // for what a sanitizer's runtime keeps of threads that have gone.
   EXPECT_LT(reservedKiB() - reserved, 1024 * 1024) << "KiB more reserved after " << kConversations << " conversations";
-  for (int i = 0; i < 500 && threadCount() > threads; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_LE(threadCount(), threads);
   EXPECT_EQ(seen().size(), 2u * (20 + kConversations));
 }
 

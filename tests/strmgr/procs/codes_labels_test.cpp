@@ -199,7 +199,9 @@ TEST_F(CodesLabels, LabelsTakeATypeOrAreExcluded) {
     long t = start("BrowseLabels", 0, BROWSELABELS);
     WindowRef w = d.waitWindow("Browse the Labels File");
     ASSERT_TRUE(w);
-    auto add = [&](const char* label, bool exclude) {
+    // A label saved closes the form; one refused leaves it open, with a box
+    // shown, and is cancelled.
+    auto add = [&](const char* label, bool exclude, bool refused = false) {
       auto pressed = pressing(w, L_INSERT);
       WindowRef f = d.waitWindow("Adding a Record");
       ASSERT_TRUE(f);
@@ -210,15 +212,18 @@ TEST_F(CodesLabels, LabelsTakeATypeOrAreExcluded) {
         EXPECT_EQ(f.getLong(LF_TYPE, rt::PROP_Hide), 1);
         EXPECT_EQ(f.getLong(LF_TYPE_PROMPT, rt::PROP_Hide), 1);
       }
+      const auto shownBefore = boxes().size();
       ASSERT_TRUE(d.press(f, LF_SAVE));
-      if (f.isOpen()) {
+      if (refused) {
+        EXPECT_EQ(boxes().size(), shownBefore + 1);
         ASSERT_TRUE(d.press(f, LF_CANCEL));
       }
+      ASSERT_TRUE(d.waitClosed(f));
       ASSERT_TRUE(pressed.get());
     };
     add("PROMPT", false);
     add("MESSAGE", true);
-    add("prompt", false);  // the key ignores case: refused
+    add("prompt", false, true);  // the key ignores case: refused
     EXPECT_EQ(shown(w, L_BROWSE), (std::vector<std::string>{"MESSAGE", "PROMPT"}));
     ASSERT_EQ(boxes().size(), 1u);
     // Opened again, the excluded label hides its type.

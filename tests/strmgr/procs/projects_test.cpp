@@ -200,7 +200,7 @@ TEST_F(ProjectFiles, SourcesPickedFromTheProjectsFolderAreAddedOnceWithTheirKind
     ok.event = quit.event = rt::EVENT_Accepted;
     ok.feq = OKBUTTON;
     quit.feq = CANCELBUTTON;
-    ASSERT_TRUE(rt::waitHandled(w, rt::postInputs(w, {ok, quit}), std::chrono::seconds(10)));
+    ASSERT_TRUE(rt::waitHandled(w, rt::postInputs(w, {ok, quit}), d.timeout()));
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Procedure Interrupted: Procedure interrupted. Continue?"}));
     ASSERT_TRUE(d.press(w, CANCELBUTTON));  // idle: Exit closes
     ASSERT_TRUE(d.waitThreadEnd(t));
@@ -208,9 +208,15 @@ TEST_F(ProjectFiles, SourcesPickedFromTheProjectsFolderAreAddedOnceWithTheirKind
 }
 
 TEST_F(ProjectFiles, APathTooLongForTheListIsRefusedAndAnEmptyListAddsNothing) {
-  const std::string src = dir + "/" + std::string(30, 'd');  // its files fit the list, but one
+  // The list's names hold 64 characters: the folder's name leaves room for
+  // "\short.clw" to the last character and not for "\shorter.clw", whatever
+  // the length of the test's folder.
+  const std::size_t width = decltype(FIL_RECORD::FILENAME)::size;
+  const std::size_t fixed = dir.size() + std::string("/\\short.clw").size();
+  if (fixed >= width) GTEST_SKIP() << "the test's folder leaves no room in the list's names: " << dir;
+  const std::string src = dir + "/" + std::string(width - fixed, 'd');
   writeFile(src + "/short.clw", "x");
-  writeFile(src + "/" + std::string(20, 'n') + ".clw", "x");
+  writeFile(src + "/shorter.clw", "x");
   std::filesystem::create_directories(dir + "/empty");
   run([&] {
     UT_SETFILEPATHS();
@@ -227,9 +233,10 @@ TEST_F(ProjectFiles, APathTooLongForTheListIsRefusedAndAnEmptyListAddsNothing) {
     ASSERT_TRUE(d.type(w, DIRECTORYVARIABLE, dir + "/empty"));
     ASSERT_TRUE(d.type(w, MASK, "*.CLW"));
     EXPECT_EQ(w.getLong(LIST1, rt::PROP_Items), 0);
-    const auto started = rt::clock().nowMs();
     ASSERT_TRUE(d.press(w, OKBUTTON));
-    // Two ticks of the timer later (the clock moves on while the window waits) the run is over.
+    // Two ticks of the timer after the press was taken (the clock moves on
+    // only while the window waits, so the tick before it was handled) the run is over.
+    const auto started = rt::clock().nowMs();
     ASSERT_TRUE(d.waitUntil([&] { return rt::clock().nowMs() > started + 2000; }));
     ASSERT_TRUE(d.press(w, CANCELBUTTON));
     ASSERT_TRUE(d.waitThreadEnd(t));

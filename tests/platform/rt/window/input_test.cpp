@@ -14,6 +14,7 @@
 #include "platform/rt/window.h"
 #include "platform/rt/windowbackend.h"
 #include "support/two_pages.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -460,7 +461,7 @@ TEST(Input, StandardMenuItemsActOnTheActiveChild) {
       std::lock_guard lock(mu);
       if (EVENT() == EVENT_Accepted) frameEvents.push_back(FIELD());
     }
-    joinThread(child, std::chrono::seconds(10));
+    joinThread(child, kWaitLimit);
   });
   WindowRef frame = d.waitWindow("Frame"), child = d.waitWindow("Child");
   ASSERT_TRUE(frame && child);
