@@ -317,8 +317,8 @@ TEST_F(WritersTest, UserMenuKilledWhileItRenumbersLosesNoEntry) {
 }
 
 // Runs at once take turns at Zevrin's log: one that finds another writing
-// there waits for it. The log is held until the first run is at it, so that
-// at least one run meets it held; all eight then write at once.
+// there waits for it. The log is held until a run is at it, so that at least
+// one run meets it held; all eight then write at once.
 TEST_F(WritersTest, EightZevrinRunsAtOnceLoseNoLogLine) {
   const std::string log = win::logFolder() + "/Zevrin.log";
   writeFile(log, "");
@@ -327,12 +327,18 @@ TEST_F(WritersTest, EightZevrinRunsAtOnceLoseNoLogLine) {
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   std::vector<pid_t> pids;
   for (int i = 0; i < 8; ++i) pids.push_back(spawn({LM_ZEVRIN, "COMMENT", "run" + std::to_string(i)}));
+  // Let go as soon as any run is at the log (or, as before the mend, has ended).
+  std::vector<int> status(pids.size(), -1);
   EXPECT_TRUE(until([&] {
-    int status = 0;
-    return holdsOpen(pids[0], log) || ::waitpid(pids[0], &status, WNOHANG) != 0;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      int ended = 0;
+      if (holdsOpen(pids[i], log)) return true;
+      if (::waitpid(pids[i], &ended, WNOHANG) == pids[i]) return status[i] = ended, true;
+    }
+    return false;
   }));
   ::close(held);
-  for (pid_t p : pids) EXPECT_EQ(wait(p), 0);
+  for (std::size_t i = 0; i < pids.size(); ++i) EXPECT_EQ(status[i] == -1 ? wait(pids[i]) : status[i], 0) << "run " << i;
   const std::string lines = readFile(log);
   for (int i = 0; i < 8; ++i) {
     const std::string mine = " COMMENT run" + std::to_string(i) + " ";
