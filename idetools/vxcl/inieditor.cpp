@@ -172,7 +172,13 @@ class Editor {
                                     {
                                         rt::LIST(SectionList).at(8, 20, 120).drop(6).from(sections_),
                                         rt::STRING(IniName, "").at(136, 22, 256),
-                                        rt::LIST(List).at(8, 36, 320, 160).from(q_).vscroll().alrt(rt::MouseLeft2).alrt(rt::EnterKey),
+                                        rt::LIST(List)
+                                            .at(8, 36, 320, 160)
+                                            .from(q_)
+                                            .vscroll()
+                                            .alrt(rt::MouseLeft)
+                                            .alrt(rt::MouseLeft2)
+                                            .alrt(rt::EnterKey),
                                         rt::BUTTON(AddButton, "&Add").at(334, 36, 56, 14),
                                         rt::BUTTON(ChangeButton, "&Change").at(334, 52, 56, 14),
                                         rt::BUTTON(DeleteButton, "&Delete").at(334, 68, 56, 14),
@@ -325,7 +331,9 @@ void Editor::beginEdit(long row, long column) {
   w.set(editor_, rt::PROP_Tip, commandColumn ? T("Press AltDown to select a file") : std::string());
   w.set(List, rt::PROP_Edit, editor_, column);
   w.set(editor_, rt::PROP_Touched, 1L);
-  for (long k : {rt::EscKey, rt::TabKey, rt::ShiftKey(rt::TabKey), rt::UpKey, rt::DownKey})
+  // Enter is taken here too, so that it stores a value the editor holds
+  // without a keystroke (one picked with Alt+Down) as it stores a typed one.
+  for (long k : {rt::EscKey, rt::EnterKey, rt::TabKey, rt::ShiftKey(rt::TabKey), rt::UpKey, rt::DownKey})
     w.ALERT_CONTROL(editor_, k);
   // Alt+Down picks the file to run only in the command line; in the AppRef
   // combo it opens the combo's own list.
@@ -393,21 +401,28 @@ bool Editor::updateIni() {
   rt::clearError();
   const std::vector<Row> rs = rows();
   const long count = static_cast<long>(rs.size());
-  for (long d = 1; d <= std::max(count, loaded_); ++d) {
-    std::string entry;
-    if (d <= count) {
-      const Row& r = rs[static_cast<std::size_t>(d - 1)];
-      const long app = appRefColumn();
-      entry = section().kind == Kind::Menus
-                  ? r.STR.clip() + "|" + r.P2.clip()
-                  : rt::CLIP(r.STR.clip()) + "=" + rt::CLIP(r.P2.clip()) + "|" + r.P3.clip();
-      if (r.ALLFLAG) rt::PUTINI("File Types", "All", std::to_string(d), ini_);
-      const std::string appRef = rt::CLIP(cell(r, app)), command = rt::CLIP(cell(r, app + 1));
-      if (!appRef.empty() && !isApplet(appRef) && !command.empty())
-        rt::PUTINI("User Applications", appRef, command, ini_);
+  const long app = appRefColumn();
+  // The whole section in one write under the file's lock: a USERMENU or MENU
+  // run beside the editor, or a kill during the update, never leaves the
+  // lists half old and half new.
+  rt::editINI(ini_, [&](rt::IniEdit& file) {
+    bool ok = true;
+    for (long d = 1; d <= std::max(count, loaded_); ++d) {
+      std::string entry;
+      if (d <= count) {
+        const Row& r = rs[static_cast<std::size_t>(d - 1)];
+        entry = section().kind == Kind::Menus
+                    ? r.STR.clip() + "|" + r.P2.clip()
+                    : rt::CLIP(r.STR.clip()) + "=" + rt::CLIP(r.P2.clip()) + "|" + r.P3.clip();
+        if (r.ALLFLAG) ok = file.put("File Types", "All", std::to_string(d)) && ok;
+        const std::string appRef = rt::CLIP(cell(r, app)), command = rt::CLIP(cell(r, app + 1));
+        if (!appRef.empty() && !isApplet(appRef) && !command.empty())
+          ok = file.put("User Applications", appRef, command) && ok;
+      }
+      ok = file.put(section().name, std::to_string(d), entry) && ok;
     }
-    rt::PUTINI(section().name, std::to_string(d), entry, ini_);
-  }
+    return ok;
+  });
   if (rt::ERRORCODE()) {
     rt::MESSAGE(T("The INI file could not be written:") + " " + rt::ERROR() + "|" + T("The backup holds the original:") +
                     " " + backup,
@@ -525,6 +540,13 @@ int Editor::run() {
       refresh();
       continue;
     }
+    if (event == rt::EVENT_AlertKey && field == List && rt::KEYCODE() == rt::MouseLeft) {
+      // A click on the list while a cell is edited, on its own row too,
+      // completes the edit; a new row that cannot be left yet keeps it.
+      if (editor_ && !storeEdit()) w.SELECT(editor_);
+      else endEdit();
+      continue;
+    }
     if (event == rt::EVENT_AlertKey && field == List) {
       beginEdit(w.CHOICE(List), std::max(1L, w.getLong(List, rt::PROP_Column)));
       continue;
@@ -532,14 +554,17 @@ int Editor::run() {
     if (event == rt::EVENT_AlertKey && field == editor_) {
       const long key = rt::KEYCODE(), row = editRow_, column = editColumn_;
       if (key == rt::EscKey) {
+        // Only this cell's edit is taken back: what the row's other cells
+        // were given stays. A row just added that holds nothing yet goes
+        // again, so that no empty entry reaches the INI file.
         endEdit();
-        // A row added and never stored is taken away again, so that no empty
-        // entry reaches the INI file.
         if (newRow_) {
           newRow_ = false;
           q_.GET(row);
-          q_.DELETE();
-          if (q_.RECORDS()) w.SELECT(List, std::min(row, q_.RECORDS()));
+          if (rt::CLIP(q_.STR.clip() + q_.P2.clip() + q_.P3.clip() + q_.P4.clip()).empty()) {
+            q_.DELETE();
+            if (q_.RECORDS()) w.SELECT(List, std::min(row, q_.RECORDS()));
+          }
           refresh();
         }
         continue;

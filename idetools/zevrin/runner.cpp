@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "idetools/zevrin/zevrin.h"
@@ -17,6 +19,7 @@
 #include "platform/rt/path.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/string.h"
+#include "platform/win/lockedfile.h"
 #include "platform/win/userfolder.h"
 
 namespace zevrin {
@@ -96,7 +99,7 @@ int Run::RunZevrinCommands(const std::vector<std::string>& args) {
     cmd.p3 = arg(args, 3);
     cmd.p4 = arg(args, 4);
     if (fieldsFit()) ExecCommand();
-    return failed_ ? kFailed : 0;
+    return status();
   }
 
   std::string named = rt::CLIP(arg(args, 1));
@@ -120,7 +123,7 @@ int Run::RunZevrinCommands(const std::vector<std::string>& args) {
   if (remove && !rt::REMOVE(list)) {
     writeErrorLine(runtimeError() + " (" + list + ")");
   }
-  return failed_ ? kFailed : 0;
+  return status();
 }
 
 void Run::appendLog(std::string_view message, bool fresh) {
@@ -128,17 +131,29 @@ void Run::appendLog(std::string_view message, bool fresh) {
   for (const std::string* p : {&cmd.word, &cmd.p1, &cmd.p2, &cmd.p3}) line += " " + rt::CLIP(*p);
   line += " " + rt::CLIP(message);
   line = field(line, kLogEntrySize) + "\r\n";
-  std::string path = logFile();
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (fresh ? O_TRUNC : 0), 0644);
-  if (fd < 0) return;
-  // Another program writing the log: this line is left out, as a log held
-  // open elsewhere is, rather than mixed into that program's lines.
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    if (::write(fd, line.data(), line.size()) < 0) {
-      // A log that cannot be written is no reason to stop the command.
+  const std::string path = logFile();
+  // Runs at once take turns: each waits for the log while another writes its
+  // line, and RESETLOG empties it only once it is its turn.
+  int err = 0;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    err = errno;
+  } else {
+    err = win::lockOpenFile(fd);
+    if (err == 0 && fresh && ::ftruncate(fd, 0) != 0) err = errno;
+    for (std::string_view rest = line; err == 0 && !rest.empty();) {
+      const ssize_t n = ::write(fd, rest.data(), rest.size());
+      if (n >= 0) rest.remove_prefix(static_cast<std::size_t>(n));
+      else if (errno != EINTR) err = errno;
     }
+    ::close(fd);
   }
-  ::close(fd);
+  if (err == 0) return;
+  // The command still runs; whoever started the run learns that its log misses this line.
+  logLost_ = true;
+  std::fprintf(stderr, "zevrin: %s: this line could not be written to the log: %s\n  %s\n", path.c_str(),
+               err == EWOULDBLOCK ? "another program kept it busy" : std::strerror(err),
+               line.substr(0, line.size() - 2).c_str());
 }
 
 bool Run::fieldsFit() {

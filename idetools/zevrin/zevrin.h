@@ -17,6 +17,11 @@
 // that fails on its own (a window title not found, a program that would not
 // start, a parameter longer than its field of 255 characters) writes an error
 // line, and the run goes on: it then ends with kFailed.
+//
+// A log line waits for the log while another run writes to it (up to
+// win::kLockWait). One that still cannot be written is said on the standard
+// error, and the run goes on; a run whose commands all succeeded then ends
+// with kLogLost, so that no caller takes a missing line for a full success.
 
 #include <initializer_list>
 #include <optional>
@@ -28,6 +33,7 @@ namespace zevrin {
 
 inline constexpr int kFailed = 1;  // some command failed (see the log)
 inline constexpr int kUsage = 2;   // the usage box was shown
+inline constexpr int kLogLost = 3; // the commands succeeded but a log line could not be written
 
 // The command being run: its word and four parameters.
 struct Command {
@@ -94,6 +100,9 @@ class Run {
 
   bool offerAllowed_ = true;  // the failed-registration offer comes at most once a run
   bool failed_ = false;
+  bool logLost_ = false;  // a log line could not be written
+  // The exit status of a run that went to its end.
+  int status() const { return failed_ ? kFailed : logLost_ ? kLogLost : 0; }
 };
 
 // A command-list INI file: how many command sections it has ([Zevrin]

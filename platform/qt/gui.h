@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +156,7 @@ class Gui : public QObject {
   QPoint apart(const ShownWindow& w, QPoint at);
   void wire(ShownWindow& w, long feq, QWidget* widget);
   bool takeEdit(ShownWindow& w, long feq, QWidget* wd);
+  static std::optional<QString> pendingEdit(QWidget* wd);
   void editsHandled();
   void commitEdit(ShownWindow& w);
   long feqOf(const ShownWindow& w, const QWidget* wd) const;

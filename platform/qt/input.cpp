@@ -108,10 +108,10 @@ bool alerted(const rt::ControlView* c, long key) {
 
 }  // namespace
 
-// An edit in progress in the control, posted as accepted with the text it
-// holds; false when it holds no edit.
-bool Gui::takeEdit(ShownWindow& w, long feq, QWidget* wd) {
-  if (applying_) return false;
+// The text of an edit in progress in a control whose text the widget edits
+// itself (a combo's line edit, a text box), which it no longer counts as
+// pending; nullopt when it holds none.
+std::optional<QString> Gui::pendingEdit(QWidget* wd) {
   std::optional<QString> text;
   if (auto* cb = qobject_cast<QComboBox*>(wd)) wd = cb->isEditable() ? cb->lineEdit() : nullptr;
   if (auto* e = qobject_cast<QLineEdit*>(wd); e && e->isModified()) {
@@ -121,6 +121,15 @@ bool Gui::takeEdit(ShownWindow& w, long feq, QWidget* wd) {
     t->document()->setModified(false);
     text = t->toPlainText();
   }
+  return text;
+}
+
+// An edit in progress in the control, posted as accepted with the text it
+// holds; false when it holds no edit.
+bool Gui::takeEdit(ShownWindow& w, long feq, QWidget* wd) {
+  if (applying_) return false;
+  if (auto* cb = qobject_cast<QComboBox*>(wd)) wd = cb->isEditable() ? cb->lineEdit() : nullptr;
+  const std::optional<QString> text = pendingEdit(wd);
   if (!text) return false;
   rt::UserInput in;
   in.event = rt::EVENT_Accepted;
@@ -295,6 +304,9 @@ bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
     in.feq = focus;
     in.keycode = key;
     in.keychar = keyChar(e, w.charset);
+    // What was typed into a combo goes with the key, so that the program
+    // taking the key (Tab to the next cell, say) finds it in the control.
+    if (std::optional<QString> typed = focus ? pendingEdit(focused) : std::nullopt) in.typed = fromQt(*typed, w.charset);
     post(w, in);
     return true;
   }
@@ -482,6 +494,9 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
         in.mouseX = p.x() / rt::pixelScale().x;
         in.mouseY = p.y() / rt::pixelScale().y;
       }
+      // The model moves the focus to the list: the edit in progress in a combo
+      // completes first, as the model completes an entry's.
+      if (!right) commitEdit(*w);
       post(*w, in);
       return true;
     }

@@ -359,6 +359,9 @@ bool Window::ACCEPT() {
       c->screen = *ev.typed;
       c->selStart = static_cast<long>(c->screen.size()) + 1;
       c->selEnd = c->selStart - 1;
+      // Text that came with an alerted key is the user's edit until the
+      // program takes it, as text typed through the model is.
+      if (ev.event == EVENT_AlertKey) c->edited = true;
     }
     if (ev.toggle && c->type == CREATE_check) {
       bool on = compareBlankPadded(c->screen, w.get(c->feq, PROP_TrueValue, 0)) == 0;

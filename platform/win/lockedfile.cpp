@@ -1,6 +1,7 @@
 #include "platform/win/lockedfile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,47 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
+// The temporary files a writer of target makes: ".NAME.<pid>-<n>.tmp".
+std::string temporaryName(const fs::path& target, unsigned n) {
+  return folderOf(target) + "/." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+         std::to_string(n) + ".tmp";
+}
+
+// The process that made a temporary of target named so; 0 when the name is
+// not one of target's temporaries.
+pid_t temporaryMaker(const std::string& name, const std::string& target) {
+  const std::string prefix = "." + target + ".", suffix = ".tmp";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return 0;
+  const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::size_t dash = middle.find('-');
+  auto digits = [](std::string_view s) {
+    return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (dash == std::string::npos || !digits(std::string_view(middle).substr(0, dash)) ||
+      !digits(std::string_view(middle).substr(dash + 1)))
+    return 0;
+  const long long pid = std::stoll(middle.substr(0, dash));
+  return pid > 0 && pid == static_cast<pid_t>(pid) ? static_cast<pid_t>(pid) : 0;
+}
+
+// A writer killed between making its temporary and renaming it over the file
+// leaves the temporary behind; the next writer, holding the lock, removes
+// those whose process is gone. A temporary of a live process (this one
+// included) may still be renamed and stays.
+void removeLeftTemporaries(const std::string& target) {
+  const fs::path tp(target);
+  const std::string name = tp.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(folderOf(tp), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    const pid_t maker = temporaryMaker(entry, name);
+    if (maker == 0 || maker == ::getpid() || ::kill(maker, 0) == 0 || errno != ESRCH) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
 int writeBeside(const std::string& target, std::string_view data) {
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -53,8 +95,7 @@ int writeBeside(const std::string& target, std::string_view data) {
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = folderOf(tp) + "/." + tp.filename().string() + "." + std::to_string(::getpid()) + "-" +
-          std::to_string(counter.fetch_add(1)) + ".tmp";
+    tmp = temporaryName(tp, counter.fetch_add(1));
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return errno;
   }
@@ -72,38 +113,46 @@ int writeBeside(const std::string& target, std::string_view data) {
 
 }  // namespace
 
+int lockOpenFile(int fd, std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return EWOULDBLOCK;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, until - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(32));
+  }
+}
+
 LockedFile::LockedFile(std::string path) : path_(followLink(path)) {
   const fs::path p(path_);
   lockPath_ = folderOf(p) + "/." + p.filename().string() + ".lock";
   const auto until = std::chrono::steady_clock::now() + kLockWait;
-  auto pause = std::chrono::milliseconds(1);
   for (;;) {
     fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) {
       error_ = errno;
       return;
     }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-      // The holder before may have removed this lock file as it let go; then
-      // the lock is the one on the file in its place.
-      struct stat held, named;
-      if (::fstat(fd_, &held) == 0 && ::stat(lockPath_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-          held.st_dev == named.st_dev)
-        return;
-    } else if (errno != EWOULDBLOCK && errno != EINTR) {
-      error_ = errno;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (int e = lockOpenFile(fd_, std::max(left, std::chrono::milliseconds(0)))) {
+      error_ = e;
       ::close(fd_);
       fd_ = -1;
       return;
     }
-    ::close(fd_);
-    fd_ = -1;
-    if (std::chrono::steady_clock::now() >= until) {
-      error_ = EWOULDBLOCK;
+    // The holder before may have removed this lock file as it let go; then
+    // the lock is the one on the file in its place.
+    struct stat held, named;
+    if (::fstat(fd_, &held) == 0 && ::stat(lockPath_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      removeLeftTemporaries(path_);
       return;
     }
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(32));
+    ::close(fd_);
+    fd_ = -1;
   }
 }
 

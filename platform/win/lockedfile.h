@@ -23,7 +23,9 @@
 // the file, so threads of one process take turns as processes do.
 //
 // The new text is written to a temporary file of a unique name in the same
-// folder, synced and renamed over the old one.
+// folder (".NAME.<pid>-<n>.tmp"), synced and renamed over the old one. A
+// write that fails removes its temporary; one left by a killed run is removed
+// by the next writer that takes the lock, once the run's process is gone.
 
 #include <chrono>
 #include <string>
@@ -64,6 +66,12 @@ class LockedFile {
   int fd_ = -1;
   int error_ = 0;
 };
+
+// Takes flock()'s exclusive lock on an open file, waiting up to `wait` while
+// another open holds it: 0, EWOULDBLOCK when it was held all that time, or the
+// errno of the failure. For a file appended to in place (a log), where the
+// lock can be on the file itself.
+int lockOpenFile(int fd, std::chrono::milliseconds wait = kLockWait);
 
 // The whole file, read without the lock (a writer replaces it by a rename, so
 // this is the old file or the new one): 0, ENOENT when there is none, or the

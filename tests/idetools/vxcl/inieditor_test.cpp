@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -67,7 +70,22 @@ TEST_F(IniEditorTest, DeletingSortingAndUpdatingRewritesTheSectionAfterABackup) 
   ASSERT_TRUE(d.press(w, DeleteButton));
   ASSERT_TRUE(d.press(w, SortButton));
   d.dialogs().script(rt::BUTTON_YES);
+  // The section is written in one replacement of the file, never entry by
+  // entry, so that no other writer's change falls between its entries. (Each
+  // write makes its temporary first: no two renames are merged into one event.)
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, std::filesystem::path(ide.iniFile).parent_path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
   ASSERT_TRUE(d.press(w, UpdateButton));
+  int replaced = 0;
+  alignas(inotify_event) char events[8192];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+    for (char* at = events; at < events + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len) {
+      const auto* e = reinterpret_cast<inotify_event*>(at);
+      replaced += (e->mask & IN_MOVED_TO) && e->name == std::filesystem::path(ide.iniFile).filename().string();
+    }
+  ::close(watch);
+  EXPECT_EQ(replaced, 1);
   // The row past the new count is emptied, so the IDE no longer shows it.
   EXPECT_EQ(section("User Menus"), (Lines{"1=&Apple|Apple", "2=&Zed|Zed", "3="}));
   EXPECT_EQ(backups(), (Lines{original}));

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "platform/rt/ini.h"
 #include "platform/win/lockedfile.h"
 #include "platform/win/registry.h"
+#include "platform/win/userfolder.h"
 #include "vxcl_fixture.h"
 
 namespace {
@@ -190,6 +194,33 @@ class WritersTest : public VxclTest {
     ::waitpid(pid, &status, 0);
     return status;
   }
+  // Whether the process has the file open.
+  static bool holdsOpen(pid_t pid, const std::string& file) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+      if (std::filesystem::read_symlink(fd.path(), ec) == file) return true;
+    return false;
+  }
+  // Polls until the condition holds (a minute at most).
+  static bool until(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  // The temporary files a writer of the file left beside it.
+  static std::vector<std::string> temporariesOf(const std::string& file) {
+    const std::filesystem::path p(file);
+    const std::string prefix = "." + p.filename().string() + ".";
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(p.parent_path())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp") out.push_back(name);
+    }
+    return out;
+  }
 };
 
 TEST_F(WritersTest, RunsAtOnceOnOneFileLoseNothing) {
@@ -283,6 +314,69 @@ TEST_F(WritersTest, UserMenuKilledWhileItRenumbersLosesNoEntry) {
     EXPECT_EQ(wait(spawn(command)), 0);
     EXPECT_EQ(readFile(ide.iniFile), fresh) << "trial " << trial;
   }
+}
+
+// Runs at once take turns at Zevrin's log: one that finds another writing
+// there waits for it. The log is held until a run is at it, so that at least
+// one run meets it held; all eight then write at once.
+TEST_F(WritersTest, EightZevrinRunsAtOnceLoseNoLogLine) {
+  const std::string log = win::logFolder() + "/Zevrin.log";
+  writeFile(log, "");
+  int held = ::open(log.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 8; ++i) pids.push_back(spawn({LM_ZEVRIN, "COMMENT", "run" + std::to_string(i)}));
+  // Let go as soon as any run is at the log (or, as before the mend, has ended).
+  std::vector<int> status(pids.size(), -1);
+  EXPECT_TRUE(until([&] {
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      int ended = 0;
+      if (holdsOpen(pids[i], log)) return true;
+      if (::waitpid(pids[i], &ended, WNOHANG) == pids[i]) return status[i] = ended, true;
+    }
+    return false;
+  }));
+  ::close(held);
+  for (std::size_t i = 0; i < pids.size(); ++i) EXPECT_EQ(status[i] == -1 ? wait(pids[i]) : status[i], 0) << "run " << i;
+  const std::string lines = readFile(log);
+  for (int i = 0; i < 8; ++i) {
+    const std::string mine = " COMMENT run" + std::to_string(i) + " ";
+    const std::size_t at = lines.find(mine);
+    EXPECT_TRUE(at != std::string::npos && lines.find(mine, at + 1) == std::string::npos) << mine << "in\n" << lines;
+  }
+}
+
+// Each writer killed after it made its temporary file leaves that file; the
+// next run, once it has the lock, removes every one of them.
+TEST_F(WritersTest, TemporariesOfKilledWritersAreRemovedByTheNextRun) {
+  // A RED file padded to some hundred kilobytes, so that writing it takes a while.
+  std::string start = "[Common]\r\n*.tpl=.\r\n";
+  for (int n = 0; n < 8000; ++n) start += "; padding line " + std::to_string(n) + std::string(80, '.') + "\r\n";
+  writeFile(ide.redFile, start);
+  int left = 0;
+  for (int trial = 0; trial < 20; ++trial) {
+    const pid_t pid = spawn({LM_ZEVRIN, "RED", "Common", "*.tpl", "C:\\K" + std::to_string(trial), "60"});
+    const std::string mine = "." + std::filesystem::path(ide.redFile).filename().string() + "." + std::to_string(pid) + "-";
+    int status = 0;
+    bool ended = false;
+    ASSERT_TRUE(until([&] {
+      for (const std::string& t : temporariesOf(ide.redFile))
+        if (t.rfind(mine, 0) == 0) return true;
+      return ended = ::waitpid(pid, &status, WNOHANG) != 0;
+    }));
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      wait(pid);
+    }
+    // Each run removes those the kills before it left.
+    for (const std::string& t : temporariesOf(ide.redFile)) left += t.rfind(mine, 0) == 0;
+    EXPECT_LE(temporariesOf(ide.redFile).size(), 1u) << "trial " << trial;
+  }
+  RecordProperty("kills_that_left_a_temporary", left);
+  ASSERT_EQ(wait(spawn({LM_ZEVRIN, "RED", "Common", "*.tpl", "C:\\Last", "60"})), 0);
+  EXPECT_EQ(temporariesOf(ide.redFile), std::vector<std::string>{});
+  EXPECT_TRUE(vxcl::listHoldsItem(rt::GETINI("Common", "*.tpl", "", ide.redFile), "C:\\Last"));
 }
 
 }  // namespace

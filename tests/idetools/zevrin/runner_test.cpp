@@ -18,6 +18,24 @@ TEST_F(Runner, CommandLineWordIsUpperCasedAndTheLogKeepsThreeParameters) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// A log line that cannot be written does not stop the command, but the run
+// says so on the standard error and does not end as a full success.
+TEST_F(Runner, ALogLineThatCannotBeWrittenIsSaidAndTheRunDoesNotClaimSuccess) {
+  std::filesystem::create_directories(zevrin::logFile());  // no file can be written there
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  for (const Case& c : {Case{{"COMMENT", "lost"}, zevrin::kLogLost},
+                        Case{{"COMMENT", std::string(256, 'x')}, zevrin::kFailed}}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(zevrin(c.args), c.status) << c.args[1].substr(0, 8);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(zevrin::logFile() + ": this line could not be written to the log"), std::string::npos) << said;
+    EXPECT_NE(said.find(" COMMENT " + c.args[1].substr(0, 8)), std::string::npos) << said;
+  }
+}
+
 TEST_F(Runner, ListFileRunsEachSectionInOrderAndIsRemovedAfterTheLast) {
   writeFile("setup.ini",
             "[Zevrin]\r\nNumCommands=2\r\n"
