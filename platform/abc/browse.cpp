@@ -284,6 +284,7 @@ void BrowseClass::highlight(long row) {
   current_ = row;
   if (Window->window && Window->window->isOpen() && row > 0) Window->window->set(ListControl, rt::PROP_Selected, row);
   if (row > 0) qGet_(row);
+  if (FileLoaded) placeThumb();
 }
 
 void BrowseClass::refreshButtons() {
@@ -365,9 +366,16 @@ long BrowseClass::countWalk(const std::string* upTo, long index, std::string* at
   return n;
 }
 
-// A page-loaded list's thumb shows where its page stands in the whole walk.
+// A page-loaded list's thumb shows where its page stands in the whole walk;
+// a file-loaded list's, where its highlighted row stands among its rows.
 void BrowseClass::placeThumb() {
-  if (FileLoaded || !Window->window || !Window->window->isOpen()) return;
+  if (!Window->window || !Window->window->isOpen()) return;
+  if (FileLoaded) {
+    const long last = static_cast<long>(rows_.size()) - 1;
+    Window->window->set(ListControl, rt::PROP_VScrollPos,
+                        last > 0 && current_ > 0 ? std::clamp(((current_ - 1) * 100 + last / 2) / last, 0L, 100L) : 0L);
+    return;
+  }
   long before = rows_.empty() ? 0 : countWalk(&rows_.front());
   long total = countWalk(nullptr);
   long movable = total - static_cast<long>(rows_.size());
@@ -375,10 +383,19 @@ void BrowseClass::placeThumb() {
   Window->window->set(ListControl, rt::PROP_VScrollPos, thumb);
 }
 
-// The thumb dropped at a place: the page starts at that share of the walk.
+// The thumb dropped at a place: the page starts at that share of the walk;
+// in a file-loaded list the row at that share is highlighted, and the list
+// shows it.
 void BrowseClass::toThumb() {
-  if (FileLoaded || !Window->window) return;
+  if (!Window->window) return;
   long thumb = std::clamp(Window->window->getLong(ListControl, rt::PROP_VScrollPos), 0L, 100L);
+  if (FileLoaded) {
+    if (rows_.empty()) return;
+    const long last = static_cast<long>(rows_.size()) - 1;
+    highlight(1 + (last * thumb + 50) / 100);
+    PostNewSelection();
+    return;
+  }
   long movable = std::max(0L, countWalk(nullptr) - Items);
   std::string start;
   countWalk(nullptr, (movable * thumb + 50) / 100, &start);

@@ -321,6 +321,11 @@ void Gui::placeWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
       has(c, rt::PROP_Height) ? static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Height)) * scale.y)) : 0;
   if (width > 0 && height > 0) {
     // Measured on the central widget: an MDI area's scroll bars take nothing from the window.
+    // A layout still pending (the window's place set again before the window
+    // system answered its first size) is done first: the central widget is
+    // measured at the size it has in the window as it stands.
+    if (old)
+      if (QLayout* l = top->layout()) l->activate();
     QSize extra = top->size() - top->centralWidget()->size();
     if (!old) extra = QSize(0, (top->menuBar()->isVisibleTo(top) && !top->menuBar()->actions().isEmpty()
                                     ? namedMenuBarHeight(top)

@@ -29,13 +29,7 @@ class EnvForm : public LmevTest {
  protected:
   void SetUp() override {
     LmevTest::SetUp();
-    // The data folder of the control record.
-    Relate_CTL->Open();
-    rt::CLEAR(*CTL);
-    CTL->rec.PATHTOFILES = dir + "/data";
-    ASSERT_EQ(Access_CTL->Insert(), abc::Level_Benign);
-    Relate_CTL->Close();
-    std::filesystem::create_directories(dir + "/data");
+    recordDataFolder();
   }
   long start(long request) {
     return d.start("EnvF", [this, request] {

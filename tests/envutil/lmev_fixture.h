@@ -2,6 +2,7 @@
 // A fresh folder per test with LMEV's data files named in it, the data layer
 // of the test's thread made, and the runtime's boxes answered and recorded.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ class LmevTest : public TempFolderTest {
     rt::CLOSE(lmev::Env);
     rt::CLOSE(lmev::SourceFile);
     TempFolderTest::TearDown();
+  }
+  // The control record names DIR/data as the data folder, which exists.
+  void recordDataFolder() {
+    lmev::Relate_CTL->Open();
+    rt::CLEAR(*lmev::CTL);
+    lmev::CTL->rec.PATHTOFILES = dir + "/data";
+    ASSERT_EQ(lmev::Access_CTL->Insert(), abc::Level_Benign);
+    lmev::Relate_CTL->Close();
+    std::filesystem::create_directories(dir + "/data");
   }
   // The boxes shown so far as "caption: text".
   std::vector<std::string> boxes() {

@@ -134,6 +134,38 @@ TEST_F(LanguageFile, ListNarrowedByTypeByNoReplacementAndByText) {
   });
 }
 
+// The whole file is in the list: its scroll bar's thumb, dragged, brings the
+// row at that share of the list into view and highlights it, and it stands
+// where the highlighted row stands as the keys move it.
+TEST_F(LanguageFile, ThumbDraggedToTopMiddleAndBottomShowsThoseRows) {
+  run([&] {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 41; ++i) names.push_back((i < 10 ? "Text 0" : "Text ") + std::to_string(i));
+    std::vector<Entry> many;
+    for (const std::string& n : names) many.push_back({n.c_str(), "Text", ""});
+    makeLangFile(file, many);
+    long t = startBrowse(file);
+    WindowRef w = d.waitWindow("Browse the Language Translation File");
+    ASSERT_TRUE(w);
+    struct Case {
+      long thumb;
+      const char* row;
+    };
+    for (const Case& c : {Case{100, "Text 41"}, Case{50, "Text 21"}, Case{0, "Text 01"}, Case{75, "Text 31"}}) {
+      ASSERT_TRUE(d.dragThumb(w, B_LIST, c.thumb));
+      const long row = w.getLong(B_LIST, rt::PROP_Selected);
+      EXPECT_EQ(rt::CLIP(w.cell(B_LIST, row, 1)), c.row) << c.thumb;
+      EXPECT_EQ(w.getLong(B_LIST, rt::PROP_VScrollPos), c.thumb) << c.thumb;
+    }
+    ASSERT_TRUE(d.key(w, B_LIST, rt::EndKey));
+    EXPECT_EQ(w.getLong(B_LIST, rt::PROP_VScrollPos), 100);
+    ASSERT_TRUE(d.key(w, B_LIST, rt::HomeKey));
+    EXPECT_EQ(w.getLong(B_LIST, rt::PROP_VScrollPos), 0);
+    ASSERT_TRUE(d.press(w, B_CLOSE));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  });
+}
+
 TEST_F(LanguageFile, EntryEditedThroughTheFormAndHiddenAcceleratorsAreNotSaved) {
   run([&] {
     long t = 0;
