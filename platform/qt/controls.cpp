@@ -235,11 +235,22 @@ void styleRow(QTreeWidgetItem& item, const rt::ControlView& c, std::size_t r, in
   }
 }
 
-// A button, check box or radio shows its text whole or not at all: where its
-// width cannot hold the text beside its picture it shows the picture alone,
-// and with no picture the text is cut short with an ellipsis. Whatever it
-// does not show whole is its tip, unless the program gave it one.
+// A button, check box or radio shows its text whole or not at all. Its
+// picture is drawn beside the text, smaller where the text needs the room,
+// down to three eighths of its size; where even then the width cannot hold
+// both it shows the picture alone, and with no picture the text is cut short
+// with an ellipsis. Whatever it does not show whole is its tip, unless the
+// program gave it one.
 void showWhole(QAbstractButton* b, const QString& whole, const QString& tip) {
+  if (!b->icon().isNull()) {
+    const int full = b->style()->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, b);
+    int side = full;
+    if (!whole.isEmpty()) {
+      const int room = b->width() - (buttonContentWidth(*b, whole) - b->iconSize().width());
+      if (room < full && room >= full * 3 / 8) side = room;
+    }
+    if (b->iconSize() != QSize(side, side)) b->setIconSize(QSize(side, side));
+  }
   QString shown = whole;
   if (!whole.isEmpty() && buttonContentWidth(*b, whole) > b->width()) {
     if (!b->icon().isNull()) {

@@ -31,6 +31,8 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/win/chars.h"
+
 namespace qtui {
 
 namespace {
@@ -103,6 +105,34 @@ bool alerted(const rt::ControlView* c, long key) {
   if (!c) return false;
   for (auto& [k, v] : c->props)
     if (k.first == rt::PROP_Alrt && number(v) == key) return true;
+  return false;
+}
+
+// An Alt+letter chord's letter ('A' to 'Z', '0' to '9'); 0 for any other key.
+long chordLetter(long key) {
+  const long base = key & 0xFF;
+  return (key & 0x700) == 0x400 && ((base >= 'A' && base <= 'Z') || (base >= '0' && base <= '9')) ? base : 0;
+}
+
+// Whether a control of the window that the person sees marks the letter
+// with "&" in its text (a button, check box, radio, prompt or tab).
+bool marksLetter(const ShownWindow& w, long letter) {
+  for (const rt::ControlView& c : w.last->controls) {
+    switch (c.type) {
+      case rt::CREATE_button: case rt::CREATE_check: case rt::CREATE_radio: case rt::CREATE_prompt: case rt::CREATE_tab:
+        break;
+      default:
+        continue;
+    }
+    const std::string t = c.prop(rt::PROP_Text);
+    std::size_t i = 0;
+    while ((i = t.find('&', i)) != std::string::npos && i + 1 < t.size() && t[i + 1] == '&') i += 2;
+    if (i == std::string::npos || i + 1 >= t.size() || win::CharUpperA(t.substr(i + 1, 1))[0] != static_cast<char>(letter))
+      continue;
+    // A tab is seen while its sheet is; anything else while its own widget is.
+    const auto at = w.widgets.find(c.type == rt::CREATE_tab ? c.parent : c.feq);
+    if (at != w.widgets.end() && at->second && at->second->isVisible() && at->second->isEnabled()) return true;
+  }
   return false;
 }
 
@@ -290,6 +320,13 @@ long Gui::feqOf(const ShownWindow& w, const QWidget* wd) const {
 // itself; Esc is the close box. Everything else is the widget's.
 bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
   const long key = keyCode(e);
+  // A letter a control of the window marks (let through as a key, see
+  // ShortcutOverride): the model presses the control or moves the focus.
+  if (const long letter = chordLetter(key); letter && marksLetter(w, letter)) {
+    commitEdit(w);
+    post(w, rt::UserInput::key(key, 0));
+    return true;
+  }
   if (entryOf(w, focused)) {
     const long ch = keyChar(e, w.charset);
     if (!key && !ch) return false;
@@ -538,6 +575,18 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       auto* b = qobject_cast<QPushButton*>(o);
       if (!b || static_cast<QShortcutEvent*>(e)->isAmbiguous() || !windowOf(o)) break;
       if (b->isEnabled() && b->isVisible()) b->click();
+      return true;
+    }
+    case QEvent::ShortcutOverride: {
+      // The active window's controls take their letter before any menu:
+      // the frame's, whose letters Qt would otherwise give the chord to,
+      // and the window's own. Such a chord comes through as a key.
+      QWidget* focused = QApplication::focusWidget();
+      if (o != focused || QApplication::activePopupWidget() || !tops_.count(focused->window())) break;
+      ShownWindow* w = windowOf(o);
+      const long letter = chordLetter(keyCode(*static_cast<QKeyEvent*>(e)));
+      if (!letter || !w || !w->last || !w->takesInput || !marksLetter(*w, letter)) break;
+      e->accept();
       return true;
     }
     case QEvent::KeyPress: {

@@ -288,16 +288,10 @@ struct Actions {
         // A click in a region is its EVENT:Accepted.
         emit(EVENT_Accepted, c.feq);
         break;
-      case CREATE_prompt: {
+      case CREATE_prompt:
         // A prompt's letter goes to the control that follows it.
-        long i = w.indexOf(c.feq);
-        for (auto k = static_cast<std::size_t>(i + 1); i >= 0 && k < w.controls.size(); ++k)
-          if (takesFocus(w.controls[k].type) && shownAndEnabled(w, w.controls[k])) {
-            activate(w.controls[k]);
-            break;
-          }
+        if (Control* target = promptTarget(c)) activate(*target);
         break;
-      }
       case CREATE_tab:
         // The page shown takes the focus: what is typed next goes to its
         // first control, never to one on the page left behind.
@@ -345,30 +339,63 @@ struct Actions {
     }
   }
 
-  // The control an Alt+letter chord presses: its text marks the letter with "&".
-  Control* accelerator(long letter) {
-    for (auto& c : w.controls) {
-      switch (c.type) {
-        case CREATE_button: case CREATE_check: case CREATE_radio: case CREATE_prompt: case CREATE_tab:
-          break;
-        case CREATE_item:
-          if (c.parent == 0) break;  // an item inside a menu needs the menu open
-          continue;
-        default:
-          continue;
-      }
-      const std::string t = raw(c, PROP_Text);
-      for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-        if (t[i] != '&') continue;
-        if (t[i + 1] == '&') {
-          ++i;
-          continue;
-        }
-        if (win::CharUpperA(t.substr(i + 1, 1))[0] == static_cast<char>(letter) && shownAndEnabled(w, c)) return &c;
+  // Whether the control's text marks this letter with "&" and the person
+  // can reach it (shown, enabled, not on a page its sheet does not show).
+  bool marks(const Control& c, long letter) const {
+    switch (c.type) {
+      case CREATE_button: case CREATE_check: case CREATE_radio: case CREATE_prompt: case CREATE_tab:
         break;
-      }
+      case CREATE_item:
+        if (c.parent == 0) break;  // an item inside a menu needs the menu open
+        return false;
+      default:
+        return false;
     }
+    const std::string t = raw(c, PROP_Text);
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+      if (t[i] != '&') continue;
+      if (t[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      return win::CharUpperA(t.substr(i + 1, 1))[0] == static_cast<char>(letter) && shownAndEnabled(w, c) &&
+             (c.type == CREATE_tab || !onHiddenTab(w, c));
+    }
+    return false;
+  }
+
+  // The control that holds the focus for a prompt: the next one that takes it.
+  Control* promptTarget(const Control& prompt) {
+    long i = w.indexOf(prompt.feq);
+    for (auto k = static_cast<std::size_t>(i + 1); i >= 0 && k < w.controls.size(); ++k)
+      if (takesFocus(w.controls[k].type) && shownAndEnabled(w, w.controls[k])) return &w.controls[k];
     return nullptr;
+  }
+
+  // An Alt+letter chord. The one control that marks the letter is pressed.
+  // Where several do, each press moves the focus on to the next of them and
+  // presses none, so that every one can be reached (Enter or the space bar
+  // then presses a button); true when a control took the letter.
+  bool acceleratorKey(long letter) {
+    std::vector<Control*> found;
+    for (auto& c : w.controls)
+      if (marks(c, letter)) found.push_back(&c);
+    if (found.empty()) return false;
+    if (found.size() == 1) {
+      activate(*found.front());
+      return true;
+    }
+    std::size_t at = found.size() - 1;  // none has the focus: the first is next
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const Control* holder = found[i]->type == CREATE_prompt ? promptTarget(*found[i]) : found[i];
+      if (holder && holder->feq == w.focus) at = i;
+    }
+    Control& next = *found[(at + 1) % found.size()];
+    switch (next.type) {
+      case CREATE_button: case CREATE_check: case CREATE_radio: focus(next); break;
+      default: activate(next); break;
+    }
+    return true;
   }
 
   // The control whose KEY is this key.
@@ -448,7 +475,7 @@ struct Actions {
     if (f && f->type == CREATE_list && listKey(*f, k)) return;
     if (f && k == SpaceKey && toggleMark(*f, f->choice)) return;
     if ((k & 0x400) && (k & 0x300) == 0) {
-      if (Control* c = accelerator(baseKey(k))) activate(*c);
+      acceleratorKey(baseKey(k));
       return;
     }
     switch (k) {

@@ -377,6 +377,50 @@ TEST_F(ProjectFiles, TagsAreSetFromButtonsTheTagColumnAndThePopupAndFound) {
   abc::PopupClass::Chooser() = [](const std::vector<abc::PopupClass::Entry>&) { return 0L; };
 }
 
+// Every button is reached by its letter, key by key. A letter two buttons
+// share ("&Flip" and "&Filter Off", "Tag &All" and "&Add", "F&lip All" and
+// "De&lete Tagged") moves the focus to the next of them, and Enter presses it.
+TEST_F(ProjectFiles, EachButtonIsReachedByItsLetter) {
+  run([&] {
+    UT_SETFILEPATHS();
+    long a = storeProject("A", "a.ltf");
+    storeFiles(a, {{"a1.clw", 0}, {"a2.clw", 0}});
+    long t = startFor(a, "FileListB", 0, FILELISTB);
+    rt::WindowRef w = d.waitWindow("FileListB");
+    ASSERT_TRUE(w);
+    d.dialogs().script(rt::BUTTON_NO);
+    using rt::AltKey;
+    struct Case {
+      std::vector<long> keys;
+      long pressed;
+      std::vector<int> tags;
+      long row;  // highlighted after
+    };
+    for (const Case& c : std::vector<Case>{
+             {{AltKey('T')}, TAGONE, {1, 0}, 2},
+             {{AltKey('U')}, UNTAGONE, {0, 0}, 2},
+             {{AltKey('F'), rt::EnterKey}, FLIPONE, {1, 0}, 2},
+             {{AltKey('A'), rt::EnterKey}, TAGALL, {1, 1}, 1},
+             {{AltKey('G')}, UNTAGALL, {0, 0}, 1},
+             {{AltKey('L'), rt::EnterKey}, FLIPALL, {1, 1}, 1},
+             {{AltKey('N')}, NEXTTAG, {1, 1}, 2},
+             {{AltKey('L'), AltKey('L'), rt::EnterKey}, DELETETAGGED, {1, 1}, 1},  // asked, and answered No
+         }) {
+      ASSERT_TRUE(d.select(w, FILES, 1));
+      for (long k : c.keys) ASSERT_TRUE(d.pressKey(w, k)) << c.pressed;
+      EXPECT_EQ(tags(a), c.tags) << c.pressed;
+      EXPECT_TRUE(d.waitUntil([&] { return w.getLong(FILES, rt::PROP_Selected) == c.row; })) << c.pressed;
+    }
+    ASSERT_TRUE(d.select(w, FILES, 2));
+    ASSERT_TRUE(d.pressKey(w, AltKey('P')));  // "&Prev Tag"
+    EXPECT_EQ(w.getLong(FILES, rt::PROP_Selected), 1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "Delete Tagged Records: This procedure will delete all tagged records.  Continue?"});
+    ASSERT_TRUE(d.pressKey(w, AltKey('X')));  // "E&xit"
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  });
+}
+
 TEST_F(ProjectFiles, DeletingTaggedFilesAsksAndKeepsOtherProjects) {
   run([&] {
     UT_SETFILEPATHS();
