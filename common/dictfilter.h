@@ -5,7 +5,10 @@
 // date (in the browse's date picture) hold it, case ignored; a text that
 // leaves the list empty is said and the filter goes off again. Pressed while
 // on ("&Filter On"), it switches the filter off. Each field is searched on
-// its own, so a text never matches across two fields.
+// its own, so a text never matches across two fields. The date is searched
+// in the browse's date picture and also as the list shows it: the window's
+// translator rewrites the list's date picture for the locale (12/14/2026
+// where @d6 gives 14/12/2026), and a person types what they see.
 //
 //   lm::DictTextFilter filter{brw, w, FILTERBTN, Browse_1, INIMgr, Translator, "@d6"};
 //   filter.bind(file.rec);            // in Init
@@ -33,9 +36,10 @@ class DictTextFilter {
   DictTextFilter(const DictTextFilter&) = delete;
   DictTextFilter& operator=(const DictTextFilter&) = delete;
 
-  // Binds the filter's names (Loc:Filter, Dct:Record, Dct:Added) on the calling thread.
+  // Binds the filter's names (Loc:Filter, Dct:Record, Dct:Added, Dct:Language) on the calling thread.
   void bind(const DCT_RECORD& rec);
-  // Sets the browse's filter "VX Filter" from the text (cleared when none).
+  // Sets the browse's filter "VX Filter" from the text (cleared when none),
+  // reading the date picture the list shows now.
   void apply();
   // The button was pressed.
   void takeButton();
@@ -64,9 +68,16 @@ class DictTextFilter {
   abc::IniClass& ini_;
   abc::TranslatorClass& translator_;
   std::string datePicture_;
+  std::string shownDatePicture_;  // the list's date column's picture, empty when it shows none
   std::string text_;  // the filter text (20 characters), empty when off
   bool bound_ = false;
 };
+
+// Keeps the browse to the entries of one language code (on), or lets every
+// language be listed: the named filter "Language", which compares the code
+// without case, since a dictionary may hold "ENU" beside "enu". The caller
+// binds Loc:Language to the code; DictTextFilter::bind binds Dct:Language.
+void KeepToLanguage(abc::BrowseClass& brw, bool on);
 
 // The dictionary browses' columns: each field of the record into the row's
 // field of the same name.

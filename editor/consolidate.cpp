@@ -9,6 +9,7 @@
 #include "editor/dictionary.h"
 #include "editor/langfile.h"
 #include "editor/lmta.h"
+#include "common/dictlookup.h"
 #include "platform/abc/windowmanager.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -256,9 +257,10 @@ void lmta_Consolidate() {
     LangFileQueue.GET(i);
     progress.step(i);
     const LFQ_RECORD& row = LangFileQueue.buffer();
-    file.rec.LANGUAGE = language;
-    file.rec.LOOKUP = row.Lookup;
-    bool found = Access_DictFile->TryFetch(file.LookupKey) == abc::Level_Benign;
+    // An entry kept under the code in capitals is the same entry.
+    bool found = lm::FetchDictEntry(file.rec, language, row.Lookup.view(), [&] {
+      return Access_DictFile->TryFetch(file.LookupKey) == abc::Level_Benign;
+    });
     if (!found) {
       rt::CLEAR(file);
       if (row.Replacement.clip().empty()) continue;

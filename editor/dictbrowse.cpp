@@ -25,7 +25,7 @@ namespace lmta {
 
 namespace {
 
-long UpdateDictFile(long request);
+long UpdateDictFile(long request, const std::string& language);
 
 struct DictRow {
   rt::String<255> Lookup;
@@ -84,11 +84,14 @@ struct EditDictFileProc : LmtaWindow {
     DictEditOpen = 1;
     opened = true;
     if (long r = Relate_DictFile->Open()) return r;
-    // The list holds one language: the current code in its one stored case.
+    // The list holds one language, whatever the case each entry's code is
+    // stored in: a filter, since the key compares codes by their bytes and
+    // "ENU" and "enu" lie apart in it.
     rangeLanguage = lm::canonicalLanguageCode(G_SLANGUAGE.view());
+    rt::BIND("Loc:Language", rangeLanguage);
     brw.Init(Browse_1, queue, view, *Relate_DictFile, *this);
     brw.AddSortOrder(&step, &file.LookupKey);
-    brw.AddRange(file.rec.LANGUAGE, rangeLanguage);
+    lm::KeepToLanguage(brw, true);
     locator.Init(file.rec.LOOKUP);
     brw.AddLocator(&locator);
     lm::AddDictFields(brw, file.rec, queue);
@@ -134,7 +137,7 @@ struct EditDictFileProc : LmtaWindow {
   using WindowManager::Run;
   long Run(long, long request) override {
     if (request == abc::ViewRecord) return abc::RequestCancelled;
-    long response = UpdateDictFile(request);
+    long response = UpdateDictFile(request, rangeLanguage.clip());
     if (filter.switchOffForUpdate(request, response)) Reset(true);
     return response;
   }
@@ -146,6 +149,7 @@ struct EditDictFileProc : LmtaWindow {
       DictEditOpen = 0;
     }
     rt::UNBIND("g:sLanguage");
+    rt::UNBIND("Loc:Language");
     return abc::Level_Benign;
   }
 };
@@ -153,6 +157,7 @@ struct EditDictFileProc : LmtaWindow {
 struct UpdateDictFileForm : abc::FormManager {
   enum { LanguageEntry = 1, LookupEntry, LuKeyEntry, ReplacementEntry, RepKeyEntry, AddedEntry, OK, CANCEL, HELP };
   lm::DCT_RECORD& rec = DictFile->rec;
+  std::string language;  // the browse's language code, a new entry's
   rt::Window w{rt::WINDOW("Update Dictionary")
                    .at(0, 0, 300, 110)
                    .center()
@@ -173,7 +178,7 @@ struct UpdateDictFileForm : abc::FormManager {
                        rt::BUTTON(HELP, "Help").at(244, 88, 45, 14),
                    })};
 
-  UpdateDictFileForm() {
+  explicit UpdateDictFileForm(std::string code) : language(std::move(code)) {
     FormWindow = &w;
     UpdateFile = &*Access_DictFile;
     Primary = &*Relate_DictFile;
@@ -186,8 +191,11 @@ struct UpdateDictFileForm : abc::FormManager {
     InsertMessage = "Adding a Dictionary Record";
     ChangeMessage = "Changing a Dictionary Record";
   }
-  // A new entry is dated today; its language comes from the browse's range.
-  void PrimeFields() override { rec.ADDED = rt::TODAY(); }
+  // A new entry is dated today and belongs to the language the browse lists.
+  void PrimeFields() override {
+    rec.LANGUAGE = language;
+    rec.ADDED = rt::TODAY();
+  }
   long TakeWindowOpened() override {
     w.set(LanguageEntry, rt::PROP_Color, 8421631L);
     return abc::Level_Benign;
@@ -205,8 +213,8 @@ struct UpdateDictFileForm : abc::FormManager {
   }
 };
 
-long UpdateDictFile(long request) {
-  UpdateDictFileForm form;
+long UpdateDictFile(long request, const std::string& language) {
+  UpdateDictFileForm form(language);
   form.Request = request;
   return form.Run();
 }

@@ -4,6 +4,7 @@
 #include "editor/langfile.h"
 #include "editor/lmta.h"
 #include "editor/window.h"
+#include "common/dictlookup.h"
 #include "common/filterwindow.h"
 #include "platform/abc/resize.h"
 #include "platform/rt/error.h"
@@ -261,9 +262,8 @@ struct EditLangFileWindow : LmtaWindow {
   void dictionaryLookup() {
     if (!DictionaryAssigned || !getSelected()) return;
     if (!DictFile->isOpen()) rt::OPEN(*DictFile, rt::access::ReadWrite | rt::access::DenyNone);
-    DictFile->rec.LANGUAGE = G_SLANGUAGE;
-    DictFile->rec.LOOKUP = LangFileQueue.Lookup;
-    if (!rt::GET(*DictFile, DictFile->LookupKey)) {
+    if (!lm::FetchDictEntry(DictFile->rec, G_SLANGUAGE.view(), LangFileQueue.Lookup.view(),
+                            [] { return rt::GET(*DictFile, DictFile->LookupKey); })) {
       rt::MESSAGE("Entry not found in dictionary", "Not Found!", rt::ICON_Exclamation, rt::BUTTON_OK);
       return;
     }

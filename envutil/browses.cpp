@@ -131,7 +131,7 @@ struct BrowseDictionaryProc : lm::VXSTRWINDOWMANAGER {
   void applyFilters() {
     filter.apply();
     // The second tab keeps to one language.
-    brw.SetFilter(w.CHOICE(Sheet) == 2 ? "UPPER(Dct:Language)=UPPER(Loc:Language)" : "", "Tab");
+    lm::KeepToLanguage(brw, w.CHOICE(Sheet) == 2);
   }
 
   long TakeNewSelection() override {

@@ -1,10 +1,10 @@
 #include "envutil/dicttext.h"
 
+#include "common/dictlookup.h"
 #include "envutil/lmev.h"
 #include "platform/abc/equates.h"
 #include "platform/rt/message.h"
 #include "platform/rt/window.h"
-#include "translation/langcode.h"
 
 namespace lmev {
 
@@ -110,16 +110,12 @@ std::string TranslateText(std::string_view text, std::string_view languageCode) 
   } else {
     rt::String<255> lookup(text);
     LMTrn.GETHOTKEY(lookup, hotkey);
-    // The language's own entries, then its neutral ones ("de_" for deu); each
-    // in the codes' one case, then as an older dictionary may have kept it.
-    std::string neutral = code.substr(0, 2) + "_";
+    // The language's own entries, then its neutral ones ("de_" for deu),
+    // each code in whatever case the dictionary holds it.
+    auto fetch = [&] { return Access_DictFile->TryFetch(dict.LookupKey) == abc::Level_Benign; };
     bool found = false;
-    for (const std::string& language :
-         {lm::canonicalLanguageCode(code), code, lm::canonicalLanguageCode(neutral), rt::UPPER(neutral)}) {
-      dict.rec.LANGUAGE = language;
-      dict.rec.LOOKUP = lookup;
-      if ((found = Access_DictFile->TryFetch(dict.LookupKey) == abc::Level_Benign)) break;
-    }
+    for (const std::string& language : {code, code.substr(0, 2) + "_"})
+      if ((found = lm::FetchDictEntry(dict.rec, language, lookup.view(), fetch))) break;
     if (!found) rt::CLEAR(dict);
     if (found && !dict.rec.REPHOTKEY.blank() && !hotkey.blank()) LMTrn.ADDHOTKEY(dict.rec.REPLACEMENT, dict.rec.REPHOTKEY);
   }

@@ -249,24 +249,33 @@ struct EnvForm : abc::FormManager {
     return Access_Env->Throw(abc::Msg::RecordChanged);
   }
 
-  // Saves the form's record; non-zero when refused (and reported).
+  // Saves the form's record; non-zero when refused (and reported). The write
+  // is tried silently under the hold and a refusal reported once the buffer
+  // is free again: a box shown under the hold would stop every other browse
+  // and form of the program until it is answered.
   long save() {
-    long level = abc::Level_Benign;
+    std::string duplicateKey;
     {
       EnvHold hold;
-      if (Request == abc::InsertRecord) {
+      const bool inserting = Request == abc::InsertRecord;
+      if (!inserting && !storedAsStarted()) {
+        rt::setError(rt::err::RecordChanged, ENVFILENAME.clip());
+      } else {
         Env.rec = rec;
-        level = Access_Env->Insert();
-        if (level == abc::Level_Benign) rec = Env.rec;
-        return level;
-      }
-      if (storedAsStarted()) {
-        Env.rec = rec;
-        return Relate_Env->Update();
+        // An update changes nothing in the related error rows, so the file's
+        // own write serves.
+        if ((inserting ? Access_Env->TryInsert() : Access_Env->TryUpdate()) == abc::Level_Benign) {
+          if (inserting) rec = Env.rec;
+          return abc::Level_Benign;
+        }
+        if (rt::ERRORCODE() == rt::err::DupKey) duplicateKey = Access_Env->DuplicateKeyDescription();
       }
     }
-    // Reported once the buffer is free again.
-    reportChanged();
+    switch (rt::ERRORCODE()) {
+      case rt::err::DupKey: Access_Env->ThrowMessage(abc::Msg::DuplicateKey, duplicateKey); break;
+      case rt::err::RecordChanged: Access_Env->Throw(abc::Msg::RecordChanged); break;
+      default: Access_Env->Throw(Request == abc::InsertRecord ? abc::Msg::AddFailed : abc::Msg::PutFailed); break;
+    }
     return abc::Level_Notify;
   }
 

@@ -93,6 +93,10 @@ class FileManager : public rt::FileCallback {
   long TryUpdate();
   // Reports message `id` about this file with the runtime's current error.
   long Throw(long id);
+  // The description of the unique key the buffer's record collides with
+  // (blank when none), as Insert and Update name it. For a caller that tries
+  // silently under a lock of its own and reports once it has let go.
+  std::string DuplicateKeyDescription() { return duplicateKeyDescription(); }
   long ThrowMessage(long id, std::string_view message);
   long SaveBuffer();
   void RestoreBuffer(long& handle, bool restore = true);

@@ -109,18 +109,23 @@ TEST_F(LmtaDictionary, ConsolidationWithoutDifferencesShowsNoWindow) {
   EXPECT_EQ(dictionaryRows(), Rows{"enu|Open|Ouvrir|O|100"});
 }
 
-// The browse lists the current code's entries only, exactly; a new entry
-// takes that code and today's date.
+// The browse lists the current code's entries whatever the case of their
+// code; a new entry takes that code and today's date.
 TEST_F(LmtaDictionary, BrowseKeepsToTheLanguageAndANewEntryBelongsToIt) {
-  writeDictionary({{"enu", "Open", "Ouvrir", "", 100}, {"ENU", "Shouted", "", "", 100}, {"deu", "Neu", "", "", 100}});
+  writeDictionary({{"enu", "Open", "Ouvrir", "", 100}, {"ENU", "Shouted", "", "", 100}, {"deu", "Neu", "", "", 100},
+                   {"Enu", "Mixed", "", "", 100}});
   long t = d.start("EditDictFile", [] { lmta_DictionaryBrowse(); });
   rt::WindowRef w = d.waitWindow("EditDictFile");
   ASSERT_TRUE(w);
   enum { FILTERBTN = 1, Browse_1, INSERT_2 };
+  auto lookups = [&] {
+    Rows out;
+    for (long row = 1; row <= w.getLong(Browse_1, rt::PROP_Items); ++row) out.push_back(rt::CLIP(w.cell(Browse_1, row, 1)));
+    return out;
+  };
   EXPECT_EQ(w.title(), "Browse the Dictionary File Language Code: enu");
   EXPECT_TRUE(DictEditOpen);
-  EXPECT_EQ(w.getLong(Browse_1, rt::PROP_Items), 1);
-  EXPECT_EQ(rt::CLIP(w.cell(Browse_1, 1, 1)), "Open");
+  EXPECT_EQ(lookups(), (Rows{"Shouted", "Mixed", "Open"}));
 
   auto pressed = pressing(w, INSERT_2);
   rt::WindowRef form = d.waitWindow("Adding a Dictionary Record");
@@ -132,24 +137,63 @@ TEST_F(LmtaDictionary, BrowseKeepsToTheLanguageAndANewEntryBelongsToIt) {
   ASSERT_TRUE(d.type(form, ReplacementEntry, "Fermer"));
   ASSERT_TRUE(d.press(form, OK));
   ASSERT_TRUE(pressed.get());
-  EXPECT_EQ(w.getLong(Browse_1, rt::PROP_Items), 2);
-
-  // The filter looks at the date as the list shows it, too.
-  auto filtering = pressing(w, FILTERBTN);
-  rt::WindowRef f = d.waitWindow("Filter");
-  ASSERT_TRUE(f);
-  enum { FilterEntry = 2, FilterOk = 3 };
-  ASSERT_TRUE(d.type(f, FilterEntry, rt::CLIP(rt::FORMAT(100L, "@d6"))));
-  ASSERT_TRUE(d.press(f, FilterOk));
-  ASSERT_TRUE(filtering.get());
-  EXPECT_EQ(w.getLong(Browse_1, rt::PROP_Items), 1);
-  EXPECT_EQ(rt::CLIP(w.cell(Browse_1, 1, 1)), "Open");
-  EXPECT_EQ(w.get(FILTERBTN, rt::PROP_Text), "&Filter On");
+  EXPECT_EQ(lookups(), (Rows{"Shouted", "Mixed", "Close", "Open"}));
   ASSERT_TRUE(d.close(w));
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_FALSE(DictEditOpen);
-  EXPECT_EQ(dictionaryRows(), (Rows{"ENU|Shouted|||100", "deu|Neu|||100",
+  EXPECT_EQ(dictionaryRows(), (Rows{"ENU|Shouted|||100", "Enu|Mixed|||100", "deu|Neu|||100",
                                     "enu|Close|Fermer||" + std::to_string(rt::TODAY()), "enu|Open|Ouvrir||100"}));
+}
+
+// With the program's locale pictures bound, the list shows a date in the
+// locale's order (12/14/2026 for 1033, where @d6 gives 14/12/2026). The filter
+// finds it as shown, and in @d6 as before.
+TEST_F(LmtaDictionary, TheFilterFindsTheDateAsTheListShowsIt) {
+  const long day = rt::DATE(12, 14, 2026);
+  writeDictionary({{"enu", "Open", "Ouvrir", "", day}, {"enu", "Save", "Sauver", "", rt::DATE(3, 1, 2024)}});
+  LMPic.INIT(1033, 0, 0);
+  lmta::Translator.Init(LMTrn, LMPic, 7);
+  struct Unbind {
+    ~Unbind() {
+      lmta::Translator.Kill();
+      LMTrn.PC = nullptr;
+    }
+  } unbind;
+  long t = d.start("EditDictFile", [] { lmta_DictionaryBrowse(); });
+  rt::WindowRef w = d.waitWindow("EditDictFile");
+  ASSERT_TRUE(w);
+  enum { FILTERBTN = 1, Browse_1 = 2, FilterEntry = 2, FilterOk = 3 };
+  ASSERT_TRUE(d.waitUntil([&] { return w.getLong(Browse_1, rt::PROP_Items) == 2; }));
+  std::string seen = rt::CLIP(w.cell(Browse_1, 1, 5));
+  seen = seen.substr(seen.find_first_not_of(' '));
+  ASSERT_EQ(seen, "12/14/2026");
+  for (const std::string& typed : {seen, std::string("12/14"), rt::CLIP(rt::FORMAT(day, "@d6"))}) {
+    SCOPED_TRACE(typed);
+    auto filtering = pressing(w, FILTERBTN);
+    rt::WindowRef f = d.waitWindow("Filter");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(d.type(f, FilterEntry, typed));
+    ASSERT_TRUE(d.press(f, FilterOk));
+    ASSERT_TRUE(filtering.get());
+    EXPECT_EQ(w.get(FILTERBTN, rt::PROP_Text), "&Filter On");
+    EXPECT_EQ(w.getLong(Browse_1, rt::PROP_Items), 1);
+    EXPECT_EQ(rt::CLIP(w.cell(Browse_1, 1, 1)), "Open");
+    ASSERT_TRUE(d.press(w, FILTERBTN));  // off again
+  }
+  EXPECT_EQ(boxes(), Rows{});
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// Entries kept under the code in capitals take part in the consolidation as
+// the code's own: they fill the file, and no second entry is made beside them.
+TEST_F(LmtaDictionary, ConsolidationAndLookupFindEntriesWhateverTheCaseOfTheirCode) {
+  writeDictionary({{"ENU", "Open", "Ouvrir", "O", 100}, {"Enu", "Save", "Sauver", "S", 100}});
+  loadEntries({{"Open", "O", "", "", "MenuItem"}, {"Save", "S", "", "", "MenuItem"}});
+  long t = d.start("Consolidate", [] { lmta_Consolidate(); });
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  EXPECT_EQ(queueRows(), (Rows{"Open|O|Ouvrir|O|MenuItem|3", "Save|S|Sauver|S|MenuItem|3"}));
+  EXPECT_EQ(dictionaryRows(), (Rows{"ENU|Open|Ouvrir|O|100", "Enu|Save|Sauver|S|100"}));
 }
 
 // The texts a PDF page draws, line by line.

@@ -22,6 +22,17 @@ class Browses : public LmevTest {
   std::future<bool> pressing(WindowRef on, long feq) {
     return std::async(std::launch::async, [this, on, feq] { return d.press(on, feq); });
   }
+  // Switches the dictionary browse's filter on with the text, as a person
+  // does: the button, the text typed into the filter window, OK.
+  void filterBy(const WindowRef& w, const std::string& text) {
+    enum { FILTERBTN = 1, FilterEntry = 2, FilterOk = 3 };
+    auto pressed = pressing(w, FILTERBTN);
+    WindowRef f = d.waitWindow("Filter");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(d.type(f, FilterEntry, text));
+    ASSERT_TRUE(d.press(f, FilterOk));
+    ASSERT_TRUE(pressed.get());
+  }
   void dictEntry(const char* language, const char* lookup, const char* replacement, long added) {
     if (!rt::EXISTS(G_DICTFILE.clip())) {
       ASSERT_TRUE(rt::CREATE(*DictFile));
@@ -55,7 +66,7 @@ class Browses : public LmevTest {
 };
 
 TEST_F(Browses, DictionaryFilterFindsTheDateAndSaysWhenNothingMatches) {
-  enum { FILTERBTN = 1, List = 2, FilterEntry = 2, FilterOk = 3 };
+  enum { FILTERBTN = 1, List = 2 };
   const long older = rt::DATE(3, 1, 2024), newer = rt::DATE(5, 2, 2025);
   dictEntry("DEU", "Yes", "Ja", older);
   dictEntry("FRA", "No", "Non", newer);
@@ -68,27 +79,57 @@ TEST_F(Browses, DictionaryFilterFindsTheDateAndSaysWhenNothingMatches) {
   // A text that only the date added holds (in the long form of the filter).
   std::string year = rt::FORMAT(newer, "@d17");
   year = year.substr(year.size() - 4);
-  auto pressed = pressing(w, FILTERBTN);
-  WindowRef f = d.waitWindow("Filter");
-  ASSERT_TRUE(f);
-  ASSERT_TRUE(d.type(f, FilterEntry, year));
-  ASSERT_TRUE(d.press(f, FilterOk));
-  ASSERT_TRUE(pressed.get());
+  filterBy(w, year);
   EXPECT_EQ(w.get(FILTERBTN, rt::PROP_Text), "&Filter On");
   EXPECT_EQ(lookup(1), "No");
   EXPECT_EQ(lookup(2), "");
   ASSERT_TRUE(d.press(w, FILTERBTN));  // off again
   EXPECT_EQ(w.get(FILTERBTN, rt::PROP_Text), "&Filter Off");
 
-  pressed = pressing(w, FILTERBTN);
-  f = d.waitWindow("Filter");
-  ASSERT_TRUE(f);
-  ASSERT_TRUE(d.type(f, FilterEntry, "zzz"));
-  ASSERT_TRUE(d.press(f, FilterOk));
-  ASSERT_TRUE(pressed.get());
+  filterBy(w, "zzz");
   EXPECT_EQ(boxes().back(), "No Records: No Records match: zzz");
   EXPECT_EQ(w.get(FILTERBTN, rt::PROP_Text), "&Filter Off");
   EXPECT_EQ(lookup(2), "No");
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// The "Current Languages" tab holds the entries of sLanguage whatever the case
+// of their code, and the filter finds a date typed as the list shows it.
+TEST_F(Browses, DictionaryTabAndFilterFindWhatThePersonSees) {
+  enum { FILTERBTN = 1, List = 2, AllTab = 10, CurrentTab = 11 };
+  G_SLANGUAGE = "enu";
+  const long shown = rt::DATE(12, 14, 2026), other = rt::DATE(3, 1, 2024);
+  dictEntry("ENU", "Close", "Fermer", other);
+  dictEntry("Enu", "Save", "Sauver", other);
+  dictEntry("deu", "Yes", "Ja", shown);
+  dictEntry("enu", "Open", "Ouvrir", shown);
+  long t = d.start("BrowseDictionary", [] { BrowseDictionary(); });
+  WindowRef w = d.waitWindow("Browse the DictFile File");
+  ASSERT_TRUE(w);
+  auto lookups = [&] {
+    std::vector<std::string> out;
+    for (long row = 1; !rt::CLIP(w.cell(List, row, 2)).empty(); ++row) out.push_back(rt::CLIP(w.cell(List, row, 2)));
+    return out;
+  };
+  using Rows = std::vector<std::string>;
+  ASSERT_TRUE(d.waitUntil([&] { return lookups().size() == 4; }));
+  ASSERT_TRUE(d.click(w, CurrentTab));
+  EXPECT_EQ(lookups(), (Rows{"Close", "Save", "Open"}));
+  ASSERT_TRUE(d.click(w, AllTab));
+  EXPECT_EQ(lookups().size(), 4u);
+
+  // The date as the list shows it; the form the filter names keeps working.
+  const std::string seen = rt::CLIP(w.cell(List, 4, 6));
+  ASSERT_NE(seen.find("2026"), std::string::npos);
+  for (const std::string& typed : {seen.substr(seen.find_first_not_of(' ')), rt::CLIP(rt::FORMAT(shown, "@d17"))}) {
+    SCOPED_TRACE(typed);
+    filterBy(w, typed);
+    EXPECT_EQ(w.get(FILTERBTN, rt::PROP_Text), "&Filter On");
+    EXPECT_EQ(lookups(), (Rows{"Yes", "Open"}));
+    ASSERT_TRUE(d.press(w, FILTERBTN));  // off again
+  }
+  EXPECT_TRUE(boxes().empty());
   ASSERT_TRUE(d.close(w));
   ASSERT_TRUE(d.waitThreadEnd(t));
 }

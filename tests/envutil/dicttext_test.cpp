@@ -50,6 +50,35 @@ TEST_F(DictText, ButtonsFromTheLanguageThenItsNeutralEntriesKeepingAccelerators)
   EXPECT_TRUE(d.dialogs().calls().empty());
 }
 
+// A code is the same code in any case: entries typed as "DEU" or "Deu" serve a
+// record whose code is "deu", and the other way round, for the language's own
+// entries and its neutral ones alike.
+TEST_F(DictText, EntriesAreFoundWhateverTheCaseOfTheirCode) {
+  struct Case {
+    const char *own, *neutral, *record;
+  };
+  int n = 0;
+  for (const Case& c : {Case{"DEU", "DE_", "deu"}, Case{"deu", "de_", "DEU"}, Case{"Deu", "dE_", "deu"},
+                        Case{"DEU", "de_", "Deu"}}) {
+    SCOPED_TRACE(std::string(c.own) + " " + c.neutral + " for " + c.record);
+    G_DICTFILE = dir + "/dict" + std::to_string(++n) + ".ldf";
+    entry(c.own, "Yes", "Y", "Ja", "J");
+    entry(c.own, "Cancel", "", "Abbrechen", "");
+    entry(c.own, "File not found.", "", "Datei nicht gefunden.", "");
+    entry(c.neutral, "No", "N", "Nein", "N");
+    rt::CLEAR(Env);
+    Env.rec.LanguageCode = c.record;
+    TranslateButtonTexts();
+    TranslateErrorTexts();
+    EXPECT_EQ(Env.rec.ButtonGroup.YesButton.clip(), "&Ja");
+    EXPECT_EQ(Env.rec.ButtonGroup.CancelButton.clip(), "Abbrechen");
+    EXPECT_EQ(Env.rec.ButtonGroup.NoButton.clip(), "&Nein");
+    EXPECT_EQ(Env.rec.ErrorGroup.NoFileErr.clip(), "Datei nicht gefunden.");
+    EXPECT_EQ(TranslateText("Cancel", c.record), "Abbrechen");  // the error form's button
+  }
+  EXPECT_TRUE(d.dialogs().calls().empty());
+}
+
 // Translating a whole group with a dictionary it cannot use says why once,
 // not once a field, and leaves the fields blank.
 TEST_F(DictText, NoDictionaryOrNoCodeSaysSoOnceForAGroup) {

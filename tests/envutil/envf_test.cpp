@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "envutil/browses.h"
+#include "envutil/envdata.h"
 #include "envutil/envp.h"
 #include "lmev_fixture.h"
 #include "platform/abc/equates.h"
+#include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/system.h"
 
@@ -242,6 +246,53 @@ TEST_F(EnvForm, MoreErrorsAddsRowsToThisEnvironmentAndOpeningKeepsTheCode) {
   EXPECT_EQ(ExtraErrors(1).size(), 1u);
   EXPECT_EQ(ExtraErrors(2).size(), 0u);
   EXPECT_EQ(stored("XYZ").EnvID, 1);  // the code was not taken from the locale
+}
+
+}  // namespace
+
+namespace {
+
+// Answers each box only once another thread has taken the shared Env
+// buffer's hold and let it go, and counts the boxes for which it could. A
+// box shown under the hold would stop every other browse of the program.
+struct HoldFreeResponder : rt::Responder {
+  std::shared_ptr<rt::Responder> next;
+  std::atomic<int> shown{0}, free{0};
+  std::vector<std::future<void>> others;  // ended after the form's thread
+  rt::DialogAnswer answer(const rt::DialogRequest& r) override {
+    ++shown;
+    others.push_back(std::async(std::launch::async, [] { EnvHold hold; }));
+    // A long bound: it ends as soon as the other thread has had the hold.
+    if (others.back().wait_for(std::chrono::seconds(60)) == std::future_status::ready) ++free;
+    return next->answer(r);
+  }
+};
+
+TEST_F(EnvForm, ARefusedSaveShowsItsBoxOnceTheSharedRecordIsFree) {
+  Relate_Env->Open();
+  Access_Env->PrimeRecord();
+  Env.rec.LanguageCode = "deu";
+  ASSERT_EQ(Access_Env->Insert(), abc::Level_Benign);
+  Relate_Env->Close();
+  auto checking = std::make_shared<HoldFreeResponder>();
+  checking->next = rt::responder();
+  rt::setResponder(checking);
+
+  long t = start(abc::InsertRecord);
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.type(w, LanguageCodeEntry, "deu"));
+  ASSERT_TRUE(d.press(w, Ok));
+  ASSERT_TRUE(d.waitUntil([&] { return !boxes().empty(); }));
+  ASSERT_TRUE(d.press(w, Cancel));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  rt::setResponder(checking->next);
+  checking->others.clear();
+  EXPECT_EQ(response, abc::RequestCancelled);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("duplicate entry for the key: Language Code Key"), std::string::npos) << boxes()[0];
+  EXPECT_EQ(checking->shown, 1);
+  EXPECT_EQ(checking->free, 1);
 }
 
 }  // namespace
