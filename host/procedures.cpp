@@ -123,10 +123,11 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
   return status;
 }
 
-// From the menu: the language file chosen (or made) first, then the import
-// asks for the source file.
+// From the menu: the language file to make is named first (an existing one
+// only when the user agrees to start it anew), then the import asks for the
+// source file; the language file is made only once there is a source.
 void importSourceInteractive() {
-  if (UT_SELECTFILE(1, G_LANGFILE, 1)) PRO_IMPORTSOURCE(1);
+  if (UT_SELECTFILE(1, G_LANGFILE, 1 | 4)) PRO_IMPORTSOURCE(1, true);
 }
 
 int rebuildKeysBatch(const std::vector<std::string>& args, std::string& error) {

@@ -144,7 +144,14 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
         // Wide enough for the name, size, type and date columns.
         fd->resize(fd->sizeHint().expandedTo(QSize(760, 440)));
         if (r.extensions) fd->setNameFilters(nameFilters(qs(*r.extensions)));
-        if (!r.file.empty()) fd->selectFile(qs(rt::CLIP(r.file)));
+        // The folder the program asks for, not the one the last dialog
+        // showed (Qt's own default), and the name without its folder.
+        fd->setDirectory(qs(r.folder));
+        if (!(r.flag & rt::FILE_Directory)) {
+          const std::string file = rt::CLIP(r.file);
+          const std::size_t k = file.find_last_of("\\/");
+          if (!file.empty() && k + 1 < file.size()) fd->selectFile(qs(file.substr(k + 1)));
+        }
         connect(fd, &QFileDialog::finished, this, [fd, reply, cs](int result) {
           rt::DialogAnswer a;
           if (result == QDialog::Accepted && !fd->selectedFiles().isEmpty()) {

@@ -1,10 +1,12 @@
 #include "platform/rt/message.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <variant>
 
 #include "platform/rt/locale.h"
+#include "platform/rt/path.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window_detail.h"
 #include "platform/rt/window.h"
@@ -154,6 +156,25 @@ void HALT(long code, std::optional<std::string_view> text) {
   throw Halt{static_cast<int>(code)};
 }
 
+namespace {
+// See DialogRequest::folder. Windows' dialog shows the current folder when the
+// name has none, and the procedures make the folder of the file they offer
+// current before they ask.
+std::string dialogFolder(const std::string& file, bool folderChooser) {
+  std::string folder = file;
+  if (!folderChooser) {
+    const std::size_t k = file.find_last_of("\\/");
+    folder = k == std::string::npos ? std::string() : file.substr(0, k + 1);
+  }
+  if (folder.empty()) return PATH();
+  std::string disk = diskPath(folder);
+  if (disk.empty() || disk[0] != '/') disk = PATH() + "/" + disk;
+  disk = std::filesystem::path(disk).lexically_normal().string();
+  while (disk.size() > 1 && disk.back() == '/') disk.pop_back();
+  return disk;
+}
+}  // namespace
+
 bool FILEDIALOG(std::optional<std::string_view> title, AnyRef file, std::optional<std::string_view> extensions,
                 long flag) {
   if (auto h = installed<FileDialogHookProc>(PROP_FileDialogHook)) return (*h)(title, file, extensions, flag);
@@ -161,6 +182,7 @@ bool FILEDIALOG(std::optional<std::string_view> title, AnyRef file, std::optiona
   r.kind = DialogKind::FileDialog;
   r.title = opt(title);
   r.file = CLIP(file.get());
+  r.folder = dialogFolder(r.file, (flag & FILE_Directory) != 0);
   r.extensions = opt(extensions);
   r.flag = flag;
   DialogAnswer a = ask(std::move(r));

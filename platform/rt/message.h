@@ -119,6 +119,9 @@ struct DialogRequest {
   long code = 0;                           // HALT
   std::optional<std::string> title;        // dialogs
   std::string file;                        // FILEDIALOG: the name it starts from
+  // FILEDIALOG: the folder it shows, on this disk: the folder the name gives
+  // (a folder chooser's name is that folder), else the current folder.
+  std::string folder;
   std::optional<std::string> extensions;
   long color = 0;                          // COLORDIALOG: the colour it starts from
   FontChoice font;                         // FONTDIALOG: the font it starts from

@@ -13,6 +13,7 @@
 #include "platform/v63/v63.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/browses/lmsmb.h"
+#include "strmgr/procs/processes/converters.h"
 #include "strmgr/procs/processes/procedure.h"
 #include "strmgr/procs/utilities/formprocedure.h"
 
@@ -181,7 +182,11 @@ struct GetFromDirectoryWindow : WindowProcedure {
     long r = WindowProcedure::TakeAccepted();
     if (rt::FIELD() == DIRBUTTON) {
       w.UPDATE();
-      if (rt::FILEDIALOG("Select Directory", Folder, std::nullopt, 0x32)) fillList();
+      // The entry shows the folder chosen, which the fill then takes from it.
+      if (rt::FILEDIALOG("Select Directory", Folder, std::nullopt, 0x32)) {
+        w.DISPLAY(DIRECTORYVARIABLE);
+        fillList();
+      }
     }
     return r;
   }
@@ -213,9 +218,7 @@ struct GetFromDirectoryWindow : WindowProcedure {
     const std::string name = folder + queue.NAME.clip();
     // A name cut to the field would be another file: refused, and left marked.
     if (!pathFits(name, FILELIST->rec.FILENAME.size)) return;
-    FILELIST->rec.PROID = PROJECTS->rec.PROID;
-    FILELIST->rec.FILENAME = name;
-    if (ACCESS_FILELIST->TryFetch(FILELIST->KFILEIDNAME) != abc::Level_Benign) {
+    if (!listed(name)) {
       FILELIST->rec = FIL_RECORD{};
       FILELIST->rec.PROID = PROJECTS->rec.PROID;
       FILELIST->rec.FILENAME = name;
@@ -224,6 +227,22 @@ struct GetFromDirectoryWindow : WindowProcedure {
     }
     queue.MARK = 0;
     queue.PUT();
+  }
+
+  // Whether the project lists that file already, under this name in any case
+  // or under another spelling of it (the form takes "folder/name", a relative
+  // name or a link as typed).
+  bool listed(const std::string& name) {
+    FILELIST->rec.PROID = PROJECTS->rec.PROID;
+    FILELIST->rec.FILENAME = name;
+    if (ACCESS_FILELIST->TryFetch(FILELIST->KFILEIDNAME) == abc::Level_Benign) return true;
+    const long project = PROJECTS->rec.PROID;
+    rt::CLEAR(*FILELIST);
+    FILELIST->rec.PROID = project;
+    rt::SET(FILELIST->KPROID, FILELIST->KPROID);
+    while (rt::NEXT(*FILELIST) && long(FILELIST->rec.PROID) == project)
+      if (sameFile(FILELIST->rec.FILENAME.clip(), name)) return true;
+    return false;
   }
 };
 

@@ -20,6 +20,7 @@ DllLibrary& lmsmb() {
                            SHUTDOWNTAG_POSM();
                          },
                          {},
+                         {},
                          {}});
   return lib;
 }

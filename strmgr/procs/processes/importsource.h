@@ -96,7 +96,10 @@ class SourceImport {
 };
 
 // The procedure. Target as SourceImport's; leaves the outcome in GLOBALRESPONSE.
-void PRO_IMPORTSOURCE(rt::Byte target);
+// startAnew (target 1): the language file G:LANGFILE names is created, an
+// existing one emptied, once the source file is open; a run that ends before
+// (no source chosen) leaves it as it was, or absent.
+void PRO_IMPORTSOURCE(rt::Byte target, bool startAnew = false);
 
 // What the calling thread's imports did, for a caller's summary: the source
 // lines read (`Line`, while it runs), the entries offered and added, and the

@@ -16,6 +16,8 @@
 #include "strmgr/procs/processes/importlog.h"
 #include "strmgr/procs/processes/importsource.h"
 #include "strmgr/procs/processes/procedure.h"
+#include "strmgr/procs/utilities/fileselector.h"
+#include "strmgr/procs/utilities/formprocedure.h"
 
 namespace lm {
 
@@ -37,7 +39,8 @@ bool projectRun() {
 
 class ImportSourceProcedure : public ProcessProcedure {
  public:
-  explicit ImportSourceProcedure(rt::Byte target) : ProcessProcedure(std::string(kName)), import_(target) {}
+  ImportSourceProcedure(rt::Byte target, bool startAnew)
+      : ProcessProcedure(std::string(kName)), import_(target), startAnew_(startAnew) {}
 
   long Init() override {
     import_.init();
@@ -75,6 +78,14 @@ class ImportSourceProcedure : public ProcessProcedure {
  protected:
   long OpenFiles() override {
     if (!G_ISBATCH && !chooseFile()) return abc::Level_Fatal;
+    // Made (or emptied) only now that there is a source to store from.
+    if (startAnew_ && import_.Target == 1) {
+      rt::CLOSE(*LANGFILE);
+      if (!check_.written(rt::CREATE(*LANGFILE), *LANGFILE)) {
+        check_.report();
+        return abc::Level_Fatal;
+      }
+    }
     RELATE_CTL->Open();
     RELATE_CODES->Open();
     RELATE_LABELS->Open();
@@ -135,18 +146,29 @@ class ImportSourceProcedure : public ProcessProcedure {
 
  private:
   // The interactive choice of the source file; false when none was opened.
+  // The dialog shows the last source's folder; the current folder is put back
+  // afterwards, and G:SOU names the file chosen by its full path.
   bool chooseFile() {
     if (G_TXTISUSED) G_TXTISUSED = 0;
     rt::CLOSE(*SOURCEFILE);
+    const std::string here = rt::PATH();
     std::string chosen = G_SOU.clip();
     const auto cut = chosen.find_last_of("\\/");
     if (cut != std::string::npos) rt::SETPATH(chosen.substr(0, cut));
+    const bool opened = openChosen(chosen);
+    rt::SETPATH(here);
+    return opened;
+  }
+
+  bool openChosen(std::string& chosen) {
     auto& trn = static_cast<LMSTRCT&>(LMTrn);
     for (;;) {
       if (!rt::FILEDIALOG(trn.TRANSLATESTRING("Open Source File"), chosen,
                           "TXA|*.txa|CLW|*.clw|TPW|*.tpw|TPL|*.tpl|All|*.*", 0x12))
         return false;
-      G_SOU = chosen;
+      const std::string name = chosenFileName(chosen);
+      if (!pathFits(name, G_SOU.size)) continue;
+      G_SOU = name;
       // Only read: a read-only source is imported too.
       rt::OPEN(*SOURCEFILE, rt::access::ReadOnly | rt::access::DenyNone);
       if (rt::ERRORCODE() == 0) {
@@ -179,6 +201,7 @@ class ImportSourceProcedure : public ProcessProcedure {
 
   WriteCheck check_;
   SourceImport import_;
+  const bool startAnew_;
   rt::View view_{*SOURCEFILE};
   std::string line_;
   long lineNumber_ = 0;
@@ -192,12 +215,12 @@ ImportCounts& importCounts() {
   return counts;
 }
 
-void PRO_IMPORTSOURCE(rt::Byte target) {
+void PRO_IMPORTSOURCE(rt::Byte target, bool startAnew) {
   ImportCounts& counts = importCounts();
   counts.Line = 0;
   counts.Offered = counts.Added = 0;
   counts.CutLines.clear();
-  runProcedure<ImportSourceProcedure>(target);
+  runProcedure<ImportSourceProcedure>(target, startAnew);
 }
 
 }  // namespace lm

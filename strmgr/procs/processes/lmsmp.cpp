@@ -26,7 +26,8 @@ DllLibrary& lmsmp() {
                          [] {
                            selectCt.reset();
                            VXSELECTCT::threadEnd();
-                         }});
+                         },
+                         {}});
   return lib;
 }
 

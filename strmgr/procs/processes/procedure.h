@@ -29,7 +29,7 @@
 //   6. processes: the walk over ProcessView in file order, the title
 //      "Processing Records" and "0% Completed", Cancel;
 //   7. the window is translated;
-//   8. the field-highlight component reads "LMSM.INI" and joins the window;
+//   8. the field-highlight component reads LMSM.INI (lmsmIni()) and joins the window;
 //   9. the components' alerts are set;
 //  10. AfterOpen, the procedure's own steps with the window up.
 // A process whose walk ran to its end responds RequestCompleted unless it set
@@ -49,6 +49,7 @@
 #include "strmgr/data/winq.h"
 #include "strmgr/procs/processes/lmsmp.h"
 #include "strmgr/procs/processes/vxselectct.h"
+#include "strmgr/procs/utilities/preferences.h"
 
 namespace lm {
 
@@ -91,7 +92,7 @@ class ProcedureSteps : public Base {
     this->window->set(0, rt::PROP_Timer, 10);
     InitProcess();
     this->TranslateWindow();
-    SelectCt.INIT("LMSM.INI");
+    SelectCt.INIT(lmsmIni());
     this->AddItem(SelectCt);
     this->SetAlerts();
     return AfterOpen();

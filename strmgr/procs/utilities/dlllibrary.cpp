@@ -23,6 +23,7 @@ void DllLibrary::load() {
   fuzzy_->SetOption(1, 1);
   fuzzy_->SetOption(2, 0);
   translator_->Init(LMTrn, LMPic, 0);
+  if (settings_.afterLoad) settings_.afterLoad();
 }
 
 void DllLibrary::unload() {

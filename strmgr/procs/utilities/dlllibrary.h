@@ -7,7 +7,8 @@
 // DllIni; DllErrors reports into the loading thread's error status; DllIni is
 // on the library's INI file in the current folder; the two references point at
 // them; binding DllTranslator to LMTrn and LMPic resets LMTrn, so the host
-// loads its interface language file after the last library has loaded.
+// loads its interface language file after the last library has loaded; the
+// library's extra step last.
 // Unload: the library's extra step first, then DllFuzzy, DllTranslator and
 // DllIni end, the references become null and the objects are destroyed.
 // INIT acts once: the managers passed (when not null) replace the library's
@@ -44,6 +45,7 @@ struct DllLibrarySettings {
   std::function<void()> beforeUnload;  // runs before anything else at unload
   std::function<void()> threadStart;   // after the thread's error status is made
   std::function<void()> threadEnd;     // after the thread's error status is gone
+  std::function<void()> afterLoad;     // runs after everything else at load
 };
 
 class DllLibrary {

@@ -1,11 +1,13 @@
 #include "strmgr/procs/utilities/fileselector.h"
 
+#include <cerrno>
 #include <string>
 
 #include "platform/rt/error.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "strmgr/data/lmsmf.h"
+#include "strmgr/procs/utilities/formprocedure.h"
 
 namespace lm {
 
@@ -59,7 +61,22 @@ bool mayEmpty(const rt::String<255>& fileName) {
                        rt::BUTTON_NO) == rt::BUTTON_YES;
 }
 
+// False with error 2 (File Not Found) when no file has that name.
+bool existing(const std::string& name) {
+  if (rt::EXISTS(name)) return true;
+  rt::setFileError(ENOENT, name, rt::diskPath(name));
+  return false;
+}
+
 }  // namespace
+
+std::string chosenFileName(const std::string& chosen) {
+  const bool absolute = !chosen.empty() && (chosen[0] == '\\' || chosen[0] == '/' ||
+                                            (chosen.size() > 1 && chosen[1] == ':'));
+  return absolute || chosen.empty() ? chosen : rt::PATH() + "/" + chosen;
+}
+
+bool openExisting(rt::File& file, int mode) { return existing(file.currentName()) && rt::OPEN(file, mode); }
 
 rt::BYTE UT_SELECTFILE(rt::BYTE kind, rt::String<255>& fileName, rt::BYTE create, rt::BYTE* opened) {
   const bool creating = (create & 1) != 0, nameOnly = (create & 4) != 0;
@@ -73,14 +90,21 @@ rt::BYTE UT_SELECTFILE(rt::BYTE kind, rt::String<255>& fileName, rt::BYTE create
   for (;;) {
     if (!rt::FILEDIALOG(title, rt::AnyRef(chosen), k.mask, rt::FILE_LongName | (creating ? rt::FILE_Save : 0))) break;
     rt::CLOSE(*k.file);
-    fileName = chosen;
+    const std::string name = chosenFileName(chosen);
+    if (!pathFits(name, fileName.size)) continue;
+    fileName = name;
     if (creating && !mayEmpty(fileName)) continue;
+    if (nameOnly && !creating && !existing(name)) {
+      if (!retryAfterError(fileName)) break;
+      continue;
+    }
     if (nameOnly) {
       result = 1;
       break;
     }
     if (creating && !rt::CREATE(*k.file) && !retryAfterError(fileName)) break;
-    if (rt::OPEN(*k.file, rt::access::ReadWrite | rt::access::DenyNone)) {
+    if (creating ? rt::OPEN(*k.file, rt::access::ReadWrite | rt::access::DenyNone)
+                 : openExisting(*k.file, rt::access::ReadWrite | rt::access::DenyNone)) {
       result = 1;
       break;
     }

@@ -1,6 +1,7 @@
 #include "strmgr/procs/utilities/lmsmu.h"
 
 #include "strmgr/data/lmsmf.h"
+#include "strmgr/procs/utilities/preferences.h"
 
 namespace lm {
 
@@ -11,9 +12,10 @@ DllLibrary& lmsmu() {
                           ACCESS_DICTFILE, ACCESS_SOURCEFILE, ACCESS_CODES, ACCESS_LABELS},
                          {LMSMF_INIT},
                          {LMSMF_KILL},
+                         forgetLmsmIniFolder,
                          {},
                          {},
-                         {}});
+                         rememberLmsmIniFolder});
   return lib;
 }
 

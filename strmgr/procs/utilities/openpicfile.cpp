@@ -19,15 +19,16 @@
 #include "strmgr/data/datafiles.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/data/winq.h"
+#include "strmgr/procs/utilities/fileselector.h"
 #include "strmgr/procs/utilities/formprocedure.h"
 #include "strmgr/procs/utilities/lmsmu.h"
+#include "strmgr/procs/utilities/preferences.h"
 
 namespace lm {
 
 namespace {
 
 constexpr const char* kName = "UT:OpenPicFile";
-constexpr const char* kIni = "LMSM.ini";
 constexpr const char* kSection = "LMSM";
 constexpr const char* kPrimary = "Primary  (Hex)";
 constexpr const char* kCurrency = "Currency (Hex)";
@@ -55,10 +56,6 @@ enum : long {
 constexpr std::array<rt::ULONG, 12> kBoxes = {0x1,   0x2,   0x4,    0x8,    0x10,   0x40,
                                               0x80,  0x400, 0x800, 0x1000, 0x2000, 0x4000};
 constexpr rt::ULONG kKeptBit = 0x20;
-
-bool isAbsolute(const std::string& path) {
-  return !path.empty() && (path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':'));
-}
 
 // A second declaration of the language-file layout: checks a file picked
 // while the caller's LANGFILE must stay as it is.
@@ -137,12 +134,12 @@ class OpenPicFile : public abc::WindowManager {
     Open(w_);
     if (noFile_) w_.HIDE(W::LANGFILE_PROMPT, W::LANGFILEBTN);
     const rt::ULONG saved =
-        static_cast<rt::ULONG>(rt::toNumber(rt::GETINI(kSection, "Flags", std::string_view(), kIni)));
+        static_cast<rt::ULONG>(rt::toNumber(rt::GETINI(kSection, "Flags", std::string_view(), lmsmIni())));
     for (std::size_t i = 0; i < kBoxes.size(); ++i) bits_[i] = (saved & kBoxes[i]) ? 1 : 0;
     keptBit_ = (saved & kKeptBit) ? 1 : 0;
-    symbol_ = rt::GETINI(kSection, "SourceCurrencySymbol", std::string_view(), kIni);
-    primaryId_ = rt::GETINI(kSection, kPrimary, std::string_view(), kIni);
-    currencyId_ = rt::GETINI(kSection, kCurrency, std::string_view(), kIni);
+    symbol_ = rt::GETINI(kSection, "SourceCurrencySymbol", std::string_view(), lmsmIni());
+    primaryId_ = rt::GETINI(kSection, kPrimary, std::string_view(), lmsmIni());
+    currencyId_ = rt::GETINI(kSection, kCurrency, std::string_view(), lmsmIni());
     ini_ = lib.DllIniRef();
     if (ini_) ini_->Fetch(kName, w_);
     files_.Init();
@@ -262,13 +259,13 @@ class OpenPicFile : public abc::WindowManager {
       for (std::size_t i = 0; i < kBoxes.size(); ++i)
         if (bits_[i]) bits |= kBoxes[i];
       const std::string symbol = rt::CLIP(rt::LEFT(symbol_.str()));
-      bool written = rt::PUTINI(kSection, "Setup", "TRUE", kIni) &&
-                     rt::PUTINI(kSection, "Flags", std::to_string(bits), kIni) &&
-                     rt::PUTINI(kSection, "SourceCurrencySymbol", symbol, kIni) &&
-                     rt::PUTINI(kSection, kPrimary, rt::CLIP(primaryId_), kIni) &&
-                     rt::PUTINI(kSection, kCurrency, rt::CLIP(currencyId_), kIni);
+      bool written = rt::PUTINI(kSection, "Setup", "TRUE", lmsmIni()) &&
+                     rt::PUTINI(kSection, "Flags", std::to_string(bits), lmsmIni()) &&
+                     rt::PUTINI(kSection, "SourceCurrencySymbol", symbol, lmsmIni()) &&
+                     rt::PUTINI(kSection, kPrimary, rt::CLIP(primaryId_), lmsmIni()) &&
+                     rt::PUTINI(kSection, kCurrency, rt::CLIP(currencyId_), lmsmIni());
       if (!written)
-        LMTrn.MESSAGE(LMTrn.MERGE("Could not write %1: %2", kIni, rt::CLIP(rt::ERROR())),
+        LMTrn.MESSAGE(LMTrn.MERGE("Could not write %1: %2", lmsmIni(), rt::CLIP(rt::ERROR())),
                       LMTrn.TRANSLATESTRING("Translate Pictures"), rt::ICON_Exclamation);
       langFile_.set(G_LANGFILE.str());
       locale_ = static_cast<rt::ULONG>(v63::HexToDec(9, primaryId_));
@@ -298,8 +295,7 @@ class OpenPicFile : public abc::WindowManager {
       if (!rt::FILEDIALOG(LMTrn.TRANSLATESTRING("Open File"), rt::AnyRef(chosen), mask,
                           rt::FILE_KeepDir | rt::FILE_LongName))
         break;
-      // A name relative to the dialog's folder keeps naming that file once the folder is back.
-      std::string full = isAbsolute(chosen) ? chosen : rt::PATH() + "/" + chosen;
+      std::string full = chosenFileName(chosen);
       if (!pathFits(full, G_LANGFILE.size)) continue;
       if (openChosen(full)) break;
       const std::string text = LMTrn.TRANSLATESTRING("An error occured opening this file") + "||" +
@@ -315,13 +311,13 @@ class OpenPicFile : public abc::WindowManager {
     if (!callersFile_) {
       rt::CLOSE(*LANGFILE);
       G_LANGFILE = name;
-      if (!rt::OPEN(*LANGFILE, rt::access::ReadWrite | rt::access::DenyNone)) return false;
+      if (!openExisting(*LANGFILE, rt::access::ReadWrite | rt::access::DenyNone)) return false;
       G_LANGFILEISOPEN = 1;
       return true;
     }
     picked_.emplace();
     picked_->Name = name;
-    bool ok = rt::OPEN(*picked_, rt::access::ReadOnly | rt::access::DenyNone);
+    bool ok = openExisting(*picked_, rt::access::ReadOnly | rt::access::DenyNone);
     if (ok) rt::CLOSE(*picked_);
     picked_.reset();
     if (ok) G_LANGFILE = name;
@@ -364,11 +360,11 @@ rt::BYTE UT_OPENPICFILE(rt::AnyRef langFile, rt::ULONG& locale, rt::ULONG& curre
 
 bool savedPictureParameters(rt::ULONG& locale, rt::ULONG& currencyLocale, rt::AnyRef currencySymbol,
                             rt::ULONG& flags) {
-  if (rt::GETINI(kSection, "Setup", std::string_view(), kIni) != "TRUE") return false;
-  currencySymbol.set(rt::GETINI(kSection, "SourceCurrencySymbol", std::string_view(), kIni));
-  flags = static_cast<rt::ULONG>(rt::toNumber(rt::GETINI(kSection, "Flags", std::string_view(), kIni)));
-  locale = static_cast<rt::ULONG>(v63::HexToDec(9, rt::GETINI(kSection, kPrimary, std::string_view(), kIni)));
-  currencyLocale = static_cast<rt::ULONG>(v63::HexToDec(9, rt::GETINI(kSection, kCurrency, std::string_view(), kIni)));
+  if (rt::GETINI(kSection, "Setup", std::string_view(), lmsmIni()) != "TRUE") return false;
+  currencySymbol.set(rt::GETINI(kSection, "SourceCurrencySymbol", std::string_view(), lmsmIni()));
+  flags = static_cast<rt::ULONG>(rt::toNumber(rt::GETINI(kSection, "Flags", std::string_view(), lmsmIni())));
+  locale = static_cast<rt::ULONG>(v63::HexToDec(9, rt::GETINI(kSection, kPrimary, std::string_view(), lmsmIni())));
+  currencyLocale = static_cast<rt::ULONG>(v63::HexToDec(9, rt::GETINI(kSection, kCurrency, std::string_view(), lmsmIni())));
   return true;
 }
 

@@ -2,8 +2,8 @@
 // UT:OPENPICFILE, the dialog that collects what translating the picture
 // entries of a language file needs: the file, the source locale, the currency
 // locale, an optional source currency symbol and the picture flag bits
-// (translation/lmpicct.h). It remembers them in LMSM.ini (in the current
-// folder), section [LMSM]:
+// (translation/lmpicct.h). It remembers them in LMSM.INI (lmsmIni() of
+// preferences.h), section [LMSM]:
 //
 //   Setup=TRUE                 written at every confirmation
 //   Flags=1090                 decimal; bit 20h has no box and is kept as read

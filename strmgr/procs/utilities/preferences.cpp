@@ -15,12 +15,25 @@ namespace {
 constexpr const char* kFile = "LMSM.INI";
 constexpr const char* kSection = "Setup";
 
-std::string read(const char* entry, const std::string& deflt) { return rt::GETINI(kSection, entry, deflt, kFile); }
-void write(const char* entry, const std::string& value) { rt::PUTINI(kSection, entry, value, kFile); }
+// Set and cleared only while the library loads and unloads, when no other
+// thread of the program runs.
+std::string& lmsmIniPath() {
+  static std::string path;
+  return path;
+}
+
+std::string read(const char* entry, const std::string& deflt) {
+  return rt::GETINI(kSection, entry, deflt, lmsmIni());
+}
+void write(const char* entry, const std::string& value) { rt::PUTINI(kSection, entry, value, lmsmIni()); }
 // Text that is not a number gives 0.
 unsigned long number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 10); }
 
 }  // namespace
+
+std::string lmsmIni() { return lmsmIniPath().empty() ? kFile : lmsmIniPath(); }
+void rememberLmsmIniFolder() { lmsmIniPath() = rt::PATH() + "\\" + kFile; }
+void forgetLmsmIniFolder() { lmsmIniPath().clear(); }
 
 void UT_GETPREFERENCES() {
   G_USERLANGUAGE = read("UserLanguage", "enu");

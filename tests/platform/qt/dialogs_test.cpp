@@ -21,6 +21,7 @@
 #include "platform/rt/event.h"
 #include "platform/rt/locale.h"
 #include "platform/rt/message.h"
+#include "platform/rt/path.h"
 #include "platform/rt/window.h"
 #include "support/temp_folder.h"
 
@@ -157,6 +158,40 @@ TEST_F(DesktopDialogs, AFolderChooserListsFoldersOnly) {
   EXPECT_EQ(listed, std::vector<std::string>{"sub"});
   ASSERT_TRUE(d.answerFile(""));
   ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// A file dialog shows the folder the program asks for, never the one the last
+// dialog showed: the current folder for a bare name, the name's own folder
+// otherwise, with the name alone in the name field.
+TEST_F(DesktopDialogs, AFileDialogShowsTheCurrentFolderOrTheFolderOfItsName) {
+  for (const char* sub : {"/a", "/b", "/c"}) std::filesystem::create_directory(dir + sub);
+  std::string file;
+  long t = d.start("Open", [&] { FILEDIALOG("Open", file, "Text|*.txt", 0); });
+  ASSERT_TRUE(d.waitBox());
+  ASSERT_TRUE(d.answerFile(dir + "/a/x.txt"));  // Qt remembers this folder
+  ASSERT_TRUE(d.waitThreadEnd(t));
+  struct Case {
+    std::string current, name, folder, field;
+  } cases[] = {
+      {dir + "/b", "y.txt", dir + "/b", "y.txt"},
+      {dir + "/b", dir + "/c/z.txt", dir + "/c", "z.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SETPATH(c.current));
+    file = c.name;
+    t = d.start("Open", [&] { FILEDIALOG("Open", file, "Text|*.txt", 0); });
+    ASSERT_TRUE(d.waitBox());
+    std::string folder, field;
+    onDialog<QFileDialog>([&](QFileDialog* fd) {
+      folder = fd->directory().absolutePath().toStdString();
+      if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit")) field = edit->text().toStdString();
+    });
+    EXPECT_EQ(folder, c.folder);
+    EXPECT_EQ(field, c.field);
+    ASSERT_TRUE(d.answerFile(""));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  }
 }
 
 }  // namespace

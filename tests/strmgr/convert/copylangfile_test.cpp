@@ -92,6 +92,7 @@ TEST_F(CopyLangFile, TheNewFileHasEveryLookupAndNoTranslation) {
     EXPECT_EQ(calls[0].text, "This procedure will create a new Language Translation File (LTF).");
     EXPECT_EQ(calls[1].title, "Save File");
     EXPECT_EQ(calls[1].file, "*.ltf");
+    EXPECT_EQ(calls[1].folder, dir + "/proj");
     EXPECT_EQ(calls[1].extensions, "Language File|*.ltf|All|*.*");
     EXPECT_EQ(rt::PATH(), dir) << "the dialog starts in the project's folder, which is left again";
   });

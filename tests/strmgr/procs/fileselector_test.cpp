@@ -155,4 +155,47 @@ TEST_F(FileSelector, ACreateFailureOffersRetryWhichGoesOnToOpen) {
   });
 }
 
+// Only a file to create may be missing: opening, or naming for an open, a
+// name that is not there brings the error box and makes no file; naming one
+// to create makes nothing yet. The dialog shows the folder of the file named.
+TEST_F(FileSelector, AMissingFileIsMadeOnlyWhenAFileIsToBeCreated) {
+  struct Case {
+    rt::BYTE create;
+    rt::BYTE result;
+    bool box;
+    bool made;
+  } cases[] = {
+      {0, 0, true, false},
+      {4, 0, true, false},
+      {5, 1, false, false},
+      {1, 1, false, true},
+  };
+  run([&] {
+    G_LTFEXT = "ltf";
+    std::filesystem::create_directory(dir + "/lang");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.create));
+      d.dialogs().clear();
+      std::filesystem::remove(dir + "/lang/typo.ltf");
+      G_LANGFILE = dir + "/lang/app.ltf";
+      d.dialogs().script(chosen("typo.ltf"), rt::DialogKind::FileDialog);  // typed in the folder shown
+      d.dialogs().script(rt::BUTTON_CANCEL, rt::DialogKind::Message);
+      EXPECT_EQ(UT_SELECTFILE(1, G_LANGFILE, c.create), c.result);
+      rt::CLOSE(*LANGFILE);
+      const auto shown = d.dialogs().calls();
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown[0].folder, dir + "/lang");
+      EXPECT_EQ(shown.size() > 1, c.box);
+      if (c.box) {
+        EXPECT_EQ(shown[1].caption, "File Error");
+      }
+      EXPECT_EQ(std::filesystem::exists(dir + "/lang/typo.ltf"), c.made);
+      EXPECT_EQ(rt::PATH(), dir);
+      if (c.result) {
+        EXPECT_EQ(G_LANGFILE.clip(), dir + "/lang/typo.ltf");
+      }
+    }
+  });
+}
+
 }  // namespace

@@ -169,4 +169,45 @@ TEST_F(Pictures, DialogLeavesTheCallersFileAndTheCurrentFolderAsTheyWere) {
   });
 }
 
+// The dialog for the file named shows that file's folder; a name typed there
+// that is no file, directly or through "...", is refused with the error box
+// (Retry asks again) and no file of that name is made.
+TEST_F(Pictures, AMissingLanguageFileIsRefusedAndNothingIsMade) {
+  run([&] {
+    const std::string file = dir + "/lang/demo.ltf";
+    makeLangFile(file, {{"@d6", "Picture", ""}});  // G_LANGFILE names it, no thread has it open
+    d.dialogs().script(chosen("demo2.ltf"), rt::DialogKind::FileDialog);  // typed, then Enter
+    d.dialogs().script(rt::BUTTON_RETRY, rt::DialogKind::Message);
+    d.dialogs().script(chosen("demo.ltf"), rt::DialogKind::FileDialog);
+    long t = start("PRO:TranslatePictures", 0, PRO_TRANSLATEPICTURES);
+    WindowRef w = d.waitWindow("Translate Pictures");
+    ASSERT_TRUE(w);
+    auto shown = d.dialogs().calls();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].title, "Open File");
+    EXPECT_EQ(shown[0].folder, dir + "/lang");
+    EXPECT_EQ(shown[0].file, "demo.ltf");
+    EXPECT_EQ(shown[1].caption, "File Open Error");
+    EXPECT_EQ(shown[1].text.rfind("An error occured opening this file||2 ", 0), 0u) << shown[1].text;
+    EXPECT_EQ(shown[1].buttons.mask(), rt::BUTTON_RETRY | rt::BUTTON_CANCEL);
+    EXPECT_EQ(shown[2].file, "demo2.ltf");
+    EXPECT_EQ(rt::CLIP(w.get(D_FILE, rt::PROP_ScreenText)), file);
+
+    d.dialogs().clear();
+    d.dialogs().script(chosen(dir + "/lang/gone.ltf"), rt::DialogKind::FileDialog);  // "..."
+    d.dialogs().script(chosen("gone.ltf"), rt::DialogKind::FileDialog);              // Enter on the name offered
+    d.dialogs().script(rt::BUTTON_CANCEL, rt::DialogKind::Message);
+    ASSERT_TRUE(d.press(w, D_FILEBTN));
+    shown = d.dialogs().calls();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].folder, dir + "/lang");
+    EXPECT_EQ(shown[2].caption, "File Open Error");
+    ASSERT_TRUE(d.press(w, D_EXIT));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    for (const char* name : {"demo2.ltf", "gone.ltf", "lang/demo2.ltf", "lang/gone.ltf"})
+      EXPECT_FALSE(std::filesystem::exists(dir + "/" + name)) << name;
+    EXPECT_EQ(entries(file), std::vector<std::string>{"@d6/Picture="});
+  });
+}
+
 }  // namespace

@@ -245,6 +245,37 @@ TEST_F(ProjectFiles, APathTooLongForTheListIsRefusedAndAnEmptyListAddsNothing) {
   });
 }
 
+// "Select Path:" lists the folder chosen in its dialog; a file the project
+// lists already, under another spelling of its name, is not added again.
+TEST_F(ProjectFiles, SelectPathListsTheFolderChosenAndAFileIsListedOnceHoweverItIsSpelt) {
+  const std::string src = dir + "/src", other = dir + "/other";
+  for (const char* f : {"main.clw", "b.clw"}) writeFile(src + "/" + f, "x");
+  writeFile(other + "/o.clw", "x");
+  run([&] {
+    UT_SETFILEPATHS();
+    long id = storeProject("Twice", src + "/app.ltf");
+    storeFiles(id, {{src + "/main.clw", 0}});  // as the form takes it, typed
+    long t = startFor(id, "GetFromDirectory", 0, GetFromDirectory);
+    rt::WindowRef w = d.waitWindow("GetFromDirectory");
+    ASSERT_TRUE(w);
+    for (const std::string& folder : {other, src}) {
+      SCOPED_TRACE(folder);
+      d.dialogs().script(chosen(folder), rt::DialogKind::FileDialog);
+      ASSERT_TRUE(d.press(w, DIRBUTTON));
+      EXPECT_EQ(d.dialogs().calls().back().title, "Select Directory");
+      EXPECT_EQ(rt::CLIP(w.get(DIRECTORYVARIABLE, rt::PROP_ScreenText)), folder);
+      EXPECT_EQ(rt::CLIP(w.get(FILEPATH, rt::PROP_ScreenText)), folder + "\\*.CLW");
+      EXPECT_EQ(w.getLong(LIST1, rt::PROP_Items), folder == other ? 1 : 2);
+    }
+    ASSERT_TRUE(d.press(w, MARKALL));
+    ASSERT_TRUE(d.press(w, OKBUTTON));
+    ASSERT_TRUE(d.waitUntil([&] { return w.getLong(PROGRESS, rt::PROP_Progress) == 0 && fileList(id).size() > 1; }));
+    ASSERT_TRUE(d.press(w, CANCELBUTTON));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    EXPECT_EQ(fileList(id), (std::vector<Listed>{{src + "/main.clw", 1, 0}, {src + "\\b.clw", 1, 0}}));
+  });
+}
+
 enum { FILENAME = 2, FILEBUTTON, SOURCEFILE = 6, OK = 10, CANCEL };
 
 TEST_F(ProjectFiles, TheFormClassifiesANewFileByTheExtensionOfItsName) {

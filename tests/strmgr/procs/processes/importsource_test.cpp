@@ -17,11 +17,13 @@
 #include "platform/rt/file.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/message.h"
+#include "platform/rt/path.h"
 #include "platform/rt/windowbackend.h"
 #include "strmgr/data/data_folder.h"
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/lmsmp.h"
+#include "strmgr/procs/utilities/preferences.h"
 #include "strmgr/procs/utilities/lmsmu.h"
 #include "translation/library.h"
 #include "platform/rt/program.h"
@@ -244,6 +246,75 @@ TEST_F(ImportSource, InteractiveRunAsksForTheFileAndRetriesAFailedOpen) {
     EXPECT_EQ(G_TXTISUSED, 0);
     EXPECT_FALSE(std::filesystem::exists(G_LANGFILE.clip()));
     EXPECT_FALSE(std::filesystem::exists("LMSM_Log.txt"));
+  });
+}
+
+// Each run's dialog shows the folder of the source before; the program's own
+// files stay where the program works: the log and LMSM.INI, whatever folder
+// a dialog showed or is current when the preferences are saved.
+TEST_F(ImportSource, InteractiveRunsShowTheLastSourcesFolderAndLeaveTheProgramsFilesWhereTheyAre) {
+  run([&] {
+    G_ISBATCH = 0;
+    G_SOU = "";
+    G_LTFEXT = "abc";
+    UT_SETPREFERENCES();
+    writeFile(dir + "/src1/a.clw", "BUTTON('One')\r\n");
+    writeFile(dir + "/src1/a2.clw", "BUTTON('Two')\r\n");
+    rt::TestDriver d;
+    rt::setClock(std::make_shared<rt::ManualClock>());
+    for (const char* answer : {"src1/a.clw", "a2.clw"}) {  // each relative to the folder the dialog shows
+      rt::DialogAnswer a;
+      a.result = 1;
+      a.file = answer;
+      d.dialogs().script(a, rt::DialogKind::FileDialog);
+      PRO_IMPORTSOURCE(1);
+      EXPECT_EQ(rt::PATH(), dir);
+    }
+    EXPECT_EQ(G_SOU.clip(), dir + "/src1/a2.clw");
+    EXPECT_EQ(langFile(), (std::vector<Entry>{{"One", "", "Text"}, {"Two", "", "Text"}}));
+    const auto calls = d.dialogs().calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].folder, dir);
+    EXPECT_EQ(calls[1].folder, dir + "/src1");
+    EXPECT_EQ(calls[1].file, dir + "/src1/a.clw");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/LMSM_Log.txt"));
+
+    rt::SETPATH(dir + "/src1");
+    G_LTFEXT = "ltf";
+    UT_GETPREFERENCES();
+    EXPECT_EQ(G_LTFEXT.clip(), "abc");
+    UT_SETPREFERENCES();
+    rt::SETPATH(dir);
+    for (const char* stray : {"/src1/LMSM.INI", "/src1/LMSM_Log.txt"})
+      EXPECT_FALSE(std::filesystem::exists(dir + stray)) << stray;
+  });
+}
+
+// The host's menu starts the language file anew: only once a source is open,
+// so a run cancelled before leaves no new file and an old one as it was.
+TEST_F(ImportSource, ALanguageFileStartedAnewIsMadeOnlyOnceThereIsASource) {
+  run([&] {
+    G_ISBATCH = 0;
+    writeFile(dir + "/app.clw", "BUTTON('New')\r\n");
+    rt::TestDriver d;
+    rt::setClock(std::make_shared<rt::ManualClock>());
+    G_LANGFILE = dir + "/imp2.ltf";
+    d.dialogs().script(0, rt::DialogKind::FileDialog);
+    PRO_IMPORTSOURCE(1, true);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/imp2.ltf"));
+
+    G_ISBATCH = 1;
+    import("BUTTON('Old')\r\n");
+    G_ISBATCH = 0;
+    d.dialogs().script(0, rt::DialogKind::FileDialog);
+    PRO_IMPORTSOURCE(1, true);
+    EXPECT_EQ(langFile(), (std::vector<Entry>{{"Old", "", "Text"}}));
+    rt::DialogAnswer a;
+    a.result = 1;
+    a.file = dir + "/app.clw";
+    d.dialogs().script(a, rt::DialogKind::FileDialog);
+    PRO_IMPORTSOURCE(1, true);
+    EXPECT_EQ(langFile(), (std::vector<Entry>{{"New", "", "Text"}}));
   });
 }
 
