@@ -257,12 +257,19 @@ class ListWidget : public QTreeWidget {
  protected:
   void updateGeometries() override {
     QTreeWidget::updateGeometries();
+    // The rows' area shows whole rows, as the runtime's list boxes do: what
+    // is left below the last whole row is the list's blank foot, not half a row.
+    QMargins m = viewportMargins();
+    if (const int row = topLevelItemCount() > 0 ? sizeHintForRow(0) : 0; row > 0) {
+      const int hbar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0;
+      const int area = contentsRect().height() - m.top() - hbar;
+      m.setBottom(area > row ? area % row : 0);
+    }
+    if (bar_) m.setRight(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    if (m != viewportMargins()) setViewportMargins(m);
     if (!bar_) return;
-    const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const QMargins m = viewportMargins();
-    if (m.right() != w) setViewportMargins(m.left(), m.top(), w, m.bottom());
     const QRect inside = contentsRect();
-    bar_->setGeometry(inside.right() - w + 1, inside.top(), w, inside.height());
+    bar_->setGeometry(inside.right() - m.right() + 1, inside.top(), m.right(), inside.height());
   }
 
  private:
@@ -480,6 +487,9 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
           t->setHeader(h);
         }
         t->setItemDelegate(new ListCellDelegate(t));
+        // The foot below the last whole row is the list's own colour.
+        t->setBackgroundRole(QPalette::Base);
+        t->setAutoFillBackground(true);
         t->setRootIsDecorated(false);
         // A column keeps the narrow width it was given (a hot key's), not the header's least.
         t->header()->setMinimumSectionSize(4);

@@ -329,4 +329,33 @@ TEST(DesktopList, TreeRowsIndentBelowTheShallowestLevel) {
   ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
+// A list whose height holds four rows and a half shows four whole rows,
+// not half of a fifth: what is left is its blank foot.
+TEST(DesktopList, AListShowsWholeRows) {
+  enum { List = 1 };
+  qtui::GuiTestDriver d;
+  long t = d.start("Rows", [] {
+    Window win(WINDOW("Rows").at(0, 0, 120, 100).controls(
+        {LIST(List).at(4, 4, 110, 50).from("one|two|three|four|five|six|seven|eight").format("60L(2)~Name~@s10@")}));
+    win.OPEN();
+    while (win.ACCEPT()) {
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Rows");
+  ASSERT_TRUE(w);
+  int area = 0, row = 0;
+  d.onWidget(w, List, [&](QWidget* x) {
+    auto* tw = qobject_cast<QTreeWidget*>(x);
+    if (!tw) return;
+    area = tw->viewport()->height();
+    row = tw->visualItemRect(tw->topLevelItem(0)).height();
+  });
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(area % row, 0) << area << " over rows of " << row;
+  EXPECT_GE(area / row, 2);
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 }  // namespace
