@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include <algorithm>
@@ -72,6 +73,12 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
     else if (s->controls[i].type == rt::CREATE_entry) showEntry(w, s->controls[i]);
   }
   if (old && old->activations != s->activations) toFront(w);
+  // A sheet's page chosen while its tab was hidden (a tab cannot be current
+  // then) is chosen again now that the tabs that follow the sheet have shown.
+  for (const rt::ControlView& c : s->controls)
+    if (auto* tw = c.type == rt::CREATE_sheet ? qobject_cast<QTabWidget*>(w.widgets[c.feq].data()) : nullptr;
+        tw && c.choice > 0 && c.choice <= tw->count() && tw->currentIndex() != c.choice - 1)
+      tw->setCurrentIndex(static_cast<int>(c.choice - 1));
   hideWithBoxes(w, *s);
   placeCellEditors(w, *s);
 
