@@ -36,9 +36,9 @@ VXHooks::VXHooks(LMTYPPICCT& engine) : engine_(engine) {
                                           long* color, long* style, long* charset, long flag) {
     // A small hidden window owns the dialog, so that it opens over the program
     // even when the calling thread has no window of its own.
-    rt::Window owner(rt::WINDOW().at(0, 0, 10, 10).controls({rt::PROGRESS(1).at(0, 0, 10, 10)}));
+    rt::Window owner(
+        rt::WINDOW().at(0, 0, 10, 10).prop(rt::PROP_Hide, "1").controls({rt::PROGRESS(1).at(0, 0, 10, 10)}));
     owner.OPEN();
-    owner.set(0, rt::PROP_Hide, 1L);
     BYTE r = e->TFONTDIALOG(title ? title : std::optional<std::string_view>("Select A Font"), typeface, size, color,
                             style, charset, flag);
     owner.CLOSE();

@@ -205,9 +205,11 @@ void CreateNlsFile() {
                        rt::BUTTON(CLOSEBUTTON, "Close").at(210, 130, 44, 16).icon("CLOSE.ICO").tip("Close"),
                    }));
   w.OPEN();
+  // Rows are highlighted without taking the focus: the person starts in the
+  // locale list and keeps it while walking it with the keys.
   long locale = locales.RECORDS() ? 1 : 0, currency = currencies.RECORDS() ? 1 : 0;
-  if (locale) w.SELECT(LOCALELIST, locale);
-  if (currency) w.SELECT(CURRLIST, currency);
+  if (locale) w.set(LOCALELIST, rt::PROP_Selected, locale);
+  if (currency) w.set(CURRLIST, rt::PROP_Selected, currency);
   while (w.ACCEPT()) {
     if (rt::EVENT() != rt::EVENT_Accepted && rt::EVENT() != rt::EVENT_NewSelection) continue;
     switch (rt::FIELD()) {
@@ -218,7 +220,7 @@ void CreateNlsFile() {
         for (long i = 1; i <= currencies.RECORDS(); ++i) {
           if (currencies.entry(i).LOCALEID == locales.entry(locale).LOCALEID.view()) {
             currency = i;
-            w.SELECT(CURRLIST, i);
+            w.set(CURRLIST, rt::PROP_Selected, i);
             break;
           }
         }

@@ -94,10 +94,11 @@ rt::WindowDecl envWindow(ENV_RECORD& rec, lm::LocaleQueue& locales, rt::BYTE& bu
                                         rt::PROMPT(0, "&Digraphs:").at(10, 160, 78),
                                         rt::ENTRY(DigraphsEntry, "@s80").at(90, 160, 190).use(rec.Digraphs).tip("CLADIGRAPH"),
                                         rt::PROMPT(0, "&Upper Case:").at(10, 176, 78),
-                                        rt::ENTRY(UpperEntry, "@s65").at(90, 176, 190).use(rec.UpperCase),
+                                        rt::ENTRY(UpperEntry, "@s65").at(90, 176, 166).use(rec.UpperCase),
                                         rt::PROMPT(0, "Lo&wer Case:").at(10, 192, 78),
-                                        rt::ENTRY(LowerEntry, "@s65").at(90, 192, 190).use(rec.LowerCase),
-                                        rt::BUTTON(FILLCASE, "'ABCDE...,abcde...'").at(284, 184, 72, 14),
+                                        rt::ENTRY(LowerEntry, "@s65").at(90, 192, 166).use(rec.LowerCase),
+                                        // Wide enough for its caption in the page's bold font.
+                                        rt::BUTTON(FILLCASE, "'ABCDE...,abcde...'").at(260, 184, 94, 14),
                                     });
   rt::ControlDecl months = rt::TAB(MonthTab, "Month Names", {});
   for (long m = 0; m < 12; ++m) {

@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <QPainter>
@@ -36,6 +37,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/rt/listformat.h"
 #include "platform/rt/picture.h"
@@ -124,6 +126,7 @@ class ListCellDelegate : public QStyledItemDelegate {
   static constexpr int ChildrenRole = Qt::UserRole + 2;  // the row has children (the next row is deeper)
   static constexpr int SelectedTextRole = Qt::UserRole + 3;
   static constexpr int SelectedBackgroundRole = Qt::UserRole + 4;
+  static constexpr int DepthRole = Qt::UserRole + 5;     // the row's depth below the list's shallowest level
   using QStyledItemDelegate::QStyledItemDelegate;
 
   // The pixels a tree level takes.
@@ -142,18 +145,95 @@ class ListCellDelegate : public QStyledItemDelegate {
     }
     const long n = level.toLongLong();
     const int step = indentOf(o);
-    const int indent = static_cast<int>(std::max(0L, std::abs(n) - 1)) * step;
+    const int indent = index.data(DepthRole).toInt() * step;
     QStyleOption mark;
     mark.rect = QRect(o.rect.left() + indent, o.rect.top(), step, o.rect.height());
     mark.palette = o.palette;
     mark.state = QStyle::State_Item;
-    if (index.data(ChildrenRole).toBool()) mark.state |= QStyle::State_Children | (n > 0 ? QStyle::State_Open : QStyle::State_None);
+    // A negative level is a folded row; any other shows its children.
+    if (index.data(ChildrenRole).toBool()) mark.state |= QStyle::State_Children | (n >= 0 ? QStyle::State_Open : QStyle::State_None);
     o.rect.setLeft(o.rect.left() + indent + step);
     QStyledItemDelegate::paint(p, o, index);
     const QWidget* wd = option.widget;
     (wd ? wd->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorBranch, &mark, p, wd);
   }
 };
+
+// A list's header with the groups of its format ([...] with a header of its
+// own): a group's title spans its columns above their own titles.
+class GroupedHeader : public QHeaderView {
+ public:
+  struct Group {
+    int first = 0, last = 0;  // 0-based columns
+    QString text;
+  };
+  explicit GroupedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+  void setGroups(std::vector<Group> groups) {
+    if (groups.size() == groups_.size() &&
+        std::equal(groups.begin(), groups.end(), groups_.begin(),
+                   [](const Group& a, const Group& b) { return a.first == b.first && a.last == b.last && a.text == b.text; }))
+      return;
+    groups_ = std::move(groups);
+    updateGeometry();
+    viewport()->update();
+  }
+  const std::vector<Group>& groups() const { return groups_; }
+  QSize sizeHint() const override {
+    QSize s = QHeaderView::sizeHint();
+    if (!groups_.empty()) s.setHeight(2 * s.height());
+    return s;
+  }
+
+ protected:
+  const Group* groupOf(int column) const {
+    for (const Group& g : groups_)
+      if (column >= g.first && column <= g.last) return &g;
+    return nullptr;
+  }
+  int groupHeight() const { return groups_.empty() ? 0 : height() / 2; }
+  // A grouped column's title takes the lower half; the others the whole height.
+  void paintSection(QPainter* p, const QRect& rect, int column) const override {
+    QHeaderView::paintSection(p, groupOf(column) ? rect.adjusted(0, groupHeight(), 0, 0) : rect, column);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    QHeaderView::paintEvent(e);
+    if (groups_.empty()) return;
+    QPainter p(viewport());
+    for (const Group& g : groups_) {
+      int left = -1, right = -1;
+      for (int c = g.first; c <= g.last && c < count(); ++c) {
+        if (isSectionHidden(c) || sectionSize(c) == 0) continue;
+        const int x = sectionViewportPosition(c);
+        if (left < 0 || x < left) left = x;
+        right = std::max(right, x + sectionSize(c));
+      }
+      if (left < 0) continue;
+      QStyleOptionHeader o;
+      initStyleOption(&o);
+      o.rect = QRect(left, 0, right - left, groupHeight());
+      o.text = g.text;
+      o.textAlignment = Qt::AlignCenter;
+      o.position = QStyleOptionHeader::OnlyOneSection;
+      style()->drawControl(QStyle::CE_Header, &o, &p, this);
+    }
+  }
+
+ private:
+  std::vector<Group> groups_;
+};
+
+}  // namespace
+
+QStringList groupTitles(const QWidget* list) {
+  QStringList out;
+  const auto* t = qobject_cast<const QTreeWidget*>(list);
+  if (const auto* h = t ? dynamic_cast<const GroupedHeader*>(t->header()) : nullptr; h && !h->isHidden())
+    for (const GroupedHeader::Group& g : h->groups())
+      out << QStringLiteral("%1 (%2-%3)").arg(g.text).arg(g.first + 1).arg(g.last + 1);
+  return out;
+}
+
+namespace {
 
 // A list. One that loads its rows page by page (IMM) holds only the page it
 // shows, so its own scroll bar would have nothing to scroll: it shows a bar
@@ -177,12 +257,19 @@ class ListWidget : public QTreeWidget {
  protected:
   void updateGeometries() override {
     QTreeWidget::updateGeometries();
+    // The rows' area shows whole rows, as the runtime's list boxes do: what
+    // is left below the last whole row is the list's blank foot, not half a row.
+    QMargins m = viewportMargins();
+    if (const int row = topLevelItemCount() > 0 ? sizeHintForRow(0) : 0; row > 0) {
+      const int hbar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0;
+      const int area = contentsRect().height() - m.top() - hbar;
+      m.setBottom(area > row ? area % row : 0);
+    }
+    if (bar_) m.setRight(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    if (m != viewportMargins()) setViewportMargins(m);
     if (!bar_) return;
-    const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const QMargins m = viewportMargins();
-    if (m.right() != w) setViewportMargins(m.left(), m.top(), w, m.bottom());
     const QRect inside = contentsRect();
-    bar_->setGeometry(inside.right() - w + 1, inside.top(), w, inside.height());
+    bar_->setGeometry(inside.right() - m.right() + 1, inside.top(), m.right(), inside.height());
   }
 
  private:
@@ -215,8 +302,9 @@ class LatchedRadio : public QRadioButton {
   }
 };
 
-// A list row's colours and tree level on its item.
-void styleRow(QTreeWidgetItem& item, const rt::ControlView& c, std::size_t r, int treeColumn) {
+// A list row's colours and tree level on its item. The shallowest level of
+// the list (`top`, 0 or 1 as the program numbers its roots) is not indented.
+void styleRow(QTreeWidgetItem& item, const rt::ControlView& c, std::size_t r, int treeColumn, long top) {
   if (r < c.colours.size())
     for (std::size_t k = 0; k < c.colours[r].size(); ++k) {
       const rt::CellColours& cc = c.colours[r][k];
@@ -232,6 +320,7 @@ void styleRow(QTreeWidgetItem& item, const rt::ControlView& c, std::size_t r, in
     const bool children = r + 1 < c.levels.size() && std::abs(c.levels[r + 1]) > std::abs(level);
     item.setData(treeColumn, ListCellDelegate::LevelRole, static_cast<qlonglong>(level));
     item.setData(treeColumn, ListCellDelegate::ChildrenRole, children);
+    item.setData(treeColumn, ListCellDelegate::DepthRole, static_cast<int>(std::abs(level) - top));
   }
 }
 
@@ -398,7 +487,20 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
       case rt::CREATE_group: made = new QGroupBox(parent); break;
       case rt::CREATE_list: {
         auto* t = new ListWidget(parent);
+        {  // the tree's own header's settings kept on the one that draws groups
+          QHeaderView* was = t->header();
+          auto* h = new GroupedHeader(t);
+          h->setSectionsMovable(was->sectionsMovable());
+          h->setSectionsClickable(was->sectionsClickable());
+          h->setStretchLastSection(was->stretchLastSection());
+          h->setDefaultAlignment(was->defaultAlignment());
+          h->setHighlightSections(was->highlightSections());
+          t->setHeader(h);
+        }
         t->setItemDelegate(new ListCellDelegate(t));
+        // The foot below the last whole row is the list's own colour.
+        t->setBackgroundRole(QPalette::Base);
+        t->setAutoFillBackground(true);
         t->setRootIsDecorated(false);
         // A column keeps the narrow width it was given (a hot key's), not the header's least.
         t->header()->setMinimumSectionSize(4);
@@ -571,6 +673,12 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
                                           leastColumnWidth(*t, *col, headers.back(), scale.x)));
         }
         t->setHeaderLabels(headers);
+        std::vector<GroupedHeader::Group> groups;
+        for (const rt::ListGroup& g : fmt.groups)
+          if (!g.header.empty() && g.firstColumn >= 1 && g.lastColumn >= g.firstColumn)
+            groups.push_back({static_cast<int>(g.firstColumn - 1), static_cast<int>(g.lastColumn - 1), toQt(g.header, w.charset)});
+        anyHeader = anyHeader || !groups.empty();
+        if (auto* grouped = dynamic_cast<GroupedHeader*>(t->header())) grouped->setGroups(std::move(groups));
         t->setHeaderHidden(!anyHeader);
         for (int i = 0; i < columns && i < static_cast<int>(fmt.columns.size()); ++i) {
           const rt::ListColumn& col = fmt.columns[static_cast<std::size_t>(i)];
@@ -582,6 +690,8 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
         int treeColumn = -1;
         for (std::size_t k = 0; k < fmt.columns.size() && treeColumn < 0; ++k)
           if (fmt.columns[k].has('T')) treeColumn = static_cast<int>(k);
+        long top = 0;
+        for (std::size_t r = 0; r < c.levels.size(); ++r) top = r == 0 ? std::abs(c.levels[r]) : std::min(top, std::abs(c.levels[r]));
         QList<QTreeWidgetItem*> items;
         for (std::size_t r = 0; r < c.rows.size(); ++r) {
           auto* item = new QTreeWidgetItem;
@@ -597,7 +707,7 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
           }
           for (int k = 0; k < columns && k < static_cast<int>(fmt.columns.size()); ++k)
             item->setTextAlignment(k, alignment(fmt.columns[static_cast<std::size_t>(k)].align));
-          styleRow(*item, c, r, treeColumn);
+          styleRow(*item, c, r, treeColumn, top);
           items << item;
         }
         t->addTopLevelItems(items);

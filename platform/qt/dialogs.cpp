@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QCursor>
@@ -73,12 +74,25 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
   // The standard buttons' texts as the asking program has them.
   std::map<long, std::string> texts;
   for (auto& k : kButtons) texts[k.mask] = rt::buttonText(k.text);
-  later([this, r, answer, texts] {
+  // The box opens over the asking thread's window on top, or where that is
+  // hidden (a small window that only owns a dialog) over the one under it.
+  std::vector<std::uint64_t> over;
+  for (rt::WindowRef o = r.owner; o; o = o.owner())
+    if (o.get(0, rt::PROP_Hide).empty()) over.push_back(o.id());
+  later([this, r, answer, texts, over] {
     pending_.push_back(answer);
     auto reply = [this, answer](rt::DialogAnswer a) { this->reply(answer, std::move(a)); };
-    QWidget* owner = r.owner ? topOf(r.owner.id()) : nullptr;
+    std::uint64_t ownerId = 0;
+    for (std::uint64_t id : over)
+      if (QWidget* t = topOf(id); t && t->isVisible()) {
+        ownerId = id;
+        break;
+      }
+    QWidget* owner = ownerId ? topOf(ownerId) : nullptr;
+    // What the person worked in, to have it back once the box is answered.
+    const QPointer<QWidget> before = QApplication::focusWidget();
     long cs = 0;
-    if (auto* w = r.owner ? find(r.owner.id()) : nullptr) cs = w->charset;
+    if (auto* w = ownerId ? find(ownerId) : nullptr) cs = w->charset;
     auto qs = [cs](const std::string& s) { return toQt(s, cs); };
     QDialog* dlg = nullptr;
     switch (r.kind) {
@@ -235,9 +249,17 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
       }
     }
     dlg->setAttribute(Qt::WA_DeleteOnClose);
+    // A box is answered, not minimised or maximised: its title bar has its
+    // caption and the close box only; it shows the program's icon.
+    dlg->setWindowFlags((dlg->windowFlags() & Qt::MSWindowsFixedSizeDialogHint) | Qt::Dialog | Qt::CustomizeWindowHint |
+                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dlg->setWindowIcon(owner ? owner->windowIcon() : programIcon());
     // Modal to the asking window only: every other window stays usable, and
     // the GUI thread goes on with its loop.
     dlg->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    connect(dlg, &QDialog::finished, this, [this, ownerId, before] {
+      if (!closing_) focusBack(ownerId, before);
+    });
     dialogs_.push_back(dlg);
     connect(dlg, &QObject::destroyed, this, [this] {
       dialogs_.erase(std::remove_if(dialogs_.begin(), dialogs_.end(), [](const QPointer<QDialog>& d) { return d.isNull(); }),

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -72,6 +73,9 @@ QIcon iconFile(const std::string& name);
 int buttonContentWidth(const QAbstractButton& b, const QString& text);
 // Sets the font family a window or control names, where this desktop has it.
 void setFamily(QFont& f, const QString& family);
+// What a list's header shows above its columns' titles: each group's title
+// and the columns it spans, "TITLE (1-3)".
+QStringList groupTitles(const QWidget* list);
 
 struct ShownWindow {
   rt::WindowRef ref;
@@ -135,6 +139,13 @@ class Gui : public QObject {
   std::uint64_t activeChild(std::uint64_t frame);
   // Posts a user action for the window and remembers its number.
   std::uint64_t post(ShownWindow& w, const rt::UserInput& in);
+  // The program's own icon: its application frame's ICON, else the suite's
+  // picture of a program window.
+  QIcon programIcon() const;
+  // A box over the window was answered: the window is active again, with
+  // the focus where the person had it (`before`, when that lies in it) or
+  // where the program put it.
+  void focusBack(std::uint64_t id, const QPointer<QWidget>& before);
 
   // The program is ending: open boxes close and their threads get a cancel.
   void dropDialogs();

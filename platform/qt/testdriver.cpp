@@ -567,6 +567,14 @@ std::vector<std::string> GuiTestDriver::shortfalls(const rt::WindowRef& w) {
   return out;
 }
 
+std::vector<std::string> GuiTestDriver::groupTitles(const rt::WindowRef& w, long feq) {
+  std::vector<std::string> out;
+  Gui::instance()->now([&] {
+    for (const QString& g : qtui::groupTitles(Gui::instance()->widget(w.id(), feq))) out.push_back(fromQt(g, 0));
+  });
+  return out;
+}
+
 bool GuiTestDriver::screenshot(const rt::WindowRef& w, const std::string& path) {
   bool ok = false;
   Gui::instance()->now([&] {

@@ -117,6 +117,9 @@ class GuiTestDriver {
   // list's edge; a button or image whose picture did not load. Empty when all
   // is whole.
   std::vector<std::string> shortfalls(const rt::WindowRef& w);
+  // The group titles a list's header shows above its columns' titles, each
+  // with the columns it spans: "TITLE (1-3)".
+  std::vector<std::string> groupTitles(const rt::WindowRef& w, long feq);
 
  private:
   // Runs act on the GUI thread; it gives false when the control cannot be

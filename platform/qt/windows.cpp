@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include <algorithm>
@@ -71,6 +73,12 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
     else if (s->controls[i].type == rt::CREATE_entry) showEntry(w, s->controls[i]);
   }
   if (old && old->activations != s->activations) toFront(w);
+  // A sheet's page chosen while its tab was hidden (a tab cannot be current
+  // then) is chosen again now that the tabs that follow the sheet have shown.
+  for (const rt::ControlView& c : s->controls)
+    if (auto* tw = c.type == rt::CREATE_sheet ? qobject_cast<QTabWidget*>(w.widgets[c.feq].data()) : nullptr;
+        tw && c.choice > 0 && c.choice <= tw->count() && tw->currentIndex() != c.choice - 1)
+      tw->setCurrentIndex(static_cast<int>(c.choice - 1));
   hideWithBoxes(w, *s);
   placeCellEditors(w, *s);
 
@@ -78,9 +86,20 @@ void Gui::apply(ShownWindow& w, const std::shared_ptr<const rt::WindowSnapshot>&
   // control's text, SELECT and CHANGE place them), where no edit is in progress.
   for (std::size_t i = 0; i < s->controls.size(); ++i) {
     const rt::ControlView& c = s->controls[i];
+    auto* e = qobject_cast<QLineEdit*>(w.widgets[c.feq].data());
+    if (!e) continue;
+    // An entry shows a selection only while it has the focus, as the
+    // runtime's do: a text selected before the focus moved on (OPEN selects
+    // the first control's) leaves no highlight over the texts shown later.
+    if (c.feq != s->focus && !e->hasFocus()) {
+      if (e->hasSelectedText()) e->deselect();
+      continue;
+    }
     const rt::ControlView* before = old ? &old->controls[i] : nullptr;
-    if (before && before->selStart == c.selStart && before->selEnd == c.selEnd && before->screen == c.screen) continue;
-    if (auto* e = qobject_cast<QLineEdit*>(w.widgets[c.feq].data()); e && !e->isModified() && c.selStart > 0) {
+    if (before && before->selStart == c.selStart && before->selEnd == c.selEnd && before->screen == c.screen &&
+        old->selections == s->selections)
+      continue;
+    if (!e->isModified() && c.selStart > 0) {
       if (c.selEnd >= c.selStart) e->setSelection(static_cast<int>(c.selStart - 1), static_cast<int>(c.selEnd - c.selStart + 1));
       else e->setCursorPosition(static_cast<int>(c.selStart - 1));
       // Text the person selects in the entry they work in is the X primary
@@ -164,10 +183,18 @@ void Gui::makeTop(ShownWindow& w, const rt::WindowSnapshot& s) {
     // it, for the window system keeps only those above the window they
     // belong to.
     QWidget* owner = s.owner && s.self.type != rt::CREATE_application ? topOf(s.owner) : nullptr;
-    Qt::WindowFlags flags = (owner ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
-    // A window the person cannot resize offers no maximise box either.
-    if (s.self.flag(rt::PROP_Resize)) flags |= Qt::WindowMaximizeButtonHint;
+    const bool modal = s.self.flag(rt::PROP_Modal);
+    Qt::WindowFlags flags = (owner ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
+    if (!modal && s.self.type == rt::CREATE_window && rt::CLIP(s.self.prop(rt::PROP_Text)).empty()) {
+      // A window declared without a title (a splash) has no title bar.
+      flags |= Qt::FramelessWindowHint;
+    } else {
+      flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      // A modal window is answered, not minimised; one the person cannot
+      // resize offers no maximise box either.
+      if (!modal) flags |= Qt::WindowMinimizeButtonHint;
+      if (!modal && s.self.flag(rt::PROP_Resize)) flags |= Qt::WindowMaximizeButtonHint;
+    }
     if (owner) top->setParent(owner->window(), flags);
     else top->setWindowFlags(flags);
     if (s.self.flag(rt::PROP_Modal)) top->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
@@ -258,11 +285,36 @@ QPoint Gui::apart(const ShownWindow& w, QPoint at) {
   return at;
 }
 
+QIcon Gui::programIcon() const {
+  for (const auto& [id, sw] : windows_)
+    if (sw->area && sw->last && has(sw->last->self, rt::PROP_Icon))
+      if (QIcon own = iconFile(sw->last->self.prop(rt::PROP_Icon)); !own.isNull()) return own;
+  return iconFile("~app.ico");
+}
+
+void Gui::focusBack(std::uint64_t id, const QPointer<QWidget>& before) {
+  ShownWindow* w = find(id);
+  if (!w || !w->top || !w->takesInput) return;
+  if (w->sub && w->sub->mdiArea()) w->sub->mdiArea()->setActiveSubWindow(w->sub);
+  w->top->window()->activateWindow();
+  QWidget* f = before && w->top->isAncestorOf(before) && before->isVisible() && before->isEnabled()
+                   ? before.data()
+                   : (w->last && w->last->focus ? widget(id, w->last->focus) : nullptr);
+  if (f) f->setFocus(Qt::OtherFocusReason);
+}
+
 void Gui::applyWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old) {
   const rt::ControlView& c = s.self;
   if (old && old->self == c) return;
   QMainWindow* top = w.top;
   top->setWindowTitle(toQt(rt::CLIP(c.prop(rt::PROP_Text)), w.charset));
+  if (!old || old->self.prop(rt::PROP_Icon) != c.prop(rt::PROP_Icon)) {
+    // Its own ICON, else the program's: never the toolkit's.
+    QIcon icon = has(c, rt::PROP_Icon) ? iconFile(c.prop(rt::PROP_Icon)) : QIcon();
+    if (icon.isNull()) icon = programIcon();
+    top->setWindowIcon(icon);
+    if (w.sub) w.sub->setWindowIcon(icon);
+  }
   const rt::PixelScale scale = rt::pixelScale();
   if (has(c, rt::PROP_FontName) || has(c, rt::PROP_FontSize)) {
     QFont f = top->font();
@@ -370,8 +422,11 @@ void Gui::placeWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::Win
       frame->move(static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Xpos)) * scale.x)),
                   static_cast<int>(std::lround(rt::toNumber(c.prop(rt::PROP_Ypos)) * scale.y)));
     }
-    if (w.sub) w.sub->show();
-    else top->show();
+    // A window hidden from the start (one that only owns a dialog) never flashes up.
+    if (!c.flag(rt::PROP_Hide)) {
+      if (w.sub) w.sub->show();
+      else top->show();
+    }
   }
   if (c.flag(rt::PROP_Hide)) frame->hide();
   else if (old && old->self.flag(rt::PROP_Hide)) frame->show();

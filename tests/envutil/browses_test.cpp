@@ -305,8 +305,14 @@ TEST_F(Browses, NlsFileFollowsTheLocaleAndACancelWritesNothing) {
   ASSERT_TRUE(w);
   long rows = w.getLong(LOCALELIST, rt::PROP_Items);
   ASSERT_GT(rows, 3);
-  ASSERT_TRUE(d.select(w, LOCALELIST, 3));
-  EXPECT_EQ(w.getLong(CURRLIST, rt::PROP_Selected), 3);
+  // Walked with the keys, the locale list keeps the focus and the currency follows.
+  EXPECT_EQ(w.focus(), LOCALELIST);
+  for (long row : {2, 3}) {
+    ASSERT_TRUE(d.pressKey(w, rt::DownKey));
+    EXPECT_EQ(w.focus(), LOCALELIST);
+    EXPECT_EQ(w.getLong(LOCALELIST, rt::PROP_Selected), row);
+    EXPECT_EQ(w.getLong(CURRLIST, rt::PROP_Selected), row);
+  }
   EXPECT_EQ(w.cell(CURRLIST, 3), w.cell(LOCALELIST, 3));
   d.dialogs().script(0, rt::DialogKind::FileDialog);  // cancelled
   ASSERT_TRUE(d.press(w, CREATEFILE));

@@ -3,6 +3,7 @@
 // whole and every picture it names.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QRect>
 #include <QWidget>
 
@@ -63,6 +64,44 @@ TEST_F(LmtaWindows, EachWindowOpensWithItsTextsWholeAndItsPictures) {
                          [&](const rt::WindowRef& w) { ASSERT_TRUE(gui.select(w, SetupTree, row)); }),
               Lines{})
         << "page " << row;
+}
+
+// Each list of the synchronisation window says, above its columns, which
+// file its rows will update.
+TEST_F(LmtaWindows, TheSynchronisationListsSayWhichFileTheyUpdate) {
+  enum { LIST1 = 1, LIST2 };
+  long t = gui.start("Consolidate", [] { lmta::lmta_Consolidate(); });
+  rt::WindowRef w = gui.waitWindow("Syncronize Differences Between Dictionary and Translation Files");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(gui.groupTitles(w, LIST1), Lines{"SYNCRONIZED WITH DICTIONARY FILE (1-3)"});
+  EXPECT_EQ(gui.groupTitles(w, LIST2), Lines{"SYNCRONIZED WITH TRANSLATION FILE (1-3)"});
+  EXPECT_TRUE(gui.close(w));
+  EXPECT_TRUE(gui.waitThreadEnd(t));
+}
+
+// Auto Edit moves from row to row: the read-only lookup shows each row's
+// text with no highlight left over from the text shown when it opened, and
+// the replacement, which has the focus, is selected to be typed over.
+TEST_F(LmtaWindows, AutoEditShowsEachLookupWithoutAStaleSelection) {
+  enum { LOOKUP = 2, REPLACEMENT = 5, NEXTBUTTON = 9 };
+  long t = gui.start("AutoEdit", [] { lmta::AutoEdit(); });
+  rt::WindowRef w = gui.waitWindow("Update Translation Item - Auto Edit Mode");
+  ASSERT_TRUE(w);
+  auto selected = [&](long feq) {
+    std::string text;
+    gui.onWidget(w, feq, [&](QWidget* x) {
+      if (auto* e = qobject_cast<QLineEdit*>(x)) text = e->selectedText().toStdString();
+    });
+    return text;
+  };
+  EXPECT_EQ(selected(LOOKUP), "");
+  ASSERT_TRUE(gui.press(w, NEXTBUTTON));  // from the untranslated first row on to the last
+  ASSERT_EQ(rt::CLIP(w.get(LOOKUP, rt::PROP_ScreenText)), "Quit");
+  EXPECT_TRUE(gui.waitUntil([&] { return selected(REPLACEMENT) == "Sortir de l'application tout de suite"; }))
+      << selected(REPLACEMENT);
+  EXPECT_EQ(selected(LOOKUP), "");
+  EXPECT_TRUE(gui.close(w));
+  EXPECT_TRUE(gui.waitThreadEnd(t));
 }
 
 // Grown, the dictionary browse keeps its filter button and its row of

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <QMessageBox>
@@ -61,6 +62,45 @@ TEST_F(DesktopDialogs, MessageBoxButtonsCarryTheRuntimesTexts) {
   ASSERT_TRUE(d.answer(BUTTON_NO));
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(answer, BUTTON_NO);
+}
+
+// A dialog asked over a small hidden window (the one a program's font hook
+// opens to own its dialog) opens over the window under it, not in a corner
+// of the screen where the hidden one stands.
+TEST_F(DesktopDialogs, ADialogOverAHiddenWindowOpensOverTheWindowUnderIt) {
+  enum { FontButton = 1 };
+  long t = d.start("Fonts", [] {
+    Window w(WINDOW("Fonts").at(0, 0, 200, 100).center().controls({BUTTON(FontButton, "Font Dialog").at(4, 4, 60, 14)}));
+    w.OPEN();
+    while (w.ACCEPT()) {
+      if (EVENT() != EVENT_Accepted || FIELD() != FontButton) continue;
+      Window owner(WINDOW().at(0, 0, 10, 10).prop(PROP_Hide, "1"));
+      owner.OPEN();
+      std::string face = "DejaVu Sans";
+      long size = 8;
+      FONTDIALOG("Select A Font", AnyRef(face), &size);
+      owner.CLOSE();
+    }
+  });
+  WindowRef w = d.waitWindow("Fonts");
+  ASSERT_TRUE(w);
+  UserInput press;  // posted without waiting: the window's thread then waits for the dialog
+  press.event = EVENT_Accepted;
+  press.feq = FontButton;
+  ASSERT_NE(postInput(w, press), 0u);
+  ASSERT_EQ(d.waitBox().value_or(""), "Select A Font");
+  QRect window, dialog;
+  d.onWidget(w, 0, [&](QWidget* top) {
+    if (top) window = top->window()->frameGeometry();
+  });
+  onDialog<QFontDialog>([&](QFontDialog* f) {
+    dialog = f->frameGeometry();
+    f->reject();
+  });
+  EXPECT_TRUE(window.contains(dialog.center())) << dialog.x() << "," << dialog.y() << " over " << window.x() << ","
+                                                << window.y() << " " << window.width() << "x" << window.height();
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
 // A short text under a long caption: the box is as wide as its title bar

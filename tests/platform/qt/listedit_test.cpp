@@ -281,4 +281,81 @@ TEST(DesktopList, CellColoursAndTreeLevelsAreDrawn) {
   ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
+// A tree whose roots are level 0 (as a set-up window numbers them) indents
+// the level-1 rows under them, as one whose roots are level 1 indents its
+// level-2 rows: a page's text starts a step right of a root's.
+TEST(DesktopList, TreeRowsIndentBelowTheShallowestLevel) {
+  enum { Tree = 1 };
+  struct Page {
+    String<20> text;
+    long level = 0;
+  };
+  qtui::GuiTestDriver d;
+  long t = d.start("Pages", [] {
+    Queue<Page> q(&Page::text, &Page::level);
+    for (auto [text, level] : {std::pair{"Setup", 0L}, {"Language", 1L}, {"Fonts", 1L}, {"About", 0L}}) {
+      q.text = text;
+      q.level = level;
+      q.ADD();
+    }
+    Window win(WINDOW("Pages").at(0, 0, 120, 100).controls({LIST(Tree).at(4, 4, 110, 90).from(q).format("400L(2)T@s20@")}));
+    win.OPEN();
+    while (win.ACCEPT()) {
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Pages");
+  ASSERT_TRUE(w);
+  // Where each row's first pixel of ink stands (the first row is highlighted).
+  std::vector<int> starts;
+  qtui::Gui::instance()->now([&] {
+    auto* tw = qobject_cast<QTreeWidget*>(qtui::Gui::instance()->widget(w.id(), Tree));
+    ASSERT_TRUE(tw && tw->topLevelItemCount() == 4);
+    const QImage shot = tw->viewport()->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+      const QRect r = tw->visualItemRect(tw->topLevelItem(i));
+      int first = -1;
+      for (int x = 0; x < shot.width() && first < 0; ++x)
+        for (int y = r.top(); y <= r.bottom() && first < 0; ++y)
+          if (shot.pixelColor(x, y).lightness() < 128) first = x;
+      starts.push_back(first);
+    }
+  });
+  ASSERT_EQ(starts.size(), 4u);
+  // "Fonts" (a page) against "About" (a root without pages): neither draws a mark.
+  EXPECT_GT(starts[2], starts[3] + 4) << starts[2] << " " << starts[3];
+  EXPECT_EQ(starts[1], starts[2]);
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// A list whose height holds four rows and a half shows four whole rows,
+// not half of a fifth: what is left is its blank foot.
+TEST(DesktopList, AListShowsWholeRows) {
+  enum { List = 1 };
+  qtui::GuiTestDriver d;
+  long t = d.start("Rows", [] {
+    Window win(WINDOW("Rows").at(0, 0, 120, 100).controls(
+        {LIST(List).at(4, 4, 110, 50).from("one|two|three|four|five|six|seven|eight").format("60L(2)~Name~@s10@")}));
+    win.OPEN();
+    while (win.ACCEPT()) {
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Rows");
+  ASSERT_TRUE(w);
+  int area = 0, row = 0;
+  d.onWidget(w, List, [&](QWidget* x) {
+    auto* tw = qobject_cast<QTreeWidget*>(x);
+    if (!tw) return;
+    area = tw->viewport()->height();
+    row = tw->visualItemRect(tw->topLevelItem(0)).height();
+  });
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(area % row, 0) << area << " over rows of " << row;
+  EXPECT_GE(area / row, 2);
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <string>
@@ -122,6 +123,41 @@ TEST(DesktopTabs, TypingAfterATabClickGoesToTheNewPage) {
   ASSERT_TRUE(d.waitThreadEnd(thread));
   EXPECT_EQ(a.clip(), "OK");
   EXPECT_EQ(b.clip(), "XYZ");
+}
+
+// A sheet hidden with its tabs (pages chosen from a tree, as a set-up window
+// does) shows the page the program chose when it unhides them, the first
+// time as every time after.
+TEST(DesktopTabs, ThePageChosenWhileTheTabsWereHiddenShows) {
+  enum { Pages = 1, Tab1, Tab2, Tab3, Show };
+  qtui::GuiTestDriver d;
+  long thread = d.start("Hidden", [] {
+    Window win(WINDOW("Hidden").at(0, 0, 200, 120).controls({
+        SHEET(Pages, {TAB(Tab1, "One", {}), TAB(Tab2, "Two", {}), TAB(Tab3, "Three", {})}).at(4, 4, 192, 90),
+        BUTTON(Show, "&Show").at(150, 100, 40, 14),
+    }));
+    win.OPEN();
+    for (long feq : {Pages, Tab1, Tab2, Tab3}) win.HIDE(feq);
+    while (win.ACCEPT()) {
+      if (EVENT() != EVENT_Accepted || FIELD() != Show) continue;
+      for (long feq : {Pages, Tab1, Tab2, Tab3}) win.UNHIDE(feq);
+      win.SELECT(Pages, 3);
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Hidden");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.press(w, Show));
+  auto current = [&] {
+    int page = -1;
+    d.onWidget(w, Pages, [&](QWidget* x) {
+      if (auto* tw = qobject_cast<QTabWidget*>(x); tw && tw->isVisible()) page = tw->currentIndex();
+    });
+    return page;
+  };
+  EXPECT_TRUE(d.waitUntil([&] { return current() == 2; })) << current();
+  ASSERT_TRUE(d.close(w));
+  EXPECT_TRUE(d.waitThreadEnd(thread));
 }
 
 }  // namespace

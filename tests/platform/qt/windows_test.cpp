@@ -2,6 +2,10 @@
 // coming to the front when the program asks, and their size.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +20,7 @@
 #include "platform/qt/testdriver.h"
 #include "platform/rt/clipboard.h"
 #include "platform/rt/event.h"
+#include "platform/rt/message.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 #include "support/wait_until.h"
@@ -230,20 +235,25 @@ TEST(DesktopWindows, ARegionClickedAndTheFocusLostReachTheProgram) {
 }
 
 // A form opened over an MDI child disables the child's body while it runs,
-// which moves Qt's focus into the frame (its toolbar); when the form closes
-// the child's list has the focus again, so the person's keys go on to it.
-TEST(DesktopWindows, AFormClosedOverAnMdiChildGivesItsFocusBack) {
-  enum { ToolButton = 1, List = 1, FormButton, Entry = 1 };
+// which moves Qt's focus into the frame (its toolbar); a box the child shows
+// (a printed file named, a question) takes it too. When either closes the
+// child's list has the focus again, so the person's next key (Esc) is the
+// child's, never the frame's, where it would end the program.
+TEST(DesktopWindows, AFormOrABoxClosedOverAnMdiChildGivesItsFocusBack) {
+  enum { ToolButton = 1, List = 1, FormButton, AskButton, Entry = 1 };
   qtui::GuiTestDriver d;
   long t = d.start("Frame", [&] {
     Window frame(APPLICATION("Frame").at(0, 0, 400, 300).toolbar({BUTTON(ToolButton, "Tool").at(0, 0, 30, 12)}));
     frame.OPEN();
     long child = START([](const std::vector<std::string>&) {
-      Window c(WINDOW("Child").at(0, 0, 160, 90).mdi().controls(
-          {LIST(List).at(4, 4, 100, 60).from("a|b|c"), BUTTON(FormButton, "&Form").at(110, 4)}));
+      Window c(WINDOW("Child").at(0, 0, 160, 90).mdi().controls({LIST(List).at(4, 4, 100, 60).from("a|b|c"),
+                                                                 BUTTON(FormButton, "&Form").at(110, 4),
+                                                                 BUTTON(AskButton, "&Ask").at(110, 24)}));
       c.OPEN();
       while (c.ACCEPT()) {
-        if (EVENT() != EVENT_Accepted || FIELD() != FormButton) continue;
+        if (EVENT() != EVENT_Accepted) continue;
+        if (FIELD() == AskButton) MESSAGE("The report was saved", "Printing");
+        if (FIELD() != FormButton) continue;
         String<20> text;
         Window form(WINDOW("Form").at(0, 0, 100, 40).modal().controls({ENTRY(Entry, "@s20").at(4, 4, 80).use(text)}));
         form.OPEN();
@@ -258,22 +268,110 @@ TEST(DesktopWindows, AFormClosedOverAnMdiChildGivesItsFocusBack) {
   });
   WindowRef frame = d.waitWindow("Frame"), child = d.waitWindow("Child");
   ASSERT_TRUE(frame && child);
+  // The list is its window's focus (which the window system activates when
+  // the form, a window of its own, is gone) or the application's.
+  auto listHasFocus = [&](bool application) {
+    return [&, application] {
+      bool has = false;
+      d.onWidget(child, List, [&](QWidget* w) {
+        has = w && (application ? QApplication::focusWidget() : w->window()->focusWidget()) == w;
+      });
+      return has;
+    };
+  };
+  // Posted without waiting: the child's thread then runs the form's loop, or waits for the box.
+  auto pressWithoutWaiting = [&](long button) {
+    UserInput in;
+    in.event = EVENT_Accepted;
+    in.feq = button;
+    return postInput(child, in) != 0u;
+  };
   ASSERT_TRUE(d.focus(child, List));
-  UserInput open;  // posted without waiting: the child's thread then runs the form's loop
-  open.event = EVENT_Accepted;
-  open.feq = FormButton;
-  ASSERT_NE(postInput(child, open), 0u);
+  ASSERT_TRUE(pressWithoutWaiting(FormButton));
   WindowRef form = d.waitWindow("Form");
   ASSERT_TRUE(form);
   ASSERT_TRUE(d.close(form));
-  auto listHasFocus = [&] {
-    bool has = false;
-    d.onWidget(child, List, [&](QWidget* w) { has = w && w->window()->focusWidget() == w; });
-    return has;
-  };
-  EXPECT_TRUE(d.waitUntil(listHasFocus));
+  EXPECT_TRUE(d.waitUntil(listHasFocus(false))) << "after the form";
+  ASSERT_TRUE(pressWithoutWaiting(AskButton));
+  ASSERT_EQ(d.waitBox().value_or(""), "The report was saved");
+  ASSERT_TRUE(d.answer(BUTTON_OK));
+  EXPECT_TRUE(d.waitUntil(listHasFocus(true))) << "after the box";
   ASSERT_TRUE(d.close(child));
   ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// Each window shows its own ICON, else the program's (its frame's), never
+// the toolkit's; a window declared without a title (a splash) has no title
+// bar; a modal window and a box have no minimise or maximise box.
+TEST(DesktopWindows, WindowsShowTheirIconsAndTitleBarsAsDeclared) {
+  enum { AskButton = 1 };
+  qtui::GuiTestDriver d;
+  long t = d.start("Frame", [&] {
+    Window frame(APPLICATION("Frame").at(0, 0, 400, 300).icon("ENV.ICO"));
+    frame.OPEN();
+    Window plain(WINDOW("Plain").at(0, 0, 100, 50).mdi());
+    plain.OPEN();
+    Window own(WINDOW("Own").at(0, 0, 100, 50).mdi().icon("Filter.ico"));
+    own.OPEN();
+    Window splash(WINDOW().at(0, 0, 100, 50).center().timer(6000));
+    splash.OPEN();
+    Window modal(WINDOW("Modal").at(0, 0, 100, 50).modal().resize().controls({BUTTON(AskButton, "&Ask").at(4, 4)}));
+    modal.OPEN();
+    while (modal.ACCEPT())
+      if (EVENT() == EVENT_Accepted && FIELD() == AskButton) MESSAGE("Done", "Printing");
+  });
+  ASSERT_TRUE(d.waitWindow("Modal"));
+  // The others run no loop of their own: found by title once they show.
+  auto shown = [&](const char* title) {
+    WindowRef found;
+    d.waitUntil([&] {
+      for (const WindowRef& r : openWindows())
+        if (r.title() == title) d.onWidget(r, 0, [&](QWidget* top) { found = top ? r : WindowRef(); });
+      return bool(found);
+    });
+    return found;
+  };
+  WindowRef plain = shown("Plain"), own = shown("Own"), splash = shown(""), modal = shown("Modal");
+  ASSERT_TRUE(plain && own && splash && modal);
+  auto image = [](const QIcon& i) { return i.pixmap(16, 16).toImage(); };
+  auto sub = [&](const WindowRef& w) {
+    QImage out;
+    d.onWidget(w, 0, [&](QWidget* top) {
+      auto* s = top ? qobject_cast<QMdiSubWindow*>(top->parentWidget()) : nullptr;
+      if (s) out = image(s->windowIcon());
+    });
+    return out;
+  };
+  QImage env, filter;
+  qtui::Gui::instance()->now([&] { env = image(qtui::iconFile("ENV.ICO")), filter = image(qtui::iconFile("Filter.ico")); });
+  ASSERT_FALSE(env.isNull());
+  EXPECT_EQ(sub(plain), env);
+  EXPECT_EQ(sub(own), filter);
+  auto flags = [&](const WindowRef& w) {
+    Qt::WindowFlags f;
+    d.onWidget(w, 0, [&](QWidget* top) { f = top ? top->window()->windowFlags() : Qt::WindowFlags(); });
+    return f;
+  };
+  EXPECT_TRUE(flags(splash) & Qt::FramelessWindowHint);
+  EXPECT_FALSE(flags(modal) & Qt::FramelessWindowHint);
+  EXPECT_FALSE(flags(modal) & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  UserInput ask;
+  ask.event = EVENT_Accepted;
+  ask.feq = AskButton;
+  ASSERT_NE(postInput(modal, ask), 0u);
+  ASSERT_TRUE(d.waitBox());
+  Qt::WindowFlags box;
+  QImage boxIcon;
+  qtui::Gui::instance()->now([&] {
+    for (auto& b : qtui::Gui::instance()->dialogs())
+      if (b) box = b->windowFlags(), boxIcon = image(b->windowIcon());
+  });
+  EXPECT_TRUE(box & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(box & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(boxIcon, env);
+  ASSERT_TRUE(d.answer(BUTTON_OK));
+  ASSERT_TRUE(d.close(modal));
   ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
