@@ -50,7 +50,10 @@ class X11Commands : public ZevrinTest {
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c;
-    while (server_ && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    // Its display number comes once it is up, however long a busy machine
+    // takes; one that cannot start ends, and the pipe with it.
+    const int limit = static_cast<int>(kWaitLimit.count());
+    while (server_ && poll(&p, 1, limit) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) GTEST_SKIP() << "no virtual X server could start (Xvfb)";
     display_ = ":" + number;

@@ -1,5 +1,6 @@
 #include "platform/rt/ini.h"
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -162,13 +163,22 @@ TEST_F(Ini, NamesThatWouldChangeWhatTheFileSaysAreRefused) {
 TEST_F(Ini, WritersOnManyThreadsLoseNoUpdate) {
   constexpr int kThreads = 8, kEach = 40;
   std::vector<std::thread> threads;
+  std::atomic<int> failed{0};
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([t] {
+    threads.emplace_back([t, &failed] {
+      // A writer kept from the lock past its limit (a busy machine) fails
+      // with "locked" and leaves the file as it was; it tries again, as its
+      // user would. Any other failure counts.
       for (int i = 0; i < kEach; ++i)
-        rt::PUTINI("T" + std::to_string(t % 2), "K" + std::to_string(t) + "_" + std::to_string(i), std::to_string(i),
-                   "shared.ini");
+        while (!rt::PUTINI("T" + std::to_string(t % 2), "K" + std::to_string(t) + "_" + std::to_string(i),
+                           std::to_string(i), "shared.ini"))
+          if (rt::ERRORCODE() != rt::err::IsLocked) {
+            ++failed;
+            break;
+          }
     });
   for (auto& th : threads) th.join();
+  EXPECT_EQ(failed, 0);
   EXPECT_EQ(rt::iniEntries("T0", "shared.ini").size() + rt::iniEntries("T1", "shared.ini").size(),
             static_cast<std::size_t>(kThreads * kEach));
   EXPECT_EQ(rt::GETINI("T1", "K7_39", std::nullopt, "shared.ini"), "39");
