@@ -1,8 +1,18 @@
 #include "common/engines.h"
 
+#include <utility>
+
 #include "platform/rt/path.h"
 
 namespace lm {
+
+rt::Library ProgramLibrary(std::string name, void (*initDataLayer)(), void (*killDataLayer)()) {
+  rt::Library l;
+  l.name = std::move(name);
+  l.threadStart = initDataLayer;
+  l.threadEnd = killDataLayer;
+  return l;
+}
 
 void ProgramEngines::start(const LocaleSettings& locale, const std::string& interfaceFile,
                            const std::function<void()>& afterHooks) const {

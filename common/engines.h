@@ -8,6 +8,10 @@
 //
 //   lm::ProgramEngines engines{LMTrn, LMPic, LMEnv, Translator, GlobalErrors, Hooks};
 //   engines.start({G_LOCALE, 2, 42, "$"}, G_VXTALF.clip(), [] { LMInit.INIT(LMTrn, LMPic); });
+//
+// Both programs' own library is made here too, with each thread's data layer:
+//
+//   rt::Library lmtaLibrary() { return lm::ProgramLibrary("LMTA", InitDataLayer, KillDataLayer); }
 
 #include <functional>
 #include <memory>
@@ -16,6 +20,7 @@
 #include <string_view>
 
 #include "common/vxmsgs.h"
+#include "platform/rt/program.h"
 #include "translation/lmenvct.h"
 #include "translation/lmpicct.h"
 #include "translation/lmtyppicct.h"
@@ -23,6 +28,10 @@
 #include "translation/vxtranslator.h"
 
 namespace lm {
+
+// The program's own library: every runtime thread makes its managers of the
+// program's data files when it starts and ends them when it ends.
+rt::Library ProgramLibrary(std::string name, void (*initDataLayer)(), void (*killDataLayer)());
 
 struct LocaleSettings {
   rt::ULONG locale = 0;

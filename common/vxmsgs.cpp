@@ -65,12 +65,6 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 namespace {
 
-// The separator a path uses: "/" only for a path that has no "\" and no drive.
-char separatorOf(std::string_view path) {
-  bool windows = path.find('\\') != std::string_view::npos || (path.size() >= 2 && path[1] == ':');
-  return !windows && path.find('/') != std::string_view::npos ? '/' : '\\';
-}
-
 bool isDots(std::string_view p) { return p == "." || p == ".."; }
 
 }  // namespace
@@ -78,15 +72,11 @@ bool isDots(std::string_view p) { return p == "." || p == ".."; }
 void SetTrailingSlash(std::string& path, rt::BYTE add) {
   path = rt::CLIP(path);
   bool ends = !path.empty() && isSeparator(path.back());
-  if (add == 1 && !ends) path += separatorOf(path);
+  if (add == 1 && !ends) path += rt::pathSeparator(path);
   if (add == 0 && ends) path.pop_back();
 }
 
-std::string PathJoin(std::string_view folder, std::string_view name) {
-  std::string path = rt::CLIP(folder);
-  SetTrailingSlash(path, 1);
-  return path + std::string(name);
-}
+std::string PathJoin(std::string_view folder, std::string_view name) { return rt::joinPath(rt::CLIP(folder), name); }
 
 long ClippedLength(std::string_view text) { return static_cast<long>(rt::CLIP(text).size()); }
 
@@ -129,12 +119,12 @@ std::string MakeShellDataFolder(std::string_view valueName, std::string_view mak
   path += maker;
   bool ok = rt::makeFolderChain(path);
   if (ok) {
-    path += separatorOf(path);
+    path += rt::pathSeparator(path);
     path += program;
     ok = rt::makeFolderChain(path);
   }
   if (ok && noSubFolder == 0 && !rt::CLIP(sub).empty()) {
-    path += separatorOf(path);
+    path += rt::pathSeparator(path);
     path += sub;
     ok = rt::makeFolderChain(path);
   }

@@ -27,13 +27,7 @@ namespace lmta {
 
 std::string ProgramFolder;
 
-rt::Library lmtaLibrary() {
-  rt::Library l;
-  l.name = "LMTA";
-  l.threadStart = [] { InitDataLayer(); };
-  l.threadEnd = [] { KillDataLayer(); };
-  return l;
-}
+rt::Library lmtaLibrary() { return lm::ProgramLibrary("LMTA", InitDataLayer, KillDataLayer); }
 
 namespace {
 
@@ -214,7 +208,7 @@ struct MainFrame : LmtaWindow {
     WorkDir = rt::SHORTPATH();
     // The language-file dialog makes other folders current: the preferences
     // stay in the working folder's lmta.INI all the same.
-    INIMgr.FileName = WorkDir.clip() + "\\lmta.INI";
+    INIMgr.FileName = rt::joinPath(WorkDir.clip(), "lmta.INI");
     ReadPreferences();
     // The interface in the user's language, when its file is there.
     const lm::ProgramEngines engines{LMTrn, LMPic, LMEnv, lmta::Translator, GlobalErrors, Hooks};

@@ -25,14 +25,6 @@ std::string fetch(const char* entry, const std::string& deflt) { return INIMgr.F
 void update(const char* entry, const std::string& value) { INIMgr.Update("Setup", entry, value); }
 long number(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
-struct UserLanguage {
-  const char* code;
-  rt::ULONG locale;
-  const char* letters;
-};
-constexpr UserLanguage kLanguages[] = {{"enu", 1033, "en"}, {"fra", 1036, "fr"}, {"eng", 2057, "en"},
-                                       {"deu", 1031, "de"}};
-
 // The thread the frame runs on: thread 1 in the program.
 long frameThread() { return FrameThread ? FrameThread.load() : 1; }
 
@@ -70,10 +62,9 @@ void WritePreferences() {
   update("LFExt", G_LFEXT.clip());
   update("VXLMTALF", G_VXTALF.clip());
   update("Dict File", DictFileName.clip());
-  for (const auto& l : kLanguages) {
-    if (G_USERLANGUAGE.clip() != l.code) continue;
-    G_VXTALF = lm::PathJoin(WorkDir.clip(), std::string(l.letters) + "_LMTA.LTF");
-    G_LOCALE = l.locale;
+  if (auto l = lm::UserLanguageDefaults(G_USERLANGUAGE.clip(), WorkDir.clip(), "_LMTA.LTF")) {
+    G_VXTALF = l->interfaceFile;
+    G_LOCALE = l->locale;
   }
   update("Locale", std::to_string(G_LOCALE));
   update("VXLMTALF", G_VXTALF.clip());
@@ -113,11 +104,6 @@ std::string CharSetName(long charset) {
 
 namespace {
 
-struct TreeRow {
-  rt::String<250> Text;
-  long Level = 0;
-};
-
 struct SetupWindow : LmtaWindow {
   enum {
     TreeList = 1, Sheet, VXTATFTAB, LanguageText, USERLANGUAGE, EnuRadio, EngRadio, FraRadio, DeuRadio, OthRadio,
@@ -126,7 +112,7 @@ struct SetupWindow : LmtaWindow {
     CodePrompt, SLANGUAGE, FONTTAB, FontText, FONTBTN, FacePrompt, TYPEFACE, SizePrompt, SIZE, StylePrompt,
     LSTYLE, CharSetPrompt, LCHARSET, OKBUTTON, CANCELBUTTON
   };
-  rt::Queue<TreeRow> tree{&TreeRow::Text, &TreeRow::Level};
+  lm::SetupTree tree;
   rt::String<3> userLanguage;
   rt::BYTE restart = 0;
   rt::String<3> languageAtInit;
@@ -143,30 +129,12 @@ struct SetupWindow : LmtaWindow {
           .icon("BOOKS01.ICO")
           .font("MS Sans Serif", 8)
           .controls({
-              rt::LIST(TreeList).at(4, 4, 90, 160).from(tree).format("400L(2)T@s250@"),
+              tree.list(TreeList, "400L(2)T@s250@"),
               rt::SHEET(Sheet,
                         {
-                            rt::TAB(VXTATFTAB, "Language",
-                                    {
-                                        rt::STRING(LanguageText,
-                                                   "Select the preferred language for running this program.  This "
-                                                   "will not take affect until the program is restarted.")
-                                            .at(104, 24, 216, 20),
-                                        rt::OPTION(USERLANGUAGE, "&User Language",
-                                                   {rt::RADIO(EnuRadio, "US English").at(112, 58).value("enu"),
-                                                    rt::RADIO(EngRadio, "British English").at(112, 70).value("eng"),
-                                                    rt::RADIO(FraRadio, "French").at(112, 82).value("fra"),
-                                                    rt::RADIO(DeuRadio, "German").at(112, 94).value("deu"),
-                                                    rt::RADIO(OthRadio, "Other").at(112, 106).value("OTH")})
-                                            .at(104, 46, 100, 74)
-                                            .use(userLanguage),
-                                        rt::GROUP(FILEGRP, "",
-                                                  {rt::PROMPT(FilePrompt, "&File:").at(104, 126),
-                                                   rt::ENTRY(VXTALF, "@s254").at(130, 126, 160).use(G_VXTALF),
-                                                   rt::BUTTON(LOOKUPFILE, "...").at(294, 125, 14, 12)})
-                                            .at(100, 122, 220, 18),
-                                        rt::CHECK(RESTART, "&Apply Language Change").at(104, 144).use(restart),
-                                    }),
+                            lm::LanguagePage({VXTATFTAB, LanguageText, USERLANGUAGE, EnuRadio, EngRadio, FraRadio,
+                                              DeuRadio, OthRadio, FILEGRP, FilePrompt, VXTALF, LOOKUPFILE, RESTART},
+                                             userLanguage, G_VXTALF, "@s254", restart),
                             rt::TAB(TRANSLATIONTAB, "Translation Files",
                                     {rt::STRING(TranslationText,
                                                 "Enter the default extension to use when selecting a language "
@@ -224,12 +192,7 @@ struct SetupWindow : LmtaWindow {
                      rt::ICON_Asterisk);
       return abc::Level_Notify;
     }
-    for (auto [text, level] : {std::pair{"Setup", 0L}, {"Language", 1L}, {"Translation Files", 1L},
-                               {"Dictionary", 1L}, {"Replacement Font", 1L}}) {
-      tree.Text = text;
-      tree.Level = level;
-      tree.ADD();
-    }
+    tree.fill({{"Setup", 0}, {"Language", 1}, {"Translation Files", 1}, {"Dictionary", 1}, {"Replacement Font", 1}});
     Open(w);
     INIMgr.Fetch(procedure(), w);
     showPages(false);

@@ -23,13 +23,7 @@ namespace lmev {
 
 std::atomic<long> FrameThread{0};
 
-rt::Library lmevLibrary() {
-  rt::Library l;
-  l.name = "LMEV";
-  l.threadStart = [] { InitDataLayer(); };
-  l.threadEnd = [] { KillDataLayer(); };
-  return l;
-}
+rt::Library lmevLibrary() { return lm::ProgramLibrary("LMEV", InitDataLayer, KillDataLayer); }
 
 namespace {
 
@@ -259,7 +253,7 @@ int ProgramMain() {
   Fuzzy.Init();
   Fuzzy.SetOption(1, 1);
   Fuzzy.SetOption(2, 0);
-  INIMgr.Init(rt::PATH() + "\\lmev.INI");  // by its full path: dialogs change the current folder
+  INIMgr.Init(rt::joinPath(rt::PATH(), "lmev.INI"));  // by its full path: dialogs change the current folder
   setDataErrors(&GlobalErrors);
   InitDataLayer();
   // Full-window drag is a system-wide setting: asked about, never changed.

@@ -25,14 +25,6 @@ std::string fetch(const char* entry, const std::string& deflt) { return INIMgr.F
 void update(const char* entry, const std::string& value) { INIMgr.Update("Setup", entry, value); }
 std::string tr(std::string_view text) { return Translator.TranslateString(text); }
 
-struct UserLanguage {
-  const char* code;
-  rt::ULONG locale;
-  const char* letters;
-};
-constexpr UserLanguage kLanguages[] = {{"enu", 1033, "en"}, {"eng", 2057, "en"}, {"fra", 1036, "fr"},
-                                       {"deu", 1031, "de"}};
-
 // The frame's thread: thread 1 in the program.
 long frameThread() { return FrameThread ? FrameThread.load() : 1; }
 
@@ -81,10 +73,9 @@ void GetSetupPreferences() {
 void SaveSetupPreferences() {
   update("UserLanguage", G_USERLANGUAGE.clip());
   update("DictFile", G_DICTFILE.clip());
-  for (const auto& l : kLanguages) {
-    if (G_USERLANGUAGE.clip() != l.code) continue;
-    G_LMSMLF = lm::PathJoin(StartPath, std::string(l.letters) + "_LMSM.LTF");
-    G_LOCALE = l.locale;
+  if (auto l = lm::UserLanguageDefaults(G_USERLANGUAGE.clip(), StartPath, "_LMSM.LTF")) {
+    G_LMSMLF = l->interfaceFile;
+    G_LOCALE = l->locale;
   }
   update("Locale", std::to_string(G_LOCALE));
   update("LmsmLF", G_LMSMLF.clip());
@@ -96,11 +87,6 @@ void SaveSetupPreferences() {
 
 namespace {
 
-struct TreeRow {
-  rt::String<250> Text;
-  long Level = 1;  // 1: the root, 2: a page under it
-};
-
 struct SetupWindow : lm::VXSTRWINDOWMANAGER {
   enum {
     TreeList = 1, Sheet, TitleTab, LanguageTab, OptionsTab, DictionaryTab, TitleText, WebLink, MailLink,
@@ -108,7 +94,7 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
     LmsmlfEntry, LOOKUPFILE, RestartCheck, OptionsText, ExtPrompt, ExtEntry, DictText, DictPrompt, DictEntry,
     SELECTDCTBTN, Ok, Cancel
   };
-  rt::Queue<TreeRow> tree{&TreeRow::Text, &TreeRow::Level};
+  lm::SetupTree tree;  // level 1: the root, 2: a page under it
   rt::String<20> languageAtInit;
   rt::BYTE restart = 0;
   rt::Window w{
@@ -117,34 +103,17 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
           .center()
           .icon("ENV.ICO")
           .controls({
-              rt::LIST(TreeList).at(4, 4, 90, 160).from(tree).format("250LT"),
+              tree.list(TreeList, "250LT"),
               rt::SHEET(Sheet,
                         {
                             rt::TAB(TitleTab, "Setup",
                                     {rt::STRING(TitleText, "VX Environment Utility").at(110, 30),
                                      rt::BUTTON(WebLink, "www.vemranox.example").at(110, 60, 120, 12),
                                      rt::BUTTON(MailLink, "support@vemranox.example").at(110, 76, 120, 12)}),
-                            rt::TAB(LanguageTab, "Language",
-                                    {
-                                        rt::PROMPT(LanguageText,
-                                                   "Select the preferred language for running this program.  This "
-                                                   "will not take affect until the program is restarted.")
-                                            .at(104, 24, 216, 20),
-                                        rt::OPTION(UserLanguageOpt, "&User Language",
-                                                   {rt::RADIO(EnuRadio, "US English").at(112, 58).value("enu"),
-                                                    rt::RADIO(EngRadio, "British English").at(112, 70).value("eng"),
-                                                    rt::RADIO(FraRadio, "French").at(112, 82).value("fra"),
-                                                    rt::RADIO(DeuRadio, "German").at(112, 94).value("deu"),
-                                                    rt::RADIO(OthRadio, "Other").at(112, 106).value("OTH")})
-                                            .at(104, 46, 100, 74)
-                                            .use(G_USERLANGUAGE),
-                                        rt::GROUP(FILEGRP, "",
-                                                  {rt::PROMPT(FilePrompt, "&File:").at(104, 126),
-                                                   rt::ENTRY(LmsmlfEntry, "@s255").at(130, 126, 160).use(G_LMSMLF),
-                                                   rt::BUTTON(LOOKUPFILE, "...").at(294, 125, 14, 12)})
-                                            .at(100, 122, 220, 18),
-                                        rt::CHECK(RestartCheck, "&Apply Language Change").at(104, 144).use(restart),
-                                    }),
+                            lm::LanguagePage({LanguageTab, LanguageText, UserLanguageOpt, EnuRadio, EngRadio,
+                                              FraRadio, DeuRadio, OthRadio, FILEGRP, FilePrompt, LmsmlfEntry,
+                                              LOOKUPFILE, RestartCheck},
+                                             G_USERLANGUAGE, G_LMSMLF, "@s255", restart),
                             rt::TAB(OptionsTab, "Processing Options",
                                     {rt::PROMPT(OptionsText,
                                                 "Enter the prefered file extension when opening language files.  "
@@ -178,11 +147,7 @@ struct SetupWindow : lm::VXSTRWINDOWMANAGER {
                   rt::ICON_Asterisk);
       return abc::Level_Notify;
     }
-    for (auto [row, level] : {std::pair{"Setup", 1L}, {"Language", 2L}, {"Processing Options", 2L}, {"Dictionary File", 2L}}) {
-      tree.Text = row;
-      tree.Level = level;
-      tree.ADD();
-    }
+    tree.fill({{"Setup", 1}, {"Language", 2}, {"Processing Options", 2}, {"Dictionary File", 2}});
     Open(w);
     INIMgr.Fetch("UT:Setup", w);
     if (G_LTFEXT.blank()) G_LTFEXT = "Typ";

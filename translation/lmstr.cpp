@@ -21,11 +21,7 @@ rt::ThreadedFile<File>& files() {
 
 namespace lm {
 
-std::string defaultPath(std::string_view fileName) {
-  std::string folder = rt::SHORTPATH();
-  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  return folder + "\\" + std::string(fileName);
-}
+std::string defaultPath(std::string_view fileName) { return rt::joinPath(rt::SHORTPATH(), fileName); }
 
 }  // namespace lm
 

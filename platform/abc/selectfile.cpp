@@ -1,6 +1,7 @@
 #include "platform/abc/selectfile.h"
 
 #include "platform/rt/message.h"
+#include "platform/rt/path.h"
 
 namespace abc {
 
@@ -20,9 +21,7 @@ void SelectFileClass::AddMask(std::string_view description, std::string_view pat
 std::string SelectFileClass::Ask(bool keepFolder) {
   std::string name = DefaultFile;
   if (!DefaultDirectory.empty() && !DefaultFile.empty()) {
-    name = DefaultDirectory;
-    if (name.back() != '\\' && name.back() != '/') name += '\\';
-    name += DefaultFile;
+    name = rt::joinPath(DefaultDirectory, DefaultFile);
   } else if (DefaultFile.empty()) {
     name = DefaultDirectory;
   }

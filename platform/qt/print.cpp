@@ -4,11 +4,13 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
+#include <QPen>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -56,17 +58,37 @@ rt::PrintResult printPages(const rt::PrintJob& job) {
   QPainter p;
   bool ok = p.begin(&printer);
   if (ok) {
-    // The pages are laid out at 10 characters and 6 lines an inch: Courier 12,
-    // smaller for a body wider than the paper.
-    QFont font(QStringLiteral("Courier"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(12 * job.scale());
+    // A report that asks for a face gets the nearest one installed (a sans
+    // face for Arial where there is no Arial); none, or a monospaced one, is
+    // Courier, as the pages' lines are laid out at 10 characters an inch.
+    const bool placed = !job.layout.empty() && job.layout.size() == job.pages.size();
+    const bool mono = !placed || job.monospaced();
+    QFont font(mono ? QStringLiteral("Courier") : toQt(job.fontName, 0));
+    font.setStyleHint(mono ? QFont::TypeWriter : QFont::SansSerif);
+    font.setPointSizeF((placed ? job.pointSize() : 12) * job.scale());
     p.setFont(font);
     const double dpi = printer.resolution();
     const double line = dpi / 6.0 * job.scale(), left = job.left / 1000.0 * dpi, top = job.top / 1000.0 * dpi;
-    const double ascent = QFontMetricsF(p.font(), &printer).ascent();
+    const double perThousandth = dpi / 1000.0 * job.scale();
+    const QFontMetricsF metrics(p.font(), &printer);
+    const double ascent = metrics.ascent();
+    p.setPen(QPen(Qt::black, dpi * 0.5 / 72));
     for (std::size_t i = 0; i < job.pages.size() && ok; ++i) {
       if (i) ok = printer.newPage();
+      if (placed) {
+        for (const rt::PrintItem& item : job.layout[i]) {
+          const QPointF at(left + item.x * perThousandth, top + item.y * perThousandth);
+          if (item.line) {
+            p.drawLine(at, at + QPointF(item.width * perThousandth, item.height * perThousandth));
+            continue;
+          }
+          const QString text = toQt(item.text, 0);
+          double x = at.x();
+          if (item.right) x = std::max(left, x + item.width * perThousandth - metrics.horizontalAdvance(text));
+          p.drawText(QPointF(x, at.y() + ascent), text);
+        }
+        continue;
+      }
       const std::string& page = job.pages[i];
       std::size_t start = 0, n = 0;
       while (start <= page.size()) {

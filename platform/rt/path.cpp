@@ -130,6 +130,17 @@ std::string diskPath(std::string_view path) {
   return out.empty() ? std::string(".") : out;
 }
 
+char pathSeparator(std::string_view path) {
+  bool windows = path.find('\\') != std::string_view::npos || (path.size() >= 2 && path[1] == ':');
+  return !windows && path.find('/') != std::string_view::npos ? '/' : '\\';
+}
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += pathSeparator(path);
+  return path + std::string(name);
+}
+
 std::string PATH() {
   std::error_code ec;
   auto p = fs::current_path(ec);

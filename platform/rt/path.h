@@ -17,6 +17,14 @@ namespace rt {
 
 std::string diskPath(std::string_view path);
 
+// The separator a path is written with: "/" for one written with "/" alone
+// (as PATH gives a folder on this disk), else "\" (as the system writes paths).
+char pathSeparator(std::string_view path);
+// folder & separator & name, the separator the folder's own (none added when
+// the folder ends in one; a blank folder gives "\name"), so that a path shown
+// reads with one separator while a stored "C:\DATA" still gives "C:\DATA\name".
+std::string joinPath(std::string_view folder, std::string_view name);
+
 // The per-user folder that stands for the user's application-data, WIN.INI
 // and registry locations: $LM_HOME, else $XDG_CONFIG_HOME/lingmark, else
 // ~/.config/lingmark. Created on first use.

@@ -13,6 +13,7 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/window_detail.h"
 #include "platform/rt/windowbackend.h"
+#include "platform/win/charset.h"
 
 namespace rt {
 namespace {
@@ -93,30 +94,93 @@ double PrintJob::scale() const {
   return width > room && room > 0 ? room / width : 1.0;
 }
 
+bool PrintJob::monospaced() const {
+  if (CLIP(fontName).empty()) return true;
+  std::string face;
+  for (unsigned char c : fontName) face += static_cast<char>(win::cp1252Upper(c));
+  for (const char* mono : {"COURIER", "MONO", "CONSOL", "FIXED", "TERMINAL", "TYPEWRITER"})
+    if (face.find(mono) != std::string::npos) return true;
+  return false;
+}
+
+double PrintJob::pointSize() const { return fontSize > 0 ? fontSize : 12; }
+
+namespace {
+
+// Advance widths of the standard faces in thousandths of the text size, for
+// strings aligned to the right; characters past "~" take the width of a digit.
+double advance(unsigned char c, bool monospaced) {
+  // Helvetica, " " to "~".
+  static const short sans[95] = {
+      278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556,
+      556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667, 611, 778,
+      722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278,
+      278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
+      556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+  if (monospaced) return 600;
+  return c >= 32 && c <= 126 ? sans[c - 32] : 556;
+}
+
+// A page's strings and lines where they stand, in PDF's operators.
+std::string placedContent(const PrintJob& job, const std::vector<PrintItem>& items, double left, double top) {
+  const double scale = job.scale(), size = job.pointSize() * scale, perThousandth = kPointsPerThousandth * scale;
+  // The text's top at the item's top: its baseline four fifths of the size below.
+  const double ascent = 0.8 * size;
+  std::string content;
+  char buf[160];
+  for (const PrintItem& i : items) {
+    const double x = left + i.x * perThousandth, y = kPageHeightPt - top - i.y * perThousandth;
+    if (i.line) {
+      std::snprintf(buf, sizeof buf, "0.5 w %.2f %.2f m %.2f %.2f l S\n", x, y, x + i.width * perThousandth,
+                    y - i.height * perThousandth);
+      content += buf;
+      continue;
+    }
+    double at = x;
+    if (i.right) {
+      double width = 0;
+      for (unsigned char c : i.text) width += advance(c, job.monospaced()) * size / 1000;
+      at = std::max(left, x + i.width * perThousandth - width);
+    }
+    std::snprintf(buf, sizeof buf, " %.2f %.2f Td ", at, y - ascent);
+    content += "BT /F1 " + numberText(size) + " Tf" + buf + "(" + pdfText(i.text) + ") Tj ET\n";
+  }
+  return content;
+}
+
+// A page's lines one under the other, six an inch.
+std::string lineContent(const PrintJob& job, std::string_view page, double left, double top) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.2f %.2f", left, kPageHeightPt - top - 10);
+  std::string content = "BT /F1 " + numberText(12 * job.scale()) + " Tf " + numberText(12 * job.scale()) + " TL " +
+                        std::string(buf) + " Td\n";
+  std::size_t start = 0;
+  while (start <= page.size()) {
+    std::size_t end = page.find('\n', start);
+    if (end == std::string_view::npos) end = page.size();
+    content += "(" + pdfText(page.substr(start, end - start)) + ") Tj T*\n";
+    start = end + 1;
+  }
+  return content + "ET\n";
+}
+
+}  // namespace
+
 std::string pdfOf(const PrintJob& job) {
   double left = job.left * kPointsPerThousandth;
   double top = job.top * kPointsPerThousandth;
+  const bool placed = !job.layout.empty() && job.layout.size() == job.pages.size();
   std::vector<std::string> objects;  // bodies of objects 1..n
   const std::size_t n = job.pages.size();
   std::string kids;
   for (std::size_t i = 0; i < n; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
   objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
   objects.push_back("<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(n) + " >>");
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+  objects.push_back(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
+                    (!placed || job.monospaced() ? "Courier" : "Helvetica") + " /Encoding /WinAnsiEncoding >>");
   char buf[128];
   for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%.2f %.2f", left, kPageHeightPt - top - 10);
-    std::string content = "BT /F1 " + numberText(12 * job.scale()) + " Tf " + numberText(12 * job.scale()) + " TL " +
-                          std::string(buf) + " Td\n";
-    std::string_view page = job.pages[i];
-    std::size_t start = 0;
-    while (start <= page.size()) {
-      std::size_t end = page.find('\n', start);
-      if (end == std::string_view::npos) end = page.size();
-      content += "(" + pdfText(page.substr(start, end - start)) + ") Tj T*\n";
-      start = end + 1;
-    }
-    content += "ET\n";
+    std::string content = placed ? placedContent(job, job.layout[i], left, top) : lineContent(job, job.pages[i], left, top);
     std::snprintf(buf, sizeof buf, "[0 0 %.0f %.0f]", kPageWidthPt, kPageHeightPt);
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(buf) +
                       " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
@@ -171,7 +235,7 @@ long Report::linesPerPage() const {
   return h > 0 ? std::max(1L, toLines(h)) : 54;
 }
 
-std::vector<std::string> Report::render(long band) {
+std::vector<std::string> Report::render(long band, std::vector<PrintItem>* items) {
   std::lock_guard lock(s_->mu);
   std::vector<std::string> lines;
   const detail::Control* b = s_->find(band);
@@ -186,9 +250,16 @@ std::vector<std::string> Report::render(long band) {
     double x = toNumber(s_->get(c.feq, PROP_Xpos, 0)), y = toNumber(s_->get(c.feq, PROP_Ypos, 0));
     long col = toColumns(x);
     std::string w = s_->get(c.feq, PROP_Width, 0);
-    if (!s_->get(c.feq, PROP_Right, 0).empty() && !w.empty())
-      col = std::max(0L, toColumns(x + toNumber(w)) - static_cast<long>(text.size()));
+    const bool right = !s_->get(c.feq, PROP_Right, 0).empty() && !w.empty();
+    if (right) col = std::max(0L, toColumns(x + toNumber(w)) - static_cast<long>(text.size()));
+    // A line takes the text line it starts on, blank, as every other control
+    // without text does; on paper it is drawn where it is declared.
     put(lines, toLines(y), col, text);
+    if (!items) continue;
+    if (c.type == CREATE_line)
+      items->push_back({x, y, {}, toNumber(w), toNumber(s_->get(c.feq, PROP_Height, 0)), false, true});
+    else if (!text.empty())
+      items->push_back({x, toLines(y) * kThousandthsPerLine, text, right ? toNumber(w) : 0, 0, right, false});
   }
   long want = bandHeight > 0 ? toLines(bandHeight) : 0;
   if (static_cast<long>(lines.size()) < want) lines.resize(static_cast<std::size_t>(want));
@@ -203,20 +274,35 @@ void Report::OPEN() {
   pageNo_ = 0;
   printed_ = {};
   page_.clear();
+  pageItems_.clear();
   pages_.clear();
+  layout_.clear();
+}
+
+void Report::add(std::vector<std::string> lines, std::vector<PrintItem> items) {
+  const double top = static_cast<double>(page_.size()) * kThousandthsPerLine;
+  for (PrintItem& i : items) i.y += top;
+  page_.insert(page_.end(), lines.begin(), lines.end());
+  pageItems_.insert(pageItems_.end(), items.begin(), items.end());
 }
 
 void Report::startPage() {
   inPage_ = true;
   ++pageNo_;
   page_.clear();
-  if (long h = bandOfType(CREATE_header)) page_ = render(h);
+  pageItems_.clear();
+  if (long h = bandOfType(CREATE_header)) {
+    std::vector<PrintItem> items;
+    std::vector<std::string> lines = render(h, &items);
+    add(std::move(lines), std::move(items));
+  }
 }
 
 void Report::PRINT(long band) {
   if (!open_) return;
   if (!inPage_) startPage();
-  std::vector<std::string> lines = render(band);
+  std::vector<PrintItem> items;
+  std::vector<std::string> lines = render(band, &items);
   long foot = 0;
   if (long f = bandOfType(CREATE_footer)) foot = static_cast<long>(render(f).size());
   long room = linesPerPage() - foot;
@@ -227,16 +313,17 @@ void Report::PRINT(long band) {
     ENDPAGE();
     startPage();
   }
-  page_.insert(page_.end(), lines.begin(), lines.end());
+  add(std::move(lines), std::move(items));
 }
 
 void Report::ENDPAGE() {
   if (!inPage_) return;
   if (long f = bandOfType(CREATE_footer)) {
-    std::vector<std::string> foot = render(f);
+    std::vector<PrintItem> items;
+    std::vector<std::string> foot = render(f, &items);
     long at = linesPerPage() - static_cast<long>(foot.size());
     if (static_cast<long>(page_.size()) < at) page_.resize(static_cast<std::size_t>(at));
-    page_.insert(page_.end(), foot.begin(), foot.end());
+    add(std::move(foot), std::move(items));
   }
   std::string text;
   for (std::size_t i = 0; i < page_.size(); ++i) {
@@ -244,7 +331,9 @@ void Report::ENDPAGE() {
     text += page_[i];
   }
   pages_.push_back(std::move(text));
+  layout_.push_back(std::move(pageItems_));
   page_.clear();
+  pageItems_.clear();
   inPage_ = false;
 }
 
@@ -272,6 +361,17 @@ PrintJob Report::job() const {
   PrintJob j;
   j.title = get(0, PROP_Text);
   j.pages = pages_;
+  j.layout = layout_;
+  {
+    // The report's own font, not the one every window inherits.
+    std::lock_guard lock(s_->mu);
+    auto own = [&](long prop) {
+      auto it = s_->self.props.find({prop, 0});
+      return it == s_->self.props.end() ? std::string() : it->second;
+    };
+    j.fontName = CLIP(own(PROP_FontName));
+    j.fontSize = toNumber(own(PROP_FontSize));
+  }
   j.left = toNumber(get(0, PROP_Xpos));
   j.top = toNumber(get(0, PROP_Ypos));
   j.width = toNumber(get(0, PROP_Width));

@@ -6,8 +6,12 @@
 //
 // Positions are in thousandths of an inch, the report's AT giving the page
 // body. Pages render to text at 10 characters an inch and 6 lines an inch
-// (for tests and previews) and to PDF in Courier 12 on US Letter. A string
-// marked PAGENO prints the number of its page through its picture.
+// (for tests and previews), a band taking as many lines as its strings and
+// lines reach down to. On paper (PDF or a printer) each string stands where
+// it is declared across the line, in the report's font (FONT: a monospaced
+// face or none gives Courier 12, any other face the nearest sans face), and
+// each LINE is drawn where it is declared. A string marked PAGENO prints the
+// number of its page through its picture.
 //
 // CLOSE sends the pages to the printer chosen in Print Setup (PRINTERDIALOG):
 // the presentation backend prints them when it can (the desktop through the
@@ -44,16 +48,35 @@ void setPrinter(const Printer& p);
 // that name is taken, in the per-user folder "Printed" (created here).
 std::string newPrintFile(std::string_view title);
 
+// A string or a line as it stands on a page, in thousandths of an inch from
+// the page body's corner (y: a string's top, a line's own height).
+struct PrintItem {
+  double x = 0, y = 0;
+  std::string text;
+  double width = 0, height = 0;  // a line's extent; a right-aligned string's box
+  bool right = false;            // a string aligned to the right of its box
+  bool line = false;
+};
+
 // A finished printout on its way to the printer.
 struct PrintJob {
   std::string title;
   std::vector<std::string> pages;  // lines joined by "\n", as Report::pages()
+  // What each page holds where it stands (empty: the pages' lines are drawn
+  // as they are, in Courier 12).
+  std::vector<std::vector<PrintItem>> layout;
+  std::string fontName;  // the report's font; blank: none asked for
+  double fontSize = 0;   // in points; 0: the face's default
   double left = 0, top = 0;        // the page body's corner, in thousandths of an inch
   double width = 0;                // the page body's width (0: not given)
   Printer to;
   // What the pages are drawn at so that a body wider than the paper between
   // equal margins still fits across it (1 when it fits as it is).
   double scale() const;
+  // The face is drawn monospaced (Courier): it names one, or none is asked for.
+  bool monospaced() const;
+  // The text size on paper, in points, before scale().
+  double pointSize() const;
 };
 struct PrintResult {
   bool ok = false;
@@ -65,7 +88,8 @@ struct PrintResult {
 // to (so that they can find it), or why they could not be printed; empty
 // when they went to a printer.
 std::string printNotice(const PrintResult& r);
-// The pages as a PDF document (Courier 12 on US Letter, scaled to fit).
+// The pages as a PDF document on US Letter, scaled to fit: Courier for a
+// monospaced face, Helvetica (the standard sans face) for any other.
 std::string pdfOf(const PrintJob& job);
 // Prints without a desktop: the PDF into the chosen file, else into
 // newPrintFile(title); the file is replaced whole or not at all.
@@ -98,7 +122,11 @@ class Report : public Window {
   PrintJob job() const;
 
  private:
-  std::vector<std::string> render(long band);
+  // The band's lines; items, when given, get its strings and lines as they
+  // stand from the band's top.
+  std::vector<std::string> render(long band, std::vector<PrintItem>* items = nullptr);
+  // Adds a band's lines and items to the page in progress.
+  void add(std::vector<std::string> lines, std::vector<PrintItem> items);
   long bandOfType(long type) const;
   long linesPerPage() const;
   void startPage();
@@ -108,7 +136,9 @@ class Report : public Window {
   long pageNo_ = 0;  // the page in progress, from 1
   PrintResult printed_;
   std::vector<std::string> page_;  // lines of the page in progress
+  std::vector<PrintItem> pageItems_;
   std::vector<std::string> pages_;
+  std::vector<std::vector<PrintItem>> layout_;
 };
 
 }  // namespace rt

@@ -196,12 +196,26 @@ TEST_F(LmtaDictionary, ConsolidationAndLookupFindEntriesWhateverTheCaseOfTheirCo
   EXPECT_EQ(dictionaryRows(), (Rows{"ENU|Open|Ouvrir|O|100", "Enu|Save|Sauver|S|100"}));
 }
 
-// The texts a PDF page draws, line by line.
+// The texts a PDF draws, line by line: the strings that stand at one height,
+// across the line, joined by "|".
 Rows pdfLines(const std::string& pdf) {
   Rows lines;
-  std::regex shown("\\((.*)\\) Tj");
-  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), shown); it != std::sregex_iterator(); ++it)
-    lines.push_back((*it)[1]);
+  std::regex placed(" ([0-9.]+) ([0-9.]+) Td \\((.*)\\) Tj");
+  std::string y;
+  std::vector<std::pair<double, std::string>> line;
+  auto end = [&] {
+    std::sort(line.begin(), line.end());
+    std::string text;
+    for (const auto& [x, s] : line) text += (text.empty() ? "" : "|") + s;
+    if (!line.empty()) lines.push_back(text);
+    line.clear();
+  };
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), placed); it != std::sregex_iterator(); ++it) {
+    if ((*it)[2] != y) end();
+    y = (*it)[2];
+    line.emplace_back(std::stod((*it)[1]), (*it)[3]);
+  }
+  end();
   return lines;
 }
 
@@ -222,15 +236,15 @@ TEST_F(LmtaDictionary, TheReportPrintsEveryLanguageInKeyOrderOnNumberedPages) {
   Rows lines = pdfLines(pdf);
   Rows footers, details;
   for (const auto& l : lines) {
-    if (l.rfind("Page ", 0) == 0) footers.push_back(l);
+    if (l.rfind("Page|", 0) == 0) footers.push_back(l);
     if (l.rfind("Word", 0) == 0) details.push_back(l.substr(0, 7));
   }
-  EXPECT_EQ(footers, (Rows{"Page " + rt::CLIP(rt::FORMAT(1L, "@n_3")), "Page " + rt::CLIP(rt::FORMAT(2L, "@n_3"))}));
+  EXPECT_EQ(footers, (Rows{"Page|" + rt::CLIP(rt::FORMAT(1L, "@n_3")), "Page|" + rt::CLIP(rt::FORMAT(2L, "@n_3"))}));
   ASSERT_EQ(details.size(), 150u);
   EXPECT_EQ(details.front(), "Word100");  // "deu" before "enu"
   EXPECT_EQ(details[50], "Word000");
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "Entries:    " + rt::FORMAT(150L, "@n8")), lines.end());
-  EXPECT_NE(pdf.find("(File:       " + dir + "/dict.ldf)"), std::string::npos);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Entries:|" + rt::FORMAT(150L, "@n8")), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "File:|" + dir + "/dict.ldf"), lines.end());
 }
 
 TEST_F(LmtaDictionary, TheReportWithoutADictionarySaysSo) {

@@ -145,7 +145,7 @@ TEST_F(Strct, TypeLayoutKeyTakesEachTextOncePerEntryType) {
   }
   EXPECT_EQ(rt::RECORDS(f.KSOURCE), 4) << "a blank source is a key value too";
   rt::CLOSE(f);
-  EXPECT_EQ(lm::defaultPath("VXLM_.typ"), rt::PATH() + "\\VXLM_.typ");
+  EXPECT_EQ(lm::defaultPath("VXLM_.typ"), rt::PATH() + "/VXLM_.typ");
 }
 
 TEST_F(Strct, UnfoundTextsAreExportedOnceWithBlankReplacements) {
@@ -233,7 +233,8 @@ TEST_F(Strct, DefaultFileIsCreatedInTheCurrentFolder) {
   manualClock();
   lm::LMSTRCT e;
   e.INIT(std::nullopt, std::nullopt, lm::flag::Load | lm::flag::Export);
-  std::string name = rt::PATH() + "\\VXLM_.STR";
+  // In the current folder's own form: one separator throughout.
+  std::string name = rt::PATH() + "/VXLM_.STR";
   EXPECT_EQ(e.FULLPATH.get(), name);
   EXPECT_EQ(lm::LMStr::FILENAME.clip(), name);
   EXPECT_EQ(openLog(), "Error 3: " + name + ":") << "a new file is created, reopened and logged";
@@ -246,7 +247,7 @@ TEST_F(Strct, DefaultFileIsCreatedInTheCurrentFolder) {
   // At the root the folder's own separator is not doubled.
   ASSERT_TRUE(rt::SETPATH("/"));
   e.SETDEFAULTPATH();
-  EXPECT_EQ(e.FULLPATH.get(), "\\VXLM_.STR");
+  EXPECT_EQ(e.FULLPATH.get(), "/VXLM_.STR");
   ASSERT_TRUE(rt::SETPATH(dir));
 }
 
@@ -483,7 +484,7 @@ TEST_F(Strct, SharedFileNameWaitsForTheLock) {
     std::string expected;
   } cases[] = {
       {"INITVIEW", [](lm::LMSTRCT& e) { e.INITVIEW(); }, "other.STR"},
-      {"SETDEFAULTPATH", [](lm::LMSTRCT& e) { e.SETDEFAULTPATH(); }, rt::PATH() + "\\VXLM_.STR"},
+      {"SETDEFAULTPATH", [](lm::LMSTRCT& e) { e.SETDEFAULTPATH(); }, rt::PATH() + "/VXLM_.STR"},
       {"EXPORTTOFILE", [](lm::LMSTRCT& e) { e.EXPORTTOFILE(); }, "export.STR"},
   };
   for (const auto& c : cases) {

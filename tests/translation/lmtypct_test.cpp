@@ -14,6 +14,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file.h"
+#include "platform/rt/ini.h"
 #include "platform/rt/path.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
@@ -375,11 +376,17 @@ TEST_F(Typct, LanguageSwitchKeepsWhatWasNotFound) {
 TEST_F(Typct, DefaultFileIsTheTypedOne) {
   lm::LMTYPCT e;
   e.INIT(std::nullopt, std::nullopt, 7);
-  EXPECT_EQ(e.FULLPATH.get(), rt::PATH() + "\\VXLM_.typ");
+  EXPECT_EQ(e.FULLPATH.get(), rt::PATH() + "/VXLM_.typ");
   e.TRANSLATESTRING("&Hello", Text);
   e.KILL();
   EXPECT_EQ(readTyp("VXLM_.typ"), (Recs{{"Hello", "H", "", "", "Text"}}));
   EXPECT_FALSE(rt::EXISTS("VXLM_.STR"));
+  // The next start opens the file where it lies, as it is.
+  lm::LMTYPCT next;
+  next.INIT(std::nullopt, std::nullopt, 7);
+  EXPECT_EQ(rt::GETINI("File Error", "File Open Error", std::nullopt, ".\\VXLMErr.LOG"), "None: " + rt::PATH() + "/VXLM_.typ");
+  next.KILL();
+  EXPECT_EQ(readTyp("VXLM_.typ"), (Recs{{"Hello", "H", "", "", "Text"}}));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ struct CtlF : FormProcedure {
   }
 
   void PrimeFields() override {
-    std::string folder = rt::SHORTPATH() + "\\data\\";
+    std::string folder = rt::joinPath(rt::joinPath(rt::SHORTPATH(), "data"), "");
     if (pathFits(folder, rec.PATHTOFILES.size)) rec.PATHTOFILES = folder;
   }
 

@@ -89,7 +89,7 @@ struct GetFromDirectoryWindow : WindowProcedure {
     else if (!G_LANGFILE.clip().empty())
       Folder = v63::EXTRACTPATH(G_LANGFILE.clip());
     else
-      Folder = rt::SHORTPATH() + "\\";
+      Folder = rt::joinPath(rt::SHORTPATH(), "");
     Mask = "*.CLW";
     fillList();
     if (long r = RELATE_FILELIST->Open()) return r;

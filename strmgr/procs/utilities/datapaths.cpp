@@ -37,10 +37,10 @@ void UT_SETFILEPATHS() {
   if (ctl.PATHTOFILES.clip().empty()) ctl.PATHTOFILES = ".";
   ctl.PATHTOFILES = withoutTrailingBackslash(ctl.PATHTOFILES.clip());
   std::string folder = ctl.PATHTOFILES.clip();
-  G_PROJECTS = folder + "\\Projects.tps";
-  G_FILELIST = folder + "\\Filelist.tps";
-  G_COD = folder + "\\Codes.tps";
-  G_LABELS = folder + "\\Labels.tps";
+  G_PROJECTS = rt::joinPath(folder, "Projects.tps");
+  G_FILELIST = rt::joinPath(folder, "Filelist.tps");
+  G_COD = rt::joinPath(folder, "Codes.tps");
+  G_LABELS = rt::joinPath(folder, "Labels.tps");
   RELATE_CTL->Close();
 }
 

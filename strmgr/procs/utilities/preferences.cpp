@@ -40,10 +40,10 @@ void UT_GETPREFERENCES() {
   G_LOCALE = static_cast<rt::ULONG>(number(read("Locale", "0")));
   G_SLANGUAGE = read("sLanguage", "enu");
   G_USERLANGUAGE = read("UserLanguage", "enu");
-  G_LMSMLF = read("LmsmLF", rt::CLIP(G_PROGRAMPATH.str()) + "\\en_LMSM.ltf");
+  G_LMSMLF = read("LmsmLF", rt::joinPath(rt::CLIP(G_PROGRAMPATH.str()), "en_LMSM.ltf"));
   G_EXTRACTHOTKEYS = static_cast<rt::BYTE>(number(read("Hot Keys", "1")));
   G_LTFEXT = read("LtfExt", "ltf");
-  G_DCT = read("DictFile", rt::SHORTPATH() + "\\DictFile.ldf");
+  G_DCT = read("DictFile", rt::joinPath(rt::SHORTPATH(), "DictFile.ldf"));
 }
 
 void UT_SETPREFERENCES() {
@@ -58,7 +58,7 @@ void UT_SETPREFERENCES() {
   static const Known known[] = {{"enu", 1033}, {"fra", 1036}, {"eng", 2057}, {"deu", 1031}};
   for (const Known& k : known) {
     if (language != k.code) continue;
-    G_LMSMLF = rt::CLIP(G_PROGRAMPATH.str()) + "\\" + language.substr(0, 2) + "_LMSM.LTF";
+    G_LMSMLF = rt::joinPath(rt::CLIP(G_PROGRAMPATH.str()), language.substr(0, 2) + "_LMSM.LTF");
     G_LOCALE = k.locale;
   }
   write("Locale", std::to_string(G_LOCALE));

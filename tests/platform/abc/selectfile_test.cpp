@@ -32,6 +32,21 @@ TEST(SelectFileClass, AsksWithItsSettingsAndGivesBlankWhenCancelled) {
   EXPECT_EQ(calls[1].flag, rt::FILE_LongName);
 }
 
+// A folder as this disk names it is offered with its own separator.
+TEST(SelectFileClass, OffersTheFileInTheFoldersOwnForm) {
+  rt::TestDriver d;
+  abc::SelectFileClass s;
+  s.Init();
+  s.DefaultFile = "*.ltf";
+  for (auto [folder, offered] : {std::pair{"/home/me", "/home/me/*.ltf"}, {"/home/me/", "/home/me/*.ltf"},
+                                 {"C:\\SRC\\", "C:\\SRC\\*.ltf"}}) {
+    s.DefaultDirectory = folder;
+    d.dialogs().script(rt::DialogAnswer{});
+    s.Ask();
+    EXPECT_EQ(d.dialogs().calls().back().file, offered) << folder;
+  }
+}
+
 TEST(FieldPairsClass, CopiesBothWaysAndKeepsItsOwnCopies) {
   rt::String<10> a("one");
   long n = 5;

@@ -70,4 +70,37 @@ TEST_F(DesktopPrint, PrintSetupChoosesTheFileAReportIsPrintedInto) {
   EXPECT_NE(pdf.find("/ExtGState"), std::string::npos);  // drawn by Qt, not by the runtime's own writer
 }
 
+// A report in a face of its own is set in the installed face nearest to it,
+// not in a monospaced one; one that asks for none stays monospaced.
+TEST_F(DesktopPrint, AReportIsSetInTheNearestInstalledFace) {
+  for (bool arial : {true, false}) {
+    SCOPED_TRACE(arial);
+    const std::string out = dir + (arial ? "/arial.pdf" : "/plain.pdf");
+    setPrinter({{}, out});
+    PrintResult printed;
+    long t = d.start("Print", [&] {
+      enum { Line = 1, Name };
+      WindowDecl decl = REPORT("Names").at(1000, 1000, 6500, 500);
+      if (arial) decl.font("Arial", 8);
+      rt::Report r(decl.controls({DETAIL(Line, {STRING(Name, "Name").at(0, 0)})}));
+      r.OPEN();
+      r.PRINT(Line);
+      r.CLOSE();
+      printed = r.printed();
+    });
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    ASSERT_TRUE(printed.ok) << printed.error;
+    const std::string pdf = readFile(out);
+    // The faces the PDF embeds, by name: a monospaced one says so in its name.
+    std::string faces;
+    for (std::size_t at = pdf.find("/BaseFont /"); at != std::string::npos; at = pdf.find("/BaseFont /", at + 1))
+      faces += pdf.substr(at + 11, pdf.find_first_of(" \n/>", at + 11) - at - 11) + " ";
+    ASSERT_FALSE(faces.empty());
+    std::string upper;
+    for (char c : faces) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const bool monospaced = upper.find("MONO") != std::string::npos || upper.find("COURIER") != std::string::npos;
+    EXPECT_EQ(monospaced, !arial) << faces;
+  }
+}
+
 }  // namespace

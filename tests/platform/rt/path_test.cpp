@@ -46,6 +46,21 @@ TEST_F(Paths, DiskPathMapsDrivesSeparatorsAndCase) {
   EXPECT_TRUE(fs::is_directory(dir + "/home/drive_d"));
 }
 
+// A folder and a name joined read with the folder's one separator: a folder
+// of this disk with "/", one the system wrote (a drive, a "\") with "\".
+TEST_F(Paths, AJoinedPathTakesTheFoldersSeparator) {
+  struct Case {
+    const char* folder;
+    const char* joined;
+  } cases[] = {
+      {"/home/me", "/home/me/VXLM_.typ"},   {"/home/me/", "/home/me/VXLM_.typ"}, {"/", "/VXLM_.typ"},
+      {"C:\\DATA", "C:\\DATA\\VXLM_.typ"},  {"C:\\", "C:\\VXLM_.typ"},           {"C:", "C:\\VXLM_.typ"},
+      {"data", "data\\VXLM_.typ"},          {".", ".\\VXLM_.typ"},                {"", "\\VXLM_.typ"},
+      {"C:\\DATA/sub", "C:\\DATA/sub\\VXLM_.typ"},  // mixed already: the system's separator
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::joinPath(c.folder, "VXLM_.typ"), c.joined) << c.folder;
+}
+
 TEST_F(Paths, ShortAndLongPathsAreTheNamesGiven) {
   EXPECT_EQ(rt::SHORTPATH("C:\\PROGRA~1\\Some Long Name.txt"), "C:\\PROGRA~1\\Some Long Name.txt");
   EXPECT_EQ(rt::LONGPATH("C:\\x"), "C:\\x");

@@ -45,8 +45,8 @@ TEST_F(DataPaths, FileNamesComeFromTheControlRecordsFolder) {
     std::string projects;               // G:PROJECTS ("~" stands for the current folder)
     std::string kept;                   // the record's folder afterwards
   } cases[] = {
-      {"no record", "a", std::nullopt, "~\\Projects.tps", "~"},
-      {"trailing backslash", "b", "/x/data\\", "/x/data\\Projects.tps", "/x/data\\"},
+      {"no record", "a", std::nullopt, "~/Projects.tps", "~"},  // this disk's folder, its separator
+      {"trailing backslash", "b", "/x/data\\", "/x/data/Projects.tps", "/x/data\\"},
       {"blank folder", "c", "", ".\\Projects.tps", ""},
       // Too long for the record: named as the folder the control file lies in.
       {"current folder too long", longName, std::nullopt, ".\\Projects.tps", "."},
@@ -81,7 +81,7 @@ TEST_F(DataPaths, ControlFormKeepsTheHostsPathsValueAndRefusesABlankFolder) {
     rt::WindowRef w = d.waitWindow("CtlF");
     ASSERT_TRUE(w);
     EXPECT_EQ(w.get(6, rt::PROP_Text), "Adding a Record");
-    EXPECT_EQ(rt::CLIP(w.get(4, rt::PROP_ScreenText)), dir + "\\data\\");
+    EXPECT_EQ(rt::CLIP(w.get(4, rt::PROP_ScreenText)), dir + "/data/");
     ASSERT_TRUE(d.type(w, 4, ""));
     ASSERT_TRUE(d.press(w, 7));  // OK on a blank folder: the form stays
     EXPECT_TRUE(w.isOpen());

@@ -35,8 +35,18 @@ TEST_F(Preferences, MissingFileGivesTheDefaultsAndReadingWritesNothing) {
   EXPECT_EQ(G_LMSMLF.clip(), "C:\\LMSM\\en_LMSM.ltf");
   EXPECT_EQ(G_EXTRACTHOTKEYS, 1);
   EXPECT_EQ(G_LTFEXT.clip(), "ltf");
-  EXPECT_EQ(G_DCT.clip(), rt::SHORTPATH() + "\\DictFile.ldf");
+  EXPECT_EQ(G_DCT.clip(), rt::SHORTPATH() + "/DictFile.ldf");
   EXPECT_FALSE(std::filesystem::exists("LMSM.INI"));
+}
+
+// The program's folder as this disk names it: the default file reads with its "/".
+TEST_F(Preferences, TheDefaultInterfaceFileTakesTheProgramFoldersSeparator) {
+  G_PROGRAMPATH = dir;
+  UT_GETPREFERENCES();
+  EXPECT_EQ(G_LMSMLF.clip(), dir + "/en_LMSM.ltf");
+  G_USERLANGUAGE = "fra";
+  UT_SETPREFERENCES();
+  EXPECT_EQ(G_LMSMLF.clip(), dir + "/fr_LMSM.LTF");
 }
 
 TEST_F(Preferences, StoredValuesAreReadAndTextThatIsNoNumberGivesZero) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "platform/rt/message.h"
@@ -80,6 +81,50 @@ TEST_F(Report, BandsRenderToTextPagesAndPdf) {
   EXPECT_EQ(readFile(path), pdf);
 }
 
+// On paper a report in a face of its own has each string where it is
+// declared across the line, in the nearest standard face, and its lines drawn;
+// its text pages are as any report's.
+TEST_F(Report, AReportInAFacePlacesItsStringsAndDrawsItsLines) {
+  enum { Head = 1, NameTitle, CountTitle, Rule, Line, Name, Count };
+  String<12> name("Ann");
+  long count = 100;
+  auto report = [&](std::optional<std::string_view> face) {
+    // Six and a half inches between one-inch margins: drawn at full size.
+    WindowDecl decl = REPORT("Counts").at(1000, 1000, 6500, 1000);
+    if (face) decl.font(*face, 8);
+    auto r = std::make_unique<rt::Report>(decl.controls({
+        HEADER(Head, {STRING(NameTitle, "Name").at(0, 0), STRING(CountTitle, "Count").at(3000, 0),
+                      LINE(Rule).at(0, 200, 6500, 0)}),
+        DETAIL(Line, {STRING(Name, "@s12").at(0, 0).use(name), STRING(Count, "@n5").at(2000, 0, 1000).use(count).right()}),
+    }));
+    r->OPEN();
+    r->PRINT(Line);
+    r->CLOSE();
+    return r;
+  };
+  auto arial = report("Arial");
+  // The line keeps the text line it stands on, so the detail starts below it.
+  std::string detail = "Ann";
+  detail.resize(25, ' ');
+  EXPECT_EQ(arial->pages(), std::vector<std::string>({"Name                          Count\n\n" + detail + FORMAT(100L, "@n5")}));
+  const std::string pdf = arial->pdf();
+  EXPECT_NE(pdf.find("/BaseFont /Helvetica "), std::string::npos);
+  // Points from the page's foot: the body's corner is at 72, 720; a string's
+  // baseline four fifths of its 8 points below its top.
+  EXPECT_NE(pdf.find("BT /F1 8 Tf 288.00 713.60 Td (Count) Tj ET"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("0.5 w 72.00 705.60 m 540.00 705.60 l S"), std::string::npos) << "the rule under the titles";
+  // The detail two text lines down; "  100" ends where its box does (at 288
+  // points), Helvetica's blank and digits being 278 and 556 thousandths wide.
+  EXPECT_NE(pdf.find("BT /F1 8 Tf 72.00 689.60 Td (Ann) Tj ET"), std::string::npos);
+  EXPECT_NE(pdf.find("BT /F1 8 Tf 270.21 689.60 Td (  100) Tj ET"), std::string::npos);
+
+  for (std::optional<std::string_view> face : {std::optional<std::string_view>(), {"Courier New"}}) {
+    auto mono = report(face);
+    EXPECT_EQ(mono->pages(), arial->pages());
+    EXPECT_NE(mono->pdf().find("/BaseFont /Courier "), std::string::npos) << face.value_or("none");
+  }
+}
+
 // Three details to a page, and a footer "Page n" through a PAGENO string.
 std::unique_ptr<rt::Report> pagedReport(std::string_view title, String<12>& name) {
   enum { Head = 1, Title, Line, Name, Foot, Caption, PageNo };
@@ -113,7 +158,8 @@ TEST_F(Report, PagesCarryTheirNumbersAndCloseSendsThemToThePrinter) {
   EXPECT_EQ(r->printed().where, dir + "/home/Printed/Names_ a_b.pdf");
   EXPECT_EQ(readFile(r->printed().where), r->pdf());
   EXPECT_NE(r->pdf().find("/Count 3"), std::string::npos);
-  EXPECT_NE(r->pdf().find("(Page " + CLIP(FORMAT(3L, "@n_3")) + ") Tj"), std::string::npos);
+  EXPECT_NE(r->pdf().find("(Page) Tj"), std::string::npos);
+  EXPECT_NE(r->pdf().find("(" + CLIP(FORMAT(3L, "@n_3")) + ") Tj"), std::string::npos);
   auto again = pagedReport("Names: a/b", name);
   again->CLOSE();
   EXPECT_EQ(again->printed().where, dir + "/home/Printed/Names_ a_b (2).pdf");
