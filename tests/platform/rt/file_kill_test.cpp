@@ -604,9 +604,8 @@ std::map<long, int> steps(long from, long to) {
 
 // A child holds a file open and adds records; its own process then opens the
 // file once more, through a second declaration (on its thread or another)
-// or to copy it. A second process opens and closes the file (reading it
-// through SQLite alone, or adding records of its own through the runtime),
-// and the child adds more. Whether the child is then killed or closes the
+// or to copy it. A second process reads the file through SQLite alone (and
+// then adds records of its own through the runtime), and the child adds more. Whether the child is then killed or closes the
 // file, every record of both is there and the file is sound: the second
 // process never took the child's log for an orphan.
 TEST_F(KilledWriters, AHolderKeepsItsLogWhenItsOwnProcessOpensTheFileAgain) {
@@ -644,9 +643,8 @@ TEST_F(KilledWriters, AHolderKeepsItsLogWhenItsOwnProcessOpensTheFileAgain) {
         _exit(0);
       });
       ASSERT_EQ(holder.next(), 20) << "the holder failed";
-      if (other == Other::ReadsThroughSqlite) {
-        readAsSqlite3Does(p);
-      } else {
+      readAsSqlite3Does(p);
+      if (other == Other::AddsRecordsThenHolderCloses) {
         TypeFile c(p);
         ASSERT_TRUE(rt::OPEN(c, 0x42)) << rt::ERROR();
         for (long s = 101; s <= 110; ++s) {
