@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/rt/file.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/system.h"
@@ -153,7 +154,7 @@ rt::BYTE moveFile(std::string_view target, std::string_view name, std::string so
   dest += rt::CLIP(name);
   // What is already there is the user's: a fresh copy never replaces it.
   if (rt::EXISTS(dest)) return 'c';
-  if (!rt::COPY(source, dest)) return static_cast<rt::BYTE>(rt::ERRORCODE());
+  if (!rt::copyDataFile(source, dest)) return static_cast<rt::BYTE>(rt::ERRORCODE());
   if (!rt::REMOVE(source)) return static_cast<rt::BYTE>(rt::ERRORCODE());
   return 0;
 }

@@ -134,6 +134,12 @@ std::string IconFile(long icon) { return icon >= 1 && icon <= 11 ? kIcons[icon -
 
 // ---- the binding ----
 namespace {
+// The records of the bound file as they were last read or saved here: a save
+// that finds other ones there was preceded by another program's change.
+std::string gReadStamp;
+
+void noteRead(const std::string& name) { gReadStamp = rt::contentStamp(name); }
+
 // What a String file's hot keys and entry type stand for: blank on every
 // read, and a write to it is lost.
 template <std::size_t N>
@@ -150,6 +156,7 @@ std::string LangFileBinding::name() const {
 
 void LangFileBinding::bind(rt::BYTE layout, std::string_view fileName) {
   rt::CLEAR(*TypFile);
+  gReadStamp.clear();
   TypFileName = fileName;
   StrFileName = fileName;
   layout_ = layout;
@@ -255,6 +262,21 @@ void remember(std::string_view name, rt::BYTE layout) {
   INIMgr.Update("Setup", "LastType", std::to_string(layout));
 }
 
+bool changedSinceRead(const std::string& name) { return !gReadStamp.empty() && rt::contentStamp(name) != gReadStamp; }
+
+// Another program changed the file since it was read: the person chooses to
+// reload it (`reload`), to save over it (true), or neither. Where nobody can
+// answer, the box takes its default, Cancel, and the file stays as it is.
+bool askOverwrite(bool& reload) {
+  long choice = LMTrn.MESSAGE(tr("Another program changed the language file after it was read.") + "|" +
+                                  tr("Saving now would erase its changes.") + "||" +
+                                  tr("Reload the file (your changes are lost) or save over it?"),
+                              tr("Language File Changed"), rt::ICON_Exclamation,
+                              tr("&Reload") + "|" + tr("&Save Over It") + "|" + tr("Cancel"), 3);
+  reload = choice == 1;
+  return choice == 2;
+}
+
 }  // namespace
 
 void OpenLangFile() {
@@ -277,6 +299,7 @@ void OpenLangFile() {
   std::string chosen = TypFileName.clip();
   if (openToRead(*TypFile)) {
     LangFile.bind(TypeLayout, chosen);
+    noteRead(chosen);
     LangFileLoaded = 1;
     ReadLangFile();
     rt::CLOSE(*TypFile);
@@ -287,6 +310,7 @@ void OpenLangFile() {
     StrFileName = chosen;
     if (openToRead(*StrFile)) {
       LangFile.bind(StringLayout, chosen);
+      noteRead(chosen);
       LangFileLoaded = 1;
       ReadLangFile();
       rt::CLOSE(*StrFile);
@@ -309,6 +333,9 @@ bool LoadBoundLangFile() {
   if (!LangFile.bound()) return false;
   rt::File& f = LangFile.file();
   if (!openToRead(f)) return false;
+  // Taken before the records are read: a change landing while they are read
+  // makes the next save ask rather than erase it.
+  noteRead(f.currentName());
   LangFileLoaded = 1;
   ReadLangFile();
   rt::CLOSE(f);
@@ -390,6 +417,8 @@ bool SaveLangFile() {
 
   std::string failure;
   long merged = 0;
+  bool reload = false, overwrite = false;
+  std::string savedStamp;
   // One save of a file at a time, across windows and processes: a second one
   // waits for the first to land, so each moves a whole file into place.
   rt::Replacement save;
@@ -401,6 +430,8 @@ bool SaveLangFile() {
     failure = rt::ERRORCODE() == rt::err::IsLocked
                   ? tr("The language file is being saved by another window or program.")
                   : tr("Error re-creating LangFile:") + " " + rt::ERROR();
+  } else if (changedSinceRead(target) && !(overwrite = askOverwrite(reload))) {
+    if (!reload) failure = tr("The language file was changed by another program after it was read.");
   } else {
     writeName = save.builtName();
     if (!rt::CREATE(f)) {
@@ -433,15 +464,39 @@ bool SaveLangFile() {
       if (!failure.empty()) rt::abandonStream(f);
     }
     rt::CLOSE(f);
+    if (failure.empty()) savedStamp = rt::contentStamp(writeName);
     writeName.clear();
-    if (failure.empty() && !save.commit(kSaveWaitMs)) failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
+    // Checked again once nobody holds the file, so that a change landing
+    // meanwhile is not erased either.
+    if (failure.empty() && !save.commit(kSaveWaitMs, overwrite ? std::string() : gReadStamp))
+      failure = save.changed() ? tr("The language file was changed by another program after it was read.")
+                               : tr("Error re-creating LangFile:") + " " + rt::ERROR();
   }
   progress.close();
+  if (reload) {
+    // The file as it is now replaces the entries; the browse, when open, lists them.
+    // (Reading may raise the flag again, when it merges entries.)
+    LangFileChanged = 0;
+    if (!LoadBoundLangFile()) {
+      LangFileChanged = 1;
+      fileError(tr("Error opening LangFile:") + " " + std::to_string(rt::ERRORCODE()) + " " + rt::ERROR());
+      return false;
+    }
+    if (LangEditOpen) {
+      LangFileBackupQueue.FREE();
+      for (long row = 1; row <= LangFileQueue.RECORDS(); ++row) {
+        LangFileBackupQueue.buffer() = LangFileQueue.entry(row);
+        LangFileBackupQueue.ADD();
+      }
+    }
+    return true;
+  }
   if (!failure.empty()) {
     fileError(failure + "||" + tr("The language file was not saved: the file on disk is as it was."));
     return false;
   }
   LangFileChanged = 0;
+  gReadStamp = savedStamp;
   if (merged)
     LMTrn.MESSAGE(LMTrn.MERGE(tr("%1 entries of the same text and type were saved as one."), std::to_string(merged)),
                   tr("Language File"), rt::ICON_Exclamation);
@@ -449,6 +504,7 @@ bool SaveLangFile() {
 }
 
 void CloseLangFile() {
+  gReadStamp.clear();
   LangFileQueue.FREE();
   LangFileBackupQueue.FREE();
   FilterApplied = 0;

@@ -454,7 +454,7 @@ bool Editor::updateTranslations() {
   std::string folder = translations_;
   std::size_t slash = folder.find_last_of("\\/");
   folder = slash == std::string::npos ? "" : folder.substr(0, slash + 1);
-  if (!rt::COPY(translations_, backupName(folder + "VXCLLang", ".tps"))) {
+  if (!rt::copyDataFile(translations_, backupName(folder + "VXCLLang", ".tps"))) {
     rt::MESSAGE(T("The file could not be copies. Update canceled."), T("Update File"), rt::ICON_Exclamation,
                 rt::BUTTON_OK);
     return false;

@@ -123,9 +123,27 @@ bool OPEN(File& f, int accessMode) {
   Target t = target(f);
   i.mode = accessMode;  // the driver opens a file only read without write access
   Status e = withCallbacks(f, fileop::Open, 0, 0, [&]() -> Status {
-    if (Status r = i.open(t.disk, (f.attrs() & Create) != 0, t.owner)) return r;
+    const bool mayCreate = (f.attrs() & Create) != 0;
+    if (t.lock == t.disk) {
+      // A text file is its own lock file: it is found (or made) first.
+      if (Status r = i.open(t.disk, mayCreate, t.owner)) return r;
+      if (long r = i.share.acquire(t.lock, accessMode)) {
+        i.close();
+        return r;
+      }
+      return 0;
+    }
+    // The share comes first: a file replaced as a whole is replaced only
+    // while nobody holds a share, so what is opened under one is the file
+    // at the name, never one that a new file has just taken the place of.
     if (long r = i.share.acquire(t.lock, accessMode)) {
+      // A missing file or folder is the cause the user is told.
+      if (Status o = i.open(t.disk, mayCreate, t.owner)) return o;
       i.close();
+      return r;
+    }
+    if (Status r = i.open(t.disk, mayCreate, t.owner)) {
+      i.share.release();
       return r;
     }
     return 0;

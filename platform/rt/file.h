@@ -268,14 +268,30 @@ class Replacement {
   // Moves the built file, closed, into the target's place, once no holder
   // has the target open (waiting at most ms for them to close it). The built
   // file must hold every record itself, none of them only in a log beside
-  // it. False with the runtime's error set, the target as it was.
-  bool commit(long ms);
+  // it. False with the runtime's error set, the target as it was. Given
+  // the contentStamp of the target as the writer read it, the target is
+  // replaced only when it still has that stamp once nobody holds it; else
+  // false with changed() true.
+  bool commit(long ms, std::string_view unchangedSince = {});
+  bool changed() const { return changed_; }
 
  private:
   void discard();
+  bool changed_ = false;
   std::string name_, target_, built_;
   std::unique_ptr<ShareLock> turn_;
 };
+
+// Copies a file that may be a record file some process has open, as COPY
+// does (over what `to` names): a database is copied through SQLite, so the copy
+// holds what was committed, the part still in its log included, and no
+// holder's lock is dropped; any other file is copied as bytes.
+bool copyDataFile(std::string_view from, std::string_view to);
+
+// A stamp of the records of a TopSpeed file as committed, read through SQLite
+// (no OPEN, no share taken): two stamps of a file are equal only when no
+// record was added, changed or removed in between. "" when it cannot be read.
+std::string contentStamp(std::string_view name);
 
 bool OPEN(File& f, int accessMode = access::ReadWrite | access::DenyWrite);
 bool CREATE(File& f);

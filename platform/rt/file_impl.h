@@ -71,8 +71,11 @@ struct Seq {
 class ShareLock {
  public:
   ~ShareLock() { release(); }
-  // Takes the access and share of an OPEN; 0 or the runtime's error.
+  // Takes the access and share of an OPEN; 0 or the runtime's error. While a
+  // replacement of the file is about to land (announceReplacement), it waits
+  // for it, up to kReplacementWaitMs, rather than being refused by it.
   long acquire(const std::string& lockPath, int accessMode);
+  static constexpr long kReplacementWaitMs = 60000;
   void release();
   // LOCK: waits at most `ms` milliseconds (negative: for ever).
   bool lock(long ms);
@@ -86,12 +89,19 @@ class ShareLock {
   long takeTurn(const std::string& lockPath, long ms);
   // Waits at most ms for another holder's whole-file lock to go; false when it stays.
   bool waitFree(long ms) const;
+  // Held with the turn: a new file is about to replace this one. Holders
+  // that come meanwhile wait, so the holders of the moment can close and
+  // the replacement is not held off for good by readers that come and go.
+  void announceReplacement();
+  // The replacing writer's own share (ReadWrite, DenyAll), which alone does not wait for the announcement.
+  long acquireSole(const std::string& lockPath);
 
  private:
   // Opens the lock file at path_ and holds its guard byte: 0; -1 when none
   // can be made and a reader may go on without; -2 when it is read-only; or
   // the runtime's error.
   long openGuarded(bool mayReadOnly);
+  long take(const std::string& lockPath, int accessMode, bool waitReplacement);
 
   int fd_ = -1;
   bool locked_ = false;

@@ -16,7 +16,9 @@ namespace rt {
 // holders in one process exclude each other as holders in two processes do.
 
 namespace {
-enum : off_t { kGuard = 0, kReads = 1, kWrites = 2, kDenyRead = 3, kDenyWrite = 4, kLock = 5, kTxn = 6, kTurn = 7 };
+enum : off_t {
+  kGuard = 0, kReads = 1, kWrites = 2, kDenyRead = 3, kDenyWrite = 4, kLock = 5, kTxn = 6, kTurn = 7, kReplacing = 8
+};
 
 bool lockByte(int fd, off_t at, short type, bool wait) {
   struct flock fl {};
@@ -72,40 +74,61 @@ long ShareLock::openGuarded(bool mayReadOnly) {
   }
 }
 
-long ShareLock::acquire(const std::string& lockPath, int accessMode) {
-  release();
-  path_ = lockPath;
-  // A lock file of its own ("-lock" beside the file) is removed by its last holder.
-  removable_ = lockPath.size() > 5 && lockPath.compare(lockPath.size() - 5, 5, "-lock") == 0;
+long ShareLock::acquire(const std::string& lockPath, int accessMode) { return take(lockPath, accessMode, true); }
+
+long ShareLock::acquireSole(const std::string& lockPath) {
+  return take(lockPath, access::ReadWrite | access::DenyAll, false);
+}
+
+long ShareLock::take(const std::string& lockPath, int accessMode, bool waitReplacement) {
   int acc = accessMode & 0x0F;
   int share = accessMode & 0xF0;
   bool reads = acc != access::WriteOnly, writes = acc != access::ReadOnly;
   bool denyRead = share == 0 || share == access::DenyAll || share == access::DenyRead;
   bool denyWrite = share == 0 || share == access::DenyAll || share == access::DenyWrite;
-  long opened = openGuarded(acc == access::ReadOnly);
-  if (opened == -1) return 0;
-  if (opened == -2) {
-    if (writes || denyRead || denyWrite) {
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplacementWaitMs);
+  for (;;) {
+    release();
+    path_ = lockPath;
+    // A lock file of its own ("-lock" beside the file) is removed by its last holder.
+    removable_ = lockPath.size() > 5 && lockPath.compare(lockPath.size() - 5, 5, "-lock") == 0;
+    long opened = openGuarded(acc == access::ReadOnly);
+    if (opened == -1) return 0;
+    if (opened == -2) {
+      if (writes || denyRead || denyWrite) {
+        release();
+        return err::NoAccess;
+      }
+      return 0;
+    }
+    if (opened) return opened;
+    // A new file is about to take this one's place: it is met once it is
+    // there, not refused while it lands (the replacing writer's own share
+    // denies all).
+    if (waitReplacement && heldByOther(fd_, kReplacing) && std::chrono::steady_clock::now() < giveUp) {
+      release();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    bool conflict = (reads && heldByOther(fd_, kDenyRead)) || (writes && heldByOther(fd_, kDenyWrite)) ||
+                    (denyRead && heldByOther(fd_, kReads)) || (denyWrite && heldByOther(fd_, kWrites));
+    if (!conflict) {
+      if (reads) lockByte(fd_, kReads, F_RDLCK, false);
+      if (writes) lockByte(fd_, kWrites, F_RDLCK, false);
+      if (denyRead) lockByte(fd_, kDenyRead, F_RDLCK, false);
+      if (denyWrite) lockByte(fd_, kDenyWrite, F_RDLCK, false);
+    }
+    lockByte(fd_, kGuard, F_UNLCK, false);
+    if (conflict) {
       release();
       return err::NoAccess;
     }
     return 0;
   }
-  if (opened) return opened;
-  bool conflict = (reads && heldByOther(fd_, kDenyRead)) || (writes && heldByOther(fd_, kDenyWrite)) ||
-                  (denyRead && heldByOther(fd_, kReads)) || (denyWrite && heldByOther(fd_, kWrites));
-  if (!conflict) {
-    if (reads) lockByte(fd_, kReads, F_RDLCK, false);
-    if (writes) lockByte(fd_, kWrites, F_RDLCK, false);
-    if (denyRead) lockByte(fd_, kDenyRead, F_RDLCK, false);
-    if (denyWrite) lockByte(fd_, kDenyWrite, F_RDLCK, false);
-  }
-  lockByte(fd_, kGuard, F_UNLCK, false);
-  if (conflict) {
-    release();
-    return err::NoAccess;
-  }
-  return 0;
+}
+
+void ShareLock::announceReplacement() {
+  if (fd_ >= 0) lockByte(fd_, kReplacing, F_WRLCK, false);
 }
 
 void ShareLock::release() {
@@ -117,7 +140,7 @@ void ShareLock::release() {
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
-    fl.l_len = kTurn + 1;
+    fl.l_len = kReplacing + 1;
     if (fcntl(fd_, F_OFD_SETLK, &fl) == 0 && stillAt(fd_, path_)) ::unlink(path_.c_str());
   }
   if (fd_ >= 0) ::close(fd_);

@@ -18,6 +18,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -264,23 +266,29 @@ std::string folderOf(const std::string& disk) {
 // every page it claims. While a write-ahead log is beside it, pages may still
 // live only in the log (a checkpoint cut short copies page 1 before the
 // others), so the size is then SQLite's to judge.
-long checkHeader(const std::string& disk) {
-  // Plain system calls: this runs on every open, and a stream object costs more than the read.
-  int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return err::NoAccess;
-  unsigned char h[100];
-  ssize_t got = ::pread(fd, h, sizeof h, 0);
-  struct stat st {};
-  bool statted = ::fstat(fd, &st) == 0;
-  ::close(fd);
-  if (got != static_cast<ssize_t>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0) return err::BadFile;
-  if (!statted) return err::NoAccess;
+//
+// Read through the connection's own file handle, before anything else reads
+// the file: a descriptor of ours, closed again, would drop the locks SQLite
+// holds for every connection of this process to the file, and another process
+// would then take the log for an orphan and delete it under them.
+long checkHeader(sqlite3* db, const std::string& disk) {
+  sqlite3_file* fp = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fp) != SQLITE_OK || !fp || !fp->pMethods)
+    return err::NoAccess;
+  unsigned char h[100] = {};
+  sqlite3_int64 size = 0;
+  if (fp->pMethods->xFileSize(fp, &size) != SQLITE_OK) return err::NoAccess;
+  // A short read (an empty or a cut file) leaves the rest of h zero.
+  int rc = fp->pMethods->xRead(fp, h, sizeof h, 0);
+  if ((rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) || size < static_cast<sqlite3_int64>(sizeof h) ||
+      std::memcmp(h, "SQLite format 3", 16) != 0)
+    return err::BadFile;
   struct stat wal {};
   if (::stat((disk + "-wal").c_str(), &wal) == 0 && wal.st_size >= 32) return 0;
   unsigned long pageSize = (h[16] << 8) | h[17];
   if (pageSize == 1) pageSize = 65536;
   unsigned long pages = (static_cast<unsigned long>(h[28]) << 24) | (h[29] << 16) | (h[30] << 8) | h[31];
-  if (pages && static_cast<unsigned long long>(st.st_size) < static_cast<unsigned long long>(pages) * pageSize)
+  if (pages && static_cast<unsigned long long>(size) < static_cast<unsigned long long>(pages) * pageSize)
     return err::BadFile;
   return 0;
 }
@@ -315,11 +323,35 @@ std::string uniqueBeside(const std::string& disk) {
   return disk + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
 }
 
+// Removes a database file of this process's own and what SQLite and the share locks keep beside it.
+void removeDatabase(const std::string& path) {
+  for (const char* beside : {"", "-wal", "-shm", "-journal", "-lock"}) std::remove((path + beside).c_str());
+}
+
 Status createError(int code) {
   if (code == EACCES || code == EPERM || code == EROFS) return err::NoAccess;
   if (code == ENOENT || code == ENOTDIR || code == 0) return err::NoPath;
   return Status::driver(std::to_string(code), std::strerror(code));
 }
+
+}  // namespace
+
+// Whether a connection of some process still has the database at `disk`
+// open. Asked of SQLite: a connection of ours reads the file and closes; when
+// it was the last one, SQLite folds the log into the file and removes it and
+// its index, as it does for every last close, and no log is left.
+bool heldBySqlite(const std::string& disk) {
+  if (::access(disk.c_str(), F_OK) != 0) return false;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(disk.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
+  return ::access((disk + "-wal").c_str(), F_OK) == 0 || ::access((disk + "-shm").c_str(), F_OK) == 0;
+}
+
+namespace {
 
 // Moves a finished database `tmp` to `disk`: in place of a file there only
 // when `replace`, else only where none is (another creator's file is then
@@ -330,6 +362,12 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
     // Another process made the file first: that one is used.
     std::remove(tmp.c_str());
     return 0;
+  }
+  // A connection still on the file keeps its log and index by these names
+  // and would take the new file's for its own.
+  if (replace && heldBySqlite(disk)) {
+    std::remove(tmp.c_str());
+    return err::NoAccess;
   }
   // No file of this name is there (or it is being replaced, with no other
   // holder): a write-ahead log beside it is left from an earlier file of the
@@ -369,7 +407,7 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
   if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     int code = sqlite3_system_errno(db);
     sqlite3_close_v2(db);
-    std::remove(tmp.c_str());
+    removeDatabase(tmp);
     return createError(code);
   }
   addCollations(db);
@@ -380,6 +418,7 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
     SecretKey k;
     if (!deriveKey(owner, salt, k)) {
       sqlite3_close_v2(db);
+      removeDatabase(tmp);
       return Status::driver("sodium", "key derivation failed");
     }
     check = seal(k, kCheckText, 0);
@@ -410,7 +449,8 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
   }
   sqlite3_close_v2(db);
   if (e) {
-    std::remove(tmp.c_str());
+    // A full disk may keep SQLite from folding the log back and removing it.
+    removeDatabase(tmp);
     return e;
   }
   return placeFile(tmp, disk, replace);
@@ -423,7 +463,6 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
     if (!mayCreate) return missingFileError(disk);
     if (Status e = make(disk, owner, false)) return e;
   }
-  if (Status e = checkHeader(disk)) return e;
   // A file written must be writable, and so must its folder, which holds the
   // write-ahead log. A file only read is read through a connection that
   // cannot write; where the file and its folder are writable it is one that
@@ -452,6 +491,10 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
     sqlite3_close_v2(disk_);
     disk_ = nullptr;
     return err::NoAccess;
+  }
+  if (long e = checkHeader(disk_, disk)) {
+    close();
+    return e;
   }
   addCollations(disk_);
   sqlite3_busy_timeout(disk_, 10000);
@@ -1005,17 +1048,135 @@ long long SqlFile::maxValue(int key, int component) {
 
 std::unique_ptr<FileImpl> makeSqlFile(File& f) { return std::make_unique<SqlFile>(f); }
 
+// ---- copying ----
+
+std::string contentStamp(std::string_view name) {
+  std::string disk = diskPath(name);
+  if (::access(disk.c_str(), F_OK) != 0) return {};
+  sqlite3* db = nullptr;
+  std::string stamp;
+  // A connection that may write (it writes nothing) is one that, as the
+  // last to close, takes its log and index away with it.
+  const bool writable = ::access(disk.c_str(), W_OK) == 0 && ::access(folderOf(disk).c_str(), W_OK) == 0;
+  if (sqlite3_open_v2(disk.c_str(), &db, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+    crypto_generichash_state h;
+    crypto_generichash_init(&h, nullptr, 0, 16);
+    Stmt st = prepare(db, "SELECT * FROM records ORDER BY rid");
+    int rc = st ? SQLITE_ROW : SQLITE_ERROR;
+    while (st && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+      int n = sqlite3_column_count(st.get());
+      for (int c = 0; c < n; ++c) {
+        unsigned char head[5] = {static_cast<unsigned char>(sqlite3_column_type(st.get(), c))};
+        const void* p = sqlite3_column_blob(st.get(), c);
+        auto len = static_cast<std::uint32_t>(sqlite3_column_bytes(st.get(), c));
+        std::memcpy(head + 1, &len, 4);
+        crypto_generichash_update(&h, head, sizeof head);
+        if (len) crypto_generichash_update(&h, static_cast<const unsigned char*>(p), len);
+      }
+    }
+    st = Stmt();
+    if (rc == SQLITE_DONE) {
+      unsigned char out[16];
+      crypto_generichash_final(&h, out, sizeof out);
+      static const char hex[] = "0123456789abcdef";
+      for (unsigned char b : out) stamp += hex[b >> 4], stamp += hex[b & 15];
+    }
+  }
+  sqlite3_close_v2(db);
+  return stamp;
+}
+
+bool copyDataFile(std::string_view from, std::string_view to) {
+  std::string src = diskPath(from);
+  std::string dst = diskPath(to);
+  struct stat st {};
+  if (::stat(dst.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    auto slash = src.find_last_of('/');
+    dst += "/" + (slash == std::string::npos ? src : src.substr(slash + 1));
+  }
+  if (::stat(src.c_str(), &st) != 0 || st.st_size == 0) return COPY(from, to);
+  sqlite3* db = nullptr;
+  const bool writable = ::access(src.c_str(), W_OK) == 0 && ::access(folderOf(src).c_str(), W_OK) == 0;
+  if (sqlite3_open_v2(src.c_str(), &db, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return COPY(from, to);
+  }
+  addCollations(db);
+  sqlite3_busy_timeout(db, 10000);
+  // Anything but a database is copied as it is.
+  if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_NOTADB) {
+    sqlite3_close_v2(db);
+    return COPY(from, to);
+  }
+  if (::access(folderOf(dst).c_str(), F_OK) != 0) {
+    sqlite3_close_v2(db);
+    setError(err::NoPath, to);
+    return false;
+  }
+  std::string tmp = uniqueBeside(dst);
+  Stmt into = prepare(db, "VACUUM INTO ?1");
+  bool copied = into && sqlite3_bind_text(into.get(), 1, tmp.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                sqlite3_step(into.get()) == SQLITE_DONE;
+  Status e = copied ? Status() : Status::driver(std::to_string(sqlite3_extended_errcode(db)), sqlite3_errmsg(db));
+  into = Stmt();
+  sqlite3_close_v2(db);
+  // The copy is written as a plain database; it is kept with a log as every record file is.
+  if (!e) {
+    sqlite3* out = nullptr;
+    if (sqlite3_open_v2(tmp.c_str(), &out, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(out, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+      e = Status::driver(std::to_string(sqlite3_extended_errcode(out)), sqlite3_errmsg(out));
+    sqlite3_close_v2(out);
+  }
+  if (!e) e = placeFile(tmp, dst, true);
+  else removeDatabase(tmp);
+  if (e) {
+    e.report(std::string(to));
+    return false;
+  }
+  clearError();
+  return true;
+}
+
 // ---- replacing a whole file ----
+
+namespace {
+
+// Whether the process of that id still runs (one of another user's included).
+bool running(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+// Removes what writers of `target` left when they were killed: the files they
+// built a new one under ("NAME.new-PID-..."; "NAME.new-XXXXXX" as earlier
+// versions named them) with what lies beside those. Called holding the
+// writers' turn, so no writer of the target is building one; a file whose
+// process still runs (a creator of the target's own) is left to it.
+void sweepLeftovers(const std::string& target) {
+  const std::string folder = folderOf(target);
+  const std::string prefix = target.substr(target.find_last_of('/') + 1) + ".new-";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string rest = name.substr(prefix.size());
+    auto dash = rest.find('-');
+    if (dash != std::string::npos && dash > 0 &&
+        rest.find_first_not_of("0123456789") == dash && running(std::atol(rest.substr(0, dash).c_str())))
+      continue;
+    std::remove(e.path().c_str());
+  }
+}
+
+}  // namespace
 
 Replacement::Replacement() = default;
 Replacement::~Replacement() { discard(); }
 
 void Replacement::discard() {
-  if (!built_.empty()) {
-    std::remove(built_.c_str());
-    std::remove((built_ + "-wal").c_str());
-    std::remove((built_ + "-shm").c_str());
-  }
+  if (!built_.empty()) removeDatabase(built_);
   built_.clear();
   turn_.reset();
 }
@@ -1030,8 +1191,10 @@ bool Replacement::begin(std::string_view name, long ms) {
     setError(e, name_);
     return false;
   }
-  // Made here, so that no other writer, nor a file left by a killed one, has the name.
-  std::string tmpl = target_ + ".new-XXXXXX";
+  sweepLeftovers(target_);
+  // Made here, so that no other writer, nor a file left by a killed one, has
+  // the name; the process's id in it tells a later writer whether it is left.
+  std::string tmpl = target_ + ".new-" + std::to_string(::getpid()) + "-XXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) {
     setFileError(errno, name_, target_);
@@ -1044,7 +1207,8 @@ bool Replacement::begin(std::string_view name, long ms) {
   return true;
 }
 
-bool Replacement::commit(long ms) {
+bool Replacement::commit(long ms, std::string_view unchangedSince) {
+  changed_ = false;
   if (!turn_ || built_.empty()) {
     setError(err::NotOpen, name_);
     return false;
@@ -1056,13 +1220,27 @@ bool Replacement::commit(long ms) {
     e = Status::driver("log", "the new file's records are still in its log");
   // Nobody may have the file open while it is replaced: a holder's log
   // beside it would be read as the new file's. Holders close soon; wait.
+  // Those that come meanwhile wait for the new file instead of holding this
+  // one, and so does a connection of SQLite's own (the sqlite3 tool) that
+  // our share locks do not see.
+  turn_->announceReplacement();
   ShareLock sole;
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!e) {
-    long r = sole.acquire(target_ + "-lock", access::ReadWrite | access::DenyAll);
-    if (!r) break;
+    long r = sole.acquireSole(target_ + "-lock");
+    if (!r && !heldBySqlite(target_)) break;
+    if (!r) {
+      sole.release();
+      r = err::NoAccess;
+    }
     if (r != err::NoAccess || std::chrono::steady_clock::now() >= until) e = r;
     else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Read while nobody may write it: a change that landed since the writer
+  // read the file is not erased by this one.
+  if (!e && !unchangedSince.empty() && contentStamp(name_) != unchangedSince) {
+    changed_ = true;
+    e = Status::driver("changed", "the file was changed by another program since it was read");
   }
   if (!e) e = placeFile(built_, target_, true);
   sole.release();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,12 @@ class LmtaLangFile : public LmtaTest {
       if (e.path().filename().string().rfind(p.filename().string(), 0) == 0) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // A Type file of `count` entries "Text 1000", "Text 1001", ... without translations.
+  static void writeTexts(const std::string& path, int count) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < count; ++i) entries.push_back({"Text " + std::to_string(1000 + i), "", "", "", "Text"});
+    writeTypeFile(path, entries);
   }
 };
 
@@ -277,6 +284,117 @@ TEST_F(LmtaLangFile, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     for (const std::string& row : rows)
       ASSERT_NE(row.find("||Gen " + std::to_string(gen) + "||"), std::string::npos) << "a mixed file: " << row;
   }
+  // The next save takes away what the killed ones left beside the file.
+  LangFile.bind(TypeLayout, path);
+  ASSERT_TRUE(LoadBoundLangFile());
+  LangFileChanged = 1;
+  EXPECT_TRUE(SaveLangFile());
+  EXPECT_EQ(filesBeside(path), (Rows{"app.ltf"}));
+}
+
+// Another program (an import) adds entries to the file while LMTA has it
+// loaded. LMTA's save then asks before it writes: nobody answering (a
+// headless run) refuses the save and leaves the file as it is; Reload takes
+// the file as it is now; Save Over It writes the entries LMTA has.
+TEST_F(LmtaLangFile, ASaveAfterAnotherProgramChangedTheFileAsksFirst) {
+  std::string path = dir + "/app.ltf";
+  writeTexts(path, 200);
+  chooseFile(path);
+  OpenLangFile();
+  ASSERT_EQ(LangFileQueue.RECORDS(), 200);
+  auto edit = [] {
+    LangFileQueue.GET(1);
+    LangFileQueue.Replacement = "Edited";
+    LangFileQueue.PUT();
+    LangFileChanged = 1;
+  };
+  auto othersAdd = [&](int count) {
+    static int next = 0;
+    int from = next;
+    next += count;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      TYPFILE_FILE f;
+      f.writeName = path;
+      if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) _exit(2);
+      for (int i = from; i < from + count; ++i) {
+        rt::CLEAR(f);
+        f.rec.Lookup = "Imported " + std::to_string(i);
+        f.rec.EntryType = "Text";
+        if (!rt::ADD(f)) _exit(3);
+      }
+      rt::CLOSE(f);
+      _exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  auto asked = [&] {
+    auto b = boxes();
+    return std::count_if(b.begin(), b.end(), [](const std::string& t) { return t.rfind("Language File Changed:", 0) == 0; });
+  };
+
+  edit();
+  othersAdd(21);
+  EXPECT_FALSE(SaveLangFile());
+  EXPECT_EQ(asked(), 1);
+  EXPECT_EQ(boxes().back().rfind("File Error: The language file was changed by another program", 0), 0u)
+      << boxes().back();
+  EXPECT_EQ(typeFileRows(path).size(), 221u);
+  EXPECT_EQ(LangFileChanged, 1);
+
+  d.dialogs().script(1L, rt::DialogKind::Message);  // Reload
+  EXPECT_TRUE(SaveLangFile());
+  EXPECT_EQ(LangFileQueue.RECORDS(), 221);
+  EXPECT_EQ(LangFileChanged, 0);
+  EXPECT_EQ(typeFileRows(path).size(), 221u);
+
+  edit();
+  othersAdd(5);
+  d.dialogs().script(2L, rt::DialogKind::Message);  // Save Over It
+  EXPECT_TRUE(SaveLangFile());
+  EXPECT_EQ(asked(), 3);
+  Rows rows = typeFileRows(path);
+  EXPECT_EQ(rows.size(), 221u);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Imported 20||||Text"), rows.end());
+
+  // Nobody changed it since: saved without a question.
+  edit();
+  EXPECT_TRUE(SaveLangFile());
+  EXPECT_EQ(asked(), 3);
+  EXPECT_EQ(filesBeside(path), (Rows{"app.ltf"}));
+}
+
+// A save that fails for want of room (here the process may write files of
+// a few kilobytes only) says so, leaves the file as it was and leaves nothing
+// of its own beside it.
+TEST_F(LmtaLangFile, ASaveThatRunsOutOfRoomLeavesNothingBeside) {
+  std::string path = dir + "/app.ltf";
+  writeTexts(path, 40);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    LangFile.bind(TypeLayout, path);
+    if (!LoadBoundLangFile()) _exit(2);
+    for (int i = 0; i < 2000; ++i) {
+      LangFileQueue.CLEAR();
+      LangFileQueue.Lookup = "More " + std::to_string(i);
+      LangFileQueue.Replacement = std::string(250, 'x');
+      LangFileQueue.EntryType = "Text";
+      LangFileQueue.ADD();
+    }
+    LangFileChanged = 1;
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit room{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &room);
+    _exit(SaveLangFile() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail";
+  EXPECT_EQ(typeFileRows(path).size(), 40u);
+  EXPECT_EQ(filesBeside(path), (Rows{"app.ltf"}));
 }
 
 TEST_F(LmtaLangFile, AFileOfNeitherLayoutIsRefused) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -489,6 +491,288 @@ TEST_F(KilledWriters, SeveralWritersOfOneEncryptedFileLoseNothing) {
     seen.insert(f.rec.LOOKUP.clip());
   }
   for (long step : added) EXPECT_TRUE(seen.count(std::to_string(step / 1000) + "." + std::to_string(step % 1000)));
+}
+
+// ---- holders beside other openers ----
+
+// A child process that reports steps to the test and waits where it is told.
+class Child {
+ public:
+  explicit Child(const std::function<void(Child&)>& body) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      out_ = up[1];
+      in_ = down[0];
+      body(*this);
+      _exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    in_ = up[0];
+    out_ = down[1];
+  }
+  ~Child() {
+    if (pid_ > 0) kill();
+    ::close(in_);
+    ::close(out_);
+  }
+  // In the child.
+  void report(long step) {
+    if (::write(out_, &step, sizeof step) != sizeof step) _exit(3);
+  }
+  void await() {
+    char c;
+    if (::read(in_, &c, 1) != 1) _exit(4);  // the test is gone
+  }
+  // In the test: the next step reported, or -1 when the child ended first.
+  long next() {
+    long step = -1;
+    return ::read(in_, &step, sizeof step) == sizeof step ? step : -1;
+  }
+  // In the child: whether the test has said go, without waiting.
+  bool told() {
+    pollfd pfd{in_, POLLIN, 0};
+    if (::poll(&pfd, 1, 0) != 1) return false;
+    await();
+    return true;
+  }
+  void go() {
+    char c = 'g';
+    if (::write(out_, &c, 1) != 1) ADD_FAILURE() << "the child is gone";
+  }
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  // Waits for the child's end: its exit code, or -1 when it did not exit.
+  int exitCode() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+};
+
+// What SQLite's own check of the file says ("ok" for a sound file).
+std::string integrity(const std::string& p) {
+  sqlite3* db = nullptr;
+  std::string out = "does not open";
+  if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // The keys' collations, as a person loads them into the sqlite3 tool.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
+    sqlite3_load_extension(db, LM_COLLATIONS, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// Opens the file and reads it through SQLite alone, then closes it, as the sqlite3 tool does.
+void readAsSqlite3Does(const std::string& p) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "SELECT * FROM records", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// A file holding one record of each step from..to.
+void writeSteps(const std::string& p, long from, long to) {
+  TypeFile f(p);
+  ASSERT_TRUE(rt::OPEN(f, 0x42)) << rt::ERROR();
+  for (long s = from; s <= to; ++s) {
+    put(f, s, 0);
+    ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
+  }
+}
+
+std::map<long, int> steps(long from, long to) {
+  std::map<long, int> out;
+  for (long s = from; s <= to; ++s) out[s] = 1;
+  return out;
+}
+
+// A child holds a file open and adds records; its own process then opens the
+// file once more, through a second declaration (on its thread or another)
+// or to copy it. A second process reads the file through SQLite alone (and
+// then adds records of its own through the runtime), and the child adds more. Whether the child is then killed or closes the
+// file, every record of both is there and the file is sound: the second
+// process never took the child's log for an orphan.
+TEST_F(KilledWriters, AHolderKeepsItsLogWhenItsOwnProcessOpensTheFileAgain) {
+  enum class Again { SecondFileSameThread, SecondFileOtherThread, CopyOfTheFile };
+  enum class Other { ReadsThroughSqlite, AddsRecordsThenHolderCloses };
+  int n = 0;
+  for (Again again : {Again::SecondFileSameThread, Again::SecondFileOtherThread, Again::CopyOfTheFile})
+    for (Other other : {Other::ReadsThroughSqlite, Other::AddsRecordsThenHolderCloses}) {
+      std::string p = path("held" + std::to_string(++n) + ".ltf"), copy = p + ".copy";
+      SCOPED_TRACE(p);
+      Child holder([&](Child& me) {
+        TypeFile a(p);
+        if (!rt::OPEN(a, 0x42)) _exit(2);
+        auto add = [&](long from, long to) {
+          for (long s = from; s <= to; ++s) {
+            put(a, s, 0);
+            if (!rt::ADD(a)) _exit(5);
+          }
+        };
+        add(1, 20);
+        auto openAgain = [&] {
+          TypeFile b(p);
+          if (!rt::OPEN(b, 0x42)) _exit(6);
+          rt::CLOSE(b);
+        };
+        if (again == Again::SecondFileSameThread) openAgain();
+        if (again == Again::SecondFileOtherThread) std::thread(openAgain).join();
+        if (again == Again::CopyOfTheFile && !rt::copyDataFile(p, copy)) _exit(7);
+        me.report(20);
+        me.await();
+        add(21, 30);
+        me.report(30);
+        me.await();
+        rt::CLOSE(a);
+        _exit(0);
+      });
+      ASSERT_EQ(holder.next(), 20) << "the holder failed";
+      readAsSqlite3Does(p);
+      if (other == Other::AddsRecordsThenHolderCloses) {
+        TypeFile c(p);
+        ASSERT_TRUE(rt::OPEN(c, 0x42)) << rt::ERROR();
+        for (long s = 101; s <= 110; ++s) {
+          put(c, s, 0);
+          ASSERT_TRUE(rt::ADD(c)) << rt::ERROR();
+        }
+        rt::CLOSE(c);
+      }
+      holder.go();
+      ASSERT_EQ(holder.next(), 30) << "the holder failed";
+      std::map<long, int> expected = steps(1, 30);
+      if (other == Other::ReadsThroughSqlite) {
+        holder.kill();
+      } else {
+        holder.go();
+        EXPECT_EQ(holder.exitCode(), 0);
+        for (auto [s, k] : steps(101, 110)) expected[s] = k;
+      }
+      EXPECT_EQ(integrity(p), "ok");
+      EXPECT_EQ(stepsIn<TypeFile>(p), expected);
+      if (again == Again::CopyOfTheFile) {
+        EXPECT_EQ(stepsIn<TypeFile>(copy), steps(1, 20));
+      }
+    }
+}
+
+// A connection of SQLite's own (the sqlite3 tool) on a file keeps its log and
+// index by their names: a whole-file replacement waits for it to close and
+// gives up rather than placing a new file under it.
+TEST_F(KilledWriters, AReplacementDoesNotLandUnderAConnectionOfSqlitesOwn) {
+  std::string p = path("viewed.ltf");
+  writeSteps(p, 1, 5);
+  sqlite3* viewer = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(p.c_str(), &viewer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(viewer, "SELECT * FROM records", nullptr, nullptr, nullptr), SQLITE_OK);
+  Child saver([&](Child& me) {
+    rt::Replacement r;
+    if (!r.begin(p, 5000)) _exit(2);
+    {
+      TypeFile f(r.builtName());
+      if (!rt::CREATE(f) || !rt::OPEN(f, 0x42)) _exit(3);
+      put(f, 99, 0);
+      if (!rt::ADD(f)) _exit(4);
+    }
+    me.report(r.commit(200) ? 0 : rt::ERRORCODE());
+  });
+  EXPECT_EQ(saver.next(), rt::err::NoAccess);
+  EXPECT_EQ(saver.exitCode(), 0);
+  sqlite3_close(viewer);
+  EXPECT_EQ(integrity(p), "ok");
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 5));
+}
+
+// Whether a writer has announced that a new file is about to replace the one
+// whose lock file this is (the lock byte it holds from then to the landing).
+bool replacementAnnounced(const std::string& lockPath) {
+  int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 8;
+  fl.l_len = 1;
+  bool held = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+// A replacement waits for a reader that holds the file. An open that comes
+// meanwhile waits for the new file instead of being refused by the landing or
+// holding it off, and readers that keep coming and going do not keep it from
+// landing: none of their opens fails.
+TEST_F(KilledWriters, AnOpenMeetingAReplacementWaitsForTheNewFile) {
+  std::string p = path("replaced.ltf");
+  writeSteps(p, 1, 5);
+  constexpr int kReadOnly = rt::access::ReadOnly | rt::access::DenyNone;
+  Child holder([&](Child& me) {
+    TypeFile f(p);
+    if (!rt::OPEN(f, kReadOnly)) _exit(2);
+    me.report(rt::RECORDS(f));
+    me.await();
+    rt::CLOSE(f);
+  });
+  ASSERT_EQ(holder.next(), 5);
+  std::vector<std::unique_ptr<Child>> comers;
+  for (int k = 0; k < 2; ++k)
+    comers.push_back(std::make_unique<Child>([&](Child& me) {
+      long refused = 0, opens = 0;
+      while (!me.told()) {
+        TypeFile f(p);
+        if (rt::OPEN(f, kReadOnly)) ++opens;
+        else ++refused;
+      }
+      me.report(opens);
+      me.report(refused);
+    }));
+  Child saver([&](Child& me) {
+    rt::Replacement r;
+    if (!r.begin(p, 5000)) _exit(2);
+    {
+      TypeFile f(r.builtName());
+      if (!rt::CREATE(f) || !rt::OPEN(f, 0x42)) _exit(3);
+      for (long s = 1; s <= 6; ++s) {
+        put(f, s, 0);
+        if (!rt::ADD(f)) _exit(4);
+      }
+    }
+    me.report(r.commit(60000) ? 0 : rt::ERRORCODE());
+  });
+  auto until = std::chrono::steady_clock::now() + 60s;
+  while (!replacementAnnounced(p + "-lock") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(replacementAnnounced(p + "-lock")) << "the replacement never waited for the holder";
+  Child late([&](Child& me) {
+    TypeFile f(p);
+    me.report(rt::OPEN(f, kReadOnly) ? rt::RECORDS(f) : -rt::ERRORCODE());
+  });
+  holder.go();
+  EXPECT_EQ(saver.next(), 0) << "the replacement did not land";
+  EXPECT_EQ(late.next(), 6) << "the late open did not read the new file";
+  for (auto& c : comers) {
+    c->go();
+    c->next();  // its opens
+    EXPECT_EQ(c->next(), 0) << "opens refused";
+  }
+  EXPECT_EQ(integrity(p), "ok");
 }
 
 }  // namespace
