@@ -332,7 +332,6 @@ TEST(DesktopList, TreeRowsIndentBelowTheShallowestLevel) {
 // A list whose height holds four rows and a half shows four whole rows,
 // not half of a fifth: what is left is its blank foot.
 TEST(DesktopList, AListShowsWholeRows) {
-  enum { List = 1 };
   qtui::GuiTestDriver d;
   long t = d.start("Rows", [] {
     Window win(WINDOW("Rows").at(0, 0, 120, 100).controls(

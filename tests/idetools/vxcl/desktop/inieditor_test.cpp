@@ -27,7 +27,7 @@ class DesktopIniEditor : public TempFolderTest {
     ide = installIde("Clarion 6.0  Enterprise Edition", "C:\\Clarion6", "C60EE", "C60EE.RED");
     writeFile(ide.iniFile, "[User Menus]\r\n1=&Zed|Zed\r\n2=&Apple|Apple\r\n3=Old|Old\r\n"
                            "[User Applications]\r\nZed=zed.exe\r\nApple=apple.exe\r\nOld=old.exe\r\n");
-    thread = d.start("Edit", [this] {
+    thread = d.start("Edit", [] {
       vxcl::CommandLine cl;
       cl.tokens = {"EDIT"};
       vxcl::commandEdit(cl);
