@@ -208,7 +208,10 @@ struct MainFrame : LmtaWindow {
     WorkDir = rt::SHORTPATH();
     // The language-file dialog makes other folders current: the preferences
     // stay in the working folder's lmta.INI all the same.
-    INIMgr.FileName = rt::joinPath(WorkDir.clip(), "lmta.INI");
+    // A restart runs this again while the window that asked for it may still be
+    // saving its position under this name on its own thread: the name is kept
+    // as it is when it is the same.
+    if (std::string ini = rt::joinPath(WorkDir.clip(), "lmta.INI"); INIMgr.FileName != ini) INIMgr.FileName = ini;
     ReadPreferences();
     // The interface in the user's language, when its file is there.
     const lm::ProgramEngines engines{LMTrn, LMPic, LMEnv, lmta::Translator, GlobalErrors, Hooks};

@@ -104,7 +104,10 @@ struct MainFrame : lm::VXSTRWINDOWMANAGER {
       rt::HALT(1, "Unable to create the folder <AppData>\\" + std::string(kMaker) + "\\" + kProgramFolder +
                       " for the preferences");
     lm::CopyFromWindowsDir(user, "LMEv.ini");
-    INIMgr.FileName = lm::PathJoin(user, "LmEv.ini").substr(0, 260);
+    // A restart runs this again while the window that asked for it may still be
+    // saving its position under this name on its own thread: the name is kept
+    // as it is when it is the same.
+    if (std::string ini = lm::PathJoin(user, "LmEv.ini").substr(0, 260); INIMgr.FileName != ini) INIMgr.FileName = ini;
     GetSetupPreferences();
     if (G_LOCALE == 0) G_LOCALE = 1033;
     // The interface file of the chosen user language, when it is there.

@@ -32,6 +32,10 @@ class LmtaTest : public TempFolderTest {
   }
   void TearDown() override {
     lmta::CloseLangFile();
+    // A window's thread may still be ending after the program's own has: its
+    // end steps release the data layer, so they run before they are taken away.
+    for (long t : rt::liveThreads())
+      if (t != rt::THREAD()) rt::joinThread(t);
     rt::unregisterThreadHooks(hooks_);
     lmta::KillDataLayer();
     TempFolderTest::TearDown();

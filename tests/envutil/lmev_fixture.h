@@ -30,6 +30,10 @@ class LmevTest : public TempFolderTest {
     hooks_ = rt::registerThreadHooks("LMEV", [] { lmev::InitDataLayer(); }, [] { lmev::KillDataLayer(); });
   }
   void TearDown() override {
+    // A window's thread may still be ending after the program's own has: its
+    // end steps release the data layer, so they run before they are taken away.
+    for (long t : rt::liveThreads())
+      if (t != rt::THREAD()) rt::joinThread(t);
     rt::unregisterThreadHooks(hooks_);
     lmev::KillDataLayer();
     rt::CLOSE(lmev::Env);
