@@ -135,6 +135,7 @@ TEST_F(Browses, DictionaryTabAndFilterFindWhatThePersonSees) {
 }
 
 TEST_F(Browses, EnvironmentBrowseWritesToTheRecordsOwnPathOrTheDataFolder) {
+  if (!dataFolderFits()) GTEST_SKIP() << "the temporary folder is too long for the data folder field";
   enum { List = 3, CreateFile = 4 };
   dataFolder();
   std::filesystem::create_directories(dir + "/own");
@@ -174,6 +175,7 @@ TEST_F(Browses, TheEnvironmentBrowseGrowsItsListAndKeepsItsButtonsAtItsFoot) {
 // position. A form opened from one keeps its edit to its own record whatever
 // the other browse reads meanwhile.
 TEST_F(Browses, TwoEnvironmentBrowsesKeepAFormsEditInItsOwnRecord) {
+  if (!dataFolderFits()) GTEST_SKIP() << "the temporary folder is too long for the data folder field";
   enum { List = 3, CreateFile = 4, Change = 6 };
   enum { LanguageCodeEntry = 10, AmEntry = 17, FormOk = 32, FormCancel = 33 };
   dataFolder();

@@ -81,6 +81,7 @@ class EnvForm : public LmevTest {
 };
 
 TEST_F(EnvForm, ANewRecordIsFilledFromTheSystemLocale) {
+  if (!dataFolderFits()) GTEST_SKIP() << "the temporary folder is too long for the data folder field";
   long t = start(abc::InsertRecord);
   WindowRef w = d.waitWindow("EnvF");
   ASSERT_TRUE(w);
@@ -103,6 +104,7 @@ TEST_F(EnvForm, ANewRecordIsFilledFromTheSystemLocale) {
 }
 
 TEST_F(EnvForm, TheFileIsWrittenFromTheScreenAndCancelLeavesItAndTheRecord) {
+  if (!dataFolderFits()) GTEST_SKIP() << "the temporary folder is too long for the data folder field";
   long t = start(abc::InsertRecord);
   WindowRef w = d.waitWindow("EnvF");
   ASSERT_TRUE(w);

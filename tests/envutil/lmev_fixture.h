@@ -40,6 +40,9 @@ class LmevTest : public TempFolderTest {
     rt::CLOSE(lmev::SourceFile);
     TempFolderTest::TearDown();
   }
+  // The control record's data folder is a fixed-length field: under a
+  // temporary folder too long for it, DIR/data cannot be named there.
+  bool dataFolderFits() const { return dir.size() + 5 <= sizeof(lmev::CTL->rec.PATHTOFILES); }
   // The control record names DIR/data as the data folder, which exists.
   void recordDataFolder() {
     lmev::Relate_CTL->Open();

@@ -73,6 +73,9 @@ TEST_F(DataPaths, FileNamesComeFromTheControlRecordsFolder) {
 }
 
 TEST_F(DataPaths, ControlFormKeepsTheHostsPathsValueAndRefusesABlankFolder) {
+  // The form primes DIR/data/ into the control record's fixed-length field.
+  if (dir.size() + 6 > sizeof(CTL->rec.PATHTOFILES))
+    GTEST_SKIP() << "the temporary folder is too long for the data folder field";
   const std::string ini = dir + "/LMSM.ini";
   run([&] {
     // A new record starts in <current folder>\data\ and writes [Paths] back as it was.
