@@ -761,12 +761,21 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
     }
     case rt::CREATE_droplist: case rt::CREATE_combo: case rt::CREATE_dropcombo: {
       auto* cb = static_cast<QComboBox*>(wd);
+      // Text the user is typing stays until it is taken: new rows, or the
+      // current row chosen again, would put other text over it.
+      const bool typing = cb->isEditable() && cb->lineEdit()->isModified();
       if (!old || old->rows != c.rows) {
+        const QString typed = typing ? cb->lineEdit()->text() : QString();
         cb->clear();
         for (auto& row : c.rows) cb->addItem(toQt(row.empty() ? std::string() : row.front(), w.charset));
+        if (typing) {
+          cb->setEditText(typed);
+          cb->lineEdit()->setModified(true);
+        }
       }
+      if (typing) break;
       if (c.choice > 0 && c.choice <= cb->count()) cb->setCurrentIndex(static_cast<int>(c.choice - 1));
-      if (cb->isEditable() && !cb->lineEdit()->isModified()) cb->setEditText(toQt(c.screen, w.charset));
+      if (cb->isEditable()) cb->setEditText(toQt(c.screen, w.charset));
       break;
     }
     case rt::CREATE_progress: {

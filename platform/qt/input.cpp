@@ -480,7 +480,10 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       if (!w || !w->takesInput || applying_) break;
       rt::UserInput in;
       in.event = rt::EVENT_LoseFocus;
-      post(*w, in);
+      // Not counted as the window's last action: what took the focus is
+      // often the program's own box, which the event then waits behind, and
+      // whoever waits for the action that opened the box waits for that.
+      rt::postInput(w->ref, in);
       break;
     }
     case QEvent::MouseButtonPress:

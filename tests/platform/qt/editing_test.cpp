@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "platform/qt/testdriver.h"
@@ -20,7 +22,7 @@ namespace {
 
 using namespace rt;
 
-enum { FileMenu = 1, SaveItem, ToolSave, Name, City, Filter, Ok };
+enum { FileMenu = 1, SaveItem, ToolSave, Name, City, Filter, Ok, Combo, Status };
 
 // A form whose buttons note the name they find in the variable.
 struct Form {
@@ -210,6 +212,49 @@ TEST(DesktopEditing, AnImmEntryReportsEachKeystroke) {
     return seen.size() == 2;
   }));
   EXPECT_EQ(seen, (std::vector<std::tuple<long, long, std::string>>{{'A', 'a', "a"}, {ShiftKey('B'), 'B', "aB"}}));
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// What is typed into a combo stays while the program changes something else
+// about the window or the combo, and reaches the program as the combo is
+// left, also over a choice picked from its list before.
+TEST(DesktopEditing, AComboKeepsWhatIsTypedWhileTheWindowIsRedrawn) {
+  qtui::GuiTestDriver d;
+  String<10> value;
+  long t = d.start("Combo", [&] {
+    Window win(WINDOW("Combo").at(0, 0, 120, 40).controls({
+        COMBO(Combo, "@s10").at(4, 4, 60, 12).drop(5).from("|x|y").use(value),
+        STRING(Status, "").at(4, 20, 60, 10),
+        ENTRY(Name, "@s5").at(70, 4, 40, 10),
+    }));
+    win.OPEN();
+    long n = 0;
+    while (win.ACCEPT())
+      if (EVENT() == EVENT_User) {
+        win.set(Status, PROP_Text, std::to_string(++n));
+        win.set(Combo, PROP_Tip, "Tip " + std::to_string(n));
+      }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Combo");
+  ASSERT_TRUE(w);
+  // A choice picked from the list, then typed on.
+  ASSERT_TRUE(d.select(w, Combo, 2));
+  ASSERT_EQ(value, "x");
+  ASSERT_TRUE(d.typeKeys(w, Combo, "zz"));
+  // The program changes another control while the typing is in the combo.
+  POST(EVENT_User, 0, t);
+  ASSERT_TRUE(d.waitUntil([&] {
+    std::string shown;
+    d.onWidget(w, Status, [&](QWidget* x) { shown = static_cast<QLabel*>(x)->text().toStdString(); });
+    return shown == "1";
+  }));
+  std::string typed;
+  d.onWidget(w, Combo, [&](QWidget* x) { typed = static_cast<QComboBox*>(x)->currentText().toStdString(); });
+  EXPECT_EQ(typed, "xzz");
+  ASSERT_TRUE(d.key(w, 0, TabKey));
+  EXPECT_EQ(value, "xzz");
   ASSERT_TRUE(d.close(w));
   ASSERT_TRUE(d.waitThreadEnd(t));
 }

@@ -72,9 +72,7 @@ class DesktopIniEditor : public TempFolderTest {
 
 // Each way of leaving the command line's cell stores the row and ends the
 // edit: Add and Update File show again.
-// Held back: under a loaded machine the AppRef typed into the combo is still
-// sometimes lost before Tab takes it; run with --gtest_also_run_disabled_tests.
-TEST_F(DesktopIniEditor, DISABLED_TheCommandLineCellIsCompletedByEnterTabAClickElsewhere) {
+TEST_F(DesktopIniEditor, TheCommandLineCellIsCompletedByEnterTabAClickElsewhere) {
   long n = 4;
   const std::vector<std::pair<const char*, std::function<bool()>>> ways = {
       {"Enter", [&] { return d.key(w, 0, rt::EnterKey); }},
@@ -96,9 +94,7 @@ TEST_F(DesktopIniEditor, DISABLED_TheCommandLineCellIsCompletedByEnterTabAClickE
 }
 
 // Close completes the cell first; saving then writes the new user menu and its program.
-// Held back: under a loaded machine the AppRef typed into the combo is still
-// sometimes lost before Tab takes it; run with --gtest_also_run_disabled_tests.
-TEST_F(DesktopIniEditor, DISABLED_CloseCompletesTheCommandLineCellAndSavesIt) {
+TEST_F(DesktopIniEditor, CloseCompletesTheCommandLineCellAndSavesIt) {
   addUpToTheCommandLine();
   ASSERT_TRUE(d.press(w, CloseButton));
   for (long answer : {rt::BUTTON_YES, rt::BUTTON_YES, rt::BUTTON_OK}) {
@@ -111,9 +107,7 @@ TEST_F(DesktopIniEditor, DISABLED_CloseCompletesTheCommandLineCellAndSavesIt) {
 }
 
 // Esc takes back only what was typed into the cell being edited.
-// Held back: under a loaded machine the AppRef typed into the combo is still
-// sometimes lost before Tab takes it; run with --gtest_also_run_disabled_tests.
-TEST_F(DesktopIniEditor, DISABLED_EscapeTakesBackOnlyTheCellsOwnEdit) {
+TEST_F(DesktopIniEditor, EscapeTakesBackOnlyTheCellsOwnEdit) {
   addUpToTheCommandLine();
   ASSERT_TRUE(d.key(w, 0, rt::EscKey));
   EXPECT_TRUE(d.waitUntil([&] { return !editing(); }));
