@@ -30,12 +30,9 @@ win::DdeService& service() {
 }
 
 int connectToService() {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::string path = win::ddeSocketPath("FuzzService");
-  std::memcpy(addr.sun_path, path.data(), path.size());
+  win::SocketAddress addr(win::ddeSocketPath("FuzzService"));
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) fuzz::fail("no conversation");
+  if (!addr.ok() || fd < 0 || ::connect(fd, addr.get(), addr.size()) != 0) fuzz::fail("no conversation");
   return fd;
 }
 

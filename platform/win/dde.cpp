@@ -47,20 +47,12 @@ std::string socketName(const std::string& service) {
   return out + ".dde";
 }
 
-bool fillAddress(const std::string& path, sockaddr_un& addr) {
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, path.data(), path.size());
-  return true;
-}
-
 int connectTo(const std::string& path) {
-  sockaddr_un addr;
-  if (!fillAddress(path, addr)) return -1;
+  SocketAddress addr(path);
+  if (!addr.ok()) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  if (::connect(fd, addr.get(), addr.size()) != 0) {
     ::close(fd);
     return -1;
   }
@@ -124,6 +116,25 @@ std::string ddeFolder() {
 
 std::string ddeSocketPath(const std::string& service) { return ddeFolder() + "/" + socketName(service); }
 
+SocketAddress::SocketAddress(const std::string& path) {
+  addr_.sun_family = AF_UNIX;
+  std::string reach = path;
+  if (path.size() >= sizeof addr_.sun_path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) return;
+    reach = "/proc/self/fd/" + std::to_string(folder_) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (reach.size() >= sizeof addr_.sun_path) return;
+  }
+  std::memcpy(addr_.sun_path, reach.data(), reach.size());
+  ok_ = true;
+}
+
+SocketAddress::~SocketAddress() {
+  if (folder_ >= 0) ::close(folder_);
+}
+
 // ---- client ----
 
 DdeResult DdeClient::connect(const std::string& service, const std::string& topic, int timeoutMs) {
@@ -168,8 +179,8 @@ bool DdeService::start(const std::string& service, Handler handler, std::string*
     return false;
   };
   std::string path = ddeSocketPath(service);
-  sockaddr_un addr;
-  if (!fillAddress(path, addr)) return fail("the socket's path is too long: " + path);
+  SocketAddress addr(path);
+  if (!addr.ok()) return fail("the socket's path cannot be reached: " + path);
   if (int other = connectTo(path); other >= 0) {
     ::close(other);
     return fail("another program answers as " + service);
@@ -177,7 +188,7 @@ bool DdeService::start(const std::string& service, Handler handler, std::string*
   ::unlink(path.c_str());  // left behind by a process that ended
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return fail(std::strerror(errno));
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+  if (::bind(fd, addr.get(), addr.size()) != 0 || ::listen(fd, 16) != 0) {
     std::string why = std::strerror(errno);
     ::close(fd);
     return fail(why);

@@ -27,6 +27,9 @@
 // A service that is already answered by a live process cannot be started a
 // second time; a socket left behind by a process that died is replaced.
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -43,6 +46,26 @@ namespace win {
 std::string ddeFolder();
 // The socket a service answers on.
 std::string ddeSocketPath(const std::string& service);
+
+// The address of a Unix-domain socket at a path of any length: a path longer
+// than the address holds (a deep per-user folder) is reached through a
+// descriptor of its folder, kept open while the address lives.
+class SocketAddress {
+ public:
+  explicit SocketAddress(const std::string& path);
+  ~SocketAddress();
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
+  // False when the socket's own name is too long, or its folder cannot be opened.
+  bool ok() const { return ok_; }
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&addr_); }
+  socklen_t size() const { return sizeof addr_; }
+
+ private:
+  sockaddr_un addr_{};
+  int folder_ = -1;
+  bool ok_ = false;
+};
 
 enum class DdeResult {
   Ok,

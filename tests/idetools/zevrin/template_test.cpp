@@ -1,11 +1,12 @@
 // TEMPLATE and MENU against the stand-in IDE, which answers the IDE's DDE
 // service and records what reaches it.
 
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 #include "idetools/standin.h"
 #include "idetools/zevrin/zevrin_fixture.h"
+#include "platform/rt/clock.h"
 #include "platform/rt/ini.h"
 
 namespace {
@@ -57,11 +58,10 @@ TEST_F(TemplateCommand, AnIdeThatCannotStartOrANameThatWouldEndTheCommandIsLogge
   const std::string start = "[User Menus]\r\n1=Tools/Zeta|ZETA\r\n";
   writeFile(ideFile("C60EE.ini"), start);
   setEnv("LM_EXE_LAUNCHER", std::nullopt);
-  const auto began = std::chrono::steady_clock::now();
+  const std::int64_t began = rt::clock().nowMs();
   EXPECT_EQ(zevrin({"TEMPLATE", "\\:root\\Tpl\\mine.tpl", "60"}), zevrin::kFailed);
-  // A started IDE is given 30 seconds to answer; a run that did not wait ends
-  // well before that, however busy the machine.
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30)) << "no wait for an IDE never started";
+  // The test's clock moves only while the command waits for a started IDE to answer.
+  EXPECT_EQ(rt::clock().nowMs(), began) << "no wait for an IDE never started";
   EXPECT_EQ(readFile(ideFile("C60EE.ini")), start);
   ASSERT_TRUE(ide.start());
   EXPECT_EQ(zevrin({"TEMPLATE", "C:\\T\\a\"].tpl", "60"}), zevrin::kFailed);

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -172,7 +173,11 @@ TEST(Desktop, EveryControlTypeHasItsWidget) {
   // The prompt's letter leads to the entry after it.
   EXPECT_EQ(e.read<QWidget*>(Prompt1, [](QWidget* x) { return static_cast<QLabel*>(x)->buddy(); }),
             e.widget<QLineEdit>(Entry1));
-  ASSERT_TRUE(e.d.screenshot(e.w, (std::filesystem::temp_directory_path() / "every_control.png").string()));
+  // Into a folder of its own, which goes again: a run beside this one writes its own.
+  std::string shots = (std::filesystem::temp_directory_path() / "lmshotXXXXXX").string();
+  ASSERT_NE(::mkdtemp(shots.data()), nullptr);
+  EXPECT_TRUE(e.d.screenshot(e.w, shots + "/every_control.png"));
+  std::filesystem::remove_all(shots);
   ASSERT_TRUE(e.d.close(e.w));
 }
 

@@ -772,6 +772,10 @@ TEST_F(KilledWriters, AnOpenMeetingAReplacementWaitsForTheNewFile) {
     c->next();  // its opens
     EXPECT_EQ(c->next(), 0) << "opens refused";
   }
+  // Each has closed the file before SQLite's own check opens it: a last
+  // connection still closing would keep that check out for a moment.
+  for (Child* c : {&holder, &saver, &late}) EXPECT_EQ(c->exitCode(), 0);
+  for (auto& c : comers) EXPECT_EQ(c->exitCode(), 0);
   EXPECT_EQ(integrity(p), "ok");
 }
 

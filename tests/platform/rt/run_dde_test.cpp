@@ -97,15 +97,34 @@ TEST_F(DdeTest, CommandsReachTheServiceAsSentAndAreAcknowledged) {
   EXPECT_EQ(seen(), (std::vector<std::string>{"System|", "System|" + command}));
 }
 
+// A per-user folder deeper than a socket's address can name still holds a
+// service that answers, and one left behind there is replaced.
+TEST_F(DdeTest, AServiceAnswersInAFolderDeeperThanASocketAddressHolds) {
+  setEnv("LM_HOME", dir + "/" + std::string(120, 'd'));
+  ASSERT_GE(win::ddeSocketPath("ClarionWin").size(), sizeof(sockaddr_un{}.sun_path));
+  {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    win::SocketAddress left(win::ddeSocketPath("ClarionWin"));
+    ASSERT_TRUE(left.ok());
+    ASSERT_EQ(::bind(fd, left.get(), left.size()), 0);
+    ::close(fd);
+  }
+  ASSERT_TRUE(startService());
+  long channel = rt::DDECLIENT("ClarionWin");
+  ASSERT_GT(channel, 0);
+  EXPECT_EQ(rt::DDEEXECUTE(channel, "[A]"), 0);
+  rt::DDECLOSE(channel);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"|", "|[A]"}));
+  EXPECT_TRUE(std::filesystem::exists(win::ddeSocketPath("ClarionWin")));
+}
+
 TEST_F(DdeTest, RefusalsTimeOutsAndLeftSocketsAreHandled) {
   // A socket file left by a process that died does not keep a new service out.
   {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::string path = win::ddeSocketPath("ClarionWin");
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    win::SocketAddress addr(win::ddeSocketPath("ClarionWin"));
+    ASSERT_TRUE(addr.ok());
+    ASSERT_EQ(::bind(fd, addr.get(), addr.size()), 0);
     ::close(fd);
   }
   EXPECT_EQ(rt::DDECLIENT("ClarionWin"), 0);
@@ -167,10 +186,9 @@ TEST_F(DdeTest, EndedConversationsGiveBackTheirThreads) {
 TEST_F(DdeTest, RequestsSentBeforeAnyAnswerIsReadAreAllAnswered) {
   ASSERT_TRUE(startService());
   int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", win::ddeSocketPath("ClarionWin").c_str());
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  win::SocketAddress addr(win::ddeSocketPath("ClarionWin"));
+  ASSERT_TRUE(addr.ok());
+  ASSERT_EQ(::connect(fd, addr.get(), addr.size()), 0);
   // A send that cannot go on fails after this instead of waiting for ever.
   timeval limit{20, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
