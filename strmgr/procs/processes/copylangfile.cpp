@@ -1,5 +1,6 @@
 #include "strmgr/procs/processes/copylangfile.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,12 +97,16 @@ class CopyLangFile : public ProcessProcedure {
                              LMTrn.TRANSLATESTRING("All") + "|*.*";
     std::string name = "*." + ext;
     const std::string here = rt::PATH();
+    // A project's file named relative to the current folder is still found
+    // once the dialog has moved into the project's folder.
+    const std::string own = std::filesystem::path(rt::diskPath(source_)).is_absolute() ? source_
+                                                                                        : rt::joinPath(here, source_);
     if (std::string folder = v63::EXTRACTPATH(source_); !folder.empty()) rt::SETPATH(folder);
     bool opened = false;
     while (rt::FILEDIALOG(LMTrn.TRANSLATESTRING("Save File"), rt::AnyRef(name), mask,
                           rt::FILE_Save | rt::FILE_KeepDir | rt::FILE_LongName)) {
       // The project's own file would lose its translations.
-      if (sameFile(name, source_)) {
+      if (sameFile(name, own)) {
         refuseOwnTarget(name);
         continue;
       }

@@ -69,10 +69,14 @@ class CopyLangFile : public ConvertTest {
   rt::TestDriver driver;
 };
 
+// The project's language file is named relative to the test's folder (the
+// current one), as a user may type it, so that the name fits the project's
+// field however long the folder is; the save dialog answers with full paths.
+
 TEST_F(CopyLangFile, TheNewFileHasEveryLookupAndNoTranslation) {
   runLoaded([&] {
     lm::G_LTFEXT = "ltf";
-    const std::string source = dir + "/proj/app.ltf", target = dir + "/out/fr.ltf";
+    const std::string source = "proj/app.ltf", target = dir + "/out/fr.ltf";
     std::filesystem::create_directories(dir + "/proj");
     std::filesystem::create_directories(dir + "/out");
     addEntriesTo(source, project);
@@ -116,11 +120,14 @@ TEST_F(CopyLangFile, RefusedOrCancelledCopiesChangeNothing) {
   };
   runLoaded([&] {
     lm::G_LTFEXT = "ltf";
-    const std::string source = dir + "/app.ltf";
+    // The dialog starts in the project's folder and names the project's own
+    // file by its full path.
+    const std::string source = "proj/app.ltf";
+    std::filesystem::create_directories("proj");
     const Case cases[] = {
         {"confirmation cancelled", source, {{ok(rt::BUTTON_CANCEL), K::Message}}, {K::Message}, nullptr},
         {"the project's own file", source,
-         {{ok(rt::BUTTON_OK), K::Message}, {chosen(source), K::FileDialog}, {cancelled(), K::FileDialog}},
+         {{ok(rt::BUTTON_OK), K::Message}, {chosen(dir + "/proj/app.ltf"), K::FileDialog}, {cancelled(), K::FileDialog}},
          {K::Message, K::FileDialog, K::Message, K::FileDialog}, "The target file is the source file"},
         {"a folder that is not there, then Retry", source,
          {{ok(rt::BUTTON_OK), K::Message}, {chosen(dir + "/none/fr.ltf"), K::FileDialog},
@@ -142,9 +149,9 @@ TEST_F(CopyLangFile, RefusedOrCancelledCopiesChangeNothing) {
       }
       EXPECT_EQ(entriesOf(source), project);
       std::vector<std::string> files;
-      for (const auto& f : std::filesystem::directory_iterator(dir))
-        if (f.path().extension() == ".ltf") files.push_back(f.path().filename().string());
-      EXPECT_EQ(files, std::vector<std::string>{"app.ltf"});
+      for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+        if (f.path().extension() == ".ltf") files.push_back(f.path().lexically_relative(dir).string());
+      EXPECT_EQ(files, std::vector<std::string>{"proj/app.ltf"});
       EXPECT_FALSE(std::filesystem::exists(dir + "/none"));
     }
   });
@@ -155,7 +162,7 @@ TEST_F(CopyLangFile, RefusedOrCancelledCopiesChangeNothing) {
 TEST_F(CopyLangFile, ACancelledWalkAsksBeforeWritingAPartialCopy) {
   runLoaded([&] {
     lm::G_LTFEXT = "ltf";
-    const std::string source = dir + "/app.ltf", target = dir + "/fr.ltf";
+    const std::string source = "app.ltf", target = dir + "/fr.ltf";
     std::vector<Entry> many;
     for (int i = 0; i < 500; ++i) many.push_back({"Entry " + std::to_string(1000 + i), "", "", "", "String"});
     addEntriesTo(source, many);
@@ -163,6 +170,14 @@ TEST_F(CopyLangFile, ACancelledWalkAsksBeforeWritingAPartialCopy) {
     // Cancel is pressed when the first entry has been read. Each slice of
     // the walk ends with its record, so the Cancel is taken before the next.
     std::atomic<int> read{0};
+    // Put back however the run ends: the sink refers to this frame.
+    struct Restore {
+      ~Restore() {
+        abc::ReportManager::SliceEndsForTest = nullptr;
+        rt::setBackend(nullptr);
+        rt::setTraceSink({});
+      }
+    } restore;
     rt::setTraceSink([&](std::string_view line) {
       if (line != "Adding Langfile Queue" || ++read != 1) return;
       for (const rt::WindowRef& w : rt::openWindows())
@@ -201,9 +216,6 @@ TEST_F(CopyLangFile, ACancelledWalkAsksBeforeWritingAPartialCopy) {
         EXPECT_EQ(written.front(), many.front());
       }
     }
-    abc::ReportManager::SliceEndsForTest = nullptr;
-    rt::setBackend(nullptr);
-    rt::setTraceSink({});
   });
 }
 

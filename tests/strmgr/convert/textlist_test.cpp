@@ -11,11 +11,13 @@ namespace {
 
 class TextListImport : public ConvertTest {
  protected:
-  // Imports the text list `text` as the project's file list would.
+  // Imports the text list `text` as the project's file list would. The
+  // files are named relative to the test's folder, the current one, so that
+  // the names fit the records' fields however long the folder is.
   std::vector<Entry> import(const std::string& text) {
-    writeFile(dir + "/list.tlf", text);
-    lm::FILELIST->rec.FILENAME = dir + "/list.tlf";
-    lm::PROJECTS->rec.RESOURCEFILENAME = dir + "/project.ltf";
+    writeFile("list.tlf", text);
+    lm::FILELIST->rec.FILENAME = "list.tlf";
+    lm::PROJECTS->rec.RESOURCEFILENAME = "project.ltf";
     lm::SouPWork work;
     if (work.Open() == abc::Level_Benign)
       walk(*lm::SOURCEFILE, *lm::RELATE_SOURCEFILE, [&](abc::ProcessClass& p) { return work.TakeRecord(p.RecordsProcessed); });
@@ -46,7 +48,7 @@ TEST_F(TextListImport, StoresEachEntryLineWithItsType) {
       {"Text=Twice\r\nText=Twice\r\n", true, {{"Twice", "", "", "", "Text"}}},
   };
   for (const auto& c : cases) {
-    std::remove((dir + "/project.ltf").c_str());
+    std::remove("project.ltf");
     lm::G_EXTRACTHOTKEYS = c.hotKeys;
     EXPECT_EQ(import(c.line + "\r\n"), c.want) << c.line;
   }
