@@ -22,6 +22,9 @@ namespace {
 
 constexpr long kFormOk = 13;  // the project form's OK button
 
+// The projects' files are named relative to the test's folder, the current
+// one, as a user may type them, so that the names fit the records' fields
+// however long the folder is.
 class ProjectImport : public ConvertTest {
  protected:
   ProjectImport() { ownDataFiles = false; }
@@ -78,16 +81,16 @@ class ProjectImport : public ConvertTest {
 TEST_F(ProjectImport, TaggedFilesOnlyImportsTheTaggedButCountsEveryFile) {
   runLoaded([&] {
     lm::G_CHANGEMESSAGE = "Changing a Record";
-    writeFile(dir + "/a.tlf", "Text=Alpha\r\n");
-    writeFile(dir + "/b.tlf", "Text=Bravo\r\n");
-    writeFile(dir + "/c.tlf", "Text=Charlie\r\n");
-    const long demo = addProject("Demo", dir + "/demo.ltf");
+    writeFile("a.tlf", "Text=Alpha\r\n");
+    writeFile("b.tlf", "Text=Bravo\r\n");
+    writeFile("c.tlf", "Text=Charlie\r\n");
+    const long demo = addProject("Demo", "demo.ltf");
     setTaggedOnly(demo);
-    addFile(demo, dir + "/a.tlf", false, true);
-    addFile(demo, dir + "/b.tlf", false);
-    addFile(demo, dir + "/c.tlf", false, true);
+    addFile(demo, "a.tlf", false, true);
+    addFile(demo, "b.tlf", false);
+    addFile(demo, "c.tlf", false, true);
     importProject(demo);
-    lm::G_LANGFILE = dir + "/demo.ltf";
+    lm::G_LANGFILE = "demo.ltf";
     EXPECT_EQ(lookups(), (std::vector<std::string>{"Alpha", "Charlie"}));
     EXPECT_EQ(rt::GETINI("Import Strings", "Files Processed", std::nullopt, ".\\LMSM_Log.txt"), "3");
     // "<date @d12> <time @t6> <name>", logged a moment ago.
@@ -107,11 +110,11 @@ TEST_F(ProjectImport, TaggedFilesOnlyImportsTheTaggedButCountsEveryFile) {
 TEST_F(ProjectImport, TheOlderVariantLogsEachFileToItsOwnLog) {
   runLoaded([&] {
     lm::G_CHANGEMESSAGE = "Changing a Record";
-    writeFile(dir + "/a.tlf", "Text=Alpha\r\n");
-    const long demo = addProject("Demo", dir + "/demo.ltf");
-    addFile(demo, dir + "/a.tlf", false);
+    writeFile("a.tlf", "Text=Alpha\r\n");
+    const long demo = addProject("Demo", "demo.ltf");
+    addFile(demo, "a.tlf", false);
     importProject(demo, true);
-    lm::G_LANGFILE = dir + "/demo.ltf";
+    lm::G_LANGFILE = "demo.ltf";
     EXPECT_EQ(lookups(), (std::vector<std::string>{"Alpha"}));
     const std::string log = readFile("VXSMLog.txt");
     EXPECT_NE(log.find("[Files Processed]"), std::string::npos) << log;
@@ -143,20 +146,20 @@ class CancelAtBox : public rt::HeadlessResponder {
 TEST_F(ProjectImport, CancelBetweenFilesKeepsWhatWasImported) {
   runLoaded([&] {
     lm::G_CHANGEMESSAGE = "Changing a Record";
-    const long demo = addProject("Demo", dir + "/demo.ltf");
-    writeFile(dir + "/a.tlf", "Text=Alpha\r\n");
-    writeFile(dir + "/b.tlf", "Text=Bravo\r\nText=\x01\r\n");
-    addFile(demo, dir + "/a.tlf", false);
-    addFile(demo, dir + "/b.tlf", false);
+    const long demo = addProject("Demo", "demo.ltf");
+    writeFile("a.tlf", "Text=Alpha\r\n");
+    writeFile("b.tlf", "Text=Bravo\r\nText=\x01\r\n");
+    addFile(demo, "a.tlf", false);
+    addFile(demo, "b.tlf", false);
     for (char c = 'c'; c <= 'z'; ++c) {
-      const std::string name = dir + "/" + c + ".tlf";
+      const std::string name = std::string(1, c) + ".tlf";
       writeFile(name, std::string("Text=") + c + "\r\n");
       addFile(demo, name, false);
     }
     auto cancel = std::make_shared<CancelAtBox>();
     rt::setResponder(cancel);
     importProject(demo);
-    lm::G_LANGFILE = dir + "/demo.ltf";
+    lm::G_LANGFILE = "demo.ltf";
     EXPECT_EQ(lookups(), (std::vector<std::string>{"Alpha", "Bravo"}));
     EXPECT_EQ(rt::GETINI("Import Strings", "Files Processed", std::nullopt, ".\\LMSM_Log.txt"), "2");
   });
@@ -165,16 +168,16 @@ TEST_F(ProjectImport, CancelBetweenFilesKeepsWhatWasImported) {
 TEST_F(ProjectImport, ThreeSourcesAndATextListOfTheProjectItWasStartedForGoIntoItsOneFile) {
   runLoaded([&] {
     lm::G_CHANGEMESSAGE = "Changing a Record";
-    writeFile(dir + "/a.clw", "W WINDOW('Alpha'),AT(0,0,10,10)\r\n");
-    writeFile(dir + "/b.clw", "  BUTTON('&Bravo'),USE(?B)\r\n");
-    writeFile(dir + "/c.clw", "  PROMPT('Charlie:'),USE(?C)\r\n");
-    writeFile(dir + "/d.tlf", "Text=Delta\r\nnot an entry\r\n");
-    const long other = addProject("Other", dir + "/other.ltf");
-    const long demo = addProject("Demo", dir + "/demo.ltf");
-    for (const char* f : {"a.clw", "b.clw", "c.clw", "gone.clw"}) addFile(demo, dir + "/" + f, true);
-    addFile(demo, dir + "/d.tlf", false);
-    addFile(other, dir + "/a.clw", true);
-    lm::G_LANGFILE = dir + "/demo.ltf";
+    writeFile("a.clw", "W WINDOW('Alpha'),AT(0,0,10,10)\r\n");
+    writeFile("b.clw", "  BUTTON('&Bravo'),USE(?B)\r\n");
+    writeFile("c.clw", "  PROMPT('Charlie:'),USE(?C)\r\n");
+    writeFile("d.tlf", "Text=Delta\r\nnot an entry\r\n");
+    const long other = addProject("Other", "other.ltf");
+    const long demo = addProject("Demo", "demo.ltf");
+    for (const char* f : {"a.clw", "b.clw", "c.clw", "gone.clw"}) addFile(demo, f, true);
+    addFile(demo, "d.tlf", false);
+    addFile(other, "a.clw", true);
+    lm::G_LANGFILE = "demo.ltf";
     addEntries({{"Stale", "", "", "", "String"}});
     // Thread 1 shows another project; the browse's thread holds Demo.
     lm::PROJECTS->rec.PROID = other;
@@ -187,12 +190,12 @@ TEST_F(ProjectImport, ThreeSourcesAndATextListOfTheProjectItWasStartedForGoIntoI
     ASSERT_TRUE(d.press(form, kFormOk));
     ASSERT_TRUE(d.waitThreadEnd(t));
 
-    lm::G_LANGFILE = dir + "/demo.ltf";
+    lm::G_LANGFILE = "demo.ltf";
     EXPECT_EQ(entries(), (std::vector<Entry>{{"Alpha", "", "", "", "WinTitle"},
                                              {"Bravo", "B", "", "", "Text"},
                                              {"Charlie:", "", "", "", "Text"},
                                              {"Delta", "", "", "", "Text"}}));
-    EXPECT_FALSE(rt::EXISTS(dir + "/other.ltf"));
+    EXPECT_FALSE(rt::EXISTS("other.ltf"));
     EXPECT_EQ(rt::GETINI("Import Strings", "Files Processed", std::nullopt, ".\\LMSM_Log.txt"), "4");
     EXPECT_EQ(lm::G_ISBATCH, 0);
   });

@@ -38,8 +38,10 @@ TEST_F(Procedures, EachConversionRunsOnItsProgressWindow) {
     EXPECT_EQ(entries(),
               (std::vector<Entry>{{"&Save", "", "&Sichern", "", "String"}, {"@d6", "", "", "", "Picture"}}));
 
-    writeFile(dir + "/list.tlf", "Text=&Open\r\nfree text\r\nBogus=1\r\n");
-    const std::string list = dir + "/list.tlf", langFile = dir + "/from_str.ltf";
+    // Named relative to the test's folder, so that the names fit the records'
+    // fields however long the folder is.
+    writeFile("list.tlf", "Text=&Open\r\nfree text\r\nBogus=1\r\n");
+    const std::string list = "list.tlf", langFile = "from_str.ltf";
     onThread("PRO:SouP", [&] {
       lm::FILELIST->rec.FILENAME = list;
       lm::PROJECTS->rec.RESOURCEFILENAME = langFile;

@@ -134,7 +134,7 @@ TEST_F(ImportSource, DuplicatesAreStoredOncePerTypeAndUserLabelsApply) {
 
 TEST_F(ImportSource, ToolbarFileAndPictureFlagOnlyInAProjectRun) {
   run([&] {
-    G_SOU = dir + "/ABTOOLBA.TRN";
+    G_SOU = "ABTOOLBA.TRN";  // relative, to fit the file list's field on any temporary folder
     // The project import's buffers: the project with its picture flag, and the
     // file-list record of the file being imported.
     ASSERT_EQ(RELATE_PROJECTS->Open(), abc::Level_Benign);
