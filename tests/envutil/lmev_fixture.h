@@ -11,6 +11,7 @@
 #include "platform/rt/driver.h"
 #include "platform/rt/locale.h"
 #include "platform/rt/thread.h"
+#include "support/field_fits.h"
 #include "support/temp_folder.h"
 
 class LmevTest : public TempFolderTest {
@@ -42,7 +43,7 @@ class LmevTest : public TempFolderTest {
   }
   // The control record's data folder is a fixed-length field: under a
   // temporary folder too long for it, DIR/data cannot be named there.
-  bool dataFolderFits() const { return dir.size() + 5 <= sizeof(lmev::CTL->rec.PATHTOFILES); }
+  bool dataFolderFits() const { return fitsField(dir + "/data", lmev::CTL->rec.PATHTOFILES.size); }
   // The control record names DIR/data as the data folder, which exists.
   void recordDataFolder() {
     lmev::Relate_CTL->Open();

@@ -11,6 +11,7 @@
 #include "platform/rt/ini.h"
 #include "platform/rt/path.h"
 #include "strmgr/procs/browses/ctlf.h"
+#include "support/field_fits.h"
 
 namespace {
 
@@ -51,10 +52,17 @@ TEST_F(DataPaths, FileNamesComeFromTheControlRecordsFolder) {
       // Too long for the record: named as the folder the control file lies in.
       {"current folder too long", longName, std::nullopt, ".\\Projects.tps", "."},
   };
+  // The current folder is stored whole where it fits: under a temporary
+  // folder too long for the field, that case cannot be shown.
+  const char* skipped = nullptr;
   run([&] {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
       std::string here = dir + "/" + c.sub;
+      if (c.kept == "~" && !fitsField(here, CTL->rec.PATHTOFILES.size)) {
+        skipped = c.what;
+        continue;
+      }
       std::filesystem::create_directory(here);
       ASSERT_TRUE(rt::SETPATH(here));
       auto tilde = [&](std::string s) { return s.rfind('~', 0) == 0 ? here + s.substr(1) : s; };
@@ -70,11 +78,12 @@ TEST_F(DataPaths, FileNamesComeFromTheControlRecordsFolder) {
     EXPECT_EQ(G_COD.clip(), ".\\Codes.tps");
     EXPECT_EQ(G_LABELS.clip(), ".\\Labels.tps");
   });
+  if (skipped) GTEST_SKIP() << "\"" << skipped << "\" not run: the temporary folder is too long for the data folder field";
 }
 
 TEST_F(DataPaths, ControlFormKeepsTheHostsPathsValueAndRefusesABlankFolder) {
   // The form primes DIR/data/ into the control record's fixed-length field.
-  if (dir.size() + 6 > sizeof(CTL->rec.PATHTOFILES))
+  if (!fitsField(dir + "/data/", CTL->rec.PATHTOFILES.size))
     GTEST_SKIP() << "the temporary folder is too long for the data folder field";
   const std::string ini = dir + "/LMSM.ini";
   run([&] {

@@ -71,7 +71,9 @@ class LanguageFile : public LangFileProgram {
 TEST_F(LanguageFile, StartArgumentNamesTheFileAndABlankNameIsRefused) {
   run([&] {
     makeLangFile(file, sample);
-    const long id = addProject("App", file);
+    // The project names the file relative to the current folder, the test's,
+    // so that the name fits the project's field however long that folder is.
+    const long id = addProject("App", "app.ltf");
     const long blank = addProject("No File", "");
     struct Case {
       std::string argument;

@@ -5,6 +5,7 @@
 #include "platform/abc/equates.h"
 #include "platform/rt/event.h"
 #include "strmgr/procs/utilities/datapaths.h"
+#include "support/field_fits.h"
 
 namespace {
 
@@ -94,12 +95,16 @@ TEST_F(ProjectForm, AViewAnswersCancelledWhateverTheUserDoes) {
 }
 
 TEST_F(ProjectForm, NewLanguageFileActsOnAPressAndATooLongNameIsRefused) {
+  // The dialog gives full paths; the first one chosen must fit the field.
+  const std::string first = dir + "/first.ltf";
+  if (!fitsField(first, decltype(PRO_RECORD::RESOURCEFILENAME)::size))
+    GTEST_SKIP() << "the temporary folder is too long for the project's language file field";
   run([&] {
     UT_SETFILEPATHS();
     G_LTFEXT = "ltf";
     long id = storeProject(0);
     const std::string longFile = dir + "/" + std::string(70, 'n') + ".ltf";
-    d.dialogs().script(chosen(dir + "/first.ltf"), rt::DialogKind::FileDialog);
+    d.dialogs().script(chosen(first), rt::DialogKind::FileDialog);
     d.dialogs().script(chosen(longFile), rt::DialogKind::FileDialog);
     long t = startOn(id, abc::ChangeRecord);
     rt::WindowRef w = d.waitWindow("UT:ProF");
@@ -108,13 +113,13 @@ TEST_F(ProjectForm, NewLanguageFileActsOnAPressAndATooLongNameIsRefused) {
     ASSERT_TRUE(d.post(w, rt::EVENT_Selected, BUTTON4));
     EXPECT_TRUE(calls().empty());
     ASSERT_TRUE(d.press(w, BUTTON4));
-    EXPECT_EQ(rt::CLIP(w.get(RESOURCEFILENAME, rt::PROP_ScreenText)), dir + "/first.ltf");
+    EXPECT_EQ(rt::CLIP(w.get(RESOURCEFILENAME, rt::PROP_ScreenText)), first);
     // A name longer than the record's field is refused, not cut; the file is
     // chosen and open all the same.
     ASSERT_TRUE(d.press(w, BUTTON4));
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].rfind("Path Too Long: ", 0), 0u) << boxes()[0];
-    EXPECT_EQ(rt::CLIP(w.get(RESOURCEFILENAME, rt::PROP_ScreenText)), dir + "/first.ltf");
+    EXPECT_EQ(rt::CLIP(w.get(RESOURCEFILENAME, rt::PROP_ScreenText)), first);
     // Cancelling the form leaves the last file chosen, open.
     ASSERT_TRUE(d.press(w, CANCEL));
     ASSERT_TRUE(d.waitThreadEnd(t));

@@ -155,7 +155,9 @@ TEST(SourceKind, TheLastExtensionOfTheNameDecides) {
 }
 
 TEST_F(ProjectFiles, SourcesPickedFromTheProjectsFolderAreAddedOnceWithTheirKinds) {
-  const std::string src = dir + "/src";
+  // The project names its file relative to the current folder, the test's,
+  // so that the names fit the records' fields however long that folder is.
+  const std::string src = "src";
   for (const char* f : {"main.clw", "inc.EQU", "texts.tlf", "readme.txt", "b.CLW", "NOEXT"}) writeFile(src + "/" + f, "x");
   std::filesystem::create_directories(src + "/sub.clw");  // a folder is no file
   run([&] {
