@@ -21,6 +21,7 @@
 #include "platform/rt/path.h"
 #include "platform/rt/windowbackend.h"
 #include "strmgr/procs/utilities/datapaths.h"
+#include "support/field_fits.h"
 
 namespace {
 
@@ -253,10 +254,14 @@ TEST_F(ProjectFiles, SelectPathListsTheFolderChosenAndAFileIsListedOnceHoweverIt
   const std::string src = dir + "/src", other = dir + "/other";
   for (const char* f : {"main.clw", "b.clw"}) writeFile(src + "/" + f, "x");
   writeFile(other + "/o.clw", "x");
+  // The dialog gives full paths; where those cannot fit the list's names,
+  // the folder is typed relative to the current one, the test's, instead.
+  const bool fullFits = fitsField(src + "\\main.clw", decltype(FIL_RECORD::FILENAME)::size);
+  const std::string added = fullFits ? src : "src";
   run([&] {
     UT_SETFILEPATHS();
-    long id = storeProject("Twice", src + "/app.ltf");
-    storeFiles(id, {{src + "/main.clw", 0}});  // as the form takes it, typed
+    long id = storeProject("Twice", "src/app.ltf");
+    storeFiles(id, {{"src/main.clw", 0}});  // as the form takes it, typed
     long t = startFor(id, "GetFromDirectory", 0, GetFromDirectory);
     rt::WindowRef w = d.waitWindow("GetFromDirectory");
     ASSERT_TRUE(w);
@@ -269,12 +274,21 @@ TEST_F(ProjectFiles, SelectPathListsTheFolderChosenAndAFileIsListedOnceHoweverIt
       EXPECT_EQ(rt::CLIP(w.get(FILEPATH, rt::PROP_ScreenText)), folder + "\\*.CLW");
       EXPECT_EQ(w.getLong(LIST1, rt::PROP_Items), folder == other ? 1 : 2);
     }
+    if (!fullFits) {  // the list is filled again when the mask is taken
+      ASSERT_TRUE(d.type(w, DIRECTORYVARIABLE, added));
+      ASSERT_TRUE(d.type(w, MASK, "*.CLW"));
+      EXPECT_EQ(rt::CLIP(w.get(FILEPATH, rt::PROP_ScreenText)), added + "\\*.CLW");
+    }
     ASSERT_TRUE(d.press(w, MARKALL));
     ASSERT_TRUE(d.press(w, OKBUTTON));
     ASSERT_TRUE(d.waitUntil([&] { return w.getLong(PROGRESS, rt::PROP_Progress) == 0 && fileList(id).size() > 1; }));
     ASSERT_TRUE(d.press(w, CANCELBUTTON));
     ASSERT_TRUE(d.waitThreadEnd(t));
-    EXPECT_EQ(fileList(id), (std::vector<Listed>{{src + "/main.clw", 1, 0}, {src + "\\b.clw", 1, 0}}));
+    const auto listed = fileList(id);  // in name order, which the folder's spelling decides
+    EXPECT_EQ(listed.size(), 2u);
+    for (const Listed& l : {Listed{"src/main.clw", 1, 0}, Listed{added + "\\b.clw", 1, 0}})
+      EXPECT_NE(std::find(listed.begin(), listed.end(), l), listed.end()) << l;
+    EXPECT_TRUE(boxes().empty());
   });
 }
 
@@ -502,7 +516,10 @@ enum { ACTIONS = 1, PB_FILELIST, IRFP, IRFB, CREATENEWLANGUAGESET, ITEM5, REBUIL
 enum { PROF_PROJECT = 4, PROF_RESOURCEFILENAME = 8, PROF_OK = 13 };
 
 TEST_F(ProjectFiles, AProjectMadeHasItsSourcesPickedAndImportedIntoItsLanguageFile) {
-  const std::string src = dir + "/src";
+  // The language file is typed relative to the current folder, the test's,
+  // so that it and the sources beside it fit the records' fields however
+  // long that folder is.
+  const std::string src = "src";
   writeFile(src + "/app.clw",
             "Customers WINDOW('Customer Details'),AT(,,240,150)\r\n"
             "            BUTTON('&OK'),AT(140,130,44,14),USE(?OkButton),TIP('Save and close')\r\n"
