@@ -526,13 +526,15 @@ TEST_F(ProjectFiles, AProjectMadeHasItsSourcesPickedAndImportedIntoItsLanguageFi
             "          END\r\n");
   writeFile(src + "/notes.txt", "not a source");
   const std::string ltf = src + "/app.ltf";
-  Rebuilds rebuilds;
+  // Shared with the browse's thread, which a failed check leaves running
+  // past the end of this test.
+  auto rebuilds = std::make_shared<Rebuilds>();
   run([&] {
     UT_SETFILEPATHS();
-    long t = start("ProB", 0, [&] {
-      rt::CALLBACK(*LANGFILE, &rebuilds);  // the browse thread's own language file
+    long t = start("ProB", 0, [rebuilds] {
+      rt::CALLBACK(*LANGFILE, rebuilds.get());  // the browse thread's own language file
       PROB();
-      rt::CALLBACK(*LANGFILE, &rebuilds, true);
+      rt::CALLBACK(*LANGFILE, rebuilds.get(), true);
     });
     rt::WindowRef w = d.waitWindow("ProB");
     ASSERT_TRUE(w);
@@ -570,9 +572,9 @@ TEST_F(ProjectFiles, AProjectMadeHasItsSourcesPickedAndImportedIntoItsLanguageFi
     EXPECT_EQ(lookups(ltf).count("Customer Details"), 1u);
     EXPECT_EQ(lookups(ltf).count("Save and close"), 1u);
     // Its keys rebuilt, and the file left free.
-    const int built = rebuilds.count;
+    const int built = rebuilds->count;
     ASSERT_TRUE(d.press(w, REBUILD));
-    EXPECT_EQ(rebuilds.count, built + 1);
+    EXPECT_EQ(rebuilds->count, built + 1);
     LANGFILE_FILE check;
     check.setName(ltf);
     EXPECT_TRUE(rt::OPEN(check, rt::access::ReadWrite | rt::access::DenyAll));
