@@ -46,15 +46,6 @@ class Browses : public LmevTest {
     ASSERT_EQ(Access_DictFile->Insert(), abc::Level_Benign);
     Relate_DictFile->Close();
   }
-  // The control record names <dir>/data as the data folder.
-  void dataFolder() {
-    Relate_CTL->Open();
-    rt::CLEAR(*CTL);
-    CTL->rec.PATHTOFILES = dir + "/data";
-    Access_CTL->Insert();
-    Relate_CTL->Close();
-    std::filesystem::create_directories(dir + "/data");
-  }
   void envRecord(const char* code, const std::string& file) {
     Relate_Env->Open();
     Access_Env->PrimeRecord();
@@ -135,11 +126,10 @@ TEST_F(Browses, DictionaryTabAndFilterFindWhatThePersonSees) {
 }
 
 TEST_F(Browses, EnvironmentBrowseWritesToTheRecordsOwnPathOrTheDataFolder) {
-  if (!dataFolderFits()) GTEST_SKIP() << "the temporary folder is too long for the data folder field";
   enum { List = 3, CreateFile = 4 };
-  dataFolder();
+  recordDataFolder();
   std::filesystem::create_directories(dir + "/own");
-  envRecord("DEU", dir + "/own/DEU.env");
+  envRecord("DEU", "own/DEU.env");  // relative to the test's folder: fits the field on any
   envRecord("ENU", "ENU");
   long t = d.start("EnvB", [] { EnvB(); });
   WindowRef w = d.waitWindow("Environmental Files");
@@ -152,7 +142,7 @@ TEST_F(Browses, EnvironmentBrowseWritesToTheRecordsOwnPathOrTheDataFolder) {
   ASSERT_TRUE(d.close(w));
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(lines(dir + "/own/DEU.env"), std::vector<std::string>{"CLACOLSEQ=\"\""});
-  EXPECT_EQ(lines(dir + "/data/ENU.env"), std::vector<std::string>{"CLACOLSEQ=\"\""});
+  EXPECT_EQ(lines(dataFolder() + "/ENU.env"), std::vector<std::string>{"CLACOLSEQ=\"\""});
 }
 
 TEST_F(Browses, TheEnvironmentBrowseGrowsItsListAndKeepsItsButtonsAtItsFoot) {
@@ -175,10 +165,9 @@ TEST_F(Browses, TheEnvironmentBrowseGrowsItsListAndKeepsItsButtonsAtItsFoot) {
 // position. A form opened from one keeps its edit to its own record whatever
 // the other browse reads meanwhile.
 TEST_F(Browses, TwoEnvironmentBrowsesKeepAFormsEditInItsOwnRecord) {
-  if (!dataFolderFits()) GTEST_SKIP() << "the temporary folder is too long for the data folder field";
   enum { List = 3, CreateFile = 4, Change = 6 };
   enum { LanguageCodeEntry = 10, AmEntry = 17, FormOk = 32, FormCancel = 33 };
-  dataFolder();
+  recordDataFolder();
   struct Case {
     const char* what;
     bool otherWrites;  // the other browse writes FRA's file ("Create File")
@@ -214,7 +203,7 @@ TEST_F(Browses, TwoEnvironmentBrowsesKeepAFormsEditInItsOwnRecord) {
     if (c.otherWrites) {
       ASSERT_TRUE(d.click(b, List, 2));
       ASSERT_TRUE(d.press(b, CreateFile));
-      EXPECT_EQ(lines(dir + "/data/FRA.env"), std::vector<std::string>{"CLACOLSEQ=\"\""});
+      EXPECT_EQ(lines(dataFolder() + "/FRA.env"), std::vector<std::string>{"CLACOLSEQ=\"\""});
     }
 
     ASSERT_TRUE(d.click(f, AmEntry));

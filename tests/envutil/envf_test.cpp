@@ -81,7 +81,6 @@ class EnvForm : public LmevTest {
 };
 
 TEST_F(EnvForm, ANewRecordIsFilledFromTheSystemLocale) {
-  if (!dataFolderFits()) GTEST_SKIP() << "the temporary folder is too long for the data folder field";
   long t = start(abc::InsertRecord);
   WindowRef w = d.waitWindow("EnvF");
   ASSERT_TRUE(w);
@@ -100,11 +99,10 @@ TEST_F(EnvForm, ANewRecordIsFilledFromTheSystemLocale) {
   EXPECT_EQ(r.PM.clip(), "PM");
   EXPECT_EQ(r.CollatingDrop.clip(), "None");
   EXPECT_EQ(r.LanguageCode.clip(), "enu");  // the codes' one case
-  EXPECT_EQ(r.EnvironmentFile.clip(), dir + "/data/enu.env");
+  EXPECT_EQ(r.EnvironmentFile.clip(), rt::joinPath(dataFolder(), "enu.env"));
 }
 
 TEST_F(EnvForm, TheFileIsWrittenFromTheScreenAndCancelLeavesItAndTheRecord) {
-  if (!dataFolderFits()) GTEST_SKIP() << "the temporary folder is too long for the data folder field";
   long t = start(abc::InsertRecord);
   WindowRef w = d.waitWindow("EnvF");
   ASSERT_TRUE(w);
@@ -117,7 +115,7 @@ TEST_F(EnvForm, TheFileIsWrittenFromTheScreenAndCancelLeavesItAndTheRecord) {
   ASSERT_TRUE(d.press(w, Cancel));
   ASSERT_TRUE(d.waitThreadEnd(t));
   EXPECT_EQ(response, abc::RequestCancelled);
-  std::vector<std::string> l = lines(dir + "/data/enu.env");
+  std::vector<std::string> l = lines(dataFolder() + "/enu.env");
   ASSERT_GE(l.size(), 4u);
   EXPECT_EQ(l[1], "CLAAMPM=vorm.,PM");
   EXPECT_EQ(l[2].substr(0, 20), "CLAMONTH=\"January\",\"");

@@ -41,14 +41,18 @@ class LmevTest : public TempFolderTest {
     rt::CLOSE(lmev::SourceFile);
     TempFolderTest::TearDown();
   }
-  // The control record's data folder is a fixed-length field: under a
-  // temporary folder too long for it, DIR/data cannot be named there.
-  bool dataFolderFits() const { return fitsField(dir + "/data", lmev::CTL->rec.PATHTOFILES.size); }
-  // The control record names DIR/data as the data folder, which exists.
+  // The data folder the control record names: DIR/data, or, under a
+  // temporary folder too long for the record's fixed-length field, "data"
+  // relative to the current folder, which is DIR.
+  std::string dataFolder() const {
+    const std::string full = dir + "/data";
+    return fitsField(full, lmev::CTL->rec.PATHTOFILES.size) ? full : "data";
+  }
+  // The control record names the data folder, which exists.
   void recordDataFolder() {
     lmev::Relate_CTL->Open();
     rt::CLEAR(*lmev::CTL);
-    lmev::CTL->rec.PATHTOFILES = dir + "/data";
+    lmev::CTL->rec.PATHTOFILES = dataFolder();
     ASSERT_EQ(lmev::Access_CTL->Insert(), abc::Level_Benign);
     lmev::Relate_CTL->Close();
     std::filesystem::create_directories(dir + "/data");

@@ -211,13 +211,11 @@ TEST_F(ProjectFiles, SourcesPickedFromTheProjectsFolderAreAddedOnceWithTheirKind
 }
 
 TEST_F(ProjectFiles, APathTooLongForTheListIsRefusedAndAnEmptyListAddsNothing) {
-  // The list's names hold 64 characters: the folder's name leaves room for
-  // "\short.clw" to the last character and not for "\shorter.clw", whatever
-  // the length of the test's folder.
+  // The list's names hold 64 characters: the folder's name, relative to the
+  // current folder (the test's), leaves room for "\short.clw" to the last
+  // character and not for "\shorter.clw", whatever the test's folder.
   const std::size_t width = decltype(FIL_RECORD::FILENAME)::size;
-  const std::size_t fixed = dir.size() + std::string("/\\short.clw").size();
-  if (fixed >= width) GTEST_SKIP() << "the test's folder leaves no room in the list's names: " << dir;
-  const std::string src = dir + "/" + std::string(width - fixed, 'd');
+  const std::string src(width - std::string("\\short.clw").size(), 'd');
   writeFile(src + "/short.clw", "x");
   writeFile(src + "/shorter.clw", "x");
   std::filesystem::create_directories(dir + "/empty");
@@ -233,7 +231,7 @@ TEST_F(ProjectFiles, APathTooLongForTheListIsRefusedAndAnEmptyListAddsNothing) {
     EXPECT_EQ(boxes()[0].rfind("Path Too Long: ", 0), 0u) << boxes()[0];
     EXPECT_EQ(fileList(id), (std::vector<Listed>{{src + "\\short.clw", 1, 0}}));
     // A folder with nothing in it: the run ends without adding, no division by nothing.
-    ASSERT_TRUE(d.type(w, DIRECTORYVARIABLE, dir + "/empty"));
+    ASSERT_TRUE(d.type(w, DIRECTORYVARIABLE, "empty"));
     ASSERT_TRUE(d.type(w, MASK, "*.CLW"));
     EXPECT_EQ(w.getLong(LIST1, rt::PROP_Items), 0);
     ASSERT_TRUE(d.press(w, OKBUTTON));
