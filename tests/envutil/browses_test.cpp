@@ -129,7 +129,7 @@ TEST_F(Browses, EnvironmentBrowseWritesToTheRecordsOwnPathOrTheDataFolder) {
   enum { List = 3, CreateFile = 4 };
   recordDataFolder();
   std::filesystem::create_directories(dir + "/own");
-  envRecord("DEU", "own/DEU.env");  // relative to the test's folder: fits the field on any
+  envRecord("DEU", "own/DEU.env");  // relative to the test's folder, to fit the field
   envRecord("ENU", "ENU");
   long t = d.start("EnvB", [] { EnvB(); });
   WindowRef w = d.waitWindow("Environmental Files");
