@@ -21,6 +21,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/view.h"
 #include "platform/win/charset.h"
+#include "platform/win/lockedfile.h"
 
 namespace rt {
 
@@ -111,6 +112,10 @@ struct Target {
 Target target(File& f) {
   impl(f).name = f.currentName();
   Target t{diskPath(impl(f).name), {}, f.currentOwner()};
+  // A record file reached through a link is the file the link names: its
+  // share locks and log are beside that file, and a CREATE replaces that
+  // file and keeps the link.
+  if (f.driver() == Driver::TopSpeed) t.disk = win::followLink(t.disk);
   t.lock = f.driver() == Driver::TopSpeed ? t.disk + "-lock" : t.disk;
   return t;
 }

@@ -254,6 +254,7 @@ class FileOf : public File {
 //   f.setName(r.builtName());       // CREATE, OPEN, ADD..., CLOSE
 //   if (!r.commit(5000)) ...        // the file is as it was; nothing is left
 class ShareLock;
+class Temporary;
 class Replacement {
  public:
   Replacement();
@@ -264,7 +265,7 @@ class Replacement {
   // beside the target. False with the runtime's error set.
   bool begin(std::string_view name, long ms);
   // The name to build the new file under (a path on this disk).
-  const std::string& builtName() const { return built_; }
+  const std::string& builtName() const;
   // Moves the built file, closed, into the target's place, once no holder
   // has the target open (waiting at most ms for them to close it). The built
   // file must hold every record itself, none of them only in a log beside
@@ -278,7 +279,8 @@ class Replacement {
  private:
   void discard();
   bool changed_ = false;
-  std::string name_, target_, built_;
+  std::string name_, target_;
+  std::unique_ptr<Temporary> built_;
   std::unique_ptr<ShareLock> turn_;
 };
 

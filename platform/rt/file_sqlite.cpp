@@ -45,6 +45,7 @@
 #include "platform/rt/file_sql.h"
 #include "platform/rt/path.h"
 #include "platform/win/charset.h"
+#include "platform/win/lockedfile.h"
 
 namespace rt {
 namespace {
@@ -256,6 +257,32 @@ void SqlFile::bindKey(sqlite3_stmt* st, int key, int upto, const char* image) {
 
 // ---- opening and creating ----
 
+// The error of a read or write the disk or the system refused (a full disk,
+// an I/O error), as the system reported it: not a fault of the file's.
+Status diskError(sqlite3* db) {
+  int code = db ? sqlite3_system_errno(db) : 0;
+  if (code) return Status::driver(std::to_string(code), std::strerror(code));
+  return Status::driver(std::to_string(db ? sqlite3_extended_errcode(db) : SQLITE_IOERR),
+                        db ? sqlite3_errmsg(db) : "disk I/O error");
+}
+
+// Whether a result code of SQLite's is the disk's or the system's refusal
+// rather than something found in the file.
+bool isDiskResult(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The folder a file lives in.
 std::string folderOf(const std::string& disk) {
   auto slash = disk.find_last_of('/');
@@ -271,17 +298,18 @@ std::string folderOf(const std::string& disk) {
 // the file: a descriptor of ours, closed again, would drop the locks SQLite
 // holds for every connection of this process to the file, and another process
 // would then take the log for an orphan and delete it under them.
-long checkHeader(sqlite3* db, const std::string& disk) {
+Status checkHeader(sqlite3* db, const std::string& disk) {
   sqlite3_file* fp = nullptr;
   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fp) != SQLITE_OK || !fp || !fp->pMethods)
     return err::NoAccess;
   unsigned char h[100] = {};
   sqlite3_int64 size = 0;
   if (fp->pMethods->xFileSize(fp, &size) != SQLITE_OK) return err::NoAccess;
-  // A short read (an empty or a cut file) leaves the rest of h zero.
+  // A short read (an empty or a cut file) leaves the rest of h zero; a read
+  // the disk refuses says nothing of the file.
   int rc = fp->pMethods->xRead(fp, h, sizeof h, 0);
-  if ((rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) || size < static_cast<sqlite3_int64>(sizeof h) ||
-      std::memcmp(h, "SQLite format 3", 16) != 0)
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return diskError(db);
+  if (size < static_cast<sqlite3_int64>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0)
     return err::BadFile;
   struct stat wal {};
   if (::stat((disk + "-wal").c_str(), &wal) == 0 && wal.st_size >= 32) return 0;
@@ -317,12 +345,6 @@ class FolderLock {
   int fd_ = -1;
 };
 
-// A name beside `disk` that no other process or thread uses.
-std::string uniqueBeside(const std::string& disk) {
-  static std::atomic<unsigned> serial{0};
-  return disk + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-}
-
 // Removes a database file of this process's own and what SQLite and the share locks keep beside it.
 void removeDatabase(const std::string& path) {
   for (const char* beside : {"", "-wal", "-shm", "-journal", "-lock"}) std::remove((path + beside).c_str());
@@ -336,12 +358,96 @@ Status createError(int code) {
 
 }  // namespace
 
-// Whether a connection of some process still has the database at `disk`
-// open. Asked of SQLite: a connection of ours reads the file and closes; when
-// it was the last one, SQLite folds the log into the file and removes it and
-// its index, as it does for every last close, and no log is left.
+// ---- the files a writer builds beside its target ----
+//
+// A new file is built under "TARGET.new-PID-N" (SQLite's log, index and
+// journal, and our lock file, beside it with their suffixes) and moved into
+// the target's place when whole. Its maker holds the turn byte of the
+// temporary's own lock file ("TARGET.new-PID-N-lock") from before the file
+// exists until it is gone or moved: a later writer removes a temporary only
+// when it can take that byte itself, which it cannot while the maker runs,
+// on this host or another, in any process namespace. Only names of exactly
+// this form are ever removed; the process id in them only keeps names apart.
+
+namespace {
+
+// Whether `rest`, what follows "TARGET.new-" in a name, is one a writer of
+// this program makes: "PID-N" (or "PID-XXXXXX", as earlier versions made
+// them), bare or with a suffix of what lies beside a database. The base
+// name, without the suffix, goes to `base`.
+bool temporaryRest(const std::string& rest, std::string& base) {
+  auto digits = [](std::string_view v) {
+    return !v.empty() && v.size() <= 18 && v.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  auto dash = rest.find('-');
+  if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash))) return false;
+  auto end = rest.find('-', dash + 1);
+  std::string_view serial = std::string_view(rest).substr(dash + 1, end == std::string::npos ? end : end - dash - 1);
+  bool legacy = serial.size() == 6 && std::all_of(serial.begin(), serial.end(), [](char c) {
+                  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                });
+  if (!digits(serial) && !legacy) return false;
+  if (end != std::string::npos) {
+    std::string_view suffix = std::string_view(rest).substr(end);
+    if (suffix != "-wal" && suffix != "-shm" && suffix != "-journal" && suffix != "-lock") return false;
+  }
+  base = rest.substr(0, end);
+  return true;
+}
+
+}  // namespace
+
+void sweepLeftovers(const std::string& target) {
+  const std::string folder = folderOf(target);
+  const std::string prefix = target.substr(target.find_last_of('/') + 1) + ".new-";
+  std::set<std::string> bases;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    std::string name = e.path().filename().string(), base;
+    if (name.compare(0, prefix.size(), prefix) == 0 && temporaryRest(name.substr(prefix.size()), base))
+      bases.insert(base);
+  }
+  for (const std::string& base : bases) {
+    const std::string path = folder + "/" + prefix + base;
+    ShareLock probe;
+    if (probe.takeTurn(path + "-lock", 0) != 0) continue;  // its maker is at work
+    // What a killed writer was building under it goes first (a CREATE of the built file).
+    sweepLeftovers(path);
+    removeDatabase(path);
+  }
+}
+
+// Whether a process other than this one has the file at `disk` open, as
+// fuser finds it: any descriptor of the file, through any name, even one
+// that has not read it yet and so holds no lock and left no log. Another
+// user's processes are not seen (their descriptors cannot be read); a
+// connection of SQLite's among them is found by its log.
+bool openInAnotherProcess(const std::string& disk) {
+  struct stat want {};
+  if (::stat(disk.c_str(), &want) != 0) return false;
+  const std::string self = std::to_string(::getpid());
+  std::error_code ec;
+  for (const auto& p : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = p.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+    std::error_code fdEc;
+    for (const auto& fd : std::filesystem::directory_iterator(p.path() / "fd", fdEc)) {
+      struct stat st {};
+      if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino) return true;
+    }
+  }
+  return false;
+}
+
+// Whether some process other than this one has the file at `disk` open, or
+// a connection of some process (this one's included) still has the database
+// open. The latter is asked of SQLite: a connection of ours reads the file
+// and closes; when it was the last one, SQLite folds the log into the file
+// and removes it and its index, as it does for every last close, and no log
+// is left.
 bool heldBySqlite(const std::string& disk) {
   if (::access(disk.c_str(), F_OK) != 0) return false;
+  if (openInAnotherProcess(disk)) return true;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(disk.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 1000);
@@ -364,11 +470,9 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
     return 0;
   }
   // A connection still on the file keeps its log and index by these names
-  // and would take the new file's for its own.
-  if (replace && heldBySqlite(disk)) {
-    std::remove(tmp.c_str());
-    return err::NoAccess;
-  }
+  // and would take the new file's for its own; one that opened it and has
+  // not read yet would read pages of both.
+  if (replace && heldBySqlite(disk)) return err::NoAccess;
   // No file of this name is there (or it is being replaced, with no other
   // holder): a write-ahead log beside it is left from an earlier file of the
   // name and must not be replayed into this one.
@@ -385,8 +489,19 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
     moved = std::rename(tmp.c_str(), disk.c_str());
     code = errno;
   }
-  if (moved != 0 || linked) std::remove(tmp.c_str());
-  if (moved != 0) return !replace && code == EEXIST ? Status() : createError(code);
+  if (linked) std::remove(tmp.c_str());
+  if (moved != 0) {
+    if (!replace && code == EEXIST) std::remove(tmp.c_str());
+    return !replace && code == EEXIST ? Status() : createError(code);
+  }
+  return 0;
+}
+
+// A built file moves without its log: refused while records are still only there.
+Status logStillHolds(const std::string& built) {
+  struct stat wal {};
+  if (::stat((built + "-wal").c_str(), &wal) == 0 && wal.st_size > 0)
+    return Status::driver("log", "the new file's records are still in its log");
   return 0;
 }
 
@@ -401,13 +516,15 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
   const std::string folder = folderOf(disk);
   if (::access(folder.c_str(), F_OK) != 0) return err::NoPath;
   if (::access(folder.c_str(), W_OK) != 0) return err::NoAccess;
-  std::string tmp = uniqueBeside(disk);
+  Temporary temp;
+  if (!temp.make(disk)) return createError(errno);
+  const std::string tmp = temp.path();
   sqlite3* db = nullptr;
   errno = 0;
-  if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     int code = sqlite3_system_errno(db);
     sqlite3_close_v2(db);
-    removeDatabase(tmp);
+    temp.remove();
     return createError(code);
   }
   addCollations(db);
@@ -418,7 +535,7 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
     SecretKey k;
     if (!deriveKey(owner, salt, k)) {
       sqlite3_close_v2(db);
-      removeDatabase(tmp);
+      temp.remove();
       return Status::driver("sodium", "key derivation failed");
     }
     check = seal(k, kCheckText, 0);
@@ -447,13 +564,20 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
     st = Stmt();
     if (!e) e = exec(db, "COMMIT");
   }
+  // The schema goes from the log into the file itself before the file is
+  // moved, which moves without its log: a full disk that keeps it in the log
+  // fails the CREATE here.
+  if (!e && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+    e = isDiskResult(sqlite3_extended_errcode(db)) ? diskError(db) : dbError(db);
   sqlite3_close_v2(db);
+  if (!e) e = logStillHolds(tmp);
+  if (!e) e = placeFile(tmp, disk, replace);
   if (e) {
-    // A full disk may keep SQLite from folding the log back and removing it.
-    removeDatabase(tmp);
+    temp.remove();
     return e;
   }
-  return placeFile(tmp, disk, replace);
+  temp.drop();
+  return 0;
 }
 
 Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
@@ -492,7 +616,7 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
     disk_ = nullptr;
     return err::NoAccess;
   }
-  if (long e = checkHeader(disk_, disk)) {
+  if (Status e = checkHeader(disk_, disk)) {
     close();
     return e;
   }
@@ -516,6 +640,12 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
       }
       auto* v = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
       meta[k] = std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 1)));
+    }
+    if (rc != SQLITE_DONE && isDiskResult(st ? rc : sqlite3_extended_errcode(disk_))) {
+      Status e = diskError(disk_);
+      st = Stmt();
+      close();
+      return e;
     }
     st = Stmt();
     if (rc != SQLITE_DONE || meta["format"] != kFormat) {
@@ -1048,7 +1178,50 @@ long long SqlFile::maxValue(int key, int component) {
 
 std::unique_ptr<FileImpl> makeSqlFile(File& f) { return std::make_unique<SqlFile>(f); }
 
+Temporary::~Temporary() { drop(); }
+
+bool Temporary::make(const std::string& target) {
+  drop();
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name = target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    auto alive = std::make_unique<ShareLock>();
+    if (long e = alive->takeTurn(name + "-lock", 0)) {
+      if (e == err::IsLocked) continue;  // a sweeper looks at a leftover of the same name
+      errno = e == err::NoPath ? ENOENT : EACCES;
+      return false;
+    }
+    // Held before it exists: a sweeper never sees it unheld.
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;  // a leftover of an earlier process of this id
+      return false;
+    }
+    ::close(fd);
+    path_ = name;
+    alive_ = std::move(alive);
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+void Temporary::remove() {
+  if (!path_.empty()) removeDatabase(path_);
+  drop();
+}
+
+void Temporary::drop() {
+  alive_.reset();
+  path_.clear();
+}
+
 // ---- copying ----
+
+namespace {
+// How long a copy waits for the target's other writers and holders, as a save does.
+constexpr long kCopyWaitMs = 5000;
+}  // namespace
 
 std::string contentStamp(std::string_view name) {
   std::string disk = diskPath(name);
@@ -1117,7 +1290,14 @@ bool copyDataFile(std::string_view from, std::string_view to) {
     setError(err::NoPath, to);
     return false;
   }
-  std::string tmp = uniqueBeside(dst);
+  // The copy lands as a save does: in the writers' turn, once nobody has
+  // the target open, in the place of the file a link names.
+  Replacement r;
+  if (!r.begin(dst, kCopyWaitMs)) {
+    sqlite3_close_v2(db);
+    return false;
+  }
+  const std::string& tmp = r.builtName();
   Stmt into = prepare(db, "VACUUM INTO ?1");
   bool copied = into && sqlite3_bind_text(into.get(), 1, tmp.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
                 sqlite3_step(into.get()) == SQLITE_DONE;
@@ -1132,59 +1312,29 @@ bool copyDataFile(std::string_view from, std::string_view to) {
       e = Status::driver(std::to_string(sqlite3_extended_errcode(out)), sqlite3_errmsg(out));
     sqlite3_close_v2(out);
   }
-  if (!e) e = placeFile(tmp, dst, true);
-  else removeDatabase(tmp);
   if (e) {
     e.report(std::string(to));
-    return false;
+    return false;  // r takes the temporary away
   }
-  clearError();
-  return true;
+  return r.commit(kCopyWaitMs);
 }
 
 // ---- replacing a whole file ----
-
-namespace {
-
-// Whether the process of that id still runs (one of another user's included).
-bool running(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
-
-// Removes what writers of `target` left when they were killed: the files they
-// built a new one under ("NAME.new-PID-..."; "NAME.new-XXXXXX" as earlier
-// versions named them) with what lies beside those. Called holding the
-// writers' turn, so no writer of the target is building one; a file whose
-// process still runs (a creator of the target's own) is left to it.
-void sweepLeftovers(const std::string& target) {
-  const std::string folder = folderOf(target);
-  const std::string prefix = target.substr(target.find_last_of('/') + 1) + ".new-";
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-    std::string name = e.path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string rest = name.substr(prefix.size());
-    auto dash = rest.find('-');
-    if (dash != std::string::npos && dash > 0 &&
-        rest.find_first_not_of("0123456789") == dash && running(std::atol(rest.substr(0, dash).c_str())))
-      continue;
-    std::remove(e.path().c_str());
-  }
-}
-
-}  // namespace
 
 Replacement::Replacement() = default;
 Replacement::~Replacement() { discard(); }
 
 void Replacement::discard() {
-  if (!built_.empty()) removeDatabase(built_);
-  built_.clear();
+  if (built_) built_->remove();
+  built_.reset();
   turn_.reset();
 }
 
 bool Replacement::begin(std::string_view name, long ms) {
   discard();
   name_ = std::string(name);
-  target_ = diskPath(name_);
+  // Through a link, the file it names is replaced and the link stays.
+  target_ = win::followLink(diskPath(name_));
   turn_ = std::make_unique<ShareLock>();
   if (long e = turn_->takeTurn(target_ + "-lock", ms)) {
     turn_.reset();
@@ -1192,32 +1342,30 @@ bool Replacement::begin(std::string_view name, long ms) {
     return false;
   }
   sweepLeftovers(target_);
-  // Made here, so that no other writer, nor a file left by a killed one, has
-  // the name; the process's id in it tells a later writer whether it is left.
-  std::string tmpl = target_ + ".new-" + std::to_string(::getpid()) + "-XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
+  built_ = std::make_unique<Temporary>();
+  if (!built_->make(target_)) {
     setFileError(errno, name_, target_);
+    built_.reset();
     turn_.reset();
     return false;
   }
-  ::close(fd);
-  built_ = tmpl;
   clearError();
   return true;
 }
 
+const std::string& Replacement::builtName() const {
+  static const std::string none;
+  return built_ ? built_->path() : none;
+}
+
 bool Replacement::commit(long ms, std::string_view unchangedSince) {
   changed_ = false;
-  if (!turn_ || built_.empty()) {
+  if (!turn_ || !built_) {
     setError(err::NotOpen, name_);
     return false;
   }
   // Records still only in a log beside the built file would not move with it.
-  struct stat wal {};
-  Status e;
-  if (::stat((built_ + "-wal").c_str(), &wal) == 0 && wal.st_size > 0)
-    e = Status::driver("log", "the new file's records are still in its log");
+  Status e = logStillHolds(built_->path());
   // Nobody may have the file open while it is replaced: a holder's log
   // beside it would be read as the new file's. Holders close soon; wait.
   // Those that come meanwhile wait for the new file instead of holding this
@@ -1242,14 +1390,15 @@ bool Replacement::commit(long ms, std::string_view unchangedSince) {
     changed_ = true;
     e = Status::driver("changed", "the file was changed by another program since it was read");
   }
-  if (!e) e = placeFile(built_, target_, true);
+  if (!e) e = placeFile(built_->path(), target_, true);
   sole.release();
   if (e) {
     e.report(name_);
     discard();
     return false;
   }
-  built_.clear();
+  built_->drop();
+  built_.reset();
   turn_.reset();
   clearError();
   return true;

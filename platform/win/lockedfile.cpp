@@ -15,15 +15,25 @@
 namespace fs = std::filesystem;
 
 namespace win {
-namespace {
 
-// The file a link names; the path itself otherwise.
 std::string followLink(const std::string& path) {
   std::error_code ec;
   if (!fs::is_symlink(path, ec)) return path;
-  auto real = fs::weakly_canonical(path, ec);
-  return ec ? path : real.string();
+  if (fs::exists(path, ec)) {
+    auto real = fs::weakly_canonical(path, ec);
+    return ec ? path : real.string();
+  }
+  // A link to a file not made yet: the file it names is made there.
+  std::string p = path;
+  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+    fs::path to = fs::read_symlink(p, ec);
+    if (ec) return path;
+    p = (to.is_absolute() ? to : fs::path(p).parent_path() / to).string();
+  }
+  return p;
 }
+
+namespace {
 
 std::string folderOf(const fs::path& p) {
   return p.parent_path().empty() ? std::string(".") : p.parent_path().string();

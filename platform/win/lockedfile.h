@@ -83,4 +83,8 @@ int readWholeFile(const std::string& path, std::string& out);
 // the file first (a whole new report, say). 0 or the errno.
 int replaceFile(const std::string& path, std::string_view data);
 
+// The file a symbolic link names (a missing one included), so that a writer
+// replaces that file and keeps the link; any other path as it is.
+std::string followLink(const std::string& path);
+
 }  // namespace win

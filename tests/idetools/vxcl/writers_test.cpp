@@ -374,6 +374,7 @@ TEST_F(WritersTest, TemporariesOfKilledWritersAreRemovedByTheNextRun) {
     EXPECT_LE(temporariesOf(ide.redFile).size(), 1u) << "trial " << trial;
   }
   RecordProperty("kills_that_left_a_temporary", left);
+  ASSERT_GT(left, 0) << "no kill came while a run was writing its temporary";
   ASSERT_EQ(wait(spawn({LM_ZEVRIN, "RED", "Common", "*.tpl", "C:\\Last", "60"})), 0);
   EXPECT_EQ(temporariesOf(ide.redFile), std::vector<std::string>{});
   EXPECT_TRUE(vxcl::listHoldsItem(rt::GETINI("Common", "*.tpl", "", ide.redFile), "C:\\Last"));

@@ -30,6 +30,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/file.h"
 #include "platform/rt/record_layouts.h"
+#include "support/small_disk.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -545,9 +546,18 @@ class Child {
     if (::write(out_, &c, 1) != 1) ADD_FAILURE() << "the child is gone";
   }
   void kill() {
+    if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+  }
+  // In the test: whether the child has ended, without waiting.
+  bool ended() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    return true;
   }
   // Waits for the child's end: its exit code, or -1 when it did not exit.
   int exitCode() {
@@ -602,6 +612,34 @@ std::map<long, int> steps(long from, long to) {
   std::map<long, int> out;
   for (long s = from; s <= to; ++s) out[s] = 1;
   return out;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// Replaces the file as a whole with one record of `step`, as LMTA's save
+// does, waiting at most waitMs for its holders: 0 or the error.
+long replaceWith(const std::string& p, long step, long waitMs) {
+  rt::Replacement r;
+  if (!r.begin(p, 5000)) return rt::ERRORCODE();
+  {
+    TypeFile f(r.builtName());
+    if (!rt::CREATE(f) || !rt::OPEN(f, 0x42)) return rt::ERRORCODE();
+    put(f, step, 0);
+    if (!rt::ADD(f)) return rt::ERRORCODE();
+  }
+  return r.commit(waitMs) ? 0 : rt::ERRORCODE();
+}
+
+// The same from another process.
+long replaceInChild(const std::string& p, long step, long waitMs) {
+  Child saver([&](Child& me) { me.report(replaceWith(p, step, waitMs)); });
+  long outcome = saver.next();
+  EXPECT_EQ(saver.exitCode(), 0);
+  return outcome;
 }
 
 // A child holds a file open and adds records; its own process then opens the
@@ -673,31 +711,232 @@ TEST_F(KilledWriters, AHolderKeepsItsLogWhenItsOwnProcessOpensTheFileAgain) {
     }
 }
 
-// A connection of SQLite's own (the sqlite3 tool) on a file keeps its log and
-// index by their names: a whole-file replacement waits for it to close and
-// gives up rather than placing a new file under it.
-TEST_F(KilledWriters, AReplacementDoesNotLandUnderAConnectionOfSqlitesOwn) {
-  std::string p = path("viewed.ltf");
-  writeSteps(p, 1, 5);
-  sqlite3* viewer = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(p.c_str(), &viewer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(viewer, "SELECT * FROM records", nullptr, nullptr, nullptr), SQLITE_OK);
-  Child saver([&](Child& me) {
+// A session of SQLite's own (the sqlite3 tool) on a file, whether it has read
+// it (and so keeps its log and index by their names) or only opened it (no
+// lock and no log yet): a whole-file replacement waits for it to close and
+// gives up rather than land under it, so what the session reads is the file
+// as it was and what it writes keeps the file sound. Once it is gone, the
+// save lands.
+TEST_F(KilledWriters, AReplacementDoesNotLandUnderASessionOfSqlitesOwn) {
+  for (bool readFirst : {true, false}) {
+    SCOPED_TRACE(readFirst ? "a session that has read" : "a session that has only opened");
+    const std::string p = path(readFirst ? "viewed.ltf" : "opened.ltf");
+    writeSteps(p, 1, 5);
+    sqlite3* viewer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(p.c_str(), &viewer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    // The keys' collations, as a person loads them into the sqlite3 tool (this reads nothing).
+    sqlite3_db_config(viewer, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
+    ASSERT_EQ(sqlite3_load_extension(viewer, LM_COLLATIONS, nullptr, nullptr), SQLITE_OK);
+    if (readFirst) {
+      ASSERT_EQ(sqlite3_exec(viewer, "SELECT * FROM records", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    EXPECT_EQ(replaceInChild(p, 99, 300), rt::err::NoAccess);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(viewer, "SELECT count(*) FROM records", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 5);
+    sqlite3_finalize(st);
+    EXPECT_EQ(sqlite3_exec(viewer, "DELETE FROM records WHERE rowid = (SELECT min(rowid) FROM records)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(viewer);
+    EXPECT_EQ(integrity(p), "ok");
+    EXPECT_EQ(stepsIn<TypeFile>(p), steps(2, 5));
+    EXPECT_EQ(replaceInChild(p, 99, 300), 0);
+    EXPECT_EQ(stepsIn<TypeFile>(p), steps(99, 99));
+  }
+}
+
+// A replacement given the stamp of the file as its writer read it lands only
+// when the file still has that stamp once nobody holds it: a change another
+// program made in between is not erased, and nothing is left beside.
+TEST_F(KilledWriters, AReplacementIsRefusedWhenTheFileChangedSinceItsWriterReadIt) {
+  fs::create_directory(path("s"));
+  const std::string p = path("s/stamped.ltf");
+  writeSteps(p, 1, 3);
+  for (bool changedMeanwhile : {true, false}) {
+    SCOPED_TRACE(changedMeanwhile ? "changed meanwhile" : "unchanged");
+    const std::string read = rt::contentStamp(p);
+    ASSERT_FALSE(read.empty());
+    const auto before = stepsIn<TypeFile>(p);
     rt::Replacement r;
-    if (!r.begin(p, 5000)) _exit(2);
+    ASSERT_TRUE(r.begin(p, 5000)) << rt::ERROR();
     {
       TypeFile f(r.builtName());
-      if (!rt::CREATE(f) || !rt::OPEN(f, 0x42)) _exit(3);
-      put(f, 99, 0);
-      if (!rt::ADD(f)) _exit(4);
+      ASSERT_TRUE(rt::CREATE(f) && rt::OPEN(f, 0x42)) << rt::ERROR();
+      put(f, 9, 0);
+      ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
     }
-    me.report(r.commit(200) ? 0 : rt::ERRORCODE());
-  });
-  EXPECT_EQ(saver.next(), rt::err::NoAccess);
-  EXPECT_EQ(saver.exitCode(), 0);
-  sqlite3_close(viewer);
-  EXPECT_EQ(integrity(p), "ok");
-  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 5));
+    if (changedMeanwhile) writeSteps(p, 4, 4);  // an import, which takes no writers' turn
+    EXPECT_EQ(r.commit(5000, read), !changedMeanwhile) << rt::ERROR();
+    EXPECT_EQ(r.changed(), changedMeanwhile);
+    auto expected = before;
+    if (changedMeanwhile) expected[4] = 1;
+    EXPECT_EQ(stepsIn<TypeFile>(p), changedMeanwhile ? expected : steps(9, 9));
+    EXPECT_EQ(namesIn(path("s")), std::set<std::string>{"stamped.ltf"});
+  }
+}
+
+// Holds the lock by which a writer at work keeps its temporary file, as one
+// in another process namespace or on another host does: its process id says
+// nothing here.
+class MakerAtWork {
+ public:
+  explicit MakerAtWork(const std::string& temporary) {
+    fd_ = ::open((temporary + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 7;  // the writers' turn byte of the lock file
+    fl.l_len = 1;
+    EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &fl), 0);
+    std::ofstream(temporary) << "being built";
+  }
+  ~MakerAtWork() { ::close(fd_); }
+
+ private:
+  int fd_ = -1;
+};
+
+// A save takes away what killed writers of its file left, of the exact form
+// its writers make, and nothing else: files a person named alike stay, and
+// so does the temporary of a writer still at work whatever its process id.
+TEST_F(KilledWriters, ASaveRemovesOnlyTheTemporariesOfWritersThatAreGone) {
+  fs::create_directory(path("w"));
+  std::string p = path("w/app.ltf");
+  writeSteps(p, 1, 3);
+  const std::set<std::string> persons = {
+      "app.ltf.new-notes.txt", "app.ltf.new-version",     "app.ltf.new-2024-copy.ltf", "app.ltf.new-1-2.bak",
+      "app.ltf.new-12-34-old", "app.ltf.new--1",          "app.ltf.new-1-",            "app.ltf.new-x-1",
+      "app.ltf.newer-1-2",     "other.ltf.new-999999-1"};
+  for (const std::string& n : persons) std::ofstream(path("w/" + n)) << "a person's";
+  // Left by killed writers: a copy's journal, a save's log, a CREATE of the built file.
+  const std::set<std::string> left = {"app.ltf.new-999999-1",         "app.ltf.new-999999-1-journal",
+                                      "app.ltf.new-999999-2",         "app.ltf.new-999999-2-wal",
+                                      "app.ltf.new-999999-2-lock",    "app.ltf.new-999999-2.new-999999-3",
+                                      "app.ltf.new-999999-2.new-999999-3-journal", "app.ltf.new-31-Ab3xYz"};
+  for (const std::string& n : left) std::ofstream(path("w/" + n)) << "left";
+  MakerAtWork atWork(path("w/app.ltf.new-999998-1"));
+  ASSERT_EQ(replaceWith(p, 7, 5000), 0) << rt::ERROR();
+  std::set<std::string> expected = persons;
+  expected.insert({"app.ltf", "app.ltf.new-999998-1", "app.ltf.new-999998-1-lock"});
+  EXPECT_EQ(namesIn(path("w")), expected);
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(7, 7));
+}
+
+// A save, a copy and a CREATE through a symbolic link change the file the
+// link names; the link stays a link.
+TEST_F(KilledWriters, ASaveACopyAndACreateThroughALinkKeepTheLink) {
+  fs::create_directory(path("real"));
+  writeSteps(path("real/a.ltf"), 1, 3);
+  fs::create_symlink("real/a.ltf", path("a.ltf"));
+  ASSERT_EQ(replaceWith(path("a.ltf"), 8, 5000), 0) << rt::ERROR();
+  EXPECT_TRUE(fs::is_symlink(path("a.ltf")));
+  EXPECT_EQ(stepsIn<TypeFile>(path("real/a.ltf")), steps(8, 8));
+
+  writeSteps(path("source.ltf"), 4, 6);
+  fs::create_symlink("real/b.ltf", path("b.ltf"));  // names a file not made yet
+  ASSERT_TRUE(rt::copyDataFile(path("source.ltf"), path("b.ltf"))) << rt::ERROR();
+  EXPECT_TRUE(fs::is_symlink(path("b.ltf")));
+  EXPECT_EQ(stepsIn<TypeFile>(path("real/b.ltf")), steps(4, 6));
+  ASSERT_TRUE(rt::copyDataFile(path("real/a.ltf"), path("b.ltf"))) << rt::ERROR();
+  EXPECT_TRUE(fs::is_symlink(path("b.ltf")));
+  EXPECT_EQ(stepsIn<TypeFile>(path("real/b.ltf")), steps(8, 8));
+
+  {
+    TypeFile f(path("a.ltf"));
+    ASSERT_TRUE(rt::CREATE(f)) << rt::ERROR();
+  }
+  EXPECT_TRUE(fs::is_symlink(path("a.ltf")));
+  EXPECT_EQ(stepsIn<TypeFile>(path("real/a.ltf")), steps(1, 0));
+  EXPECT_EQ(namesIn(path("real")), (std::set<std::string>{"a.ltf", "b.ltf"}));
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"a.ltf", "b.ltf", "real", "source.ltf"}));
+}
+
+// A copy killed part-way leaves its temporary (and SQLite's journal); the
+// next copy to that target takes them away.
+TEST_F(KilledWriters, TheNextCopyRemovesWhatAKilledCopyLeft) {
+  std::string source = path("big.ltf");
+  {
+    TypeFile f(source);
+    ASSERT_TRUE(rt::OPEN(f, 0x42)) << rt::ERROR();
+    ASSERT_TRUE(rt::STREAM(f));
+    for (long s = 1; s <= 20000; ++s) {
+      put(f, s, 0);
+      ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
+    }
+    ASSERT_TRUE(rt::FLUSH(f));
+  }
+  fs::create_directory(path("backup"));
+  int killedWithLeftovers = 0;
+  for (int trial = 0; trial < 5 && killedWithLeftovers == 0; ++trial) {
+    Child copier([&](Child& me) {
+      me.report(0);
+      me.report(rt::copyDataFile(source, path("backup/big.ltf")) ? 1 : 2);
+    });
+    ASSERT_EQ(copier.next(), 0);
+    // Killed once its temporary has something in it.
+    bool building = false;
+    for (auto until = std::chrono::steady_clock::now() + 60s; !building && std::chrono::steady_clock::now() < until;) {
+      std::error_code ec;
+      for (const std::string& n : namesIn(path("backup")))
+        if (n.rfind("big.ltf.new-", 0) == 0 && fs::file_size(path("backup/" + n), ec) > 0 && !ec) building = true;
+      if (building || copier.ended()) break;
+      std::this_thread::sleep_for(1ms);
+    }
+    copier.kill();
+    auto names = namesIn(path("backup"));
+    names.erase("big.ltf");
+    if (!names.empty()) ++killedWithLeftovers;
+  }
+  ASSERT_GT(killedWithLeftovers, 0) << "no kill came while a copy was being built";
+  ASSERT_TRUE(rt::copyDataFile(source, path("backup/big.ltf"))) << rt::ERROR();
+  EXPECT_EQ(namesIn(path("backup")), std::set<std::string>{"big.ltf"});
+  EXPECT_EQ(stepsIn<TypeFile>(path("backup/big.ltf")).size(), 20000u);
+}
+
+// On a disk too full for it, a CREATE fails and leaves what was there (no
+// file, or the old one whole) with nothing beside it; whatever room is left.
+// A sound file that cannot be opened for want of room is not called damaged.
+TEST_F(KilledWriters, ACreateOnAFullDiskLeavesWhatWasThere) {
+  SmallDisk disk(path("full"), "1m");
+  if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here (it needs root)";
+  int failed = 0;
+  for (long room : {0L, 8L << 10, 24L << 10, 40L << 10, 56L << 10, 64L << 10, 72L << 10, 80L << 10, 128L << 10}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    disk.empty();
+    const std::string folder = disk.folder() + "/" + std::to_string(room);
+    fs::create_directory(folder);
+    const std::string old = folder + "/old.ltf", fresh = folder + "/new.ltf";
+    writeSteps(old, 1, 20);
+    disk.fill(room);
+    std::map<std::string, bool> made;
+    for (const std::string& p : {old, fresh}) {
+      TypeFile f(p);
+      made[p] = rt::CREATE(f);
+      if (!made[p]) {
+        ++failed;
+        EXPECT_NE(rt::ERRORCODE(), rt::err::BadFile) << rt::ERROR();
+      }
+    }
+    std::set<std::string> there = {"old.ltf"};
+    if (made[fresh]) there.insert("new.ltf");
+    EXPECT_EQ(namesIn(folder), there);
+    if (room == 0 && !made[old]) {
+      TypeFile f(old);
+      if (!rt::OPEN(f, 0x42)) {
+        EXPECT_NE(rt::ERRORCODE(), rt::err::BadFile) << rt::ERROR();
+        EXPECT_NE(rt::ERRORCODE(), rt::err::InvalidFile) << rt::ERROR();
+      }
+    }
+    disk.empty();
+    EXPECT_EQ(stepsIn<TypeFile>(old), made[old] ? steps(1, 0) : steps(1, 20));
+    if (made[fresh]) {
+      EXPECT_EQ(stepsIn<TypeFile>(fresh), steps(1, 0));
+    }
+    EXPECT_EQ(integrity(old), "ok");
+  }
+  EXPECT_GT(failed, 0) << "no CREATE met a full disk";
 }
 
 // Whether a writer has announced that a new file is about to replace the one
