@@ -240,7 +240,7 @@ TEST_F(LmtaLangFile, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   };
   writeTypeFile(path, generation(0));
   std::mt19937 rng(20261214u);
-  int gen = 0;
+  int gen = 0, killsThatLeftFiles = 0;
   for (int trial = 0; trial < 12; ++trial) {
     auto delay = std::chrono::microseconds(rng() % 400000);
     SCOPED_TRACE("trial " + std::to_string(trial) + ", killed after " + std::to_string(delay.count()) + " us");
@@ -272,6 +272,7 @@ TEST_F(LmtaLangFile, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << WEXITSTATUS(status);
+    killsThatLeftFiles += filesBeside(path).size() > 1;
     int reported = from, g;
     while (::read(reports[0], &g, sizeof g) == sizeof g) reported = g;
     ::close(reports[0]);
@@ -285,6 +286,7 @@ TEST_F(LmtaLangFile, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
       ASSERT_NE(row.find("||Gen " + std::to_string(gen) + "||"), std::string::npos) << "a mixed file: " << row;
   }
   // The next save takes away what the killed ones left beside the file.
+  ASSERT_GT(killsThatLeftFiles, 0) << "no kill came while a save was being built";
   LangFile.bind(TypeLayout, path);
   ASSERT_TRUE(LoadBoundLangFile());
   LangFileChanged = 1;
