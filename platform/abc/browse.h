@@ -213,6 +213,7 @@ class BrowseClass : public WindowComponent {
   std::optional<std::string> findInWalk(const std::function<bool(const std::string&)>& match);
   void scroll(long rows);
   void scrollPage(long rows);
+  long page() const;
   void toEnd(bool last);
   void locate();
   void highlight(long row);
