@@ -403,11 +403,11 @@ void BrowseClass::toThumb() {
   PostNewSelection();
 }
 
-// A page is what the list shows at once, so paging passes no row by: the
-// rows the list shows, and no more than a page-loaded list holds.
+// A page: the rows a page-loaded list holds; in a file-loaded list, which
+// holds every row, the rows it shows at once, so that paging passes no row by.
 long BrowseClass::page() const {
-  const long shown = Window->window ? Window->window->rowsShown(ListControl) : Items;
-  return std::max(1L, FileLoaded ? shown : std::min(shown, Items));
+  if (!FileLoaded || !Window->window) return Items;
+  return Window->window->rowsShown(ListControl);
 }
 
 void BrowseClass::scroll(long rows) {

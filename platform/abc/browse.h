@@ -100,7 +100,7 @@ class BrowseClass : public WindowComponent {
   long AskProcedure = 0;  // the number given to the window manager's Run(number, request)
   bool Selecting = false; // the window was asked for a record (SelectRecord)
   bool FileLoaded = false;
-  long Items = 10;        // rows a page holds
+  long Items = 10;        // rows a page holds (a file-loaded list pages by the rows it shows)
   bool NoRecords() const { return rows_.empty(); }  // the list holds no record
   rt::View* View = nullptr;
   RelationManager* Primary = nullptr;
