@@ -1,7 +1,7 @@
 // A list on the desktop in mark mode and under the mouse: a click marks a
 // row (shown selected), the space bar too, and the program hears where the
-// mouse went down (row, column, its place). A control's KEY presses it from
-// anywhere; the wait cursor shows.
+// mouse went down (row, column, its place); a page of a list is the rows it
+// shows. A control's KEY presses it from anywhere; the wait cursor shows.
 #include <gtest/gtest.h>
 
 #include <QCursor>
