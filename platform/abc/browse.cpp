@@ -403,6 +403,13 @@ void BrowseClass::toThumb() {
   PostNewSelection();
 }
 
+// A page: the rows a page-loaded list holds; in a file-loaded list, which
+// holds every row, the rows it shows at once, so that paging passes no row by.
+long BrowseClass::page() const {
+  if (!FileLoaded || !Window->window) return Items;
+  return Window->window->rowsShown(ListControl);
+}
+
 void BrowseClass::scroll(long rows) {
   if (rows_.empty()) return;
   long target = current_ + rows;
@@ -479,8 +486,8 @@ long BrowseClass::TakeKey() {
   switch (k) {
     case rt::UpKey: scroll(-1); break;
     case rt::DownKey: scroll(1); break;
-    case rt::PgUpKey: scroll(-Items); break;
-    case rt::PgDnKey: scroll(Items); break;
+    case rt::PgUpKey: scroll(-page()); break;
+    case rt::PgDnKey: scroll(page()); break;
     case rt::HomeKey: toEnd(false); break;
     case rt::EndKey: toEnd(true); break;
     case rt::EnterKey:
@@ -505,8 +512,8 @@ bool BrowseClass::TakeScroll(long event) {
   switch (event) {
     case rt::EVENT_ScrollUp: rt::scrolledByWheel() ? scrollPage(-1) : scroll(-1); break;
     case rt::EVENT_ScrollDown: rt::scrolledByWheel() ? scrollPage(1) : scroll(1); break;
-    case rt::EVENT_PageUp: scroll(-Items); break;
-    case rt::EVENT_PageDown: scroll(Items); break;
+    case rt::EVENT_PageUp: scroll(-page()); break;
+    case rt::EVENT_PageDown: scroll(page()); break;
     case rt::EVENT_ScrollTop: toEnd(false); break;
     case rt::EVENT_ScrollBottom: toEnd(true); break;
     case rt::EVENT_ScrollDrag: toThumb(); break;
@@ -567,8 +574,8 @@ bool BrowseClass::TakeToolbarButton(long control) {
     case Tb_Select: if (Selecting) TakeSelect(); return true;
     case Tb_Bottom: toEnd(true); return true;
     case Tb_Top: toEnd(false); return true;
-    case Tb_PageDown: scroll(Items); return true;
-    case Tb_PageUp: scroll(-Items); return true;
+    case Tb_PageDown: scroll(page()); return true;
+    case Tb_PageUp: scroll(-page()); return true;
     case Tb_Down: scroll(1); return true;
     case Tb_Up: scroll(-1); return true;
     default: return false;

@@ -100,7 +100,7 @@ class BrowseClass : public WindowComponent {
   long AskProcedure = 0;  // the number given to the window manager's Run(number, request)
   bool Selecting = false; // the window was asked for a record (SelectRecord)
   bool FileLoaded = false;
-  long Items = 10;        // rows a page holds
+  long Items = 10;        // rows a page holds (a file-loaded list pages by the rows it shows)
   bool NoRecords() const { return rows_.empty(); }  // the list holds no record
   rt::View* View = nullptr;
   RelationManager* Primary = nullptr;
@@ -213,6 +213,7 @@ class BrowseClass : public WindowComponent {
   std::optional<std::string> findInWalk(const std::function<bool(const std::string&)>& match);
   void scroll(long rows);
   void scrollPage(long rows);
+  long page() const;
   void toEnd(bool last);
   void locate();
   void highlight(long row);

@@ -514,6 +514,9 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
       case rt::CREATE_combo: case rt::CREATE_dropcombo: {
         auto* cb = new QComboBox(parent);
         cb->setEditable(true);
+        // The rows are the program's: Enter never adds what is typed to them
+        // (and picks the new row), the text typed reaches the program as the edit.
+        cb->setInsertPolicy(QComboBox::NoInsert);
         made = cb;
         break;
       }

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -270,7 +271,17 @@ QWidget* Gui::topOf(std::uint64_t id) {
   return w->sub ? static_cast<QWidget*>(w->sub.data()) : static_cast<QWidget*>(w->top.data());
 }
 
+// The list an input goes to first tells the model how many whole rows it
+// shows, so that a page the program moves it by is what the person sees.
+void Gui::noteRowsShown(ShownWindow& w, long feq) {
+  auto it = w.widgets.find(feq);
+  auto* list = it == w.widgets.end() ? nullptr : qobject_cast<QTreeWidget*>(it->second.data());
+  if (!list || list->topLevelItemCount() == 0) return;
+  if (const int row = list->sizeHintForRow(0); row > 0) rt::recordRowsShown(w.ref, feq, list->viewport()->height() / row);
+}
+
 std::uint64_t Gui::post(ShownWindow& w, const rt::UserInput& in) {
+  noteRowsShown(w, in.feq ? in.feq : w.last ? w.last->focus : 0);
   std::uint64_t n = rt::postInput(w.ref, in);
   if (n) w.lastPosted = n;
   return n;

@@ -172,6 +172,7 @@ class Gui : public QObject {
   void commitEdit(ShownWindow& w);
   long feqOf(const ShownWindow& w, const QWidget* wd) const;
   bool takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e);
+  void noteRowsShown(ShownWindow& w, long feq);
   // A button, menu item or toolbar button of the window was pressed.
   void pressed(std::uint64_t id, long feq);
   ShownWindow* windowOf(QObject* o);

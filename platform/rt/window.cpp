@@ -524,6 +524,12 @@ long Window::CHOICE(long feq) const {
   return c ? c->choice : 0;
 }
 
+long Window::rowsShown(long feq) const {
+  std::lock_guard lock(s_->mu);
+  auto* c = s_->find(feq);
+  return c ? s_->rowsShown(*c) : 0;
+}
+
 bool Window::waiting(long event, long feq) const {
   long thread;
   std::uint64_t id;

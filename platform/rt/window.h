@@ -220,6 +220,8 @@ class WindowRef {
   WindowRef frame() const;
   // The text of a list cell as the list shows it (1-based row and column).
   std::string cell(long feq, long row, long column = 1) const;
+  // The whole rows a list shows at once (Window::rowsShown).
+  long rowsShown(long feq) const;
   const std::shared_ptr<detail::WindowState>& state() const { return s_; }
   friend bool operator==(const WindowRef& a, const WindowRef& b) { return a.s_ == b.s_; }
 
@@ -305,6 +307,10 @@ class Window {
   void CHANGE(long feq, std::string_view value);
   // CHOICE: the highlighted row of a list, the chosen radio of an option, the tab of a sheet.
   long CHOICE(long feq) const;
+  // The whole rows a list shows at once, what a page of it is: as the
+  // desktop laid it out (recordRowsShown), else its height less its header
+  // lines (a row of 10 dialog units, and a header line); at least 1.
+  long rowsShown(long feq) const;
   long FOCUS() const;
   // CREATE(feq, type, parent): a hidden control at the end of the control
   // order; feq 0 takes the next free negative equate. Gives the equate, 0

@@ -103,6 +103,7 @@ struct Control {
   bool toolbar = false;  // declared in the window's toolbar
   std::vector<std::string> items, values;  // a FROM string's items and their #values
   ListFormat format;
+  long rowsShown = 0;  // a list: the whole rows the desktop shows it with; 0 until it says
   // The list rows last handed to the backend and the queue state they came from.
   struct Rows {
     const QueueBase* queue = nullptr;
@@ -151,6 +152,8 @@ struct WindowState {
   void update(Control& c);
   std::string cell(const Control& c, long row, long column) const;
   long items(const Control& c) const;
+  // The whole rows a list shows at once (see Window::rowsShown).
+  long rowsShown(const Control& c) const;
   bool alerted(long feq, long key) const;
   bool setCellEditor(Control& list, long column, long editor);
 };
@@ -173,6 +176,10 @@ struct Registry {
 };
 Registry& registry();
 extern std::atomic<std::uint64_t> gWindowIds;
+
+// A list row's height in dialog units, and a header line's, where no
+// backend has laid the list out.
+inline constexpr double kListRow = 10;
 
 // Kinds of control.
 bool isListLike(long type);

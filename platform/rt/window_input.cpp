@@ -428,7 +428,7 @@ struct Actions {
   bool listKey(Control& list, long keycode) {
     long event = 0, row = list.choice;
     const long n = w.items(list);
-    const long page = 10;
+    const long page = w.rowsShown(list);
     switch (keycode) {
       case UpKey: event = EVENT_ScrollUp; row -= 1; break;
       case DownKey: event = EVENT_ScrollDown; row += 1; break;
@@ -522,14 +522,13 @@ struct Actions {
     const double width = toNumber(raw(c, PROP_Width)), height = toNumber(raw(c, PROP_Height));
     double dx = width / 2, dy = height / 2;
     if (isListLike(c.type)) {
-      constexpr double kRow = 10;  // a row's height, and the header's
       bool header = false;
       dx = 2;
       for (std::size_t i = 0; i < c.format.columns.size(); ++i) {
         header = header || c.format.columns[i].hasHeader;
         if (static_cast<long>(i) + 1 < in.column) dx += static_cast<double>(c.format.columns[i].width);
       }
-      dy = in.zone == LISTZONE_Header ? 2 : (header ? kRow : 0) + (static_cast<double>(std::max(in.row, 1L)) - 0.5) * kRow;
+      dy = in.zone == LISTZONE_Header ? 2 : (header ? kListRow : 0) + (static_cast<double>(std::max(in.row, 1L)) - 0.5) * kListRow;
     }
     w.mouseX = x + (width > 0 ? std::clamp(dx, 0.0, width - 1) : dx);
     w.mouseY = y + (height > 0 ? std::clamp(dy, 0.0, height - 1) : dy);

@@ -140,6 +140,18 @@ long WindowState::items(const Control& c) const {
   return static_cast<long>(c.items.size());
 }
 
+long WindowState::rowsShown(const Control& c) const {
+  if (c.rowsShown > 0) return c.rowsShown;
+  const double height = toNumber(raw(c, PROP_Height));
+  if (height <= 0) return 10;  // a list of no declared height: the runtime's default page
+  const bool columnHeaders = std::any_of(c.format.columns.begin(), c.format.columns.end(),
+                                         [](const ListColumn& k) { return k.hasHeader; });
+  const bool groupHeaders = std::any_of(c.format.groups.begin(), c.format.groups.end(),
+                                        [](const ListGroup& g) { return !g.header.empty(); });
+  const double rows = (height - kListRow * ((columnHeaders ? 1 : 0) + (groupHeaders ? 1 : 0))) / kListRow;
+  return std::max(1L, static_cast<long>(rows));
+}
+
 std::string WindowState::cell(const Control& c, long row, long column) const {
   if (c.fromQueue) {
     const ListColumn* col = column >= 1 && column <= static_cast<long>(c.format.columns.size())
@@ -520,6 +532,13 @@ WindowRef WindowRef::frame() const {
 }
 bool WindowRef::isOpen() const {
   return s_ && locked(s_, [](detail::WindowState& w) { return w.open; });
+}
+long WindowRef::rowsShown(long feq) const {
+  if (!s_) return 0;
+  return locked(s_, [&](detail::WindowState& w) {
+    const detail::Control* c = w.find(feq);
+    return c ? w.rowsShown(*c) : 0L;
+  });
 }
 std::string WindowRef::cell(long feq, long row, long column) const {
   if (!s_) return {};

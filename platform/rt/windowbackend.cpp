@@ -198,6 +198,13 @@ void recordUserColumnWidth(const WindowRef& w, long feq, long column, long pixel
   c->format = parseListFormat(format);
 }
 
+void recordRowsShown(const WindowRef& w, long feq, long rows) {
+  if (!w || rows < 1) return;
+  auto& s = *w.state();
+  std::lock_guard lock(s.mu);
+  if (detail::Control* c = s.find(feq)) c->rowsShown = rows;
+}
+
 // ---- standard actions ----
 
 WindowRef Backend::activeChild(const WindowRef& frame) {

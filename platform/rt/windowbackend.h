@@ -195,6 +195,10 @@ void recordUserPlacement(const WindowRef& w, long feq, std::optional<long> x, st
 // list's format takes it, without it being reported back to the backend.
 void recordUserColumnWidth(const WindowRef& w, long feq, long column, long pixels);
 
+// A list (feq) shows this many whole rows at once as the backend laid it
+// out: a page of it from then on (Window::rowsShown).
+void recordRowsShown(const WindowRef& w, long feq, long rows);
+
 // The backend for tests and batch runs: nothing is drawn; it keeps a log of
 // what a screen would have shown and feeds scripted user events.
 class HeadlessBackend : public Backend {

@@ -171,6 +171,7 @@ class Setup : public abc::WindowManager {
       tree_.LEVEL = tree_.RECORDS() == 0 ? 0 : 1;
       tree_.ADD();
     }
+    w_.set(W::LIST, rt::PROP_Selected, 1);  // "Setup": no page shows yet
     ini_ = lib.DllIniRef();
     if (ini_) ini_->Fetch(kName, w_);
     files_.Init();
@@ -262,15 +263,13 @@ class Setup : public abc::WindowManager {
     return r;
   }
 
+  // The row's page shows; the focus stays in the tree, so that the arrow
+  // keys walk on through its rows.
   void choosePage() {
     long row = w_.CHOICE(W::LIST);
     w_.UNHIDE(W::SHEET);
-    switch (row) {
-      case 1: w_.HIDE(W::SHEET); break;
-      case 2: w_.SELECT(W::SHEET, 1); break;
-      case 3: w_.SELECT(W::SHEET, 2); break;
-      case 4: w_.SELECT(W::SHEET, 3); break;
-    }
+    if (row == 1) w_.HIDE(W::SHEET);
+    else if (row >= 2 && row <= 4) w_.set(W::SHEET, rt::PROP_Selected, row - 1);
     Reset();
   }
 

@@ -259,4 +259,55 @@ TEST(DesktopEditing, AComboKeepsWhatIsTypedWhileTheWindowIsRedrawn) {
   ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
+// A mask typed over a combo's choice stays when the person comes back to
+// the combo and leaves it unchanged, by Enter or by Tab: what is typed is
+// never added to the combo's list, whose rows are the program's.
+TEST(DesktopEditing, ATypedComboTextStaysWhenTheComboIsLeftUnchanged) {
+  qtui::GuiTestDriver d;
+  String<12> mask = "*.CLW";
+  std::mutex mu;
+  std::vector<std::string> taken;  // the mask at each accepted event of the combo
+  long t = d.start("Mask", [&] {
+    Window win(WINDOW("Mask").at(0, 0, 160, 40).controls({
+        PROMPT(0, "&Mask:").at(4, 4),
+        COMBO(Combo, "s12").at(40, 4, 60, 12).drop(7).from("*.CLW|*.TLF|*.TXA|*.TPL|*.TPW|*.TRN|*.INC").use(mask),
+        ENTRY(Name, "@s5").at(104, 4, 40, 10),
+    }));
+    win.OPEN();
+    win.set(Combo, PROP_Selected, 1);
+    while (win.ACCEPT())
+      if (EVENT() == EVENT_Accepted && FIELD() == Combo) {
+        std::lock_guard lock(mu);
+        taken.push_back(mask.clip());
+      }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Mask");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.key(w, 0, AltKey('M')));
+  ASSERT_TRUE(d.key(w, 0, CtrlKey('A')));
+  ASSERT_TRUE(d.typeKeys(w, 0, "*.*"));
+  ASSERT_TRUE(d.key(w, 0, TabKey));
+  ASSERT_EQ(mask.clip(), "*.*");
+  for (long leave : {EnterKey, TabKey}) {
+    ASSERT_TRUE(d.key(w, 0, AltKey('M')));
+    ASSERT_TRUE(d.key(w, 0, leave));
+    EXPECT_EQ(mask.clip(), "*.*") << leave;
+    std::string shown;
+    int rows = 0;
+    d.onWidget(w, Combo, [&](QWidget* x) {
+      shown = static_cast<QComboBox*>(x)->currentText().toStdString();
+      rows = static_cast<QComboBox*>(x)->count();
+    });
+    EXPECT_EQ(shown, "*.*") << leave;
+    EXPECT_EQ(rows, 7) << leave;
+  }
+  {
+    std::lock_guard lock(mu);
+    for (const std::string& m : taken) EXPECT_EQ(m, "*.*");
+  }
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 }  // namespace

@@ -1,15 +1,18 @@
 // A list on the desktop in mark mode and under the mouse: a click marks a
 // row (shown selected), the space bar too, and the program hears where the
-// mouse went down (row, column, its place). A control's KEY presses it from
-// anywhere; the wait cursor shows.
+// mouse went down (row, column, its place); a page of a list is the rows it
+// shows. A control's KEY presses it from anywhere; the wait cursor shows.
 #include <gtest/gtest.h>
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/qt/testdriver.h"
 #include "platform/rt/event.h"
@@ -53,6 +56,7 @@ struct Clicks {
       win.ALERT(MouseLeft);
       win.set(List, PROPLIST_Icon, 1, 1);
       win.set(List, PROP_IconList, "~BOXCHECK.ICO", 1);
+    win.set(List, PROP_FontSize, 12);  // rows taller than the model would guess
       while (win.ACCEPT()) {
         if (EVENT() == EVENT_Accepted && FIELD() == Other) {
           std::lock_guard lock(mu);
@@ -119,6 +123,67 @@ TEST(DesktopLists, TheProgramHearsWhereTheMouseWentDown) {
   ASSERT_TRUE(c.d.waitUntil([&] { return c.w.getLong(List, PROPLIST_MouseDownZone) == LISTZONE_Header; }));
   EXPECT_EQ(c.w.getLong(List, PROPLIST_MouseDownRow), 0);
   EXPECT_EQ(c.w.getLong(List, PROPLIST_MouseDownField), 2);
+}
+
+// A program that pages a list by the rows it shows moves by the rows the
+// desktop shows, whatever the model would make of the list's height: paging
+// from the top to the bottom brings every row into view.
+constexpr long kRows = 40;
+
+TEST(DesktopLists, APageIsTheRowsTheListShows) {
+  qtui::GuiTestDriver d;
+  long t = d.start("Pages", [] {
+    Queue<Row> q(&Row::name, &Row::icon, &Row::mark);
+    for (long n = 1; n <= kRows; ++n) {
+      q.name = "row " + std::to_string(n);
+      q.icon = 1;
+      q.ADD();
+    }
+    Window win(WINDOW("Pages").at(0, 0, 200, 120).controls({
+        LIST(List).at(20, 10, 150, 100).from(q).format("[60L(2)|MI~Name~@s10@]|M~Names~").vscroll(),
+    }));
+    win.OPEN();
+    win.set(List, PROP_IconList, "~BOXCHECK.ICO", 1);
+    win.set(List, PROP_FontSize, 12);  // rows taller than the model would guess
+    win.set(List, PROP_Alrt, PgDnKey, 1);
+    win.set(List, PROP_Selected, 1);
+    win.SELECT(List);
+    while (win.ACCEPT())
+      if (EVENT() == EVENT_AlertKey && KEYCODE() == PgDnKey)
+        win.set(List, PROP_Selected, std::min(kRows, win.CHOICE(List) + win.rowsShown(List)));
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Pages");
+  ASSERT_TRUE(w);
+  std::vector<bool> seen(kRows + 1, false);
+  auto look = [&] {
+    d.onWidget(w, List, [&](QWidget* wd) {
+      auto* tree = qobject_cast<QTreeWidget*>(wd);
+      for (int r = 0; tree && r < tree->topLevelItemCount(); ++r)
+        if (tree->viewport()->rect().contains(tree->visualItemRect(tree->topLevelItem(r))))
+          seen[static_cast<std::size_t>(r + 1)] = true;
+    });
+  };
+  for (int presses = 0; presses < kRows && w.getLong(List, PROP_Selected) < kRows; ++presses) {
+    ASSERT_TRUE(d.waitUntil([&] {
+      bool current = false;
+      d.onWidget(w, List, [&](QWidget* wd) {
+        auto* tree = qobject_cast<QTreeWidget*>(wd);
+        current = tree->indexOfTopLevelItem(tree->currentItem()) + 1 == w.getLong(List, PROP_Selected);
+      });
+      return current;
+    }));
+    look();
+    ASSERT_TRUE(d.key(w, List, PgDnKey));
+  }
+  ASSERT_EQ(w.getLong(List, PROP_Selected), kRows);
+  ASSERT_TRUE(d.waitUntil([&] {
+    look();
+    return seen[kRows];
+  }));
+  for (long r = 1; r <= kRows; ++r) EXPECT_TRUE(seen[static_cast<std::size_t>(r)]) << "row " << r << " never shown";
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
 TEST(DesktopKeys, AControlsKeyPressesItWhereverTheFocusIs) {

@@ -168,6 +168,36 @@ TEST_F(LanguageFile, ThumbDraggedToTopMiddleAndBottomShowsThoseRows) {
   });
 }
 
+// PgDn and PgUp move the highlight by the rows the list shows, so paging
+// through the file passes no row by, down to the last row and back.
+TEST_F(LanguageFile, PagingMovesByTheRowsShownAndPassesNoRowBy) {
+  run([&] {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 30; ++i) names.push_back((i < 10 ? "Text 0" : "Text ") + std::to_string(i));
+    std::vector<Entry> many;
+    for (const std::string& n : names) many.push_back({n.c_str(), "Text", ""});
+    makeLangFile(file, many);
+    long t = startBrowse(file);
+    WindowRef w = d.waitWindow("Browse the Language Translation File");
+    ASSERT_TRUE(w);
+    const long shown = w.rowsShown(B_LIST);
+    ASSERT_GT(shown, 1);
+    ASSERT_LT(shown, 10) << "a page of rows the list cannot show at once";
+    auto highlighted = [&] { return rt::CLIP(w.cell(B_LIST, w.getLong(B_LIST, rt::PROP_Selected), 1)); };
+    ASSERT_TRUE(d.click(w, B_LIST, 1));
+    for (long key : {rt::PgDnKey, rt::PgUpKey}) {
+      long at = key == rt::PgDnKey ? 1 : 30;
+      while (at != (key == rt::PgDnKey ? 30 : 1)) {
+        at = key == rt::PgDnKey ? std::min(30L, at + shown) : std::max(1L, at - shown);
+        ASSERT_TRUE(d.pressKey(w, key));
+        EXPECT_EQ(highlighted(), names[static_cast<std::size_t>(at - 1)]);
+      }
+    }
+    ASSERT_TRUE(d.press(w, B_CLOSE));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  });
+}
+
 TEST_F(LanguageFile, EntryEditedThroughTheFormAndHiddenAcceleratorsAreNotSaved) {
   run([&] {
     long t = 0;

@@ -147,6 +147,38 @@ TEST_F(Setup, CancelGivesTheSettingsBackAndClearsRestart) {
   EXPECT_FALSE(std::filesystem::exists("LMSM.INI"));
 }
 
+// The tree's rows are walked by the arrow keys, each showing its page as a
+// click does, and the focus stays in the tree for the next key.
+TEST_F(Setup, TheArrowKeysWalkTheTreeAndShowEachPage) {
+  withFrame([&](rt::WindowRef) {
+    long t = startSetup();
+    rt::WindowRef w = d.waitWindow("VX Pavoline Setup");
+    ASSERT_TRUE(w);
+    ASSERT_EQ(d.focus(w), LIST);
+    struct Step {
+      long key, row, tab;  // tab 0: the sheet is hidden
+    };
+    for (const Step& s : {Step{rt::DownKey, 2, 1}, Step{rt::DownKey, 3, 2}, Step{rt::DownKey, 4, 3},
+                          Step{rt::DownKey, 4, 3}, Step{rt::UpKey, 3, 2}, Step{rt::UpKey, 2, 1},
+                          Step{rt::UpKey, 1, 0}, Step{rt::DownKey, 2, 1}}) {
+      ASSERT_TRUE(d.pressKey(w, s.key));
+      EXPECT_EQ(w.getLong(LIST, rt::PROP_Selected), s.row);
+      EXPECT_EQ(d.focus(w), LIST) << "row " << s.row;
+      EXPECT_EQ(w.getLong(SHEET, rt::PROP_Hide), s.tab == 0 ? 1 : 0) << "row " << s.row;
+      if (s.tab) {
+        EXPECT_EQ(w.getLong(SHEET, rt::PROP_Selected), s.tab) << "row " << s.row;
+      }
+    }
+    // A click on a row, then the keys go on from there.
+    ASSERT_TRUE(d.click(w, LIST, 4));
+    ASSERT_TRUE(d.pressKey(w, rt::UpKey));
+    EXPECT_EQ(w.getLong(LIST, rt::PROP_Selected), 3);
+    EXPECT_EQ(w.getLong(SHEET, rt::PROP_Selected), 2);
+    ASSERT_TRUE(d.press(w, CANCELBUTTON));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  });
+}
+
 TEST_F(Setup, RefusesBesideAnyOtherProcedureWindowAndASecondCopyOfItself) {
   withFrame([&](rt::WindowRef) {
     // A browse-like window registered in the open-window registry.
