@@ -1207,7 +1207,7 @@ bool Replacement::begin(std::string_view name, long ms) {
   return true;
 }
 
-bool Replacement::commit(long ms, std::string_view unchangedSince) {
+bool Replacement::commit(long ms, std::optional<std::string_view> unchangedSince) {
   changed_ = false;
   if (!turn_ || built_.empty()) {
     setError(err::NotOpen, name_);
@@ -1238,7 +1238,7 @@ bool Replacement::commit(long ms, std::string_view unchangedSince) {
   }
   // Read while nobody may write it: a change that landed since the writer
   // read the file is not erased by this one.
-  if (!e && !unchangedSince.empty() && contentStamp(name_) != unchangedSince) {
+  if (!e && unchangedSince && (unchangedSince->empty() || contentStamp(name_) != *unchangedSince)) {
     changed_ = true;
     e = Status::driver("changed", "the file was changed by another program since it was read");
   }

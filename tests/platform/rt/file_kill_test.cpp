@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -698,6 +699,47 @@ TEST_F(KilledWriters, AReplacementDoesNotLandUnderAConnectionOfSqlitesOwn) {
   sqlite3_close(viewer);
   EXPECT_EQ(integrity(p), "ok");
   EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 5));
+}
+
+// A replacement given the stamp of the records its writer read lands only
+// over those records: not over a change made since, and not when the writer
+// could not take the stamp ("" says nothing of what it read).
+TEST_F(KilledWriters, AReplacementLandsOnlyOverTheRecordsItsWriterRead) {
+  enum class Given { Nothing, AsRead, NotTaken };
+  struct Case {
+    const char* name;
+    Given given;
+    bool changedSince, lands;
+  };
+  const Case cases[] = {
+      {"no stamp to check", Given::Nothing, true, true},
+      {"unchanged since read", Given::AsRead, false, true},
+      {"changed since read", Given::AsRead, true, false},
+      {"no stamp could be taken", Given::NotTaken, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = path("stamped" + std::to_string(++n) + ".ltf");
+    writeSteps(p, 1, 5);
+    std::optional<std::string> read;
+    if (c.given == Given::AsRead) read = rt::contentStamp(p);
+    if (c.given == Given::NotTaken) read = "";
+    if (c.changedSince) writeSteps(p, 6, 6);
+    rt::Replacement r;
+    ASSERT_TRUE(r.begin(p, 5000)) << rt::ERROR();
+    {
+      TypeFile f(r.builtName());
+      ASSERT_TRUE(rt::CREATE(f) && rt::OPEN(f, 0x42)) << rt::ERROR();
+      put(f, 99, 0);
+      ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
+    }
+    EXPECT_EQ(r.commit(5000, read), c.lands) << rt::ERROR();
+    EXPECT_EQ(r.changed(), !c.lands);
+    EXPECT_EQ(stepsIn<TypeFile>(p), c.lands ? steps(99, 99) : steps(1, c.changedSince ? 6 : 5));
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
+  }
 }
 
 // Whether a writer has announced that a new file is about to replace the one
