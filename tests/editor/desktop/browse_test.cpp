@@ -35,7 +35,7 @@ struct DesktopBoxes {
   std::shared_ptr<rt::Responder> desktop = rt::responder();
 };
 
-class LmtaBrowse : private DesktopBoxes, public LmtaDictionary {
+class LmtaBrowseDesktop : private DesktopBoxes, public LmtaDictionary {
  protected:
   void SetUp() override {
     LmtaDictionary::SetUp();
@@ -144,7 +144,7 @@ class LmtaBrowse : private DesktopBoxes, public LmtaDictionary {
 
 // "&Display" and "&Delete" both mark D: each Alt+D moves on to the next of
 // them and presses neither; Enter on Delete asks before it deletes.
-TEST_F(LmtaBrowse, AltDMovesBetweenDisplayAndDeleteAndOnlyEnterDeletes) {
+TEST_F(LmtaBrowseDesktop, AltDMovesBetweenDisplayAndDeleteAndOnlyEnterDeletes) {
   openBrowse();
   ASSERT_TRUE(gui.click(w, LIST, 1));
   auto key = [&](long k) { return [this, k] { return gui.key(w, 0, k); }; };
@@ -161,7 +161,7 @@ TEST_F(LmtaBrowse, AltDMovesBetweenDisplayAndDeleteAndOnlyEnterDeletes) {
 
 // Escape in the box a save shows when another program changed the file
 // takes Cancel: nothing is saved or reloaded, and the change stays to save.
-TEST_F(LmtaBrowse, EscapeInTheChangedFileBoxCancelsTheSave) {
+TEST_F(LmtaBrowseDesktop, EscapeInTheChangedFileBoxCancelsTheSave) {
   changedHereAndThere(2);
   openBrowse();
   auto applying = std::async(std::launch::async, [&] { return gui.press(w, APPLYBUTTON); });
@@ -182,7 +182,7 @@ TEST_F(LmtaBrowse, EscapeInTheChangedFileBoxCancelsTheSave) {
 
 // The list shows each row's type icon however its rows were filled: when
 // the browse opens, and after Reload in the changed-file box.
-TEST_F(LmtaBrowse, TheListShowsTheTypeIconsAfterAReload) {
+TEST_F(LmtaBrowseDesktop, TheListShowsTheTypeIconsAfterAReload) {
   changedHereAndThere(70);
   openBrowse();
   ASSERT_TRUE(gui.waitUntil([&] { return rowsShown() == 3; }));
