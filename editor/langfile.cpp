@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unistd.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "editor/lmta.h"
@@ -262,19 +263,29 @@ void remember(std::string_view name, rt::BYTE layout) {
   INIMgr.Update("Setup", "LastType", std::to_string(layout));
 }
 
-bool changedSinceRead(const std::string& name) { return !gReadStamp.empty() && rt::contentStamp(name) != gReadStamp; }
+enum class Answer { Cancel, Reload, SaveOver };
 
-// Another program changed the file since it was read: the person chooses to
-// reload it (`reload`), to save over it (true), or neither. Where nobody can
-// answer, the box takes its default, Cancel, and the file stays as it is.
-bool askOverwrite(bool& reload) {
-  long choice = LMTrn.MESSAGE(tr("Another program changed the language file after it was read.") + "|" +
-                                  tr("Saving now would erase its changes.") + "||" +
-                                  tr("Reload the file (your changes are lost) or save over it?"),
+// Another program changed the file since it was read, or whether one did
+// cannot be told (`unknown`: a stamp could not be taken): the person chooses
+// to reload it, to save over it, or neither. Where nobody can answer, the box
+// takes its default, Cancel, and the file stays as it is.
+std::string cannotTell() {
+  return tr("Whether another program changed the language file after it was read cannot be told.");
+}
+
+Answer askOverwrite(bool unknown) {
+  const std::string why = unknown ? cannotTell() + "|" + tr("Saving now may erase its changes.")
+                                  : tr("Another program changed the language file after it was read.") + "|" +
+                                        tr("Saving now would erase its changes.");
+  long choice = LMTrn.MESSAGE(why + "||" + tr("Reload the file (your changes are lost) or save over it?"),
                               tr("Language File Changed"), rt::ICON_Exclamation,
                               tr("&Reload") + "|" + tr("&Save Over It") + "|" + tr("Cancel"), 3);
-  reload = choice == 1;
-  return choice == 2;
+  return choice == 1 ? Answer::Reload : choice == 2 ? Answer::SaveOver : Answer::Cancel;
+}
+
+std::string turnFailure() {
+  return rt::ERRORCODE() == rt::err::IsLocked ? tr("The language file is being saved by another window or program.")
+                                              : tr("Error re-creating LangFile:") + " " + rt::ERROR();
 }
 
 }  // namespace
@@ -417,23 +428,41 @@ bool SaveLangFile() {
 
   std::string failure;
   long merged = 0;
-  bool reload = false, overwrite = false;
+  bool reload = false;
   std::string savedStamp;
+  // What this save may replace: the records as they were read, or after
+  // the person chose to save over another program's, as they were then
+  // (nullopt: whatever is there, when even that could not be read).
+  std::optional<std::string> replaces = gReadStamp;
   // One save of a file at a time, across windows and processes: a second one
   // waits for the first to land, so each moves a whole file into place.
-  rt::Replacement save;
+  std::optional<rt::Replacement> save;
   // A file the user may not write stays as it is, though its folder would let it be replaced.
   if (rt::EXISTS(target) && ::access(rt::diskPath(target).c_str(), W_OK) != 0) {
     rt::setFileError(errno, target);
     failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
-  } else if (!save.begin(target, kSaveWaitMs)) {
-    failure = rt::ERRORCODE() == rt::err::IsLocked
-                  ? tr("The language file is being saved by another window or program.")
-                  : tr("Error re-creating LangFile:") + " " + rt::ERROR();
-  } else if (changedSinceRead(target) && !(overwrite = askOverwrite(reload))) {
-    if (!reload) failure = tr("The language file was changed by another program after it was read.");
-  } else {
-    writeName = save.builtName();
+  } else if (!save.emplace().begin(target, kSaveWaitMs)) {
+    failure = turnFailure();
+  } else if (const std::string now = rt::contentStamp(target); gReadStamp.empty() || now != gReadStamp) {
+    // Read with the turn, so that a save landing meanwhile is seen; asked
+    // without it, so that other saves of the file go on while the box is open.
+    save.reset();
+    const bool unknown = gReadStamp.empty() || now.empty();
+    switch (askOverwrite(unknown)) {
+      case Answer::Cancel:
+        failure = unknown ? cannotTell() : tr("The language file was changed by another program after it was read.");
+        break;
+      case Answer::Reload:
+        reload = true;
+        break;
+      case Answer::SaveOver:
+        replaces = now.empty() ? std::nullopt : std::optional<std::string>(now);
+        if (!save.emplace().begin(target, kSaveWaitMs)) failure = turnFailure();
+        break;
+    }
+  }
+  if (failure.empty() && !reload) {
+    writeName = save->builtName();
     if (!rt::CREATE(f)) {
       failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
     } else if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) {
@@ -468,9 +497,9 @@ bool SaveLangFile() {
     writeName.clear();
     // Checked again once nobody holds the file, so that a change landing
     // meanwhile is not erased either.
-    if (failure.empty() && !save.commit(kSaveWaitMs, overwrite ? std::string() : gReadStamp))
-      failure = save.changed() ? tr("The language file was changed by another program after it was read.")
-                               : tr("Error re-creating LangFile:") + " " + rt::ERROR();
+    if (failure.empty() && !save->commit(kSaveWaitMs, replaces))
+      failure = save->changed() ? tr("The language file was changed by another program after it was read.")
+                                : tr("Error re-creating LangFile:") + " " + rt::ERROR();
   }
   progress.close();
   if (reload) {

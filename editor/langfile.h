@@ -22,8 +22,11 @@
 // file beside the bound one, under a name of its own, which replaces it only
 // when every row is in. Saves of one file take turns across windows and
 // processes: a second one waits for the first to land, or gives up with a box
-// when it does not within a few seconds. A save that fails says why, leaves
-// the old file as it was and keeps LangFileChanged raised.
+// when it does not within a few seconds. When another program changed the
+// file since it was read, or when that cannot be told, the save asks first,
+// with no turn held, so that other saves of the file go on meanwhile. A save
+// that fails says why, leaves the old file as it was and keeps
+// LangFileChanged raised.
 
 #include <atomic>
 #include <string>

@@ -36,6 +36,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -46,6 +47,15 @@
 namespace qtui {
 
 namespace {
+
+// The pictures a list's icon numbers name (PROP:IconList by number).
+std::vector<std::pair<long, std::string>> iconList(const rt::ControlView& c) {
+  std::vector<std::pair<long, std::string>> out;
+  for (auto it = c.props.lower_bound({rt::PROP_IconList, LONG_MIN});
+       it != c.props.end() && it->first.first == rt::PROP_IconList; ++it)
+    out.emplace_back(it->first.second, it->second);
+  return out;
+}
 
 // The characters a picture shows: what an entry may hold (0: no picture).
 int pictureWidth(const std::string& picture) {
@@ -688,7 +698,10 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
           t->headerItem()->setTextAlignment(i, alignment(col.headerAlign ? col.headerAlign : col.align));
         }
       }
-      if (!old || old->rows != c.rows || old->icons != c.icons || old->colours != c.colours || old->levels != c.levels) {
+      // The rows are drawn again when the pictures their icon numbers name
+      // change too: a program names them once the list already shows rows.
+      if (!old || old->rows != c.rows || old->icons != c.icons || old->colours != c.colours || old->levels != c.levels ||
+          iconList(*old) != iconList(c)) {
         t->clear();
         int treeColumn = -1;
         for (std::size_t k = 0; k < fmt.columns.size() && treeColumn < 0; ++k)

@@ -112,12 +112,17 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
               if (k.mask == r.defaultButton) box->setDefaultButton(static_cast<QPushButton*>(b));
             }
         } else {
+          // Buttons of the program's own texts say nothing of what they do:
+          // Escape (and the close box) takes the answer the box takes when
+          // nobody answers it, as the standard buttons' Cancel or No is.
+          const long unanswered = rt::defaultAnswer(r).result;
           long i = 0;
           for (auto& t : r.buttons.texts()) {
             QAbstractButton* b = box->addButton(qs(t), QMessageBox::AcceptRole);
             b->setProperty("lmResult", static_cast<qlonglong>(i + 1));
             results[b] = ++i;
             if (i == r.defaultButton) box->setDefaultButton(static_cast<QPushButton*>(b));
+            if (i == unanswered) box->setEscapeButton(b);
           }
         }
         if (results.empty()) {

@@ -115,11 +115,12 @@ long chordLetter(long key) {
 }
 
 // Whether a control of the window that the person sees marks the letter
-// with "&" in its text (a button, check box, radio, prompt or tab).
+// with "&" in its text (a button, check box, radio, prompt, tab, option or group).
 bool marksLetter(const ShownWindow& w, long letter) {
   for (const rt::ControlView& c : w.last->controls) {
     switch (c.type) {
       case rt::CREATE_button: case rt::CREATE_check: case rt::CREATE_radio: case rt::CREATE_prompt: case rt::CREATE_tab:
+      case rt::CREATE_option: case rt::CREATE_group:
         break;
       default:
         continue;

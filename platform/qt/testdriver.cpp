@@ -421,6 +421,21 @@ bool GuiTestDriver::answer(long result) {
   return clicked;
 }
 
+bool GuiTestDriver::boxKey(long keycode) {
+  const int k = qtKey(keycode);
+  if (!k || !waitBox()) return false;
+  bool sent = false;
+  Gui::instance()->now([&] {
+    for (auto& d : Gui::instance()->dialogs())
+      if (auto* box = qobject_cast<QMessageBox*>(d.data()); box && box->isVisible() && !sent) {
+        QWidget* f = QApplication::focusWidget();
+        QTest::keyClick(f && f->window() == box ? f : box, static_cast<Qt::Key>(k), qtModifiers(keycode));
+        sent = true;
+      }
+  });
+  return sent;
+}
+
 bool GuiTestDriver::answerFile(std::string_view path) {
   if (!waitBox()) return false;
   bool done = false;

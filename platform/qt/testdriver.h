@@ -94,6 +94,8 @@ class GuiTestDriver {
   // Clicks the button of the open box that answers `result` (a BUTTON_ flag,
   // or the 1-based number of a button given as text).
   bool answer(long result);
+  // A key pressed in the open box, where its focus is (EscKey, EnterKey, ...).
+  bool boxKey(long keycode);
   // Chooses the file in the open file dialog (empty: cancels it).
   bool answerFile(std::string_view path);
 

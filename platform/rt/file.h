@@ -272,8 +272,9 @@ class Replacement {
   // it. False with the runtime's error set, the target as it was. Given
   // the contentStamp of the target as the writer read it, the target is
   // replaced only when it still has that stamp once nobody holds it; else
-  // false with changed() true.
-  bool commit(long ms, std::string_view unchangedSince = {});
+  // false with changed() true. A stamp that could not be taken ("") never
+  // matches: a writer that cannot tell what it read replaces nothing.
+  bool commit(long ms, std::optional<std::string_view> unchangedSince = std::nullopt);
   bool changed() const { return changed_; }
 
  private:

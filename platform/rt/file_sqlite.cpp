@@ -1358,7 +1358,7 @@ const std::string& Replacement::builtName() const {
   return built_ ? built_->path() : none;
 }
 
-bool Replacement::commit(long ms, std::string_view unchangedSince) {
+bool Replacement::commit(long ms, std::optional<std::string_view> unchangedSince) {
   changed_ = false;
   if (!turn_ || !built_) {
     setError(err::NotOpen, name_);
@@ -1386,7 +1386,7 @@ bool Replacement::commit(long ms, std::string_view unchangedSince) {
   }
   // Read while nobody may write it: a change that landed since the writer
   // read the file is not erased by this one.
-  if (!e && !unchangedSince.empty() && contentStamp(name_) != unchangedSince) {
+  if (!e && unchangedSince && (unchangedSince->empty() || contentStamp(name_) != *unchangedSince)) {
     changed_ = true;
     e = Status::driver("changed", "the file was changed by another program since it was read");
   }

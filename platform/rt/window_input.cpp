@@ -292,6 +292,10 @@ struct Actions {
         // A prompt's letter goes to the control that follows it.
         if (Control* target = promptTarget(c)) activate(*target);
         break;
+      case CREATE_option: case CREATE_group:
+        // A box's letter moves the focus into it and presses nothing.
+        if (Control* target = boxTarget(c)) focus(*target);
+        break;
       case CREATE_tab:
         // The page shown takes the focus: what is typed next goes to its
         // first control, never to one on the page left behind.
@@ -344,6 +348,7 @@ struct Actions {
   bool marks(const Control& c, long letter) const {
     switch (c.type) {
       case CREATE_button: case CREATE_check: case CREATE_radio: case CREATE_prompt: case CREATE_tab:
+      case CREATE_option: case CREATE_group:
         break;
       case CREATE_item:
         if (c.parent == 0) break;  // an item inside a menu needs the menu open
@@ -372,6 +377,36 @@ struct Actions {
     return nullptr;
   }
 
+  bool inside(const Control& c, long box) const {
+    for (const Control* p = &c; p && p->parent; p = w.find(p->parent))
+      if (p->parent == box) return true;
+    return false;
+  }
+
+  // The control that takes the focus for an option or a group: the first
+  // inside it that Tab stops at (an option's chosen radio).
+  Control* boxTarget(const Control& box) {
+    for (auto& c : w.controls)
+      if (tabStop(c) && inside(c, box.feq)) return &c;
+    return nullptr;
+  }
+
+  // Whether the focus is on the control its letter reaches.
+  bool holdsFocus(const Control& marked) {
+    switch (marked.type) {
+      case CREATE_prompt: {
+        const Control* target = promptTarget(marked);
+        return target && target->feq == w.focus;
+      }
+      case CREATE_option: case CREATE_group: {
+        const Control* f = w.focus ? w.find(w.focus) : nullptr;
+        return f && inside(*f, marked.feq);
+      }
+      default:
+        return marked.feq == w.focus;
+    }
+  }
+
   // An Alt+letter chord. The one control that marks the letter is pressed.
   // Where several do, each press moves the focus on to the next of them and
   // presses none, so that every one can be reached (Enter or the space bar
@@ -386,10 +421,8 @@ struct Actions {
       return true;
     }
     std::size_t at = found.size() - 1;  // none has the focus: the first is next
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      const Control* holder = found[i]->type == CREATE_prompt ? promptTarget(*found[i]) : found[i];
-      if (holder && holder->feq == w.focus) at = i;
-    }
+    for (std::size_t i = 0; i < found.size(); ++i)
+      if (holdsFocus(*found[i])) at = i;
     Control& next = *found[(at + 1) % found.size()];
     switch (next.type) {
       case CREATE_button: case CREATE_check: case CREATE_radio: focus(next); break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 
 #include "lmta_fixture.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/message.h"
 #include "platform/rt/file.h"
 #include "platform/rt/path.h"
 
@@ -26,6 +28,19 @@ namespace {
 
 using namespace lmta;
 using Rows = std::vector<std::string>;
+
+// Answers every box as `next` does; while one of that caption is open, runs `during` first.
+struct WhileAsked : rt::Responder {
+  WhileAsked(std::string c, std::shared_ptr<rt::Responder> n, std::function<void()> d)
+      : caption(std::move(c)), next(std::move(n)), during(std::move(d)) {}
+  rt::DialogAnswer answer(const rt::DialogRequest& r) override {
+    if (r.caption == caption) during();
+    return next->answer(r);
+  }
+  std::string caption;
+  std::shared_ptr<rt::Responder> next;
+  std::function<void()> during;
+};
 
 class LmtaLangFile : public LmtaTest {
  protected:
@@ -152,9 +167,8 @@ TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
     fault.make();
     EXPECT_FALSE(SaveLangFile());
     EXPECT_EQ(LangFileChanged, 1);
-    ASSERT_FALSE(boxes().empty());
-    EXPECT_EQ(boxes().back().rfind(fault.box, 0), 0u) << boxes().back();
-    EXPECT_NE(boxes().back().find("as it was"), std::string::npos);
+    EXPECT_EQ(lastBox().rfind(fault.box, 0), 0u) << lastBox();
+    EXPECT_NE(lastBox().find("as it was"), std::string::npos);
     fault.undo();
     EXPECT_EQ(typeFileRows(path), (Rows{"Open||Ouvrir||Text"}));
     EXPECT_EQ(filesBeside(path), (Rows{"app.ltf"}));
@@ -251,7 +265,7 @@ TEST_F(LmtaLangFile, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     if (pid == 0) {
       ::close(reports[0]);
       LangFile.bind(TypeLayout, path);
-      LangFileLoaded = 1;
+      if (!LoadBoundLangFile()) _exit(3);
       for (int g = from + 1;; ++g) {
         LangFileQueue.FREE();
         for (const Entry& e : generation(g)) {
@@ -341,8 +355,7 @@ TEST_F(LmtaLangFile, ASaveAfterAnotherProgramChangedTheFileAsksFirst) {
   othersAdd(21);
   EXPECT_FALSE(SaveLangFile());
   EXPECT_EQ(asked(), 1);
-  EXPECT_EQ(boxes().back().rfind("File Error: The language file was changed by another program", 0), 0u)
-      << boxes().back();
+  EXPECT_EQ(lastBox().rfind("File Error: The language file was changed by another program", 0), 0u) << lastBox();
   EXPECT_EQ(typeFileRows(path).size(), 221u);
   EXPECT_EQ(LangFileChanged, 1);
 
@@ -365,6 +378,150 @@ TEST_F(LmtaLangFile, ASaveAfterAnotherProgramChangedTheFileAsksFirst) {
   edit();
   EXPECT_TRUE(SaveLangFile());
   EXPECT_EQ(asked(), 3);
+  EXPECT_EQ(filesBeside(path), (Rows{"app.ltf"}));
+}
+
+// While the box asking about another program's change is open, nobody
+// holds the file's writers' turn: another LMTA saving the file meanwhile is
+// not kept waiting, and the reload the person then chooses takes its entries.
+TEST_F(LmtaLangFile, AnotherSaveGoesAheadWhileTheChangedFileBoxIsOpen) {
+  std::string path = dir + "/app.ltf";
+  writeTexts(path, 50);
+  chooseFile(path);
+  OpenLangFile();
+  ASSERT_EQ(LangFileQueue.RECORDS(), 50);
+  int saved[2], go[2];
+  ASSERT_EQ(::pipe(saved), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  // The other LMTA loads the file, saves an entry of its own, and when told
+  // to, saves a second one.
+  pid_t other = ::fork();
+  if (other == 0) {
+    ::close(saved[0]);
+    ::close(go[1]);
+    LangFile.bind(TypeLayout, path);
+    if (!LoadBoundLangFile()) _exit(3);
+    for (int n = 1; n <= 2; ++n) {
+      LangFileQueue.CLEAR();
+      LangFileQueue.Lookup = "Other " + std::to_string(n);
+      LangFileQueue.EntryType = "Text";
+      LangFileQueue.Icon = 5;
+      LangFileQueue.ADD();
+      LangFileChanged = 1;
+      if (!SaveLangFile()) _exit(n);
+      char c = 's';
+      // Told by the test closing its end.
+      if (n == 1 && (::write(saved[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 0)) _exit(4);
+    }
+    _exit(0);
+  }
+  ::close(saved[1]);
+  ::close(go[0]);
+  char c;
+  ASSERT_EQ(::read(saved[0], &c, 1), 1) << "the other LMTA did not save";
+  ::close(saved[0]);
+
+  // The box is open: the other LMTA saves now, and is waited for; then the
+  // person chooses Reload.
+  int otherStatus = -1;
+  auto boxOpen = std::make_shared<WhileAsked>("Language File Changed", rt::responder(), [&] {
+    ::close(go[1]);
+    ::waitpid(other, &otherStatus, 0);
+  });
+  rt::setResponder(boxOpen);
+  d.dialogs().script(1L, rt::DialogKind::Message);
+  LangFileQueue.GET(1);
+  LangFileQueue.Replacement = "Edited";
+  LangFileQueue.PUT();
+  LangFileChanged = 1;
+  const bool reloaded = SaveLangFile();
+  rt::setResponder(boxOpen->next);
+  if (otherStatus == -1) {
+    ::close(go[1]);
+    ::waitpid(other, &otherStatus, 0);
+    FAIL() << "the save did not ask";
+  }
+  ASSERT_TRUE(WIFEXITED(otherStatus));
+  EXPECT_EQ(WEXITSTATUS(otherStatus), 0) << "the other save was refused while the box was open";
+  EXPECT_TRUE(reloaded) << lastBox();
+  Rows rows = queueRows();
+  EXPECT_EQ(rows.size(), 52u);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Other 2||||Text|5"), rows.end());
+  EXPECT_EQ(typeFileRows(path).size(), 52u);
+  EXPECT_EQ(filesBeside(path), (Rows{"app.ltf"}));
+}
+
+// The file was read while the program had no descriptor to spare for
+// taking its stamp: the save cannot tell whether another program changed
+// the file since, so it asks as for a change. Nobody answering refuses it;
+// Save Over It saves.
+TEST_F(LmtaLangFile, ASaveThatCannotTellWhetherTheFileChangedAsks) {
+  std::string path = dir + "/app.ltf";
+  writeTexts(path, 20);
+  enum { Refused = 1, Asked = 2, FileKept = 4, SavedOver = 8, NoStamp = 16, NotLoaded = 32 };
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    auto openDescriptors = [] {
+      std::set<int> fds;
+      DIR* listing = ::opendir("/proc/self/fd");
+      while (const dirent* e = listing ? ::readdir(listing) : nullptr)
+        if (e->d_name[0] != '.' && std::atoi(e->d_name) != ::dirfd(listing)) fds.insert(std::atoi(e->d_name));
+      if (listing) ::closedir(listing);
+      return fds;
+    };
+    LangFile.bind(TypeLayout, path);
+    // The descriptors an open of the file takes (measured after a first
+    // open, which may keep some for the process)...
+    std::size_t needed = 0;
+    for (int round = 0; round < 2; ++round) {
+      const std::size_t before = openDescriptors().size();
+      if (!rt::OPEN(LangFile.file(), rt::access::ReadOnly | rt::access::DenyNone)) _exit(NotLoaded);
+      needed = openDescriptors().size() - before;
+      rt::CLOSE(LangFile.file());
+    }
+    // ...and no more are left free.
+    rlimit was{};
+    ::getrlimit(RLIMIT_NOFILE, &was);
+    const std::set<int> inUse = openDescriptors();
+    rlimit low = was;
+    low.rlim_cur = 0;
+    for (std::size_t spare = 0; spare < needed; ++low.rlim_cur)
+      if (!inUse.count(static_cast<int>(low.rlim_cur))) ++spare;
+    ::setrlimit(RLIMIT_NOFILE, &low);
+    // (With the file open, as when it is read, no stamp can be taken.)
+    const bool noStamp =
+        rt::OPEN(LangFile.file(), rt::access::ReadOnly | rt::access::DenyNone) && rt::contentStamp(path).empty();
+    rt::CLOSE(LangFile.file());
+    const bool loaded = LoadBoundLangFile();
+    ::setrlimit(RLIMIT_NOFILE, &was);
+    if (!loaded) _exit(NotLoaded);
+    int result = noStamp ? NoStamp : 0;
+    LangFileQueue.GET(1);
+    LangFileQueue.Replacement = "Edited";
+    LangFileQueue.PUT();
+    LangFileChanged = 1;
+    if (!SaveLangFile()) result |= Refused;
+    for (const std::string& b : boxes())
+      if (b.rfind("Language File Changed: Whether another program changed", 0) == 0) result |= Asked;
+    auto firstRow = [&] {
+      const Rows rows = typeFileRows(path);
+      return rows.empty() ? std::string() : rows.front();
+    };
+    if (firstRow() == "Text 1000||||Text") result |= FileKept;
+    d.dialogs().script(2L, rt::DialogKind::Message);  // Save Over It
+    if (SaveLangFile() && firstRow() == "Text 1000||Edited||Text") result |= SavedOver;
+    _exit(result);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  const int result = WEXITSTATUS(status);
+  ASSERT_FALSE(result & NotLoaded) << "the file did not load with the descriptors an open takes";
+  ASSERT_TRUE(result & NoStamp) << "a stamp could still be taken: the case is not made";
+  EXPECT_TRUE(result & Asked) << "the save did not ask";
+  EXPECT_TRUE(result & Refused) << "the save went ahead unanswered";
+  EXPECT_TRUE(result & FileKept);
+  EXPECT_TRUE(result & SavedOver);
   EXPECT_EQ(filesBeside(path), (Rows{"app.ltf"}));
 }
 

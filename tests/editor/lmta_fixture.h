@@ -115,6 +115,12 @@ class LmtaTest : public TempFolderTest {
     return out;
   }
 
+  // The last box shown, or "(no box)": a check on it fails, never reads past the list.
+  std::string lastBox() {
+    auto b = boxes();
+    return b.empty() ? "(no box)" : b.back();
+  }
+
   rt::TestDriver d;
 
  private:

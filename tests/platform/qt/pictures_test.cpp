@@ -6,12 +6,16 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QTreeWidget>
 
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/testdriver.h"
 #include "platform/rt/event.h"
+#include "platform/rt/queue.h"
 #include "platform/rt/window.h"
 #include "support/temp_folder.h"
 
@@ -92,6 +96,53 @@ TEST_F(DesktopPictures, ANamedPictureIsFoundOnDiskOrAmongTheProgramsOwn) {
     EXPECT_FALSE(shown(feq).picture) << feq;
     EXPECT_EQ(shown(feq).text, QString()) << feq;
   }
+}
+
+// A list's rows show the pictures their icon numbers name, also when the
+// program names them after the rows are on the desktop (here the window's
+// thread is held between its OPEN and naming them).
+TEST_F(DesktopPictures, AListsRowsTakeThePicturesNamedAfterTheyShow) {
+  enum { Rows = 1 };
+  struct Row {
+    String<20> text;
+    long icon = 0;
+  };
+  std::promise<WindowRef> opened;
+  std::promise<void> named;
+  std::shared_future<void> go = named.get_future().share();
+  thread = d.start("Icons", [&opened, go] {
+    Queue<Row> q(&Row::text, &Row::icon);
+    for (long i : {1, 2}) {
+      q.text = "Row " + std::to_string(i);
+      q.icon = i;
+      q.ADD();
+    }
+    Window win(WINDOW("Icons").at(0, 0, 200, 100).controls({
+        LIST(Rows).at(4, 4, 190, 90).from(q).format("80L(2)I~Text~@s20@"),
+    }));
+    win.OPEN();
+    opened.set_value(win.ref());
+    go.wait();
+    win.set(Rows, PROP_IconList, "~STR.ICO", 1);
+    win.set(Rows, PROP_IconList, "~MENU.ICO", 2);
+    while (win.ACCEPT()) {
+    }
+    win.CLOSE();
+  });
+  w = opened.get_future().get();
+  auto pictures = [&] {
+    int rows = -1, withPicture = 0;
+    d.onWidget(w, Rows, [&](QWidget* x) {
+      auto* t = qobject_cast<QTreeWidget*>(x);
+      if (!t) return;
+      rows = t->topLevelItemCount();
+      for (int r = 0; r < rows; ++r) withPicture += t->topLevelItem(r)->icon(0).isNull() ? 0 : 1;
+    });
+    return std::pair(rows, withPicture);
+  };
+  ASSERT_TRUE(d.waitUntil([&] { return pictures().first == 2; })) << "the rows were not drawn before the pictures were named";
+  named.set_value();
+  EXPECT_TRUE(d.waitUntil([&] { return pictures() == std::pair(2, 2); })) << pictures().second << " of 2 rows show a picture";
 }
 
 // Too narrow for its text beside its picture, a control shows the picture

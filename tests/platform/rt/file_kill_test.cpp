@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -747,36 +748,6 @@ TEST_F(KilledWriters, AReplacementDoesNotLandUnderASessionOfSqlitesOwn) {
   }
 }
 
-// A replacement given the stamp of the file as its writer read it lands only
-// when the file still has that stamp once nobody holds it: a change another
-// program made in between is not erased, and nothing is left beside.
-TEST_F(KilledWriters, AReplacementIsRefusedWhenTheFileChangedSinceItsWriterReadIt) {
-  fs::create_directory(path("s"));
-  const std::string p = path("s/stamped.ltf");
-  writeSteps(p, 1, 3);
-  for (bool changedMeanwhile : {true, false}) {
-    SCOPED_TRACE(changedMeanwhile ? "changed meanwhile" : "unchanged");
-    const std::string read = rt::contentStamp(p);
-    ASSERT_FALSE(read.empty());
-    const auto before = stepsIn<TypeFile>(p);
-    rt::Replacement r;
-    ASSERT_TRUE(r.begin(p, 5000)) << rt::ERROR();
-    {
-      TypeFile f(r.builtName());
-      ASSERT_TRUE(rt::CREATE(f) && rt::OPEN(f, 0x42)) << rt::ERROR();
-      put(f, 9, 0);
-      ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
-    }
-    if (changedMeanwhile) writeSteps(p, 4, 4);  // an import, which takes no writers' turn
-    EXPECT_EQ(r.commit(5000, read), !changedMeanwhile) << rt::ERROR();
-    EXPECT_EQ(r.changed(), changedMeanwhile);
-    auto expected = before;
-    if (changedMeanwhile) expected[4] = 1;
-    EXPECT_EQ(stepsIn<TypeFile>(p), changedMeanwhile ? expected : steps(9, 9));
-    EXPECT_EQ(namesIn(path("s")), std::set<std::string>{"stamped.ltf"});
-  }
-}
-
 // Holds the lock by which a writer at work keeps its temporary file, as one
 // in another process namespace or on another host does: its process id says
 // nothing here.
@@ -937,6 +908,47 @@ TEST_F(KilledWriters, ACreateOnAFullDiskLeavesWhatWasThere) {
     EXPECT_EQ(integrity(old), "ok");
   }
   EXPECT_GT(failed, 0) << "no CREATE met a full disk";
+}
+
+// A replacement given the stamp of the records its writer read lands only
+// over those records: not over a change made since, and not when the writer
+// could not take the stamp ("" says nothing of what it read).
+TEST_F(KilledWriters, AReplacementLandsOnlyOverTheRecordsItsWriterRead) {
+  enum class Given { Nothing, AsRead, NotTaken };
+  struct Case {
+    const char* name;
+    Given given;
+    bool changedSince, lands;
+  };
+  const Case cases[] = {
+      {"no stamp to check", Given::Nothing, true, true},
+      {"unchanged since read", Given::AsRead, false, true},
+      {"changed since read", Given::AsRead, true, false},
+      {"no stamp could be taken", Given::NotTaken, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = path("stamped" + std::to_string(++n) + ".ltf");
+    writeSteps(p, 1, 5);
+    std::optional<std::string> read;
+    if (c.given == Given::AsRead) read = rt::contentStamp(p);
+    if (c.given == Given::NotTaken) read = "";
+    if (c.changedSince) writeSteps(p, 6, 6);
+    rt::Replacement r;
+    ASSERT_TRUE(r.begin(p, 5000)) << rt::ERROR();
+    {
+      TypeFile f(r.builtName());
+      ASSERT_TRUE(rt::CREATE(f) && rt::OPEN(f, 0x42)) << rt::ERROR();
+      put(f, 99, 0);
+      ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
+    }
+    EXPECT_EQ(r.commit(5000, read), c.lands) << rt::ERROR();
+    EXPECT_EQ(r.changed(), !c.lands);
+    EXPECT_EQ(stepsIn<TypeFile>(p), c.lands ? steps(99, 99) : steps(1, c.changedSince ? 6 : 5));
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
+  }
 }
 
 // Whether a writer has announced that a new file is about to replace the one

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -311,6 +312,64 @@ TEST(Input, TabOrderSkipsWhatCannotTakeTheFocus) {
   // A prompt's letter moves to the control after it.
   ASSERT_TRUE(keys(f, {AltKey('N')}));
   EXPECT_EQ(f.d.focus(f.w), Name);
+}
+
+// An option's or a group's letter is a control's letter too. Shared with a
+// button, each press moves on to the next control that marks it (into the
+// option, onto its chosen radio) and presses nothing; Enter presses the
+// button reached. Marked by a group alone, it moves onto the group's first
+// control without changing it.
+TEST(Input, AnOptionOrAGroupTakesItsLetterWithoutPressingAnything) {
+  enum { Shown = 1, AllRadio, OneRadio, Box, Tick, Rows, Delete, Go };
+  TestDriver d;
+  std::atomic<long> pressed{0};
+  long thread = d.start("Letters", [&pressed] {
+    Queue<Row> q(&Row::text);
+    long shown = 2;
+    bool tick = false;
+    Window win(WINDOW("Letters").at(0, 0, 200, 120).controls({
+        OPTION(Shown, "&Display", {RADIO(AllRadio, "All").at(4, 10).value("1"), RADIO(OneRadio, "One").at(4, 22).value("2")})
+            .at(2, 2, 60, 34)
+            .use(shown),
+        GROUP(Box, "&Box", {CHECK(Tick, "Tick").at(70, 10).use(tick)}).at(66, 2, 60, 34),
+        LIST(Rows).at(2, 40, 120, 50).from(q).format("40L~Text~@s10@"),
+        BUTTON(Delete, "&Delete").at(2, 96, 40, 14),
+        BUTTON(Go, "&Go").at(44, 96, 40, 14),
+    }));
+    win.OPEN();
+    while (win.ACCEPT())
+      if (EVENT() == EVENT_Accepted) pressed = FIELD();
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Letters");
+  ASSERT_TRUE(w);
+  struct Case {
+    std::vector<long> keys;
+    long focus, pressed;
+  };
+  const Case cases[] = {
+      {{AltKey('D')}, OneRadio, 0},
+      {{AltKey('D'), AltKey('D')}, Delete, 0},
+      {{AltKey('D'), AltKey('D'), AltKey('D')}, OneRadio, 0},
+      {{AltKey('D'), AltKey('D'), EnterKey}, Delete, Delete},
+      {{AltKey('B')}, Tick, 0},
+      {{AltKey('G')}, Go, Go},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(d.click(w, Rows));  // the focus in the list, as the person left it
+    pressed = 0;
+    std::string keys;
+    for (long k : c.keys) {
+      ASSERT_TRUE(d.pressKey(w, k));
+      keys += std::to_string(k) + " ";
+    }
+    EXPECT_EQ(d.focus(w), c.focus) << keys;
+    EXPECT_EQ(pressed, c.pressed) << keys;
+  }
+  EXPECT_EQ(w.get(Shown, PROP_ScreenText), "2");
+  EXPECT_EQ(w.get(Tick, PROP_Checked), "");
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
 }
 
 // Turning a sheet's page takes the focus onto the page shown; a control
