@@ -435,7 +435,7 @@ TEST_F(Lmsm, CommandLineConventions) {
 
 // Ctrl-C while the conversion is held at either end of its write: just after
 // the new file beside the target is made, and once it is complete but not yet
-// moved over the target.
+// moved over the target. The hold is the tests' library, preloaded.
 TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
   writeFile("many.trn", pairsTrn(200));
   ASSERT_EQ(run({"trn-to-typ", "many.trn", "many.ltf"}).status, 0);
@@ -446,6 +446,8 @@ TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
       n += e.path().filename().string().rfind(".keep.trn.", 0) == 0;
     return n;
   };
+  const char* preloaded = std::getenv("LD_PRELOAD");
+  setEnv("LD_PRELOAD", std::string(LM_HOLD_FOR_TEST) + (preloaded ? std::string(":") + preloaded : ""));
   for (const char* point : {"made", "complete"}) {
     SCOPED_TRACE(point);
     int hold[2];
@@ -467,6 +469,28 @@ TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
     EXPECT_EQ(readFile("keep.trn"), "mine\r\n");
     EXPECT_EQ(beside(), 0);
   }
+}
+
+// The program as built holds nowhere for a test, whatever its environment
+// says: it neither writes to the descriptor named nor waits on it.
+TEST_F(Lmsm, TheHoldForTestsIsNotInTheProgram) {
+  writeFile("g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
+  int hold[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, hold), 0);
+  ::fcntl(hold[0], F_SETFD, FD_CLOEXEC);
+  // A program that waited for a byte back would find the end instead.
+  ASSERT_EQ(::shutdown(hold[0], SHUT_WR), 0);
+  for (const char* point : {"made", "complete"}) {
+    SCOPED_TRACE(point);
+    setEnv("LM_TEST_HOLD", std::string(point) + ":" + std::to_string(hold[1]));
+    Outcome o = run({"typ-to-trn", "g.ltf", "g2.trn", "G"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    char byte = 0;
+    EXPECT_EQ(::recv(hold[0], &byte, 1, MSG_DONTWAIT), -1) << "the program wrote to the descriptor";
+  }
+  ::close(hold[0]);
+  ::close(hold[1]);
 }
 
 }  // namespace
