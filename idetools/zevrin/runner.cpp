@@ -141,10 +141,19 @@ void Run::appendLog(std::string_view message, bool fresh) {
   } else {
     err = win::lockOpenFile(fd);
     if (err == 0 && fresh && ::ftruncate(fd, 0) != 0) err = errno;
+    // A line the disk takes only part of is taken back while the turn is
+    // still ours: the next run's line must not be joined to a torn one.
+    const off_t length = err == 0 ? ::lseek(fd, 0, SEEK_END) : -1;
+    if (err == 0 && length < 0) err = errno;
     for (std::string_view rest = line; err == 0 && !rest.empty();) {
       const ssize_t n = ::write(fd, rest.data(), rest.size());
-      if (n >= 0) rest.remove_prefix(static_cast<std::size_t>(n));
+      if (n > 0) rest.remove_prefix(static_cast<std::size_t>(n));
+      else if (n == 0) err = ENOSPC;
       else if (errno != EINTR) err = errno;
+    }
+    if (err != 0 && length >= 0) {
+      while (::ftruncate(fd, length) != 0 && errno == EINTR) {
+      }
     }
     ::close(fd);
   }

@@ -19,9 +19,10 @@
 // line, and the run goes on: it then ends with kFailed.
 //
 // A log line waits for the log while another run writes to it (up to
-// win::kLockWait). One that still cannot be written is said on the standard
-// error, and the run goes on; a run whose commands all succeeded then ends
-// with kLogLost, so that no caller takes a missing line for a full success.
+// win::kLockWait). One that still cannot be written (what a full disk took of
+// it is taken back) is said on the standard error, and the run goes on; a run
+// whose commands all succeeded then ends with kLogLost, so that no caller
+// takes a missing line for a full success.
 
 #include <initializer_list>
 #include <optional>

@@ -1,12 +1,16 @@
 // The host's command line, run as a user runs it: in a process of its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <linux/securebits.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,9 +42,10 @@ class Lmsm : public TempFolderTest {
   // a full disk does, where no small disk could be mounted.
   Outcome run(std::vector<std::string> args, long fileLimit = 0) { return finish(start(std::move(args), fileLimit)); }
 
-  // Starts lmsm; `uid` other than -1 runs it as that user. Its standard
-  // output and error go to out-PID.txt and err-PID.txt.
-  pid_t start(std::vector<std::string> args, long fileLimit = 0, int uid = -1) {
+  // Starts lmsm; `ordinary` runs it with an ordinary user's rights (see
+  // dropPrivileges). Its standard output and error go to out-PID.txt and
+  // err-PID.txt.
+  pid_t start(std::vector<std::string> args, long fileLimit = 0, bool ordinary = false) {
     args.insert(args.begin(), LM_LMSM);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -66,11 +71,26 @@ class Lmsm : public TempFolderTest {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
       }
-      if (uid >= 0 && (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0)) ::_exit(126);
+      if (ordinary && ::geteuid() == 0 && !dropPrivileges()) {
+        static const char kSay[] = "test: root's privileges could not be dropped\n";
+        [[maybe_unused]] ssize_t said = ::write(2, kSay, sizeof kSay - 1);
+        ::_exit(126);
+      }
       ::execve(argv[0], argv.data(), environ);
       ::_exit(127);
     }
     return pid;
+  }
+  // Root keeps its user but loses the privileges that pass over files'
+  // permissions, also in the program it starts: the permissions then apply to
+  // it as to the owner of the test's files. Another user would not do: it may
+  // not be able to reach the program or the test's folder at all, when either
+  // lies under a folder only root may enter (as `mktemp -d` makes).
+  static bool dropPrivileges() {
+    if (::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED) != 0) return false;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
   }
   Outcome finish(pid_t pid) {
     Outcome o;
@@ -309,23 +329,11 @@ TEST_F(Lmsm, TwoImportsCreatingOneNewLanguageFileBothSucceed) {
 
 TEST_F(Lmsm, ReadOnlyInputsAreReadAndAReadOnlyTargetIsRefused) {
   // The inputs lie in a folder the command may not write to, as files it may
-  // not write; root is given an ordinary user's rights for the commands.
+  // not write; root runs the commands with an ordinary user's rights.
   writeFile("ro/app.clw", readFile(LM_EXAMPLE_SOURCE));
   writeFile("ro/g.trn", pairsTrn(2));
   ASSERT_EQ(run({"trn-to-typ", "ro/g.trn", "ro/g.ltf"}).status, 0);
-  int user = -1;
-  if (::geteuid() == 0) {
-    user = 65534;
-    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
-    // What the earlier command made here is the user's too.
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-      if (e.path().parent_path() != dir + "/ro" && e.path() != dir + "/ro") {
-        ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0) << e.path();
-      }
-    }
-  } else {
-    for (const auto& e : std::filesystem::directory_iterator(dir + "/ro")) ::chmod(e.path().c_str(), 0444);
-  }
+  for (const auto& e : std::filesystem::directory_iterator(dir + "/ro")) ::chmod(e.path().c_str(), 0444);
   ::chmod((dir + "/ro").c_str(), 0555);
   struct Case {
     std::vector<std::string> args;
@@ -339,7 +347,7 @@ TEST_F(Lmsm, ReadOnlyInputsAreReadAndAReadOnlyTargetIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-    Outcome o = finish(start(c.args, 0, user));
+    Outcome o = finish(start(c.args, 0, true));
     EXPECT_EQ(o.status, c.status) << o.err;
     if (c.status) {
       EXPECT_NE(o.err.find(c.args[2]), std::string::npos) << o.err;
@@ -366,7 +374,6 @@ TEST_F(Lmsm, AFailedCommandSaysSoAndLeavesTheUsersFilesAsTheyWere) {
   writeFile("g.trn", pairsTrn(2));
   ASSERT_EQ(run({"trn-to-str", "g.trn", "g.str"}).status, 0);
   ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
-  ::chmod(dir.c_str(), 0777);
   ASSERT_EQ(::mkdir("locked", 0555), 0);
   struct Case {
     std::vector<std::string> args;
@@ -381,9 +388,8 @@ TEST_F(Lmsm, AFailedCommandSaysSoAndLeavesTheUsersFilesAsTheyWere) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     const bool there = std::filesystem::exists(c.target);
     const std::string before = there ? readFile(c.target) : "";
-    // Root may write anywhere: the locked folder is tried as an ordinary user.
-    const bool locked = c.args[0] == "--data-folder";
-    Outcome o = finish(start(c.args, 0, locked && ::geteuid() == 0 ? 65534 : -1));
+    // Root may write anywhere: the locked folder is tried with an ordinary user's rights.
+    Outcome o = finish(start(c.args, 0, c.args[0] == "--data-folder"));
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("converted"), std::string::npos) << o.err;
@@ -435,7 +441,7 @@ TEST_F(Lmsm, CommandLineConventions) {
 
 // Ctrl-C while the conversion is held at either end of its write: just after
 // the new file beside the target is made, and once it is complete but not yet
-// moved over the target.
+// moved over the target. The hold is the tests' library, preloaded.
 TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
   writeFile("many.trn", pairsTrn(200));
   ASSERT_EQ(run({"trn-to-typ", "many.trn", "many.ltf"}).status, 0);
@@ -446,6 +452,8 @@ TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
       n += e.path().filename().string().rfind(".keep.trn.", 0) == 0;
     return n;
   };
+  const char* preloaded = std::getenv("LD_PRELOAD");
+  setEnv("LD_PRELOAD", std::string(LM_HOLD_FOR_TEST) + (preloaded ? std::string(":") + preloaded : ""));
   for (const char* point : {"made", "complete"}) {
     SCOPED_TRACE(point);
     int hold[2];
@@ -467,6 +475,28 @@ TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
     EXPECT_EQ(readFile("keep.trn"), "mine\r\n");
     EXPECT_EQ(beside(), 0);
   }
+}
+
+// The program as built holds nowhere for a test, whatever its environment
+// says: it neither writes to the descriptor named nor waits on it.
+TEST_F(Lmsm, TheHoldForTestsIsNotInTheProgram) {
+  writeFile("g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
+  int hold[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, hold), 0);
+  ::fcntl(hold[0], F_SETFD, FD_CLOEXEC);
+  // A program that waited for a byte back would find the end instead.
+  ASSERT_EQ(::shutdown(hold[0], SHUT_WR), 0);
+  for (const char* point : {"made", "complete"}) {
+    SCOPED_TRACE(point);
+    setEnv("LM_TEST_HOLD", std::string(point) + ":" + std::to_string(hold[1]));
+    Outcome o = run({"typ-to-trn", "g.ltf", "g2.trn", "G"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    char byte = 0;
+    EXPECT_EQ(::recv(hold[0], &byte, 1, MSG_DONTWAIT), -1) << "the program wrote to the descriptor";
+  }
+  ::close(hold[0]);
+  ::close(hold[1]);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -135,24 +134,15 @@ void removeUnfinishedFiles() {
 
 // ---- a hold for tests ----
 
+// Defined only by a library that a test of interruptions preloads into the
+// program: there it stops the program at the named point of a write, so that
+// the test sends its signal while the program is held there instead of
+// racing it. In the programs as built nothing defines it, and nothing happens.
+extern "C" void lm_hold_for_test(const char* point) __attribute__((weak));
+
 namespace {
-// LM_TEST_HOLD="POINT:FD" stops the program at the named point of a write: it
-// writes a byte to the descriptor FD and waits for one back (or for the
-// descriptor's other end to close). A test of interruptions sends its signal
-// while the program is held there instead of racing it. Without the variable
-// nothing happens.
-void holdForTest(std::string_view point) {
-  const char* hold = std::getenv("LM_TEST_HOLD");
-  if (!hold) return;
-  std::string_view at(hold);
-  auto colon = at.rfind(':');
-  if (colon == std::string_view::npos || at.substr(0, colon) != point) return;
-  int fd = std::atoi(hold + colon + 1);
-  char byte = 0;
-  if (::write(fd, &byte, 1) == 1) {
-    while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
-    }
-  }
+void holdForTest(const char* point) {
+  if (lm_hold_for_test) lm_hold_for_test(point);
 }
 }  // namespace
 

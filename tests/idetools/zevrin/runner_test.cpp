@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "idetools/zevrin/zevrin_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -33,6 +34,31 @@ TEST_F(Runner, ALogLineThatCannotBeWrittenIsSaidAndTheRunDoesNotClaimSuccess) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(zevrin::logFile() + ": this line could not be written to the log"), std::string::npos) << said;
     EXPECT_NE(said.find(" COMMENT " + c.args[1].substr(0, 8)), std::string::npos) << said;
+  }
+}
+
+// A line the disk takes only part of (the file-size limit stands in for a full
+// disk) is taken back: the log keeps whole lines, and the next run's line is
+// not joined to a torn one.
+TEST_F(Runner, ALogLineCutShortByAFullDiskIsTakenBack) {
+  struct Case {
+    std::string word;
+    std::vector<std::string> left;  // the log's lines after the failed one
+  };
+  for (const Case& c : {Case{"COMMENT", {"COMMENT first   "}}, Case{"RESETLOG", {}}}) {
+    SCOPED_TRACE(c.word);
+    std::filesystem::remove(zevrin::logFile());
+    ASSERT_EQ(zevrin({"COMMENT", "first"}), 0);
+    const std::size_t room = c.word == "RESETLOG" ? 10 : readFile(zevrin::logFile()).size() + 10;
+    {
+      FileSizeLimit limit(room);
+      EXPECT_EQ(zevrin({c.word, "second"}), zevrin::kLogLost);
+    }
+    EXPECT_EQ(logLines(), c.left);
+    ASSERT_EQ(zevrin({"COMMENT", "third"}), 0);
+    std::vector<std::string> expected = c.left;
+    expected.push_back("COMMENT third   ");
+    EXPECT_EQ(logLines(), expected);
   }
 }
 

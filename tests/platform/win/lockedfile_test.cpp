@@ -3,9 +3,7 @@
 // process is gone, and only those.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/win/lockedfile.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -76,22 +75,15 @@ TEST_F(LockedFileTest, TheNextWriterRemovesOnlyTheTemporariesOfItsFileWhoseProce
 // would) leaves the file as it was and no temporary beside it.
 TEST_F(LockedFileTest, AFailedWriteRemovesItsTemporary) {
   writeFile(dir + "/big.red", "old");
-  struct rlimit before;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
-  struct rlimit small = before;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   int locked, plain;
   {
-    win::LockedFile f(dir + "/big.red");
-    locked = f.replace(std::string(100000, 'x'));
+    FileSizeLimit room(4096);
+    {
+      win::LockedFile f(dir + "/big.red");
+      locked = f.replace(std::string(100000, 'x'));
+    }
+    plain = win::replaceFile(dir + "/big.red", std::string(100000, 'y'));
   }
-  plain = win::replaceFile(dir + "/big.red", std::string(100000, 'y'));
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  ::sigaction(SIGXFSZ, &old, nullptr);
   EXPECT_EQ(locked, EFBIG);
   EXPECT_EQ(plain, EFBIG);
   EXPECT_EQ(folder(), std::vector<std::string>{"big.red"});
