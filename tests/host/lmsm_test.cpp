@@ -5,7 +5,6 @@
 #include <linux/securebits.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -15,9 +14,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 
@@ -33,7 +34,7 @@ struct Outcome {
 class Lmsm : public TempFolderTest {
  protected:
   void TearDown() override {
-    if (mounted_) ::umount2(full_.c_str(), MNT_DETACH);
+    disk_.reset();
     TempFolderTest::TearDown();
   }
 
@@ -110,20 +111,11 @@ class Lmsm : public TempFolderTest {
   // A folder on a small disk of its own, "full/", when one can be mounted
   // here; else false and the tests fall back on the file-size limit.
   bool smallDisk() {
-    full_ = dir + "/full";
-    std::filesystem::create_directory(full_);
-    mounted_ = ::mount("tmpfs", full_.c_str(), "tmpfs", 0, "size=256k") == 0;
-    return mounted_;
+    disk_ = std::make_unique<SmallDisk>(dir + "/full", "256k");
+    return disk_->mounted();
   }
   // Fills the small disk but for room to open files, not to write much.
-  void fillDisk() {
-    int fd = ::open((full_ + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
-    std::string block(4096, 'x');
-    off_t size = 0;
-    for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
-    ASSERT_EQ(::ftruncate(fd, size > 64 * 1024 ? size - 64 * 1024 : 0), 0);
-    ::close(fd);
-  }
+  void fillDisk() { disk_->fill(64 * 1024); }
 
   // A pairs TRN group of `count` entries ("Text n" / "Texte n").
   static std::string pairsTrn(int count) {
@@ -140,8 +132,7 @@ class Lmsm : public TempFolderTest {
   }
 
  private:
-  std::string full_;
-  bool mounted_ = false;
+  std::unique_ptr<SmallDisk> disk_;
 };
 
 TEST_F(Lmsm, HelpListsWhatItRuns) {
