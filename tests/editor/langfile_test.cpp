@@ -470,6 +470,9 @@ TEST_F(LmtaLangFile, ASaveThatCannotTellWhetherTheFileChangedAsks) {
       return fds;
     };
     LangFile.bind(TypeLayout, path);
+    // A first load, so that the one under the limit below takes no
+    // descriptor for anything met the first time (a sanitizer's checks do).
+    if (!LoadBoundLangFile()) _exit(NotLoaded);
     // The descriptors an open of the file takes (measured after a first
     // open, which may keep some for the process)...
     std::size_t needed = 0;
