@@ -200,6 +200,7 @@ class Gui : public QObject {
   std::map<long, std::uint64_t> accepting_;  // thread -> the window whose ACCEPT takes its input
   std::vector<QPointer<QDialog>> dialogs_;
   std::vector<QPointer<QMenu>> popups_;
+  QPointer<QWidget> lastFocus_;  // see Gui()
   std::vector<std::shared_ptr<std::promise<rt::DialogAnswer>>> pending_;
   std::atomic<bool> closing_{false};
   struct PostedEdit {
