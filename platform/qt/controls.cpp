@@ -554,6 +554,11 @@ void Gui::build(ShownWindow& w, const rt::WindowSnapshot& s) {
       }
     }
     w.widgets[c.feq] = made;
+    // A toolbar's button, check or radio is pressed without taking the focus
+    // from the control the person works in (a frame's toolbar acts on the
+    // child below it): a key after it, or after the box it opens, is still
+    // that control's, never the frame's, where Escape would end the program.
+    if (c.toolbar && qobject_cast<QAbstractButton*>(made)) made->setFocusPolicy(Qt::NoFocus);
     // A radio belongs to its option's group of exclusive buttons.
     if (c.type == rt::CREATE_radio)
       if (auto g = w.options.find(c.parent); g != w.options.end() && g->second)

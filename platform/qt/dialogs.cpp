@@ -89,8 +89,10 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
         break;
       }
     QWidget* owner = ownerId ? topOf(ownerId) : nullptr;
-    // What the person worked in, to have it back once the box is answered.
-    const QPointer<QWidget> before = QApplication::focusWidget();
+    // What the person worked in, to have it back once the box is answered;
+    // where the focus is nowhere (a window that took the activation has just
+    // gone), the control they were in last.
+    const QPointer<QWidget> before = QApplication::focusWidget() ? QApplication::focusWidget() : lastFocus_.data();
     long cs = 0;
     if (auto* w = ownerId ? find(ownerId) : nullptr) cs = w->charset;
     auto qs = [cs](const std::string& s) { return toQt(s, cs); };

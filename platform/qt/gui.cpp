@@ -97,6 +97,12 @@ std::string fromQt(const QString& text, long charset) {
 Gui::Gui() {
   gInstance = this;
   connect(&editTimer_, &QTimer::timeout, this, [this] { editsHandled(); });
+  // The control the person was in last, in a window of the program (a box's
+  // button is not one): kept for when the focus is nowhere, as while a window
+  // that takes no focus itself (a progress window) comes and goes.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && tops_.count(now->window())) lastFocus_ = now;
+  });
   qApp->installEventFilter(this);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   auto* n = new QSocketNotifier(wake_, QSocketNotifier::Read, this);

@@ -142,9 +142,9 @@ class Gui : public QObject {
   // The program's own icon: its application frame's ICON, else the suite's
   // picture of a program window.
   QIcon programIcon() const;
-  // A box over the window was answered: the window is active again, with
-  // the focus where the person had it (`before`, when that lies in it) or
-  // where the program put it.
+  // A box over the window (0: over none) was answered: the window is active
+  // again, with the focus where the person had it (`before`, when that lies
+  // in it) or where the program put it.
   void focusBack(std::uint64_t id, const QPointer<QWidget>& before);
 
   // The program is ending: open boxes close and their threads get a cancel.
@@ -170,6 +170,7 @@ class Gui : public QObject {
   static std::optional<QString> pendingEdit(QWidget* wd);
   void editsHandled();
   void commitEdit(ShownWindow& w);
+  void commitEditBefore(ShownWindow& w, long feq);
   long feqOf(const ShownWindow& w, const QWidget* wd) const;
   bool takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e);
   void noteRowsShown(ShownWindow& w, long feq);
@@ -179,6 +180,8 @@ class Gui : public QObject {
   void enableThread(long thread);
   void toFront(ShownWindow& w);
   void sized(std::uint64_t id);
+  // A menu bar left holding the keyboard after its menu closed lets go of it.
+  void menuBarLetGo();
   void forgetAccepting(const ShownWindow& w);
 
   void runQueued();
@@ -198,6 +201,7 @@ class Gui : public QObject {
   std::map<long, std::uint64_t> accepting_;  // thread -> the window whose ACCEPT takes its input
   std::vector<QPointer<QDialog>> dialogs_;
   std::vector<QPointer<QMenu>> popups_;
+  QPointer<QWidget> lastFocus_;  // see Gui()
   std::vector<std::shared_ptr<std::promise<rt::DialogAnswer>>> pending_;
   std::atomic<bool> closing_{false};
   struct PostedEdit {

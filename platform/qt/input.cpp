@@ -18,6 +18,8 @@
 #include <QWindowStateChangeEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QAction>
 #include <QPushButton>
@@ -200,6 +202,15 @@ void Gui::commitEdit(ShownWindow& w) {
   if (long feq = feqOf(w, f)) takeEdit(w, feq, w.widgets[feq]);
 }
 
+// The same before the window's control acts. A toolbar's control takes no
+// focus: the edit it completes is in the window the focus is in (the frame's
+// child the person works in).
+void Gui::commitEditBefore(ShownWindow& w, long feq) {
+  const rt::ControlView* c = w.last ? w.last->find(feq) : nullptr;
+  ShownWindow* editing = c && c->toolbar ? windowOf(QApplication::focusWidget()) : nullptr;
+  commitEdit(editing ? *editing : w);
+}
+
 void Gui::pressed(std::uint64_t id, long feq) {
   ShownWindow* sw = find(id);
   if (applying_ || !sw) return;
@@ -209,7 +220,7 @@ void Gui::pressed(std::uint64_t id, long feq) {
     post(*sw, rt::UserInput::click(feq));
     return;
   }
-  commitEdit(*sw);
+  commitEditBefore(*sw, feq);
   // The model completes an entry's edit before the button's or item's event.
   post(*sw, rt::UserInput::click(feq));
 }
@@ -238,7 +249,7 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
     connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, this, [this, id, feq] {
       ShownWindow* sw = find(id);
       if (applying_ || !sw) return;
-      commitEdit(*sw);
+      commitEditBefore(*sw, feq);
       post(*sw, rt::UserInput::click(feq));
     });
   } else if (auto* e = qobject_cast<QLineEdit*>(widget)) {
@@ -397,6 +408,15 @@ bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
     return true;
   }
   return false;
+}
+
+void Gui::menuBarLetGo() {
+  auto* bar = qobject_cast<QMenuBar*>(QApplication::focusWidget());
+  if (!bar || QApplication::activePopupWidget() || !windowOf(bar)) return;
+  // The bar's own way out of its keys, which gives the focus back to the
+  // control it took it from.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(bar, &escape);
 }
 
 // The user resized the window: its new client size goes to the program,
@@ -565,6 +585,17 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       post(*w, rt::UserInput::click(feq, rt::MouseLeft, n, 1));
       break;
     }
+    case QEvent::Hide: {
+      // A menu of a window's menu bar closed without a choice (Escape): the
+      // bar keeps the keyboard, so the next key would open a menu again and
+      // Escape would reach the frame. Once the key that closed the menu is
+      // done (and no other menu of the bar opened instead, as Left or Right
+      // opens one), the bar lets go and the focus goes back to the control
+      // the person was in. Queued behind that key, before any later one.
+      auto* m = qobject_cast<QMenu*>(o);
+      if (m && qobject_cast<QMenuBar*>(m->parentWidget()) && windowOf(m)) later([this] { menuBarLetGo(); });
+      break;
+    }
     case QEvent::FocusOut: {
       auto* t = qobject_cast<QPlainTextEdit*>(o);
       ShownWindow* w = t ? windowOf(o) : nullptr;
@@ -598,6 +629,10 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
       QWidget* focused = QApplication::focusWidget();
       // Once per key, at the widget it goes to first: the focus, else the window.
       if (!wd || QApplication::activePopupWidget() || (focused ? wd != focused : !wd->isWindow())) break;
+      // A menu bar that holds the keyboard (Alt pressed alone, or a menu of
+      // it left by Escape) moves through its menus by keys: Escape there
+      // lets go of it and gives the focus back, it never closes the window.
+      if (qobject_cast<QMenuBar*>(focused)) break;
       // A key in a standard dialog (a file dialog over a form) is the
       // dialog's own: Enter there accepts the dialog, not the form below.
       if (!tops_.count(wd->window())) break;

@@ -72,8 +72,10 @@ Qt::KeyboardModifiers qtModifiers(long code) {
   return m;
 }
 
-// Where a key goes: the focus widget of the window, else the window.
+// Where a key goes: an open menu (as the window system gives it the
+// keyboard), else the focus widget of the window, else the window.
 QWidget* keyTarget(QWidget* top) {
+  if (QWidget* menu = QApplication::activePopupWidget()) return menu;
   QWidget* f = QApplication::focusWidget();
   return f && f->window() == top->window() ? f : top->window();
 }

@@ -293,7 +293,10 @@ QIcon Gui::programIcon() const {
 }
 
 void Gui::focusBack(std::uint64_t id, const QPointer<QWidget>& before) {
-  ShownWindow* w = find(id);
+  // A box over no window (asked by a thread that shows none, as a report
+  // printed on a thread of its own) gives the focus back to the window the
+  // person was in all the same.
+  ShownWindow* w = id ? find(id) : before ? windowOf(before) : nullptr;
   if (!w || !w->top || !w->takesInput) return;
   if (w->sub && w->sub->mdiArea()) w->sub->mdiArea()->setActiveSubWindow(w->sub);
   w->top->window()->activateWindow();

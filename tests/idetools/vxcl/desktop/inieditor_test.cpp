@@ -2,6 +2,10 @@
 // person adds a user menu with its own program.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,9 +13,11 @@
 #include "idetools/standin.h"
 #include "idetools/vxcl/inieditor.h"
 #include "idetools/vxcl/vxcl.h"
+#include "platform/qt/gui.h"
 #include "platform/qt/testdriver.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/string.h"
+#include "platform/rt/windowbackend.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -104,6 +110,30 @@ TEST_F(DesktopIniEditor, CloseCompletesTheCommandLineCellAndSavesIt) {
   ASSERT_TRUE(d.waitClosed(w));
   EXPECT_EQ(rt::GETINI("User Menus", "4", "", ide.iniFile), "&New|T4");
   EXPECT_EQ(rt::GETINI("User Applications", "T4", "", ide.iniFile), "t4.exe");
+}
+
+// Close asks whether to save, and the box takes the focus from the editor.
+// The editor's losing it is not its last action: that is still the click,
+// handled, which is what the driver waits for, not the lost focus, which
+// waits behind the box until it is answered.
+TEST_F(DesktopIniEditor, TheFocusABoxTakesIsNotTheWindowsLastAction) {
+  addUpToTheCommandLine();
+  ASSERT_TRUE(d.press(w, CloseButton));
+  ASSERT_TRUE(d.waitBox());
+  qtui::Gui* gui = qtui::Gui::instance();
+  std::uint64_t last = 0;
+  ASSERT_TRUE(d.waitUntil([&] {
+    bool lost = false;
+    gui->now([&] {
+      const qtui::ShownWindow* sw = gui->find(w.id());
+      QWidget* top = gui->topOf(w.id());
+      lost = sw && top && !top->isActiveWindow();
+      if (sw) last = sw->lastPosted;
+    });
+    return lost;
+  }));
+  EXPECT_TRUE(rt::waitHandled(w, last, std::chrono::seconds(1)));
+  ASSERT_TRUE(d.answer(rt::BUTTON_CANCEL));
 }
 
 // Esc takes back only what was typed into the cell being edited.
