@@ -138,10 +138,16 @@ class Editor {
   void load();
   void refresh();
   bool valid(const Row& r) const;
+  bool offered(long row, long column) const;
   void beginEdit(long row, long column);
   bool storeEdit(bool leavingRow = true);
+  bool mayLeave();
+  void moveEdit(long row, long column);
+  void keepEdit();
   // Takes the editor away; the list gets the focus back unless another cell is edited next.
   void endEdit(bool focusList = true);
+  // Takes the editor away with nothing stored: its row goes, or the whole list.
+  void dropEdit();
   bool askToLoad();
   bool update();
   bool updateIni();
@@ -159,12 +165,14 @@ class Editor {
   bool changed_ = false;
   long editRow_ = 0, editColumn_ = 0, editor_ = 0;
   bool newRow_ = false;
+  bool changedBeforeAdd_ = false;  // what a new row taken back leaves the list as
   std::string editValue_;
 
   rt::Window w{
       rt::WINDOW("Clarion INI Editor")
           .at(0, 0, 400, 236)
           .center()
+          .icon(kWindowIcon)
           .controls({
               rt::SHEET(Sheet,
                         {
@@ -229,6 +237,7 @@ void Editor::setRows(std::vector<Row> rs) {
 }
 
 void Editor::load() {
+  dropEdit();
   std::vector<Row> rs;
   const Section& s = section();
   if (s.kind == Kind::Translations) {
@@ -308,8 +317,17 @@ bool Editor::valid(const Row& r) const {
   return isApplet(appRef) || !rt::CLIP(cell(r, app + 1)).empty();
 }
 
+// Whether the row's cell can be edited: the command line of a dialog entry
+// is offered only for a user application.
+bool Editor::offered(long row, long column) const {
+  if (row < 1 || row > q_.RECORDS() || column < 1 || column > lastColumn()) return false;
+  if (section().kind != Kind::Dialogs || column != 4) return true;
+  const std::string appRef = q_.entry(row).P3.clip();
+  return !rt::CLIP(appRef).empty() && !isApplet(appRef);
+}
+
 void Editor::beginEdit(long row, long column) {
-  if (row < 1 || row > q_.RECORDS()) return;
+  if (!offered(row, column)) return;
   q_.GET(row);
   if (section().kind == Kind::Dialogs && column == 2 && q_.ALLFLAG) {
     rt::MESSAGE(T("This mask is used for filtering all records and cannot be changed."), T("All Mask"),
@@ -317,10 +335,6 @@ void Editor::beginEdit(long row, long column) {
     return;
   }
   const long app = appRefColumn();
-  // The command line of a dialog entry is offered only for a user application.
-  if (section().kind == Kind::Dialogs && column == 4 &&
-      (rt::CLIP(q_.P3.clip()).empty() || isApplet(q_.P3.clip())))
-    return;
   editRow_ = row;
   editColumn_ = column;
   editor_ = column == app ? EditCombo : EditEntry;
@@ -356,11 +370,48 @@ bool Editor::storeEdit(bool leavingRow) {
   static_cast<Row&>(q_).SORT = one[0].SORT.clip();
   q_.PUT();
   changed_ = true;
-  if (newRow_ && !leavingRow) return true;
-  if (newRow_ && !valid(q_)) return false;
+  return !leavingRow || mayLeave();
+}
+
+// Whether the row being edited may be left: a new row once it is complete,
+// from when on it counts as new no more.
+bool Editor::mayLeave() {
+  if (newRow_ && !valid(q_.entry(editRow_))) return false;
   newRow_ = false;
-  changed_ = true;
   return true;
+}
+
+// Completes the cell being edited and opens the cell at (row, column), as
+// Tab, Shift+Tab, Up, Down and a click on a cell do; where no cell opens
+// (before the first column or past the last, a command line an applet does
+// not take, past the first or last row) the edit ends. A new row that is
+// not complete cannot be left: its edit goes on where it was.
+void Editor::moveEdit(long row, long column) {
+  if (!editor_) return;
+  storeEdit(false);
+  // Asked once the value is stored: the AppRef just typed decides whether
+  // its command line is offered.
+  const bool opens = offered(row, column);
+  if ((!opens || row != editRow_) && !mayLeave()) {
+    keepEdit();
+    return;
+  }
+  endEdit(!opens);
+  if (opens) {
+    w.SELECT(List, row);
+    beginEdit(row, column);
+  }
+}
+
+// The edit goes on in its cell with the text, caret and selection it had:
+// a click on the list took the focus and the highlight from it.
+void Editor::keepEdit() {
+  w.SELECT(List, editRow_);
+  if (editor_ == EditEntry)
+    w.SELECT(editor_, w.getLong(editor_, rt::PROP_SelStart), w.getLong(editor_, rt::PROP_SelEnd));
+  else
+    w.SELECT(editor_);
+  refresh();
 }
 
 void Editor::endEdit(bool focusList) {
@@ -369,6 +420,12 @@ void Editor::endEdit(bool focusList) {
   editor_ = 0;
   if (focusList) w.SELECT(List, editRow_);
   refresh();
+}
+
+void Editor::dropEdit() {
+  if (editor_) w.set(List, rt::PROP_Edit, 0L, editColumn_);
+  editor_ = 0;
+  newRow_ = false;
 }
 
 bool Editor::askToLoad() {
@@ -529,6 +586,11 @@ int Editor::run() {
       load();
       continue;
     }
+    // A click on the list while a cell is edited took the focus there: the
+    // edit completes, or goes on, as the click's key decides (below).
+    if (editor_ && w.FOCUS() == List &&
+        ((event == rt::EVENT_Accepted && field == editor_) || (event == rt::EVENT_NewSelection && field == List)))
+      continue;
     if (event == rt::EVENT_NewSelection && field == List) {
       if (editor_ && w.CHOICE(List) != editRow_) {
         if (!storeEdit()) {
@@ -540,29 +602,37 @@ int Editor::run() {
       refresh();
       continue;
     }
-    if (event == rt::EVENT_AlertKey && field == List && rt::KEYCODE() == rt::MouseLeft) {
-      // A click on the list while a cell is edited, on its own row too,
-      // completes the edit; a new row that cannot be left yet keeps it.
-      if (editor_ && !storeEdit()) w.SELECT(editor_);
-      else endEdit();
+    if (event == rt::EVENT_AlertKey && field == List && editor_ &&
+        (rt::KEYCODE() == rt::MouseLeft || rt::KEYCODE() == rt::MouseLeft2)) {
+      // A click on another cell while one is edited completes that one and
+      // opens the cell clicked, as Tab does; a click off the rows completes
+      // the edit; a click on the cell edited (a double click that opened
+      // it) leaves the edit as it is.
+      const long row = w.getLong(List, rt::PROPLIST_MouseDownRow);
+      const long column = w.getLong(List, rt::PROPLIST_MouseDownField);
+      const bool onCell = w.getLong(List, rt::PROPLIST_MouseDownZone) == rt::LISTZONE_Field && row >= 1 && column >= 1;
+      if (onCell && row == editRow_ && column == editColumn_) keepEdit();
+      else moveEdit(onCell ? row : editRow_, onCell ? column : 0);
       continue;
     }
     if (event == rt::EVENT_AlertKey && field == List) {
-      beginEdit(w.CHOICE(List), std::max(1L, w.getLong(List, rt::PROP_Column)));
+      if (rt::KEYCODE() != rt::MouseLeft) beginEdit(w.CHOICE(List), std::max(1L, w.getLong(List, rt::PROP_Column)));
       continue;
     }
     if (event == rt::EVENT_AlertKey && field == editor_) {
       const long key = rt::KEYCODE(), row = editRow_, column = editColumn_;
       if (key == rt::EscKey) {
         // Only this cell's edit is taken back: what the row's other cells
-        // were given stays. A row just added that holds nothing yet goes
-        // again, so that no empty entry reaches the INI file.
+        // were given stays. A row just added that is not complete without
+        // it is taken back as a whole, so that no half-made entry (a
+        // program's AppRef without its command line) reaches the INI file.
         endEdit();
         if (newRow_) {
           newRow_ = false;
           q_.GET(row);
-          if (rt::CLIP(q_.STR.clip() + q_.P2.clip() + q_.P3.clip() + q_.P4.clip()).empty()) {
+          if (!valid(q_)) {
             q_.DELETE();
+            changed_ = changedBeforeAdd_;
             if (q_.RECORDS()) w.SELECT(List, std::min(row, q_.RECORDS()));
           }
           refresh();
@@ -575,20 +645,14 @@ int Editor::run() {
           w.DISPLAY(editor_);
         continue;
       }
-      const bool sideways = key == rt::TabKey || key == rt::ShiftKey(rt::TabKey);
-      const bool staysInRow = sideways && ((key == rt::TabKey && column < lastColumn()) ||
-                                           (key == rt::ShiftKey(rt::TabKey) && column > 1));
-      if (!storeEdit(!staysInRow)) continue;
-      long nextRow = row, nextColumn = 0;
-      if (staysInRow)
-        nextColumn = key == rt::TabKey ? column + 1 : column - 1;
-      else if ((key == rt::UpKey && row > 1) || (key == rt::DownKey && row < q_.RECORDS()))
-        nextRow = key == rt::UpKey ? row - 1 : row + 1, nextColumn = column;
-      endEdit(nextColumn == 0);
-      if (nextColumn) {
-        w.SELECT(List, nextRow);
-        beginEdit(nextRow, nextColumn);
-      }
+      // Tab and Shift+Tab move along the row, Up and Down to the same
+      // column of the row above or below; Enter ends the edit.
+      if (key == rt::TabKey || key == rt::ShiftKey(rt::TabKey))
+        moveEdit(row, key == rt::TabKey ? column + 1 : column - 1);
+      else if (key == rt::UpKey || key == rt::DownKey)
+        moveEdit(key == rt::UpKey ? row - 1 : row + 1, column);
+      else
+        moveEdit(row, 0);
       continue;
     }
     if (event == rt::EVENT_Accepted && field == editor_) {
@@ -606,6 +670,7 @@ int Editor::run() {
         q_.ADD();
         w.SELECT(List, q_.RECORDS());
         newRow_ = true;
+        changedBeforeAdd_ = changed_;
         beginEdit(q_.RECORDS(), 1);
         break;
       }
@@ -623,11 +688,7 @@ int Editor::run() {
         if (rt::MESSAGE(T("Are you sure you want to delete the item") + ": " + q_.STR.clip() + "?",
                         T("Delete Record"), rt::ICON_Question, rt::BUTTON_YES | rt::BUTTON_NO) != rt::BUTTON_YES)
           break;
-        if (editor_) {
-          w.set(List, rt::PROP_Edit, 0L, editColumn_);
-          editor_ = 0;
-          newRow_ = false;
-        }
+        dropEdit();
         q_.DELETE();
         changed_ = true;
         if (q_.RECORDS()) w.SELECT(List, std::min(row, q_.RECORDS()));

@@ -54,7 +54,7 @@ bool sendable(const std::string& file) {
 bool registerByDde(const std::string& program, const std::string& files) {
   enum { Message = 1, Files };
   std::string shown = files.substr(0, 255);
-  rt::Window w(rt::WINDOW("Please Wait...").at(0, 0, 260, 40).center().controls({
+  rt::Window w(rt::WINDOW("Please Wait...").at(0, 0, 260, 40).center().icon(kWindowIcon).controls({
       rt::STRING(Message, "Registering Template").at(8, 6),
       rt::STRING(Files, "@s255").at(8, 20, 244).use(shown),
   }));

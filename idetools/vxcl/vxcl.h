@@ -29,6 +29,11 @@ std::string T(std::string_view text);
 // The translation file loaded for this run; empty when none is.
 std::string translationFile();
 
+// The picture in the title bar of VXCL's windows, and so of the boxes and
+// dialogs over them: the suite's lion, which the loading window of its
+// translation file shows too.
+inline constexpr const char* kWindowIcon = "Lion.ico";
+
 // True when no display is there: windows are not shown, and a window that
 // asks for a person (the INI editor) is refused; the note/version log takes
 // its default button.

@@ -169,6 +169,7 @@ class WorkLogWindow {
       rt::WINDOW("VXCL Note/Version Log")
           .at(0, 0, 300, 190)
           .center()
+          .icon(kWindowIcon)
           .status({90, 150, -1})
           .controls({
               rt::STRING(0, "Vemranox Notes-Command Utility").at(8, 4),

@@ -784,7 +784,7 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
       auto* cb = static_cast<QComboBox*>(wd);
       // Text the user is typing stays until it is taken: new rows, or the
       // current row chosen again, would put other text over it.
-      const bool typing = cb->isEditable() && cb->lineEdit()->isModified();
+      const bool typing = cb->isEditable() && userTyped(cb->lineEdit());
       if (!old || old->rows != c.rows) {
         const QString typed = typing ? cb->lineEdit()->text() : QString();
         cb->clear();

@@ -34,6 +34,7 @@
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
+class QLineEdit;
 class QColor;
 class QFont;
 class QIcon;
@@ -68,6 +69,11 @@ long colorRef(const QColor& c);
 QString pictureFile(const std::string& name);
 // The picture as an icon; a null icon when there is none.
 QIcon iconFile(const std::string& name);
+// Of a line edit (a combo's): the user has typed into it since its edit was
+// last taken. Qt's modified flag alone does not say it: completing the text
+// typed ("C" to "CWedt") clears it.
+inline constexpr const char* kTyping = "lmTyping";
+bool userTyped(const QLineEdit* e);
 // The width a button's, check box's or radio's text and picture take, its
 // frame and margins included (not the least width a style gives a push button).
 int buttonContentWidth(const QAbstractButton& b, const QString& text);
@@ -166,7 +172,8 @@ class Gui : public QObject {
   void placeWindow(ShownWindow& w, const rt::WindowSnapshot& s, const rt::WindowSnapshot* old);
   QPoint apart(const ShownWindow& w, QPoint at);
   void wire(ShownWindow& w, long feq, QWidget* widget);
-  bool takeEdit(ShownWindow& w, long feq, QWidget* wd);
+  bool takeEdit(ShownWindow& w, long feq, QWidget* wd, const rt::UserInput* click = nullptr);
+  void clickList(ShownWindow& w, const rt::UserInput& click);
   static std::optional<QString> pendingEdit(QWidget* wd);
   void editsHandled();
   void commitEdit(ShownWindow& w);

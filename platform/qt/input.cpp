@@ -141,14 +141,17 @@ bool marksLetter(const ShownWindow& w, long letter) {
 
 }  // namespace
 
+bool userTyped(const QLineEdit* e) { return e->isModified() || e->property(kTyping).toBool(); }
+
 // The text of an edit in progress in a control whose text the widget edits
 // itself (a combo's line edit, a text box), which it no longer counts as
 // pending; nullopt when it holds none.
 std::optional<QString> Gui::pendingEdit(QWidget* wd) {
   std::optional<QString> text;
   if (auto* cb = qobject_cast<QComboBox*>(wd)) wd = cb->isEditable() ? cb->lineEdit() : nullptr;
-  if (auto* e = qobject_cast<QLineEdit*>(wd); e && e->isModified()) {
+  if (auto* e = qobject_cast<QLineEdit*>(wd); e && userTyped(e)) {
     e->setModified(false);
+    e->setProperty(kTyping, false);
     text = e->text();
   } else if (auto* t = qobject_cast<QPlainTextEdit*>(wd); t && t->document()->isModified()) {
     t->document()->setModified(false);
@@ -158,16 +161,23 @@ std::optional<QString> Gui::pendingEdit(QWidget* wd) {
 }
 
 // An edit in progress in the control, posted as accepted with the text it
-// holds; false when it holds no edit.
-bool Gui::takeEdit(ShownWindow& w, long feq, QWidget* wd) {
+// holds; false when it holds no edit. With a click, the text goes with the
+// click instead, for the model to complete as the click moves the focus.
+bool Gui::takeEdit(ShownWindow& w, long feq, QWidget* wd, const rt::UserInput* click) {
   if (applying_) return false;
   if (auto* cb = qobject_cast<QComboBox*>(wd)) wd = cb->isEditable() ? cb->lineEdit() : nullptr;
   const std::optional<QString> text = pendingEdit(wd);
   if (!text) return false;
   rt::UserInput in;
-  in.event = rt::EVENT_Accepted;
-  in.feq = feq;
-  in.typed = fromQt(*text, w.charset);
+  if (click) {
+    in = *click;
+    in.editFeq = feq;
+    in.editText = fromQt(*text, w.charset);
+  } else {
+    in.event = rt::EVENT_Accepted;
+    in.feq = feq;
+    in.typed = fromQt(*text, w.charset);
+  }
   if (std::uint64_t n = post(w, in); n && qobject_cast<QLineEdit*>(wd)) {
     // A program that keeps the value it had sends no new picture: once the
     // edit is handled the entry shows that value again.
@@ -209,6 +219,15 @@ void Gui::commitEditBefore(ShownWindow& w, long feq) {
   const rt::ControlView* c = w.last ? w.last->find(feq) : nullptr;
   ShownWindow* editing = c && c->toolbar ? windowOf(QApplication::focusWidget()) : nullptr;
   commitEdit(editing ? *editing : w);
+}
+
+// A click on a list moves the focus to it in the model, which completes the
+// edit in progress first: a combo's (a list's cell edited in place, say) goes
+// with the click, so that it completes in the order an entry's does.
+void Gui::clickList(ShownWindow& w, const rt::UserInput& click) {
+  QWidget* f = QApplication::focusWidget();
+  const long feq = feqOf(w, f);
+  if (!feq || !takeEdit(w, feq, w.widgets[feq], &click)) post(w, click);
 }
 
 void Gui::pressed(std::uint64_t id, long feq) {
@@ -295,13 +314,19 @@ void Gui::wire(ShownWindow& w, long feq, QWidget* widget) {
     t->header()->setSectionsClickable(true);
     connect(t->header(), &QHeaderView::sectionClicked, this, [this, id, feq](int section) {
       if (ShownWindow* sw = find(id); sw && !applying_)
-        post(*sw, rt::UserInput::click(feq, rt::MouseLeft, 0, section + 1, rt::LISTZONE_Header));
+        clickList(*sw, rt::UserInput::click(feq, rt::MouseLeft, 0, section + 1, rt::LISTZONE_Header));
     });
   } else if (auto* cb = qobject_cast<QComboBox*>(widget)) {
     connect(cb, &QComboBox::activated, this, [send](int index) {
       send(rt::EVENT_Accepted, [index](rt::UserInput& in, ShownWindow&) { in.choose = index + 1; });
     });
     if (cb->isEditable()) connect(cb->lineEdit(), &QLineEdit::editingFinished, this, edited);
+    // Completing what the user types ("C" to "CWedt") puts the text in as a
+    // program would, which clears the line edit's modified flag: what the
+    // user typed is marked apart (userTyped).
+    if (QLineEdit* line = cb->isEditable() ? cb->lineEdit() : nullptr) {
+      connect(line, &QLineEdit::textEdited, line, [line] { line->setProperty(kTyping, true); });
+    }
   } else if (auto* tw = qobject_cast<QTabWidget*>(widget)) {
     // The tab the person turned to is clicked in the model, which moves the
     // focus onto its page with it.
@@ -555,10 +580,8 @@ bool Gui::eventFilter(QObject* o, QEvent* e) {
         in.mouseX = p.x() / rt::pixelScale().x;
         in.mouseY = p.y() / rt::pixelScale().y;
       }
-      // The model moves the focus to the list: the edit in progress in a combo
-      // completes first, as the model completes an entry's.
-      if (!right) commitEdit(*w);
-      post(*w, in);
+      if (right) post(*w, in);
+      else clickList(*w, in);
       return true;
     }
     case QEvent::MouseButtonRelease: {

@@ -47,6 +47,8 @@ struct PostedEvent {
   bool wheel = false;                  // a scroll event the mouse wheel gave
   std::optional<double> width, height;  // a resize, in dialog units
   std::optional<double> mouseX, mouseY;  // a click: the mouse in the client area, in dialog units
+  long editFeq = 0;                      // a click: the control whose edit in progress goes with it,
+  std::optional<std::string> editText;   // and its text (UserInput::editText)
 };
 
 struct ThreadQueue {

@@ -568,6 +568,15 @@ struct Actions {
   }
 
   void click() {
+    // The edit its widget held is the control's now, in progress until the
+    // focus moves on, as if typed through the model.
+    if (Control* e = in.editText ? w.find(in.editFeq) : nullptr) {
+      e->screen = *in.editText;
+      e->selStart = static_cast<long>(e->screen.size()) + 1;
+      e->selEnd = e->selStart - 1;
+      e->edited = true;
+      if (w.focus != e->feq) emit(EVENT_Accepted, e->feq);
+    }
     Control* c = w.find(in.feq);
     if (!c || (in.feq && !shownAndEnabled(w, *c))) return;
     const long button = in.keycode ? in.keycode : MouseLeft;

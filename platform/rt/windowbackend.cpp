@@ -51,6 +51,8 @@ detail::PostedEvent posted(const WindowRef& w, const UserInput& in) {
   e.height = in.height;
   e.mouseX = in.mouseX;
   e.mouseY = in.mouseY;
+  e.editFeq = in.editFeq;
+  e.editText = in.editText;
   e.window = w.id();
   return e;
 }

@@ -155,6 +155,12 @@ struct UserInput {
   // A click: where the mouse was in the window's client area, in dialog units
   // (when not given, a point inside the control: in a list, on its row and column).
   std::optional<double> mouseX, mouseY;
+  // A click: the edit in progress in a control whose text its widget edits
+  // itself (a combo's), which goes with the click. The model completes it
+  // as the click moves the focus, as it completes an entry's: the program
+  // takes the edit knowing where the focus went.
+  long editFeq = 0;
+  std::optional<std::string> editText;
 
   // A key at the control with the focus (keycode as the runtime codes it:
   // KEYCODE; keychar the character typed). A letter is its upper-case code,

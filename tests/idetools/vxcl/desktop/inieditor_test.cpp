@@ -2,6 +2,10 @@
 // person adds a user menu with its own program.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QWidget>
 
 #include <chrono>
@@ -43,17 +47,41 @@ class DesktopIniEditor : public TempFolderTest {
   }
   void TearDown() override {
     if (w.isOpen()) {
-      // Closed without saving what the test changed.
+      // Closed without saving what the test changed: at once when nothing
+      // was, else No to the box that asks.
       EXPECT_TRUE(d.press(w, CloseButton));
-      if (d.waitBox()) {
+      EXPECT_TRUE(d.waitUntil([&] { return !w.isOpen() || boxShown(); }));
+      if (w.isOpen()) {
         EXPECT_TRUE(d.answer(rt::BUTTON_NO));
       }
     }
     EXPECT_TRUE(d.waitThreadEnd(thread));
     TempFolderTest::TearDown();
   }
+  bool boxShown() {
+    bool shown = false;
+    qtui::Gui::instance()->now([&] {
+      for (auto& b : qtui::Gui::instance()->dialogs()) shown = shown || (b && b->isVisible());
+    });
+    return shown;
+  }
   Lines row(long n) { return {rt::CLIP(w.cell(List, n, 1)), rt::CLIP(w.cell(List, n, 2)), rt::CLIP(w.cell(List, n, 3))}; }
   bool editing() { return w.get(EditEntry, rt::PROP_Visible) == "1" || w.get(EditCombo, rt::PROP_Visible) == "1"; }
+  // Whether the cell is edited in place: its editor shows on the highlighted
+  // row and has the focus on the desktop, so what is typed next goes there.
+  bool editsCell(long row, long column) {
+    const long editor = w.getLong(List, rt::PROP_Edit, column);
+    if (!editor || w.getLong(List, rt::PROP_Selected) != row || w.get(editor, rt::PROP_Visible) != "1") return false;
+    bool focused = false;
+    d.onWidget(w, editor, [&](QWidget* e) {
+      QWidget* f = QApplication::focusWidget();
+      focused = e && f && (f == e || e->isAncestorOf(f));
+    });
+    return focused;
+  }
+  bool waitEditing(long row, long column) { return d.waitUntil([&] { return editsCell(row, column); }); }
+  // Types key by key where the focus is, as a person goes on typing.
+  bool typeOn(std::string_view text) { return d.typeKeys(w, 0, text); }
   // A new row (the n-th) with its menu text and AppRef typed, each cell left
   // by Tab, and the command line typed into its cell.
   void addUpToTheCommandLine(long n = 4) {
@@ -76,20 +104,32 @@ class DesktopIniEditor : public TempFolderTest {
   rt::WindowRef w;
 };
 
-// Each way of leaving the command line's cell stores the row and ends the
-// edit: Add and Update File show again.
-TEST_F(DesktopIniEditor, TheCommandLineCellIsCompletedByEnterTabAClickElsewhere) {
+// Each way of leaving the command line's cell stores the row: Enter, Tab
+// past the last column and a click on the list's header end the edit; a
+// click on another cell opens that one. Add and Update File show again.
+TEST_F(DesktopIniEditor, TheCommandLineCellIsCompletedByEnterTabOrAClick) {
   long n = 4;
-  const std::vector<std::pair<const char*, std::function<bool()>>> ways = {
-      {"Enter", [&] { return d.key(w, 0, rt::EnterKey); }},
-      {"Tab", [&] { return d.key(w, 0, rt::TabKey); }},
-      {"a click on another row", [&] { return d.click(w, List, 2, 1); }},
-      {"a click on its own row", [&] { return d.click(w, List, n, 1); }},
+  constexpr long kOwnRow = -1;
+  struct Way {
+    const char* name;
+    std::function<bool()> complete;
+    long openRow, openColumn;  // the cell the way opens (0: none)
   };
-  for (const auto& [way, complete] : ways) {
-    SCOPED_TRACE(way);
+  const std::vector<Way> ways = {
+      {"Enter", [&] { return d.key(w, 0, rt::EnterKey); }, 0, 0},
+      {"Tab", [&] { return d.key(w, 0, rt::TabKey); }, 0, 0},
+      {"a click on the header", [&] { return d.click(w, List, 0, 1); }, 0, 0},
+      {"a click on another row's cell", [&] { return d.click(w, List, 2, 1); }, 2, 1},
+      {"a click on its own row's first cell", [&] { return d.click(w, List, n, 1); }, kOwnRow, 1},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
     addUpToTheCommandLine(n);
-    ASSERT_TRUE(complete());
+    ASSERT_TRUE(way.complete());
+    if (way.openRow) {
+      EXPECT_TRUE(waitEditing(way.openRow == kOwnRow ? n : way.openRow, way.openColumn));
+      ASSERT_TRUE(d.key(w, 0, rt::EscKey));
+    }
     EXPECT_TRUE(d.waitUntil([&] { return !editing(); }));
     const std::string s = std::to_string(n);
     EXPECT_EQ(row(n), (Lines{"&New", "T" + s, "t" + s + ".exe"}));
@@ -136,14 +176,9 @@ TEST_F(DesktopIniEditor, TheFocusABoxTakesIsNotTheWindowsLastAction) {
   ASSERT_TRUE(d.answer(rt::BUTTON_CANCEL));
 }
 
-// Esc takes back only what was typed into the cell being edited.
+// Esc takes back only what was typed into the cell being edited: in a row
+// that was there, its other cells and its old command line stay.
 TEST_F(DesktopIniEditor, EscapeTakesBackOnlyTheCellsOwnEdit) {
-  addUpToTheCommandLine();
-  ASSERT_TRUE(d.key(w, 0, rt::EscKey));
-  EXPECT_TRUE(d.waitUntil([&] { return !editing(); }));
-  EXPECT_EQ(row(4), (Lines{"&New", "T4", ""}));
-  EXPECT_EQ(w.get(RowCount, rt::PROP_Text), "4 Items");
-  // In a row that was there: its other cells and its old command line stay.
   ASSERT_TRUE(d.click(w, List, 1, 3));
   ASSERT_TRUE(d.press(w, ChangeButton));
   ASSERT_TRUE(d.waitUntil([&] { return d.prop(w, EditEntry, rt::PROP_Visible) == "1"; }));
@@ -152,6 +187,149 @@ TEST_F(DesktopIniEditor, EscapeTakesBackOnlyTheCellsOwnEdit) {
   EXPECT_TRUE(d.waitUntil([&] { return !editing(); }));
   EXPECT_EQ(row(1), (Lines{"&Zed", "Zed", "zed.exe"}));
   EXPECT_TRUE(w.isOpen());
+}
+
+// Esc on a row just added takes back the cell's own edit; a row that is not
+// complete without it (a program's AppRef with no command line, a menu text
+// alone) is taken back as a whole, so no half-made entry is ever written.
+// A row that is complete stays.
+TEST_F(DesktopIniEditor, EscapeTakesBackANewRowThatIsNotComplete) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> cells;  // typed into the cells one after another, Tab between them
+    Lines after;                     // the row left, or none
+  };
+  const std::vector<Case> cases = {
+      {"in the command line of a program's AppRef", {"Esc Tool", "ETOOL", "etool --half"}, {}},
+      {"in the AppRef", {"Only Menu", ""}, {}},
+      {"past an applet, which needs no command line", {"Editor", "CWedt", "cwedt.exe"}, {"Editor", "CWedt", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(d.press(w, AddButton));
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      ASSERT_TRUE(waitEditing(4, static_cast<long>(i) + 1));
+      if (!c.cells[i].empty()) {
+        ASSERT_TRUE(typeOn(c.cells[i]));
+      }
+      if (i + 1 < c.cells.size()) {
+        ASSERT_TRUE(d.key(w, 0, rt::TabKey));
+      }
+    }
+    ASSERT_TRUE(d.key(w, 0, rt::EscKey));
+    EXPECT_TRUE(d.waitUntil([&] { return !editing(); }));
+    if (c.after.empty()) {
+      EXPECT_EQ(w.get(RowCount, rt::PROP_Text), "3 Items");
+      // Nothing is left to save.
+      EXPECT_NE(w.get(UpdateButton, rt::PROP_Enabled), "1");
+    } else {
+      EXPECT_EQ(row(4), c.after);
+    }
+    EXPECT_EQ(w.get(AddButton, rt::PROP_Visible), "1");
+  }
+  // Update File writes the complete row and nothing of the others (posted
+  // without waiting: the window's thread then waits for its boxes).
+  ASSERT_NE(rt::postInput(w, rt::UserInput::click(UpdateButton)), 0u);
+  for (long answer : {rt::BUTTON_YES, rt::BUTTON_OK}) {
+    ASSERT_TRUE(d.waitBox());
+    ASSERT_TRUE(d.answer(answer));
+  }
+  EXPECT_TRUE(d.waitUntil([&] { return w.get(UpdateButton, rt::PROP_Enabled) != "1"; }));
+  Lines menus;
+  for (const auto& e : rt::iniEntries("User Menus", ide.iniFile)) menus.push_back(e.name + "=" + e.value);
+  EXPECT_EQ(menus, (Lines{"1=&Zed|Zed", "2=&Apple|Apple", "3=Old|Old", "4=Editor|CWedt"}));
+  EXPECT_EQ(rt::GETINI("User Applications", "ETOOL", "none", ide.iniFile), "none");
+}
+
+// A click on another cell of the row being edited completes the cell and
+// opens the one clicked, as Tab does: the text typed next goes into it.
+TEST_F(DesktopIniEditor, AClickOnAnotherCellCompletesTheCellAndOpensTheOneClicked) {
+  ASSERT_TRUE(d.press(w, AddButton));
+  ASSERT_TRUE(waitEditing(4, 1));
+  ASSERT_TRUE(typeOn("Mouse Tool"));
+  ASSERT_TRUE(d.click(w, List, 4, 2));
+  ASSERT_TRUE(waitEditing(4, 2));
+  EXPECT_EQ(row(4), (Lines{"Mouse Tool", "", ""}));
+  // From the AppRef's combo, whose text its widget holds.
+  ASSERT_TRUE(typeOn("MTOOL"));
+  ASSERT_TRUE(d.click(w, List, 4, 3));
+  ASSERT_TRUE(waitEditing(4, 3));
+  EXPECT_EQ(row(4), (Lines{"Mouse Tool", "MTOOL", ""}));
+  ASSERT_TRUE(typeOn("mtool.exe"));
+  // Back to the first cell: what was typed is there, the command line stored.
+  ASSERT_TRUE(d.click(w, List, 4, 1));
+  ASSERT_TRUE(waitEditing(4, 1));
+  EXPECT_EQ(row(4), (Lines{"Mouse Tool", "MTOOL", "mtool.exe"}));
+  // The row is complete: a click on another row's cell leaves it and opens that cell.
+  ASSERT_TRUE(d.click(w, List, 2, 3));
+  ASSERT_TRUE(waitEditing(2, 3));
+  EXPECT_EQ(w.get(AddButton, rt::PROP_Visible), "1");
+  ASSERT_TRUE(d.key(w, 0, rt::EscKey));
+  EXPECT_TRUE(d.waitUntil([&] { return !editing(); }));
+  EXPECT_EQ(row(2), (Lines{"&Apple", "Apple", "apple.exe"}));
+  EXPECT_EQ(row(4), (Lines{"Mouse Tool", "MTOOL", "mtool.exe"}));
+}
+
+// A new row that is not complete cannot be left by a click on another row:
+// the edit goes on in its cell as it was, caret included, and the row stays
+// highlighted.
+TEST_F(DesktopIniEditor, AClickOnAnotherRowKeepsTheEditOfARowNotComplete) {
+  ASSERT_TRUE(d.press(w, AddButton));
+  ASSERT_TRUE(waitEditing(4, 1));
+  ASSERT_TRUE(typeOn("Half"));
+  ASSERT_TRUE(d.click(w, List, 1, 1));
+  ASSERT_TRUE(waitEditing(4, 1));
+  ASSERT_TRUE(typeOn("way"));
+  ASSERT_TRUE(d.click(w, List, 4, 2));
+  ASSERT_TRUE(waitEditing(4, 2));
+  ASSERT_TRUE(typeOn("HALF"));
+  ASSERT_TRUE(d.click(w, List, 2, 2));
+  ASSERT_TRUE(waitEditing(4, 2));
+  ASSERT_TRUE(typeOn("X"));
+  ASSERT_TRUE(d.key(w, 0, rt::TabKey));
+  ASSERT_TRUE(waitEditing(4, 3));
+  EXPECT_EQ(row(4), (Lines{"Halfway", "HALFX", ""}));
+  EXPECT_NE(w.get(AddButton, rt::PROP_Visible), "1");
+  // Esc takes the row back: the window can close.
+  ASSERT_TRUE(d.key(w, 0, rt::EscKey));
+  EXPECT_TRUE(d.waitUntil([&] { return w.get(RowCount, rt::PROP_Text) == "3 Items"; }));
+}
+
+// The editor shows the suite's icon in its title bar, and so do the boxes
+// and the file dialog over it: never the toolkit's picture.
+TEST_F(DesktopIniEditor, TheWindowItsBoxesAndFileToRunShowTheSuitesIcon) {
+  auto image = [](const QIcon& i) { return i.pixmap(16, 16).toImage(); };
+  QImage lion, window, box, fileDialog;
+  qtui::Gui::instance()->now([&] { lion = image(qtui::iconFile(vxcl::kWindowIcon)); });
+  ASSERT_FALSE(lion.isNull());
+  d.onWidget(w, 0, [&](QWidget* top) {
+    if (top) window = image(top->window()->windowIcon());
+  });
+  EXPECT_EQ(window, lion);
+  auto shownDialog = [&] {
+    QImage out;
+    qtui::Gui::instance()->now([&] {
+      for (auto& b : qtui::Gui::instance()->dialogs())
+        if (b && b->isVisible()) out = image(b->windowIcon());
+    });
+    return out;
+  };
+  // Each posted without waiting: the window's thread then waits for its box.
+  ASSERT_TRUE(d.click(w, List, 1, 3));
+  ASSERT_NE(rt::postInput(w, rt::UserInput::click(DeleteButton)), 0u);
+  ASSERT_TRUE(d.waitBox());
+  box = shownDialog();
+  ASSERT_TRUE(d.answer(rt::BUTTON_NO));
+  ASSERT_TRUE(d.press(w, ChangeButton));
+  ASSERT_TRUE(waitEditing(1, 3));
+  ASSERT_NE(rt::postInput(w, rt::UserInput::key(rt::AltKey(rt::DownKey), 0)), 0u);
+  ASSERT_EQ(d.waitBox().value_or(""), "File to Run");
+  fileDialog = shownDialog();
+  ASSERT_TRUE(d.answerFile(""));
+  EXPECT_EQ(box, lion);
+  EXPECT_EQ(fileDialog, lion);
+  ASSERT_TRUE(waitEditing(1, 3));
+  ASSERT_TRUE(d.key(w, 0, rt::EscKey));
 }
 
 }  // namespace
