@@ -56,6 +56,18 @@ class LanguageFile : public LangFileProgram {
     thread = startBrowse(file);
     return d.waitWindow("Browse the Language Translation File");
   }
+  // The text of row i of browseNumbered's file.
+  static std::string numbered(long i) { return (i < 10 ? "Text 0" : "Text ") + std::to_string(i); }
+  // A file of `count` texts "Text 01", "Text 02"... browsed on a thread of its own (into `thread`).
+  WindowRef browseNumbered(int count, long& thread) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) names.push_back(numbered(i));
+    std::vector<Entry> many;
+    for (const std::string& n : names) many.push_back({n.c_str(), "Text", ""});
+    makeLangFile(file, many);
+    thread = startBrowse(file);
+    return d.waitWindow("Browse the Language Translation File");
+  }
   std::future<bool> pressing(const WindowRef& w, long feq) {
     return std::async(std::launch::async, [this, w, feq] { return d.press(w, feq); });
   }
@@ -141,13 +153,8 @@ TEST_F(LanguageFile, ListNarrowedByTypeByNoReplacementAndByText) {
 // where the highlighted row stands as the keys move it.
 TEST_F(LanguageFile, ThumbDraggedToTopMiddleAndBottomShowsThoseRows) {
   run([&] {
-    std::vector<std::string> names;
-    for (int i = 1; i <= 41; ++i) names.push_back((i < 10 ? "Text 0" : "Text ") + std::to_string(i));
-    std::vector<Entry> many;
-    for (const std::string& n : names) many.push_back({n.c_str(), "Text", ""});
-    makeLangFile(file, many);
-    long t = startBrowse(file);
-    WindowRef w = d.waitWindow("Browse the Language Translation File");
+    long t = 0;
+    WindowRef w = browseNumbered(41, t);
     ASSERT_TRUE(w);
     struct Case {
       long thumb;
@@ -172,13 +179,8 @@ TEST_F(LanguageFile, ThumbDraggedToTopMiddleAndBottomShowsThoseRows) {
 // through the file passes no row by, down to the last row and back.
 TEST_F(LanguageFile, PagingMovesByTheRowsShownAndPassesNoRowBy) {
   run([&] {
-    std::vector<std::string> names;
-    for (int i = 1; i <= 30; ++i) names.push_back((i < 10 ? "Text 0" : "Text ") + std::to_string(i));
-    std::vector<Entry> many;
-    for (const std::string& n : names) many.push_back({n.c_str(), "Text", ""});
-    makeLangFile(file, many);
-    long t = startBrowse(file);
-    WindowRef w = d.waitWindow("Browse the Language Translation File");
+    long t = 0;
+    WindowRef w = browseNumbered(30, t);
     ASSERT_TRUE(w);
     const long shown = w.rowsShown(B_LIST);
     ASSERT_GT(shown, 1);
@@ -190,7 +192,7 @@ TEST_F(LanguageFile, PagingMovesByTheRowsShownAndPassesNoRowBy) {
       while (at != (key == rt::PgDnKey ? 30 : 1)) {
         at = key == rt::PgDnKey ? std::min(30L, at + shown) : std::max(1L, at - shown);
         ASSERT_TRUE(d.pressKey(w, key));
-        EXPECT_EQ(highlighted(), names[static_cast<std::size_t>(at - 1)]);
+        EXPECT_EQ(highlighted(), numbered(at));
       }
     }
     ASSERT_TRUE(d.press(w, B_CLOSE));
