@@ -1195,6 +1195,9 @@ bool Temporary::make(const std::string& target) {
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;  // a leftover of an earlier process of this id
+      const int cause = errno;
+      alive.reset();  // its lock file's removal must not hide why
+      errno = cause;
       return false;
     }
     ::close(fd);
