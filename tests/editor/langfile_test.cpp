@@ -328,23 +328,7 @@ TEST_F(LmtaLangFile, ASaveAfterAnotherProgramChangedTheFileAsksFirst) {
     static int next = 0;
     int from = next;
     next += count;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      TYPFILE_FILE f;
-      f.writeName = path;
-      if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) _exit(2);
-      for (int i = from; i < from + count; ++i) {
-        rt::CLEAR(f);
-        f.rec.Lookup = "Imported " + std::to_string(i);
-        f.rec.EntryType = "Text";
-        if (!rt::ADD(f)) _exit(3);
-      }
-      rt::CLOSE(f);
-      _exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(addedByAnotherProgram(path, from, count, [](int) { return "Text"; }));
   };
   auto asked = [&] {
     auto b = boxes();

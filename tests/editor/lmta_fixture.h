@@ -3,6 +3,9 @@
 // thread (and on every thread a test starts), lmta.INI in the folder, and the
 // runtime's boxes answered and recorded.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <future>
 #include <string>
@@ -106,6 +109,28 @@ class LmtaTest : public TempFolderTest {
     a.file = path;
     d.dialogs().script(a, rt::DialogKind::FileDialog);
   }
+  // Another program (an import) adds `count` entries "Imported N", N from
+  // `from` on, of the types typeOf(N) names, to the file; false when it could not.
+  static bool addedByAnotherProgram(const std::string& path, int from, int count, const char* (*typeOf)(int)) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      lmta::TYPFILE_FILE f;
+      f.writeName = path;
+      if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) _exit(2);
+      for (int i = from; i < from + count; ++i) {
+        rt::CLEAR(f);
+        f.rec.Lookup = "Imported " + std::to_string(i);
+        f.rec.EntryType = typeOf(i);
+        if (!rt::ADD(f)) _exit(3);
+      }
+      rt::CLOSE(f);
+      _exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
   // The boxes shown so far as "caption: text".
   std::vector<std::string> boxes() {
     std::vector<std::string> out;

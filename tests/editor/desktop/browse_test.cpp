@@ -117,23 +117,7 @@ class LmtaBrowseDesktop : private DesktopBoxes, public LmtaDictionary {
     lmta::LangFileQueue.Replacement = "Ouvrez";
     lmta::LangFileQueue.PUT();
     lmta::LangFileChanged = 1;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      lmta::TYPFILE_FILE f;
-      f.writeName = path;
-      if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) _exit(2);
-      for (int i = 0; i < count; ++i) {
-        rt::CLEAR(f);
-        f.rec.Lookup = "Imported " + std::to_string(i);
-        f.rec.EntryType = i % 2 ? "Message" : "ToolTip";
-        if (!rt::ADD(f)) _exit(3);
-      }
-      rt::CLOSE(f);
-      _exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(addedByAnotherProgram(path, 0, count, [](int i) { return i % 2 ? "Message" : "ToolTip"; }));
   }
 
   std::string path;
