@@ -7,9 +7,6 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <future>
 #include <memory>
@@ -22,6 +19,7 @@
 #include "platform/qt/gui.h"
 #include "platform/qt/testdriver.h"
 #include "platform/rt/file.h"
+#include "support/desktop_keys.h"
 
 namespace {
 
@@ -29,13 +27,7 @@ using namespace std::chrono_literals;
 
 enum { AllRadio = 2, LIST = 20, APPLYBUTTON = 24, DELETEBUTTON = 26 };
 
-// The responder the program's boxes go to before the fixture's headless
-// driver puts its own in: here the boxes show on the desktop.
-struct DesktopBoxes {
-  std::shared_ptr<rt::Responder> desktop = rt::responder();
-};
-
-class LmtaBrowseDesktop : private DesktopBoxes, public LmtaDictionary {
+class LmtaBrowseDesktop : public DesktopBoxes, public LmtaDictionary {
  protected:
   void SetUp() override {
     LmtaDictionary::SetUp();
@@ -46,7 +38,7 @@ class LmtaBrowseDesktop : private DesktopBoxes, public LmtaDictionary {
     chooseFile(path);
     lmta::OpenLangFile();
     ASSERT_EQ(lmta::LangFileQueue.RECORDS(), 3);
-    rt::setResponder(desktop);
+    showBoxesOnTheDesktop();
   }
   void TearDown() override {
     if (w.isOpen()) {
