@@ -109,23 +109,27 @@ class LmtaTest : public TempFolderTest {
     a.file = path;
     d.dialogs().script(a, rt::DialogKind::FileDialog);
   }
-  // Another program (an import) adds `count` entries "Imported N", N from
-  // `from` on, of the types typeOf(N) names, to the file; false when it could not.
+  // Adds `count` entries "Imported N", N from `from` on, of the types
+  // typeOf(N) names, to the file through a declaration of its own, as an
+  // import does; false when it could not.
+  static bool addEntries(const std::string& path, int from, int count, const char* (*typeOf)(int)) {
+    lmta::TYPFILE_FILE f;
+    f.writeName = path;
+    if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) return false;
+    for (int i = from; i < from + count; ++i) {
+      rt::CLEAR(f);
+      f.rec.Lookup = "Imported " + std::to_string(i);
+      f.rec.EntryType = typeOf(i);
+      if (!rt::ADD(f)) return false;
+    }
+    rt::CLOSE(f);
+    return true;
+  }
+  // The same from another process. Only where no other thread runs: a
+  // child forked beside one (a desktop's) may find a lock it held taken for good.
   static bool addedByAnotherProgram(const std::string& path, int from, int count, const char* (*typeOf)(int)) {
     pid_t pid = ::fork();
-    if (pid == 0) {
-      lmta::TYPFILE_FILE f;
-      f.writeName = path;
-      if (!rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone)) _exit(2);
-      for (int i = from; i < from + count; ++i) {
-        rt::CLEAR(f);
-        f.rec.Lookup = "Imported " + std::to_string(i);
-        f.rec.EntryType = typeOf(i);
-        if (!rt::ADD(f)) _exit(3);
-      }
-      rt::CLOSE(f);
-      _exit(0);
-    }
+    if (pid == 0) _exit(addEntries(path, from, count, typeOf) ? 0 : 2);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -103,13 +103,15 @@ class LmtaBrowseDesktop : public DesktopBoxes, public LmtaDictionary {
     return n;
   }
 
-  // The person changed an entry; then another program added `count` entries to the file.
+  // The person changed an entry; then another declaration of the file (an
+  // import's) added `count` entries to it. Made on the test's thread: a
+  // process forked beside the desktop's thread could hang on a lock it held.
   void changedHereAndThere(int count) {
     lmta::LangFileQueue.GET(3);
     lmta::LangFileQueue.Replacement = "Ouvrez";
     lmta::LangFileQueue.PUT();
     lmta::LangFileChanged = 1;
-    ASSERT_TRUE(addedByAnotherProgram(path, 0, count, [](int i) { return i % 2 ? "Message" : "ToolTip"; }));
+    ASSERT_TRUE(addEntries(path, 0, count, [](int i) { return i % 2 ? "Message" : "ToolTip"; }));
   }
 
   std::string path;
