@@ -68,29 +68,6 @@ struct Seq {
 // on a lock file (a separate description per holder). A lock file of its own
 // ("NAME-lock") is removed by its last holder, so none stays beside a file
 // that nobody has open.
-// A file of a unique name beside a target, under which a writer builds the
-// target's new contents ("TARGET.new-PID-N"), held as its maker's while this
-// lives so that no other writer takes it for a leftover (sweepLeftovers).
-class ShareLock;
-class Temporary {
- public:
-  Temporary() = default;
-  ~Temporary();
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-  // Makes the empty file; false with errno set.
-  bool make(const std::string& target);
-  const std::string& path() const { return path_; }
-  // Removes the file with what lies beside it, and lets it go.
-  void remove();
-  // Lets the name go (the file was moved into place).
-  void drop();
-
- private:
-  std::string path_;
-  std::unique_ptr<ShareLock> alive_;
-};
-
 class ShareLock {
  public:
   ~ShareLock() { release(); }

@@ -1,0 +1,61 @@
+#pragma once
+// What the record files' SQL driver and the replacement of a whole file
+// (file_replace.cpp) share: the driver's reading of disk errors and the
+// steps by which a new file is built beside its target and moved into place.
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/rt/file_impl.h"
+
+namespace rt {
+
+// The folder a file lives in.
+std::string folderOf(const std::string& disk);
+// The error of a read or write the disk or the system refused (a full disk,
+// an I/O error), as the system reported it: not a fault of the file's.
+Status diskError(sqlite3* db);
+// Whether a result code of SQLite's is the disk's or the system's refusal
+// rather than something found in the file.
+bool isDiskResult(int rc);
+
+// The runtime's error for an errno met making a file.
+Status createError(int code);
+
+// A file of a unique name beside a target, under which a writer builds the
+// target's new contents ("TARGET.new-PID-N"), held as its maker's while this
+// lives so that no other writer takes it for a leftover (sweepLeftovers).
+class ShareLock;
+class Temporary {
+ public:
+  Temporary() = default;
+  ~Temporary();
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  // Makes the empty file; false with errno set.
+  bool make(const std::string& target);
+  const std::string& path() const { return path_; }
+  // Removes the file with what lies beside it, and lets it go.
+  void remove();
+  // Lets the name go (the file was moved into place).
+  void drop();
+
+ private:
+  std::string path_;
+  std::unique_ptr<ShareLock> alive_;
+};
+
+// Removes the temporaries of target whose makers are gone, with what lies beside them.
+void sweepLeftovers(const std::string& target);
+
+// Moves a finished database `tmp` to `disk`: in place of a file there only
+// when `replace`, else only where none is (another creator's file is then
+// kept and tmp dropped). The caller sees that no holder has `disk` open.
+Status placeFile(const std::string& tmp, const std::string& disk, bool replace);
+
+// A built file moves without its log: refused while records are still only there.
+Status logStillHolds(const std::string& built);
+
+}  // namespace rt
