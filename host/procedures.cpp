@@ -3,6 +3,12 @@
 // calling procedure does first (names and opens the files the procedure
 // works on, from its arguments), runs the procedure and turns GLOBALRESPONSE
 // into the exit status; an interactive one does what the menu's caller does.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +38,14 @@ namespace lm {
 
 namespace {
 
+// Defined only by a library that a test of interruptions preloads into the
+// program, to stop it at a named point; in the program as built nothing
+// defines it, and nothing happens.
+extern "C" void lm_hold_for_test(const char* point) __attribute__((weak));
+void holdForTest(const char* point) {
+  if (lm_hold_for_test) lm_hold_for_test(point);
+}
+
 int completed() { return GLOBALRESPONSE == abc::RequestCompleted ? 0 : 1; }
 
 // A file name for a setting of 255 characters; false (with the reason) when it does not fit.
@@ -42,6 +56,23 @@ bool fileName(rt::String<255>& setting, const std::string& name, std::string& er
   }
   setting = name;
   return true;
+}
+
+// Why a source cannot be read, or "" when it can: it must be a regular file
+// this user may read. A FIFO or a device could keep the import waiting, or
+// reading, for ever; a pipe is read only from the standard input ("-").
+std::string unreadable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "is a folder";
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+    return "not a regular file (a pipe is read from the standard input: give the source as -)";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES || errno == EPERM ? rt::errorText(rt::err::NoAccess) : std::strerror(errno);
+  ::close(fd);
+  return "";
 }
 
 // import-source FILE... (--langfile LTF | --strings STR): the files in order
@@ -70,15 +101,23 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     inputs.push_back(std::make_unique<StdinSource>(s));
     rt::String<255> check;
     if (!fileName(check, inputs.back()->path(), error)) return 2;
-    if (!rt::EXISTS(inputs.back()->path())) return error = "cannot open " + s + ": no such file", 1;
+    if (std::string why = unreadable(inputs.back()->path()); !why.empty())
+      return error = "cannot open " + s + ": " + why, 1;
   }
   // The target's STREAM spans the files: each import's FLUSH only ends its
   // part, and a failure rolls back the whole.
   abc::RelationManager& relate = target == 1 ? *RELATE_LANGFILE : *RELATE_STRINGS;
   rt::File& file = target == 1 ? static_cast<rt::File&>(*LANGFILE) : static_cast<rt::File&>(*STRINGS);
-  if (relate.Open() != abc::Level_Benign) return 1;
+  NewRecordFile made(userPath(targetName));
+  const bool open = relate.Open() == abc::Level_Benign;
+  made.opened();
+  if (!open) {
+    made.ended(false);
+    return 1;
+  }
   if (!rt::STREAM(file)) {
     relate.Close();
+    made.ended(false);
     return error = "cannot write " + targetName + ": " + rt::ERROR(), 1;
   }
   int status = 0;
@@ -108,6 +147,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
               std::to_string(counts.CutLines.size()) + " lines cut");
     offered += counts.Offered;
     added += counts.Added;
+    holdForTest("imported");
   }
   if (file.isOpen()) {
     if (status == 0 && !rt::FLUSH(file)) {
@@ -117,6 +157,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     if (status != 0) rt::abandonStream(file);
   }
   relate.Close();
+  made.ended(status == 0);
   if (status == 0 && inputs.size() > 1)
     hostSay(targetName + ": " + std::to_string(added) + " entries added from " + std::to_string(inputs.size()) +
             " files (" + std::to_string(offered - added) + " already present)");
