@@ -14,6 +14,7 @@
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/thread.h"
+#include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/convert.h"
 #include "strmgr/procs/processes/converters.h"
@@ -179,9 +180,22 @@ int trnTo(const std::vector<std::string>& a, std::string& error, const char* kin
   StdinSource trn(a[0]);
   std::string target = userPath(a[1]);
   if (!fits(target, error) || !fits(trn.path(), error)) return 2;
+  if (std::string why = unreadableSource(trn.path()); !why.empty())
+    return error = "cannot open " + a[0] + ": " + why, 1;
   G_SOU = trn.path(), setting = target;
+  // A target the command makes is made here, once the source can be read,
+  // so that it goes again when the conversion fails or is interrupted.
+  NewRecordFile made(target);
+  abc::RelationManager& relate = kind[0] == '1' ? *RELATE_LANGFILE : *RELATE_STRINGS;
+  if (made.isNew()) {
+    if (relate.Open() != abc::Level_Benign) return 1;
+    relate.Close();
+  }
+  made.opened();
   std::vector<std::string> args{type, kind};
-  return converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO("", t[0], t[1]); }, args);
+  int s = converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO("", t[0], t[1]); }, args);
+  made.ended(s == 0);
+  return s;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/abc/equates.h"
 #include "platform/abc/ini.h"
 #include "platform/rt/equates.h"
+#include "platform/rt/error.h"
 #include "platform/rt/event.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
@@ -377,6 +378,20 @@ void hostStop() { LMSMB_KILL(); }
 std::string userPath(const std::string& name) {
   if (name.empty() || name == "-" || name[0] == '/') return name;
   return (startFolder.empty() ? std::string(".") : startFolder) + "/" + name;
+}
+
+std::string unreadableSource(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "is a folder";
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+    return "not a regular file (a pipe is read from the standard input: give the source as -)";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES || errno == EPERM ? rt::errorText(rt::err::NoAccess) : std::strerror(errno);
+  ::close(fd);
+  return "";
 }
 
 NewRecordFile::NewRecordFile(const std::string& path) : path_(path) {

@@ -67,6 +67,12 @@ void hostSay(const std::string& line);
 // box is a failure: the command fails, whatever the procedure answered.
 bool hostAsked();
 
+// Why a source named on the command line cannot be read, or "" when it can:
+// it must be a regular file this user may read. A FIFO or a device could
+// keep a command waiting, or reading, for ever; a pipe is read only from the
+// standard input ("-").
+std::string unreadableSource(const std::string& path);
+
 // A record file a command writes, which the command makes when it is not
 // there. When the command fails, or is interrupted (Ctrl-C, TERM, HUP), the
 // file it made goes again with its log and lock files, so that nothing new
@@ -84,6 +90,8 @@ class NewRecordFile {
   NewRecordFile(const NewRecordFile&) = delete;
   NewRecordFile& operator=(const NewRecordFile&) = delete;
   void opened();
+  // Nothing was at the name when the command started.
+  bool isNew() const { return !wasThere_; }
   // The file is closed: when the command failed, the file it made goes.
   void ended(bool succeeded);
 

@@ -3,12 +3,6 @@
 // calling procedure does first (names and opens the files the procedure
 // works on, from its arguments), runs the procedure and turns GLOBALRESPONSE
 // into the exit status; an interactive one does what the menu's caller does.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,23 +52,6 @@ bool fileName(rt::String<255>& setting, const std::string& name, std::string& er
   return true;
 }
 
-// Why a source cannot be read, or "" when it can: it must be a regular file
-// this user may read. A FIFO or a device could keep the import waiting, or
-// reading, for ever; a pipe is read only from the standard input ("-").
-std::string unreadable(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return "is a folder";
-  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
-    return "not a regular file (a pipe is read from the standard input: give the source as -)";
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == EACCES || errno == EPERM ? rt::errorText(rt::err::NoAccess) : std::strerror(errno);
-  ::close(fd);
-  return "";
-}
-
 // import-source FILE... (--langfile LTF | --strings STR): the files in order
 // into one target, in one STREAM, so that a failure keeps nothing of any.
 int importSource(const std::vector<std::string>& args, std::string& error) {
@@ -101,7 +78,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     inputs.push_back(std::make_unique<StdinSource>(s));
     rt::String<255> check;
     if (!fileName(check, inputs.back()->path(), error)) return 2;
-    if (std::string why = unreadable(inputs.back()->path()); !why.empty())
+    if (std::string why = unreadableSource(inputs.back()->path()); !why.empty())
       return error = "cannot open " + s + ": " + why, 1;
   }
   // The target's STREAM spans the files: each import's FLUSH only ends its

@@ -546,6 +546,24 @@ TEST_F(Lmsm, ACutTrnFileChangesNothing) {
     EXPECT_EQ(o.err.find("converted"), std::string::npos) << o.err;
     EXPECT_TRUE(readFile(target) == before) << "the target changed";
   }
+  // A target the failed command made goes again, with what lay beside it.
+  ASSERT_EQ(::mkfifo("fifo.trn", 0644), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } made[] = {
+      {{"trn-to-str", "cut.trn", "new.str"}, "declares 3000 items"},
+      {{"trn-to-typ", "cut.trn", "new.ltf", "2"}, "declares 3000 items"},
+      {{"trn-to-typ", "fifo.trn", "new.ltf"}, "cannot open fifo.trn: not a regular file"},
+  };
+  for (const Case& c : made) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().rfind("new.", 0), std::string::npos) << e.path();
+  }
 }
 
 // A data folder whose path is too long for the data files is refused with
