@@ -529,6 +529,36 @@ TEST_F(Lmsm, ImportSourceRefusesWhatItCannotReadBeforeAnythingIsWritten) {
   ::close(pipe[1]);
 }
 
+// The conversions' sources too: a record file is looked for under the name
+// the runtime opens, a name without an extension with ".tps", and none is
+// made where it is missing.
+TEST_F(Lmsm, ConversionsRefuseSourcesTheyCannotReadBeforeAnythingIsWritten) {
+  writeFile("g.trn", pairsTrn(2));
+  writeFile("plain", "not a record file\r\n");
+  ASSERT_EQ(::mkfifo("fifo.ltf", 0644), 0);
+  ASSERT_EQ(::mkdir("folder.str", 0755), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"typ-to-str", "fifo.ltf", "new.str"}, "cannot open fifo.ltf: not a regular file"},
+      {{"str-to-trn", "folder.str", "new.trn", "G"}, "cannot open folder.str: is a folder"},
+      {{"typ-to-trn", "plain", "new.trn", "G"}, "cannot open plain.tps: no such file"},
+      {{"merge-typ", "plain", "new.ltf"}, "cannot open plain.tps: no such file"},
+      {{"trn-to-trn", "g.trn", "new.trn", "fra", "folder.str"}, "cannot open folder.str: is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name.rfind("new.", 0) == std::string::npos && name.find(".tps") == std::string::npos) << name;
+    }
+  }
+}
+
 // A TRN group cut short fails the command, and the language or string file
 // it was read into is left byte for byte as it was.
 TEST_F(Lmsm, ACutTrnFileChangesNothing) {
