@@ -381,15 +381,17 @@ std::string userPath(const std::string& name) {
 }
 
 std::string unreadableSource(const std::string& path) {
+  auto cause = [](int code) {
+    return code == EACCES || code == EPERM ? rt::errorText(rt::err::NoAccess) : std::string(std::strerror(code));
+  };
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "no such file" : cause(errno);
   if (S_ISDIR(st.st_mode)) return "is a folder";
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
     return "not a regular file (a pipe is read from the standard input: give the source as -)";
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == EACCES || errno == EPERM ? rt::errorText(rt::err::NoAccess) : std::strerror(errno);
+  if (fd < 0) return cause(errno);
   ::close(fd);
   return "";
 }

@@ -498,6 +498,8 @@ TEST_F(Lmsm, ImportSourceRefusesWhatItCannotReadBeforeAnythingIsWritten) {
   writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
   writeFile("secret.clw", readFile(LM_EXAMPLE_SOURCE));
   ::chmod("secret.clw", 0);
+  writeFile("closed/app.clw", readFile(LM_EXAMPLE_SOURCE));
+  ::chmod("closed", 0);
   ASSERT_EQ(::mkfifo("fifo.clw", 0644), 0);
   ASSERT_EQ(::mkdir("folder", 0755), 0);
   int pipe[2];
@@ -512,6 +514,7 @@ TEST_F(Lmsm, ImportSourceRefusesWhatItCannotReadBeforeAnythingIsWritten) {
       {{piped}, "cannot open " + piped + ": not a regular file (a pipe is read from the standard input"},
       {{"app.clw", "folder"}, "cannot open folder: is a folder"},
       {{"app.clw", "secret.clw"}, "cannot open secret.clw: Access Denied"},
+      {{"closed/app.clw"}, "cannot open closed/app.clw: Access Denied"},
       {{"missing.clw"}, "cannot open missing.clw: no such file"},
   };
   for (const Case& c : cases) {
@@ -527,6 +530,7 @@ TEST_F(Lmsm, ImportSourceRefusesWhatItCannotReadBeforeAnythingIsWritten) {
   }
   ::close(pipe[0]);
   ::close(pipe[1]);
+  ::chmod("closed", 0755);
 }
 
 // The conversions' sources too: a record file is looked for under the name
