@@ -14,6 +14,7 @@
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/thread.h"
+#include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/convert.h"
 #include "strmgr/procs/processes/converters.h"
@@ -49,6 +50,26 @@ bool fits(const std::string& name, std::string& error) {
   return false;
 }
 
+// A source the command reads must be a regular file it may read: checked
+// before anything is written; false with the reason in `error`.
+bool readable(const std::string& given, const std::string& path, std::string& error) {
+  std::string why = unreadableSource(path);
+  if (why.empty()) return true;
+  error = "cannot open " + given + ": " + why;
+  return false;
+}
+
+// The same for a record file, under the name the runtime opens: one without
+// an extension is looked for with the one it gets (".tps"), so that the
+// file read is the file checked.
+bool readable(const std::string& given, rt::File& f, const std::string& path, std::string& error) {
+  const std::string opened = f.currentName();
+  const std::string shown = opened.size() > path.size() && opened.compare(0, path.size(), path) == 0
+                                ? given + opened.substr(path.size())
+                                : given;
+  return readable(shown, rt::diskPath(opened), error);
+}
+
 std::string tempInDataFolder(const char* what) {
   static int serial = 0;
   return "lmsm-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".trn";
@@ -74,6 +95,8 @@ int toTrn(const std::vector<std::string>& a, std::string& error, rt::String<255>
   std::string source = userPath(a[0]);
   if (!fits(source, error) || !fits(trn.path(), error)) return 2;
   setting = source, G_SOU = trn.path();
+  if (!readable(a[0], &setting == &G_LANGFILE ? static_cast<rt::File&>(*LANGFILE) : *STRINGS, source, error))
+    return 1;
   int s = converted(a[0], a[1], run, a);
   trn.deliver(s == 0);
   return s;
@@ -147,6 +170,7 @@ int batchTypToStr(const std::vector<std::string>& a, std::string& error) {
   std::string ltf = userPath(a[0]), str = userPath(a[1]);
   if (!fits(ltf, error) || !fits(str, error)) return 2;
   G_LANGFILE = ltf, G_STRINGS = str;
+  if (!readable(a[0], *LANGFILE, ltf, error)) return 1;
   return converted(a[0], a[1], [](const std::vector<std::string>&) { PRO_TypTo("", "2"); }, a);
 }
 
@@ -160,6 +184,7 @@ int batchStrToTyp(const std::vector<std::string>& a, std::string& error) {
   std::string str = userPath(a[0]), ltf = userPath(a[1]);
   if (!fits(ltf, error) || !fits(str, error)) return 2;
   G_STRINGS = str, G_LANGFILE = ltf;
+  if (!readable(a[0], *STRINGS, str, error)) return 1;
   return converted(a[0], a[1], [](const std::vector<std::string>&) { PRO_StrTo("", "1"); }, a);
 }
 
@@ -179,9 +204,21 @@ int trnTo(const std::vector<std::string>& a, std::string& error, const char* kin
   StdinSource trn(a[0]);
   std::string target = userPath(a[1]);
   if (!fits(target, error) || !fits(trn.path(), error)) return 2;
+  if (!readable(a[0], trn.path(), error)) return 1;
   G_SOU = trn.path(), setting = target;
+  // A target the command makes is made here, once the source can be read,
+  // so that it goes again when the conversion fails or is interrupted.
+  NewRecordFile made(target);
+  abc::RelationManager& relate = kind[0] == '1' ? *RELATE_LANGFILE : *RELATE_STRINGS;
+  if (made.isNew()) {
+    if (relate.Open() != abc::Level_Benign) return 1;
+    relate.Close();
+  }
+  made.opened();
   std::vector<std::string> args{type, kind};
-  return converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO("", t[0], t[1]); }, args);
+  int s = converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO("", t[0], t[1]); }, args);
+  made.ended(s == 0);
+  return s;
 }
 
 }  // namespace
@@ -205,6 +242,7 @@ int batchTrnToTrn(const std::vector<std::string>& a, std::string& error) {
   std::string dct = userPath(a[3]);
   if (!fits(source.path(), error) || !fits(target.path(), error) || !fits(dct, error)) return 2;
   G_SOU = source.path(), G_LANGUAGE = a[2], G_DCT = dct;
+  if (!readable(a[0], source.path(), error) || !readable(a[3], *DICTFILE, dct, error)) return 1;
   std::vector<std::string> args{target.path(), type};
   int s = converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO(t[0], t[1], "3"); }, args);
   target.deliver(s == 0);
@@ -225,6 +263,7 @@ int batchMergeTyp(const std::vector<std::string>& args, std::string& error) {
   std::string ltf = userPath(a[0]), target = userPath(a[1]);
   if (!fits(ltf, error) || !fits(target, error)) return 2;
   G_LANGFILE = ltf;
+  if (!readable(a[0], *LANGFILE, ltf, error)) return 1;
   TypToWork::BatchRemovesDuplicates = removeDuplicates;
   std::vector<std::string> t{target};
   int s = converted(a[0], a[1], [](const std::vector<std::string>& x) { PRO_TypTo(x[0], "1"); }, t);
@@ -237,6 +276,7 @@ int batchMergeStr(const std::vector<std::string>& a, std::string& error) {
   std::string str = userPath(a[0]), target = userPath(a[1]);
   if (!fits(str, error) || !fits(target, error)) return 2;
   G_STRINGS = str;
+  if (!readable(a[0], *STRINGS, str, error)) return 1;
   std::vector<std::string> t{target};
   return converted(a[0], a[1], [](const std::vector<std::string>& x) { PRO_StrTo(x[0], "2"); }, t);
 }

@@ -1,9 +1,15 @@
 #include "host/host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <cerrno>
 #include <csignal>
@@ -18,6 +24,7 @@
 #include "platform/abc/equates.h"
 #include "platform/abc/ini.h"
 #include "platform/rt/equates.h"
+#include "platform/rt/error.h"
 #include "platform/rt/event.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
@@ -105,12 +112,144 @@ std::string dataFolder(const std::string& given) {
   return std::string(home && *home ? home : ".") + "/.local/share/lingmark";
 }
 
+// The data files are SQLite databases, each made under a temporary name
+// beside its own ("Filelist.tps.new-PID-N"), and SQLite opens a database
+// only when its full path leaves room for its journal's suffix within 512
+// characters. A data folder whose path does not is refused before anything
+// is written, rather than failing each data file after the user's were: the
+// reason, or "" when the path fits.
+std::string dataFolderTooLong(const std::string& folder) {
+  constexpr std::size_t kDatabasePath = 512 - 8;
+  std::error_code ec;
+  std::string real = std::filesystem::weakly_canonical(folder, ec).string();
+  if (ec || real.empty()) real = folder;
+  const std::size_t longest =
+      real.size() + std::string("/Filelist.tps.new-").size() + std::to_string(::getpid()).size() + 4;
+  if (longest <= kDatabasePath) return "";
+  return "its path is " + std::to_string(real.size()) + " characters long; the data files need one of at most " +
+         std::to_string(real.size() - (longest - kDatabasePath));
+}
+
+// ---- record files a command made ----
+// The interruption's handler reads them, so a slot is filled before it is
+// marked as holding a file, and what removes one makes only calls that are
+// safe in a signal handler.
+
+enum MadeState { MadeFree, MadeFilling, MadeHolding };
+struct MadeFile {
+  std::atomic<int> state{MadeFree};
+  char path[PATH_MAX];
+  struct stat made;  // the file as the command opened it
+};
+MadeFile madeFiles[4];
+
+// `path` followed by `suffix` into `out`; false when it does not fit.
+bool withSuffix(char* out, std::size_t size, const char* path, const char* suffix) {
+  std::size_t a = std::strlen(path), b = std::strlen(suffix);
+  if (a + b + 1 > size) return false;
+  std::memcpy(out, path, a);
+  std::memcpy(out + a, suffix, b + 1);
+  return true;
+}
+
+// Has a process other than this one the file open? Looked for among the
+// descriptors of every process this user may look into.
+bool openElsewhere(const struct stat& file) {
+  struct Entry {
+    std::uint64_t ino;
+    std::int64_t off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+  };
+  int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (proc < 0) return true;  // nobody can be seen: the file is kept
+  const pid_t self = ::getpid();
+  alignas(8) char procs[4096];
+  alignas(8) char fds[4096];
+  bool found = false;
+  for (long n; !found && (n = ::syscall(SYS_getdents64, proc, procs, sizeof procs)) > 0;) {
+    for (long at = 0; !found && at < n;) {
+      const Entry* d = reinterpret_cast<const Entry*>(procs + at);
+      at += d->reclen;
+      long pid = 0;
+      const char* c = d->name;
+      for (; *c >= '0' && *c <= '9'; ++c) pid = pid * 10 + (*c - '0');
+      if (*c || c == d->name || pid == self) continue;
+      char where[64];
+      if (!withSuffix(where, sizeof where, d->name, "/fd")) continue;
+      int dir = ::openat(proc, where, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir < 0) continue;
+      for (long m; !found && (m = ::syscall(SYS_getdents64, dir, fds, sizeof fds)) > 0;) {
+        for (long fat = 0; !found && fat < m;) {
+          const Entry* f = reinterpret_cast<const Entry*>(fds + fat);
+          fat += f->reclen;
+          struct stat st {};
+          if (f->name[0] != '.' && ::fstatat(dir, f->name, &st, 0) == 0)
+            found = st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+        }
+      }
+      ::close(dir);
+    }
+  }
+  ::close(proc);
+  return found;
+}
+
+std::uint32_t bigEndian(const unsigned char* b) {
+  return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+}
+
+// Does the write-ahead log at `wal` hold a committed transaction (a frame of
+// its current run that ends one)? A command's own work is committed only
+// when it succeeds, so one found was another process's.
+bool logHoldsCommit(const char* wal) {
+  int fd = ::open(wal, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno != ENOENT;
+  unsigned char header[32], frame[24];
+  bool commit = false;
+  if (::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header)) {
+    const off_t step = 24 + static_cast<off_t>(bigEndian(header + 8));
+    for (off_t at = 32; ::pread(fd, frame, sizeof frame, at) == static_cast<ssize_t>(sizeof frame); at += step) {
+      if (std::memcmp(frame + 8, header + 16, 8) != 0) break;  // a frame of an earlier run
+      if (bigEndian(frame + 4) != 0) {
+        commit = true;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return commit;
+}
+
+// Takes away a file a command made, with its log, index and lock file,
+// when it is still the file the command opened, unchanged, with no record
+// committed to it and no other process holding it.
+void removeMade(const MadeFile& m) {
+  struct stat now {};
+  if (::lstat(m.path, &now) != 0 || now.st_dev != m.made.st_dev || now.st_ino != m.made.st_ino ||
+      now.st_size != m.made.st_size || now.st_mtim.tv_sec != m.made.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != m.made.st_mtim.tv_nsec)
+    return;
+  char beside[PATH_MAX + 16];
+  if (!withSuffix(beside, sizeof beside, m.path, "-wal") || logHoldsCommit(beside) || openElsewhere(now)) return;
+  struct stat lock {};
+  if (withSuffix(beside, sizeof beside, m.path, "-lock") && ::lstat(beside, &lock) == 0 && openElsewhere(lock))
+    return;
+  ::unlink(m.path);
+  for (const char* suffix : {"-wal", "-shm", "-journal", "-lock"})
+    if (withSuffix(beside, sizeof beside, m.path, suffix)) ::unlink(beside);
+}
+
 // Ctrl-C (or a TERM, a HUP) ends a command as it would end it, after the new
 // files it was building are removed: record files roll back by themselves,
-// and a target written beside its file is never renamed into place. A
-// closed standard output fails the writes to it instead of ending the program.
+// one the command made goes, and a target written beside its file is never
+// renamed into place. A closed standard output fails the writes to it
+// instead of ending the program.
 void interrupted(int signal) {
   removeUnfinishedFiles();
+  for (const MadeFile& m : madeFiles)
+    if (m.state.load() == MadeHolding) removeMade(m);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -241,6 +380,56 @@ std::string userPath(const std::string& name) {
   return (startFolder.empty() ? std::string(".") : startFolder) + "/" + name;
 }
 
+std::string unreadableSource(const std::string& path) {
+  auto cause = [](int code) {
+    return code == EACCES || code == EPERM ? rt::errorText(rt::err::NoAccess) : std::string(std::strerror(code));
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "no such file" : cause(errno);
+  if (S_ISDIR(st.st_mode)) return "is a folder";
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+    return "not a regular file (a pipe is read from the standard input: give the source as -)";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return cause(errno);
+  ::close(fd);
+  return "";
+}
+
+NewRecordFile::NewRecordFile(const std::string& path) : path_(path) {
+  struct stat st {};
+  wasThere_ = ::lstat(path_.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+NewRecordFile::~NewRecordFile() {
+  if (slot_ >= 0) madeFiles[slot_].state = MadeFree;
+}
+
+void NewRecordFile::opened() {
+  struct stat st {};
+  if (wasThere_ || slot_ >= 0 || path_.size() >= PATH_MAX || ::lstat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  for (int i = 0; i < static_cast<int>(std::size(madeFiles)); ++i) {
+    int expected = MadeFree;
+    if (!madeFiles[i].state.compare_exchange_strong(expected, MadeFilling)) continue;
+    std::memcpy(madeFiles[i].path, path_.c_str(), path_.size() + 1);
+    madeFiles[i].made = st;
+    madeFiles[i].state = MadeHolding;
+    slot_ = i;
+    return;
+  }
+}
+
+void NewRecordFile::ended(bool succeeded) {
+  if (slot_ < 0) return;
+  MadeFile& m = madeFiles[slot_];
+  // Held while it is looked at, so that an interruption now leaves it be.
+  m.state = MadeFilling;
+  if (!succeeded) removeMade(m);
+  m.state = MadeFree;
+  slot_ = -1;
+}
+
 bool hostQuiet() { return quiet; }
 
 void hostSay(const std::string& line) {
@@ -304,6 +493,10 @@ int hostMain(int argc, char** argv) {
   // The host's own files are made in its data folder, never beside the user's.
   const std::string data = dataFolder(dataFolderArg);
   auto enterDataFolder = [&] {
+    if (std::string why = dataFolderTooLong(data); !why.empty()) {
+      std::fprintf(stderr, "lmsm: cannot use the data folder %s: %s\n", data.c_str(), why.c_str());
+      return false;
+    }
     std::filesystem::create_directories(data, ec);
     // A folder it cannot write to would fail the start's own files after
     // the command had already written the user's.

@@ -67,4 +67,38 @@ void hostSay(const std::string& line);
 // box is a failure: the command fails, whatever the procedure answered.
 bool hostAsked();
 
+// Why a source named on the command line cannot be read, or "" when it can:
+// it must be a regular file this user may read. A FIFO or a device could
+// keep a command waiting, or reading, for ever; a pipe is read only from the
+// standard input ("-").
+std::string unreadableSource(const std::string& path);
+
+// A record file a command writes, which the command makes when it is not
+// there. When the command fails, or is interrupted (Ctrl-C, TERM, HUP), the
+// file it made goes again with its log and lock files, so that nothing new
+// is left; only while it is still that file, no other process has it open,
+// and nobody has committed a record to it. A file that was there is left to
+// its rollback.
+//
+//   NewRecordFile made(path);        // before the command opens the file
+//   ... open ...  made.opened();     // from here an interruption takes it away
+//   ... work, close ...  made.ended(status == 0);
+class NewRecordFile {
+ public:
+  explicit NewRecordFile(const std::string& path);
+  ~NewRecordFile();
+  NewRecordFile(const NewRecordFile&) = delete;
+  NewRecordFile& operator=(const NewRecordFile&) = delete;
+  void opened();
+  // Nothing was at the name when the command started.
+  bool isNew() const { return !wasThere_; }
+  // The file is closed: when the command failed, the file it made goes.
+  void ended(bool succeeded);
+
+ private:
+  std::string path_;
+  bool wasThere_ = true;
+  int slot_ = -1;
+};
+
 }  // namespace lm

@@ -32,6 +32,20 @@ namespace lm {
 
 namespace {
 
+// Defined only by a library that a test of interruptions preloads into the
+// program, to stop it at a named point; in the program as built nothing
+// defines it, and nothing happens.
+extern "C" void lm_hold_for_test(const char* point) __attribute__((weak));
+void holdForTest(const char* point) {
+  if (lm_hold_for_test) lm_hold_for_test(point);
+}
+
+// The runtime's error in force, in words: a driver's own text where it has one.
+std::string reason() {
+  std::string driver = rt::ERRORCODE() == rt::err::FileSystem ? rt::FILEERROR() : std::string();
+  return driver.empty() ? rt::ERROR() : driver;
+}
+
 int completed() { return GLOBALRESPONSE == abc::RequestCompleted ? 0 : 1; }
 
 // A file name for a setting of 255 characters; false (with the reason) when it does not fit.
@@ -70,16 +84,24 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     inputs.push_back(std::make_unique<StdinSource>(s));
     rt::String<255> check;
     if (!fileName(check, inputs.back()->path(), error)) return 2;
-    if (!rt::EXISTS(inputs.back()->path())) return error = "cannot open " + s + ": no such file", 1;
+    if (std::string why = unreadableSource(inputs.back()->path()); !why.empty())
+      return error = "cannot open " + s + ": " + why, 1;
   }
   // The target's STREAM spans the files: each import's FLUSH only ends its
   // part, and a failure rolls back the whole.
   abc::RelationManager& relate = target == 1 ? *RELATE_LANGFILE : *RELATE_STRINGS;
   rt::File& file = target == 1 ? static_cast<rt::File&>(*LANGFILE) : static_cast<rt::File&>(*STRINGS);
-  if (relate.Open() != abc::Level_Benign) return 1;
+  NewRecordFile made(userPath(targetName));
+  const bool open = relate.Open() == abc::Level_Benign;
+  made.opened();
+  if (!open) {
+    made.ended(false);
+    return 1;
+  }
   if (!rt::STREAM(file)) {
     relate.Close();
-    return error = "cannot write " + targetName + ": " + rt::ERROR(), 1;
+    made.ended(false);
+    return error = "cannot write " + targetName + ": " + reason(), 1;
   }
   int status = 0;
   long offered = 0, added = 0;
@@ -89,7 +111,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     // What the project import does before it calls the import: the source
     // open, only read.
     if (!rt::OPEN(*SOURCEFILE, rt::access::ReadOnly | rt::access::DenyNone)) {
-      error = "cannot open " + shown + ": " + rt::ERROR();
+      error = "cannot open " + shown + ": " + reason();
       status = 1;
       break;
     }
@@ -108,15 +130,17 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
               std::to_string(counts.CutLines.size()) + " lines cut");
     offered += counts.Offered;
     added += counts.Added;
+    holdForTest("imported");
   }
   if (file.isOpen()) {
     if (status == 0 && !rt::FLUSH(file)) {
-      error = "could not write " + targetName + ": " + rt::ERROR();
+      error = "could not write " + targetName + ": " + reason();
       status = 1;
     }
     if (status != 0) rt::abandonStream(file);
   }
   relate.Close();
+  made.ended(status == 0);
   if (status == 0 && inputs.size() > 1)
     hostSay(targetName + ": " + std::to_string(added) + " entries added from " + std::to_string(inputs.size()) +
             " files (" + std::to_string(offered - added) + " already present)");

@@ -29,14 +29,23 @@ class TextFile : public FileImpl {
       if (!mayCreate) return missingFileError(disk);
       if (Status e = create(disk, {})) return e;
     }
-    // A file only read is opened read-only; one written must be writable.
-    fd_ = ::open(disk.c_str(), ((mode & 0x0F) == access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd_ < 0) return errno == ENOENT ? err::NoFile : err::NoAccess;
-    // A folder is no text file: refused as the system refuses it.
+    // Only a regular file is a text file. A folder is refused as the system
+    // refuses it; a FIFO, a pipe or a device is refused before it is opened,
+    // since opening or reading one may wait for ever or never end.
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::stat(disk.c_str(), &st) == 0)
+      if (Status e = regularFile(st)) return e;
+    // A file only read is opened read-only; one written must be writable.
+    // O_NONBLOCK keeps the open from waiting should the name have become a
+    // FIFO meanwhile; what was opened is looked at again.
+    fd_ = ::open(disk.c_str(),
+                 ((mode & 0x0F) == access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) return errno == ENOENT ? err::NoFile : err::NoAccess;
+    Status kind = ::fstat(fd_, &st) == 0 ? regularFile(st) : ioError();
+    if (kind || ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+      if (!kind) kind = ioError();
       close();
-      return err::NoAccess;
+      return kind;
     }
     lastBytes_ = -1;
     lastCut_ = false;
@@ -125,8 +134,9 @@ class TextFile : public FileImpl {
     char c = '\n';
     char chunk[65536];
     for (long long at = 0; at < sz;) {
-      ssize_t got = pread(fd_, chunk, sizeof chunk, at);
-      if (got <= 0) break;
+      ssize_t got = preadSome(chunk, sizeof chunk, at);
+      if (got < 0) return -1;
+      if (got == 0) break;
       for (ssize_t i = 0; i < got; ++i) n += chunk[i] == '\n';
       c = chunk[got - 1];
       at += got;
@@ -159,6 +169,12 @@ class TextFile : public FileImpl {
  private:
   static Status ioError() { return Status::driver(std::to_string(errno), std::strerror(errno)); }
 
+  static Status regularFile(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return 0;
+    if (S_ISDIR(st.st_mode)) return err::NoAccess;
+    return Status::driver("type", "not a regular file");
+  }
+
   long long size() const {
     struct stat st {};
     return fd_ >= 0 && fstat(fd_, &st) == 0 ? st.st_size : 0;
@@ -179,16 +195,33 @@ class TextFile : public FileImpl {
     return 0;
   }
 
-  // Makes bytes [at, at+want) available in buf_ as far as the file has them.
-  std::string_view bytesAt(long long at, std::size_t want) {
+  // One pread, tried again when a signal cut it short; -1 with errno set
+  // when the read failed, which is never the end of the file.
+  ssize_t preadSome(char* to, std::size_t want, long long at) {
+    ssize_t got;
+    do got = pread(fd_, to, want, at);
+    while (got < 0 && errno == EINTR);
+    return got;
+  }
+
+  // Makes bytes [at, at+want) available in `bytes` as far as the file has
+  // them (empty at its end); a read that fails is an error.
+  Status bytesAt(long long at, std::size_t want, std::string_view& bytes) {
     if (at < bufStart_ || at + static_cast<long long>(want) > bufStart_ + static_cast<long long>(buf_.size())) {
       buf_.resize(std::max<std::size_t>(want, 1 << 16));
-      ssize_t got = pread(fd_, buf_.data(), buf_.size(), at);
-      buf_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+      ssize_t got = preadSome(buf_.data(), buf_.size(), at);
+      if (got < 0) {
+        Status e = ioError();
+        buf_.clear();
+        bufStart_ = 0;
+        return e;
+      }
+      buf_.resize(static_cast<std::size_t>(got));
       bufStart_ = at;
     }
     std::size_t off = static_cast<std::size_t>(at - bufStart_);
-    return std::string_view(buf_).substr(std::min(off, buf_.size()), want);
+    bytes = std::string_view(buf_).substr(std::min(off, buf_.size()), want);
+    return 0;
   }
 
   // Reads the record starting at `at` into rec_; `used` is its length in the file.
@@ -196,7 +229,8 @@ class TextFile : public FileImpl {
     std::size_t len = file_.layout().length;
     rec_.assign(len, ' ');
     if (!ascii_) {
-      std::string_view v = bytesAt(at, len);
+      std::string_view v;
+      if (Status e = bytesAt(at, len, v)) return e;
       if (v.empty()) return err::BadRec;
       std::memcpy(rec_.data(), v.data(), v.size());
       used = static_cast<long long>(v.size());
@@ -207,7 +241,8 @@ class TextFile : public FileImpl {
     long long pos = at;
     bool any = false, ended = false;
     while (!ended) {
-      std::string_view v = bytesAt(pos, 1 << 12);
+      std::string_view v;
+      if (Status e = bytesAt(pos, 1 << 12, v)) return e;
       if (v.empty()) break;
       any = true;
       auto lf = v.find('\n');

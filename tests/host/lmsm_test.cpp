@@ -97,7 +97,13 @@ class Lmsm : public TempFolderTest {
     Outcome o;
     if (pid > 0) {
       int ws = 0;
-      waitpid(pid, &ws, 0);
+      // A run that hangs (on a FIFO, an endless file) fails its test instead
+      // of holding up the suite.
+      if (!waitUntil([&] { return waitpid(pid, &ws, WNOHANG) == pid; })) {
+        ADD_FAILURE() << "lmsm did not end";
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &ws, 0);
+      }
       o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
     }
     std::string me = std::to_string(pid);
@@ -105,6 +111,35 @@ class Lmsm : public TempFolderTest {
     o.err = readFile("err-" + me + ".txt");
     std::filesystem::remove("out-" + me + ".txt");
     std::filesystem::remove("err-" + me + ".txt");
+    return o;
+  }
+
+  // lmsm started and held at the named point of its work by the tests'
+  // library, preloaded: it writes a byte to `hold` there and waits.
+  struct Held {
+    pid_t pid;
+    int hold;
+    bool held;
+  };
+  Held startHeld(const std::string& point, std::vector<std::string> args) {
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    setEnv("LD_PRELOAD", std::string(LM_HOLD_FOR_TEST) + (preloaded ? std::string(":") + preloaded : ""));
+    int hold[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, hold), 0);
+    ::fcntl(hold[0], F_SETFD, FD_CLOEXEC);
+    setEnv("LM_TEST_HOLD", point + ":" + std::to_string(hold[1]));
+    pid_t pid = start(std::move(args));
+    ::close(hold[1]);
+    setEnv("LD_PRELOAD", preloaded ? std::optional<std::string>(preloaded) : std::nullopt);
+    setEnv("LM_TEST_HOLD", std::nullopt);
+    char byte = 0;
+    return {pid, hold[0], ::read(hold[0], &byte, 1) == 1};
+  }
+  // Ctrl-C on a run held (or ended).
+  Outcome interrupt(const Held& run) {
+    ::kill(run.pid, SIGINT);
+    Outcome o = finish(run.pid);
+    ::close(run.hold);
     return o;
   }
 
@@ -443,29 +478,162 @@ TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
       n += e.path().filename().string().rfind(".keep.trn.", 0) == 0;
     return n;
   };
-  const char* preloaded = std::getenv("LD_PRELOAD");
-  setEnv("LD_PRELOAD", std::string(LM_HOLD_FOR_TEST) + (preloaded ? std::string(":") + preloaded : ""));
   for (const char* point : {"made", "complete"}) {
     SCOPED_TRACE(point);
-    int hold[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, hold), 0);
-    ::fcntl(hold[0], F_SETFD, FD_CLOEXEC);
-    setEnv("LM_TEST_HOLD", std::string(point) + ":" + std::to_string(hold[1]));
-    pid_t pid = start({"typ-to-trn", "many.ltf", "keep.trn", "G"});
-    ::close(hold[1]);
-    char byte = 0;
-    bool held = ::read(hold[0], &byte, 1) == 1;
-    EXPECT_TRUE(held) << "the conversion ended before it reached the point";
-    if (held) {
+    Held run = startHeld(point, {"typ-to-trn", "many.ltf", "keep.trn", "G"});
+    EXPECT_TRUE(run.held) << "the conversion ended before it reached the point";
+    if (run.held) {
       EXPECT_EQ(beside(), 1);
     }
-    ::kill(pid, SIGINT);
-    Outcome o = finish(pid);
-    ::close(hold[0]);
+    Outcome o = interrupt(run);
     EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
     EXPECT_EQ(readFile("keep.trn"), "mine\r\n");
     EXPECT_EQ(beside(), 0);
   }
+}
+
+// Sources that are not regular files, or cannot be read, are refused by
+// name before the target is made, also when a good source comes first.
+TEST_F(Lmsm, ImportSourceRefusesWhatItCannotReadBeforeAnythingIsWritten) {
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  writeFile("secret.clw", readFile(LM_EXAMPLE_SOURCE));
+  ::chmod("secret.clw", 0);
+  writeFile("closed/app.clw", readFile(LM_EXAMPLE_SOURCE));
+  ::chmod("closed", 0);
+  ASSERT_EQ(::mkfifo("fifo.clw", 0644), 0);
+  ASSERT_EQ(::mkdir("folder", 0755), 0);
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);  // as <(cat app.clw) hands it over, inherited
+  const std::string piped = "/dev/fd/" + std::to_string(pipe[0]);
+  struct Case {
+    std::vector<std::string> sources;
+    std::string says;
+  } cases[] = {
+      {{"fifo.clw"}, "cannot open fifo.clw: not a regular file"},
+      {{"/dev/zero"}, "cannot open /dev/zero: not a regular file"},
+      {{piped}, "cannot open " + piped + ": not a regular file (a pipe is read from the standard input"},
+      {{"app.clw", "folder"}, "cannot open folder: is a folder"},
+      {{"app.clw", "secret.clw"}, "cannot open secret.clw: Access Denied"},
+      {{"closed/app.clw"}, "cannot open closed/app.clw: Access Denied"},
+      {{"missing.clw"}, "cannot open missing.clw: no such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<std::string> args{"import-source"};
+    args.insert(args.end(), c.sources.begin(), c.sources.end());
+    args.insert(args.end(), {"--langfile", "new.ltf"});
+    Outcome o = finish(start(args, 0, true));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().rfind("new.ltf", 0), std::string::npos) << e.path();
+  }
+  ::close(pipe[0]);
+  ::close(pipe[1]);
+  ::chmod("closed", 0755);
+}
+
+// The conversions' sources too: a record file is looked for under the name
+// the runtime opens, a name without an extension with ".tps", and none is
+// made where it is missing.
+TEST_F(Lmsm, ConversionsRefuseSourcesTheyCannotReadBeforeAnythingIsWritten) {
+  writeFile("g.trn", pairsTrn(2));
+  writeFile("plain", "not a record file\r\n");
+  ASSERT_EQ(::mkfifo("fifo.ltf", 0644), 0);
+  ASSERT_EQ(::mkdir("folder.str", 0755), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"typ-to-str", "fifo.ltf", "new.str"}, "cannot open fifo.ltf: not a regular file"},
+      {{"str-to-trn", "folder.str", "new.trn", "G"}, "cannot open folder.str: is a folder"},
+      {{"typ-to-trn", "plain", "new.trn", "G"}, "cannot open plain.tps: no such file"},
+      {{"merge-typ", "plain", "new.ltf"}, "cannot open plain.tps: no such file"},
+      {{"trn-to-trn", "g.trn", "new.trn", "fra", "folder.str"}, "cannot open folder.str: is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name.rfind("new.", 0) == std::string::npos && name.find(".tps") == std::string::npos) << name;
+    }
+  }
+}
+
+// A TRN group cut short fails the command, and the language or string file
+// it was read into is left byte for byte as it was.
+TEST_F(Lmsm, ACutTrnFileChangesNothing) {
+  writeFile("one.trn", pairsTrn(1));
+  const std::string whole = pairsTrn(3000);
+  writeFile("cut.trn", whole.substr(0, whole.size() / 3));
+  for (const char* command : {"trn-to-typ", "trn-to-str"}) {
+    SCOPED_TRACE(command);
+    const std::string target = std::string(command) == "trn-to-typ" ? "t.ltf" : "t.str";
+    ASSERT_EQ(run({command, "one.trn", target}).status, 0);
+    const std::string before = readFile(target);
+    Outcome o = run({command, "cut.trn", target});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("the group declares 3000 items but holds"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("converted"), std::string::npos) << o.err;
+    EXPECT_TRUE(readFile(target) == before) << "the target changed";
+  }
+  // A target the failed command made goes again, with what lay beside it.
+  ASSERT_EQ(::mkfifo("fifo.trn", 0644), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } made[] = {
+      {{"trn-to-str", "cut.trn", "new.str"}, "declares 3000 items"},
+      {{"trn-to-typ", "cut.trn", "new.ltf", "2"}, "declares 3000 items"},
+      {{"trn-to-typ", "fifo.trn", "new.ltf"}, "cannot open fifo.trn: not a regular file"},
+  };
+  for (const Case& c : made) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().rfind("new.", 0), std::string::npos) << e.path();
+  }
+}
+
+// A data folder whose path is too long for the data files is refused with
+// the reason before anything is written, the data folder not even made.
+TEST_F(Lmsm, ADataFolderTooLongForTheDataFilesIsRefusedFirst) {
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  std::string deep = dir + "/deep";
+  while (deep.size() < 520) deep += "/" + std::string(50, 'd');
+  Outcome o = run({"--data-folder", deep, "import-source", "app.clw", "--langfile", "app.ltf"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("cannot use the data folder"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("characters long"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists("app.ltf"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/deep"));
+}
+
+// Ctrl-C in the middle of an import: a language file the import made goes
+// with its log and lock files; one that was there keeps its records.
+TEST_F(Lmsm, CtrlCDuringAnImportLeavesNoNewFile) {
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  writeFile("one.trn", pairsTrn(1));
+  ASSERT_EQ(run({"trn-to-typ", "one.trn", "old.ltf"}).status, 0);
+  const std::string old = entries("old.ltf");
+  for (const char* target : {"new.ltf", "old.ltf"}) {
+    SCOPED_TRACE(target);
+    Held run = startHeld("imported", {"import-source", "app.clw", "--langfile", target});
+    EXPECT_TRUE(run.held) << "the import ended before it reached the point";
+    if (run.held) {
+      EXPECT_TRUE(std::filesystem::exists(target));
+    }
+    Outcome o = interrupt(run);
+    EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
+  }
+  for (const char* beside : {"", "-lock", "-wal", "-shm", "-journal"})
+    EXPECT_FALSE(std::filesystem::exists(std::string("new.ltf") + beside)) << beside;
+  EXPECT_EQ(entries("old.ltf"), old);
 }
 
 // The program as built holds nowhere for a test, whatever its environment

@@ -429,6 +429,10 @@ bool GrpToWork::Close() {
   if (trnType_ == 2 && kind_ != 3 && declaredCount_ >= 0 && declaredCount_ != pairs_)
     problems_.push_back({countLine_, "the group declares " + std::to_string(declaredCount_) + " items but holds " +
                                          std::to_string(pairs_)});
+  // A batch run fails on the box that shows these problems, and a failed
+  // command keeps nothing: the targets are rolled back. Someone at the window
+  // is warned and keeps what could be read.
+  if (G_ISBATCH && !problems_.empty()) check_.stop();
   const std::string source = G_SOU.clip();
   if (kind_ == 1) {
     check_.finish(*LANGFILE);

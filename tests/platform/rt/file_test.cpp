@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file.h"
@@ -18,6 +22,7 @@
 #include "platform/rt/threaded.h"
 #include "platform/rt/view.h"
 #include "platform/rt/thread.h"
+#include "support/wait_until.h"
 
 namespace fs = std::filesystem;
 
@@ -656,6 +661,76 @@ TEST_F(Files, AsciiLinesAreReadWithCrlfOrLfCutAndWrittenWithCrlf) {
   ASSERT_TRUE(rt::PUT(d));
   rt::CLOSE(d);
   EXPECT_EQ(slurp(path("raw.dat")), "first     second    ");
+}
+
+// Only a regular file is read as text: a FIFO (which would keep the open
+// waiting for a writer), a pipe handed over as /dev/fd/N, a device that
+// never ends, and a folder are refused by OPEN, the open on its own thread
+// so that a reader that waits fails the test instead of hanging it.
+TEST_F(Files, TheTextDriversOpenOnlyRegularFiles) {
+  ASSERT_EQ(::mkfifo(path("fifo.clw").c_str(), 0644), 0);
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  struct Case {
+    std::string name;
+    long code;
+  } cases[] = {
+      {path("fifo.clw"), rt::err::FileSystem},
+      {"/dev/fd/" + std::to_string(pipe[0]), rt::err::FileSystem},
+      {"/dev/zero", rt::err::FileSystem},
+      {dir, rt::err::NoAccess},
+  };
+  for (const Case& c : cases) {
+    for (rt::Driver d : {rt::Driver::ASCII, rt::Driver::DOS}) {
+      SCOPED_TRACE(c.name + (d == rt::Driver::ASCII ? " ASCII" : " DOS"));
+      std::promise<std::pair<bool, long>> opened;
+      auto result = opened.get_future();
+      std::thread reader([&] {
+        LineFile f(d);
+        f.setName(c.name);
+        bool ok = rt::OPEN(f, rt::access::ReadOnly | rt::access::DenyNone);
+        long code = rt::ERRORCODE();
+        std::string text = rt::FILEERROR();
+        rt::CLOSE(f);
+        if (code == rt::err::FileSystem) {
+          EXPECT_EQ(text, "not a regular file");
+        }
+        opened.set_value({ok, code});
+      });
+      if (result.wait_for(kWaitLimit) != std::future_status::ready) {
+        ADD_FAILURE() << "the open waited";
+        ::close(::open(path("fifo.clw").c_str(), O_WRONLY | O_NONBLOCK));  // lets it go on
+      }
+      reader.join();
+      auto [ok, code] = result.get();
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(code, c.code);
+    }
+  }
+  ::close(pipe[0]);
+  ::close(pipe[1]);
+}
+
+// A read that fails is an error, not the end of the file: the process's
+// own memory, a regular file whose first page cannot be read, stands for
+// a disk that fails.
+TEST_F(Files, AFailedReadIsAnErrorNotTheEnd) {
+  int probe = ::open("/proc/self/mem", O_RDONLY);
+  char byte;
+  if (probe < 0 || ::pread(probe, &byte, 1, 0) >= 0) {
+    if (probe >= 0) ::close(probe);
+    GTEST_SKIP() << "no file here fails its reads";
+  }
+  ::close(probe);
+  for (rt::Driver d : {rt::Driver::ASCII, rt::Driver::DOS}) {
+    LineFile f(d);
+    f.setName("/proc/self/mem");
+    ASSERT_TRUE(rt::OPEN(f, rt::access::ReadOnly | rt::access::DenyNone)) << rt::ERROR();
+    rt::SET(f);
+    EXPECT_FALSE(rt::NEXT(f));
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::FileSystem) << rt::ERROR();
+    rt::CLOSE(f);
+  }
 }
 
 TEST_F(Files, AnAsciiLineIsCutOnlyWhenItsTextIsLongerThanTheRecordWhateverItsEnd) {

@@ -226,6 +226,37 @@ TEST_F(ConvertTest, GrpToReadsAMalformedGroupAsFarAsItGoesAndNamesTheLines) {
   EXPECT_NE(shown.find("Line 2: the group declares 4 items but holds 3"), std::string::npos) << shown;
 }
 
+// A batch run fails on the box that names a group's problems, so it keeps
+// nothing of the group: the language and string files hold what they held,
+// a TRN target is not replaced. Someone at the window keeps what could be
+// read (above).
+TEST_F(ConvertTest, ABatchRunKeepsNothingOfAGroupWithProblems) {
+  addEntries({{"Old", "", "Alt", "", "String"}});
+  addStrings({{"Old", "Alt"}});
+  lm::G_DCT = dir + "/dict.ldf";
+  lm::G_LANGUAGE = "deu";
+  ASSERT_EQ(lm::RELATE_DICTFILE->Open(), 0);
+  lm::RELATE_DICTFILE->Close();
+  writeFile(dir + "/out.trn", "mine\r\n");
+  writeFile(dir + "/group.trn",
+            "G GROUP\r\n"
+            "Items USHORT(2)\r\n"
+            "  PSTRING('One')\r\n"
+            "  PSTRING('Uno')\r\n"
+            "  PSTRING('Broken)\r\n"
+            "  END\r\n");
+  lm::G_ISBATCH = 1;
+  runGrpTo("", "2", "1");
+  runGrpTo("", "2", "2");
+  runGrpTo(dir + "/out.trn", "2", "3");
+  lm::G_ISBATCH = 0;
+  EXPECT_EQ(entries(), (std::vector<Entry>{{"Old", "", "Alt", "", "String"}}));
+  EXPECT_EQ(strings(), (std::vector<std::pair<std::string, std::string>>{{"Old", "Alt"}}));
+  EXPECT_EQ(readFile(dir + "/out.trn"), "mine\r\n");
+  ASSERT_EQ(messages().size(), 3u);
+  for (const auto& shown : messages()) EXPECT_NE(shown.find("Line 5: a text is not closed"), std::string::npos) << shown;
+}
+
 TEST_F(ConvertTest, TrnToTrnReplacesEachLiteralBetweenItsOwnQuotes) {
   lm::G_DCT = dir + "/dict.ldf";
   lm::G_LANGUAGE = "deu";
