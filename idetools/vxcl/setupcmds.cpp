@@ -144,7 +144,9 @@ int commandInclude(CommandLine& cl) {
     return true;
   });
   if (written) return Done;
-  rt::MESSAGE(T("The template file could not be changed:") + " " + templateFile + "|" + rt::ERROR(),
+  const std::string why = rt::whyNotAFile(templateFile);
+  rt::MESSAGE(T("The template file could not be changed:") + " " + templateFile + "|" +
+                  (why.empty() ? rt::ERROR() : templateFile + " " + why),
               T("Include Command Error"), rt::ICON_Exclamation, rt::BUTTON_OK);
   return Failed;
 }

@@ -95,4 +95,10 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);
 // from a missing file (2).
 void setFileError(int errnum, std::string_view file, std::string_view onDisk = {});
 
+// What keeps a file a person named from being read as one: "is a folder",
+// "is not a regular file" (a FIFO, a device, a socket), or empty for a regular
+// file or none at all (the read then says what is wrong). It looks without
+// opening the file, so a FIFO holds nothing up.
+std::string whyNotAFile(std::string_view file);
+
 }  // namespace rt
