@@ -145,6 +145,11 @@ char pathSeparator(std::string_view path) {
   return !windows && path.find('/') != std::string_view::npos ? '/' : '\\';
 }
 
+bool isBareName(std::string_view name) {
+  return name.find_first_not_of(' ') != std::string_view::npos && name.find_first_of("\\/") == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
 std::string joinPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += pathSeparator(path);

@@ -24,6 +24,9 @@ char pathSeparator(std::string_view path);
 // the folder ends in one; a blank folder gives "\name"), so that a path shown
 // reads with one separator while a stored "C:\DATA" still gives "C:\DATA\name".
 std::string joinPath(std::string_view folder, std::string_view name);
+// Whether a name read from a file (an executable's name, say) stays in the
+// folder it is joined to: not blank, no "\" or "/", no "..".
+bool isBareName(std::string_view name);
 
 // The per-user folder that stands for the user's application-data, WIN.INI
 // and registry locations: $LM_HOME, else $XDG_CONFIG_HOME/lingmark, else
