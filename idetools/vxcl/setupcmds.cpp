@@ -144,9 +144,7 @@ int commandInclude(CommandLine& cl) {
     return true;
   });
   if (written) return Done;
-  const std::string why = rt::whyNotAFile(templateFile);
-  rt::MESSAGE(T("The template file could not be changed:") + " " + templateFile + "|" +
-                  (why.empty() ? rt::ERROR() : templateFile + " " + why),
+  rt::MESSAGE(T("The template file could not be changed:") + " " + templateFile + "|" + fileProblem(templateFile),
               T("Include Command Error"), rt::ICON_Exclamation, rt::BUTTON_OK);
   return Failed;
 }
