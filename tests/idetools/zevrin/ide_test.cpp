@@ -50,7 +50,8 @@ TEST_F(IdeCommands, AnExeNameThatIsAPathFindsNoIde) {
     driver->dialogs().clear();
     rt::PUTINI("Clarion 6.0  Enterprise Edition", "exename", exeName);
     EXPECT_EQ(zevrin({"MENU", "Tool", "TOOL", "tool.exe", "60"}), zevrin::kFailed);
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Installation Warning: [Clarion6.0] Zevrin: Exe File Name not found: "});
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Installation Warning: [Clarion6.0] Zevrin: Exe File Name not found: "});
   }
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir + "/c")) files.push_back(e.path().string());
