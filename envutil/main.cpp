@@ -7,9 +7,11 @@
 // desktop when there is a display, headless otherwise (LM_BACKEND=headless).
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "envutil/frame.h"
+#include "platform/rt/message.h"
 #include "translation/library.h"
 #ifdef LM_LMEV_DESKTOP
 #include "platform/qt/desktop.h"
@@ -28,9 +30,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<rt::Library> libraries{lm::translationLibrary(), lmev::lmevLibrary()};
+  // Without a display a box's text (a halt's above all) goes to the standard
+  // error, and the box takes its default button.
+  auto boxesToStandardError = [] { rt::setResponder(std::make_shared<rt::StandardErrorResponder>("lmev")); };
 #ifdef LM_LMEV_DESKTOP
+  if (!qtui::desktopChosen()) boxesToStandardError();
   return qtui::runProgram(argc, argv, libraries, [] { return lmev::ProgramMain(); });
 #else
+  boxesToStandardError();
   return rt::runProgram(argc, argv, libraries, [] { return lmev::ProgramMain(); });
 #endif
 }

@@ -96,7 +96,8 @@ bool findIde(CommandLine& cl) {
       }
     }
     if (!ide.root.empty()) ide.exeName = rt::CLIP(rt::GETINI(section, "ExeName", ""));
-    if (!ide.exeName.empty()) {
+    // A name that would lead out of the IDE's folder finds no IDE.
+    if (rt::isBareName(ide.exeName)) {
       const std::string bin = ide.root + "\\BIN\\";
       ide.iniFile = bin + ide.exeName + ".ini";
       ide.redFile = bin + row->code + ".RED";

@@ -108,26 +108,36 @@ int commandReg(CommandLine& cl) {
   if (!findIde(cl)) return Failed;
   if (files.empty()) return Failed;
   // The IDE would offer its pick list for each template; that is switched off
-  // while they are registered and put back exactly as it was whatever
-  // happens (an entry that was not there is taken out again). An IDE without
-  // its INI file has no pick list to switch off, and gets no file made for it.
+  // while they are registered and put back whatever happens: the file byte
+  // for byte as it was when nobody changed it meanwhile, else the entry as it
+  // was (one that was not there taken out again). An IDE without its INI file
+  // has no pick list to switch off, and gets no file made for it.
   const std::string& ini = cl.ide.iniFile;
   const bool haveIni = rt::EXISTS(ini);
   bool hadSection = false;
   std::optional<std::string> autoPick;
+  std::string before, after;  // the whole file before and after the switch
   InterruptsStopTheWait interrupts;
   // Each step reads and writes the whole file in one go under its lock, so
   // that what another run changes in the file meanwhile stays.
-  if (haveIni)
-    rt::editINI(ini, [&](rt::IniEdit& edit) {
-      for (const std::string& s : edit.sections()) hadSection = hadSection || rt::UPPER(s) == "ENVIRONMENT";
-      for (const rt::IniEntry& e : hadSection ? edit.entries("Environment") : std::vector<rt::IniEntry>{})
-        if (rt::UPPER(e.name) == "AUTOPICK") autoPick = e.value;
-      return edit.put("Environment", "AutoPick", "off");
-    });
+  const bool switched =
+      haveIni && rt::editINI(ini, [&](rt::IniEdit& edit) {
+        before = edit.text();
+        for (const std::string& s : edit.sections()) hadSection = hadSection || rt::UPPER(s) == "ENVIRONMENT";
+        for (const rt::IniEntry& e : hadSection ? edit.entries("Environment") : std::vector<rt::IniEntry>{})
+          if (rt::UPPER(e.name) == "AUTOPICK") autoPick = e.value;
+        if (!edit.put("Environment", "AutoPick", "off")) return false;
+        after = edit.text();
+        return true;
+      });
   bool registered = registerByDde(cl.ide.exeName, files);
-  if (haveIni)
+  if (switched)
     rt::editINI(ini, [&](rt::IniEdit& edit) {
+      // Unchanged since the switch: the file as it was, byte for byte.
+      if (edit.text() == after) {
+        edit.replaceText(before);
+        return true;
+      }
       if (!edit.put("Environment", "AutoPick", autoPick)) return false;
       if (!hadSection) edit.deleteSection("Environment");
       return true;

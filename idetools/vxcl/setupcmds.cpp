@@ -144,7 +144,7 @@ int commandInclude(CommandLine& cl) {
     return true;
   });
   if (written) return Done;
-  rt::MESSAGE(T("The template file could not be changed:") + " " + templateFile + "|" + rt::ERROR(),
+  rt::MESSAGE(T("The template file could not be changed:") + " " + templateFile + "|" + fileProblem(templateFile),
               T("Include Command Error"), rt::ICON_Exclamation, rt::BUTTON_OK);
   return Failed;
 }

@@ -1,5 +1,8 @@
 #include "idetools/vxcl/textfile.h"
 
+#include "platform/rt/error.h"
+#include "platform/rt/path.h"
+
 namespace vxcl {
 
 std::vector<std::string> textLines(const std::string& text) {
@@ -19,6 +22,11 @@ std::vector<std::string> textLines(const std::string& text) {
 std::string lineEnding(const std::string& text) {
   std::size_t nl = text.find('\n');
   return nl != std::string::npos && (nl == 0 || text[nl - 1] != '\r') ? "\n" : "\r\n";
+}
+
+std::string fileProblem(const std::string& name) {
+  const std::string why = rt::whyNotAFile(name);
+  return why.empty() ? rt::ERROR() : name + " " + why;
 }
 
 }  // namespace vxcl

@@ -289,7 +289,7 @@ int WorkLogWindow::ok() {
     return line.text();
   });
   if (!written)
-    rt::MESSAGE(rt::ERROR().empty() ? T("The log file could not be read:") + " " + log.name : rt::ERROR(),
+    rt::MESSAGE(rt::ERROR().empty() ? T("The log file could not be read:") + " " + log.name : fileProblem(log.name),
                 std::nullopt, rt::ICON_Exclamation, rt::BUTTON_OK);
   rt::PUTINI("Status", "On", onOff == 1 ? "1" : "0", kSettings);
   rt::PUTINI("Status", "Auto Increment", autoIncrement == 1 ? "1" : "0", kSettings);
@@ -322,7 +322,7 @@ int WorkLogWindow::run() {
     w.SELECT(VER_NOTE);
   }
   if (!log.readable)
-    rt::MESSAGE(T("The log file could not be read:") + " " + log.name + "|" + rt::ERROR(), std::nullopt,
+    rt::MESSAGE(T("The log file could not be read:") + " " + log.name + "|" + fileProblem(log.name), std::nullopt,
                 rt::ICON_Exclamation, rt::BUTTON_OK);
   refreshStatus();
   int status = Failed;

@@ -60,8 +60,9 @@ IdeFacts FindIde(std::string_view version) {
   }
   f.root = rt::CLIP(f.root);
   f.exeName = rt::CLIP(f.exeName);
-  // Without an executable name every path below would name no file.
-  if (f.root.empty() || f.exeName.empty()) {
+  // Without an executable name every path below would name no file, and
+  // one that leads out of the IDE's folder would name a file elsewhere.
+  if (f.root.empty() || !rt::isBareName(f.exeName)) {
     rt::MESSAGE("[" + f.name + f.versionText + "] Zevrin: Exe File Name not found: ", "Installation Warning",
                 std::nullopt, rt::BUTTON_OK);
     rt::HALT(kFailed);

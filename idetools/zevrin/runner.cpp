@@ -115,6 +115,12 @@ int Run::RunZevrinCommands(const std::vector<std::string>& args) {
     list = named;
     remove = rt::LOWER(rt::CLIP(arg(args, 2))) == "remove";
   }
+  // A folder, a FIFO or a device holds no list: reading one would wait, or never end.
+  if (std::string why = rt::whyNotAFile(list); !why.empty()) {
+    cmd.p1 = list;
+    writeErrorLine(std::string(kErrorMark) + list + " " + why);
+    return status();
+  }
   long n = listLength(list);
   for (long i = n > 0 ? 1 : 0; i <= std::max(n, 0L); ++i) {
     cmd = listCommand(list, i);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "idetools/zevrin/zevrin.h"
 #include "platform/rt/clock.h"
@@ -73,19 +74,34 @@ void Run::RegisterTemplate() {
     name = rt::EXISTS(bin + "C55PE.dat") ? "C55PE.dat" : "Clarion5.dat";
   }
   // Busy spans the registration, so that one that hung or was killed is
-  // noticed by the next run.
-  const auto sections = rt::iniSections(ide.iniFile);
+  // noticed by the next run. An IDE without its INI file gets none made for
+  // it, and a file nobody changed meanwhile is given back byte for byte.
+  const bool haveIni = rt::EXISTS(ide.iniFile);
+  const auto sections = haveIni ? rt::iniSections(ide.iniFile) : std::vector<std::string>{};
   const bool hadSection = std::any_of(sections.begin(), sections.end(),
                                       [](const std::string& s) { return rt::UPPER(s) == "ZEVRIN"; });
-  if (rt::CLIP(rt::GETINI("zevrin", "Busy", "", ide.iniFile)) != "Yes") {
-    putIni("zevrin", "Busy", "Yes", ide.iniFile);
-  } else if (offerAllowed_) {
+  bool marked = false;
+  std::string before, after;  // the whole file before and after Busy was set
+  if (haveIni && rt::CLIP(rt::GETINI("zevrin", "Busy", "", ide.iniFile)) != "Yes") {
+    marked = rt::editINI(ide.iniFile, [&](rt::IniEdit& ini) {
+      before = ini.text();
+      if (!ini.put("zevrin", "Busy", "Yes")) return false;
+      after = ini.text();
+      return true;
+    });
+    if (!marked) writeErrorLine(runtimeError() + " (" + ide.iniFile + ")");
+  } else if (haveIni && offerAllowed_) {
     templateOffer(bin, name);
   }
   offerAllowed_ = false;
   registerByDde(ide);
+  if (!haveIni) return;
   // A section made only for Busy goes with it: the IDE's file ends as it was.
   if (!rt::editINI(ide.iniFile, [&](rt::IniEdit& ini) {
+        if (marked && ini.text() == after) {
+          ini.replaceText(before);
+          return true;
+        }
         if (!ini.put("zevrin", "Busy", std::nullopt)) return false;
         if (!hadSection && ini.entries("zevrin").empty()) ini.deleteSection("zevrin");
         return true;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -81,6 +82,11 @@ class IniEdit {
   // As PUTINI; false (error 78) for a name that cannot be written.
   bool put(std::string_view section, std::string_view entry, std::optional<std::string_view> value);
   void deleteSection(std::string_view section);
+  // The whole file as the edit has it now, and the whole file put in its
+  // place: a step that took back what an edit before added gives the file
+  // back byte for byte when nobody changed it in between.
+  const std::string& text() const { return text_; }
+  void replaceText(std::string text) { text_ = std::move(text); }
 
  private:
   friend bool editINI(std::string_view file, const std::function<bool(IniEdit&)>& change);

@@ -12,6 +12,7 @@
 #include "platform/rt/string.h"
 #include "platform/win/charset.h"
 #include "platform/win/chars.h"
+#include "platform/win/lockedfile.h"
 
 namespace rt {
 namespace {
@@ -122,7 +123,13 @@ void LOCALE(std::string_view name, std::string_view value) {
 }
 
 bool LOCALE(std::string_view envFile) {
-  std::ifstream in(diskPath(envFile), std::ios::binary);
+  const std::string disk = diskPath(envFile);
+  // A FIFO would hold the open until a writer came, a device never end.
+  if (int e = win::notRegularFile(disk)) {
+    setFileError(e, envFile, disk);
+    return false;
+  }
+  std::ifstream in(disk, std::ios::binary);
   if (!in) {
     setError(err::NoFile, envFile);
     return false;

@@ -12,6 +12,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/win/charset.h"
+#include "platform/win/lockedfile.h"
 #include "platform/win/userfolder.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,7 @@ void setFileError(int errnum, std::string_view file, std::string_view onDisk) {
     case EPERM:
     case EROFS:
     case EISDIR:  // a folder where a file is expected: Windows denies access
+    case ENXIO:   // a FIFO, a device or a socket, which no file reader opens
     case ENOTEMPTY:
     case EEXIST: setError(err::NoAccess, file); break;
     case EMFILE:
@@ -77,6 +79,14 @@ void setFileError(int errnum, std::string_view file, std::string_view onDisk) {
     case ENAMETOOLONG: setError(err::BadName, file); break;
     case EWOULDBLOCK: setError(err::IsLocked, file); break;  // another writer kept the file
     default: setDriverError(std::to_string(errnum), std::strerror(errnum), file); break;
+  }
+}
+
+std::string whyNotAFile(std::string_view file) {
+  switch (file.empty() ? 0 : win::notRegularFile(diskPath(file))) {
+    case 0: return {};
+    case EISDIR: return "is a folder";
+    default: return "is not a regular file";
   }
 }
 
@@ -133,6 +143,11 @@ std::string diskPath(std::string_view path) {
 char pathSeparator(std::string_view path) {
   bool windows = path.find('\\') != std::string_view::npos || (path.size() >= 2 && path[1] == ':');
   return !windows && path.find('/') != std::string_view::npos ? '/' : '\\';
+}
+
+bool isBareName(std::string_view name) {
+  return name.find_first_not_of(' ') != std::string_view::npos && name.find_first_of("\\/") == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {

@@ -24,6 +24,9 @@ char pathSeparator(std::string_view path);
 // the folder ends in one; a blank folder gives "\name"), so that a path shown
 // reads with one separator while a stored "C:\DATA" still gives "C:\DATA\name".
 std::string joinPath(std::string_view folder, std::string_view name);
+// Whether a name read from a file (an executable's name, say) stays in the
+// folder it is joined to: not blank, no "\" or "/", no "..".
+bool isBareName(std::string_view name);
 
 // The per-user folder that stands for the user's application-data, WIN.INI
 // and registry locations: $LM_HOME, else $XDG_CONFIG_HOME/lingmark, else
@@ -94,5 +97,11 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);
 // named file by the caller; onDisk, when given, tells a missing folder (3)
 // from a missing file (2).
 void setFileError(int errnum, std::string_view file, std::string_view onDisk = {});
+
+// What keeps a file a person named from being read as one: "is a folder",
+// "is not a regular file" (a FIFO, a device, a socket), or empty for a regular
+// file or none at all (the read then says what is wrong). It looks without
+// opening the file, so a FIFO holds nothing up.
+std::string whyNotAFile(std::string_view file);
 
 }  // namespace rt

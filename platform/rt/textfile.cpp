@@ -22,6 +22,12 @@ bool editTextFile(std::string_view file, const std::function<bool(std::optional<
 
 bool editDiskFile(const std::string& path, std::string_view file,
                   const std::function<bool(std::optional<std::string>& text)>& change) {
+  // A folder, a FIFO or a device is no text file: refused before a lock
+  // file is made beside it.
+  if (int e = win::notRegularFile(path)) {
+    setFileError(e, file, path);
+    return false;
+  }
   win::LockedFile locked(path);
   if (int e = locked.error()) {
     setFileError(e, file, path);

@@ -176,16 +176,19 @@ int LockedFile::read(std::string& out) const { return readWholeFile(path_, out);
 
 int readWholeFile(const std::string& path, std::string& out) {
   out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO would hold the open until a writer came.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return EISDIR;
+  int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? ENXIO : 0;
+  if (err == 0) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
   }
-  int err = 0;
+  // A regular file ends: read to its end as it stands when the end is reached.
+  if (err == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
-  for (;;) {
+  while (err == 0) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
       out.append(buf, static_cast<std::size_t>(n));
@@ -193,11 +196,17 @@ int readWholeFile(const std::string& path, std::string& out) {
       break;
     } else if (errno != EINTR) {
       err = errno;
-      break;
     }
   }
   ::close(fd);
+  if (err != 0) out.clear();
   return err;
+}
+
+int notRegularFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
 }
 
 int LockedFile::replace(std::string_view data) const {

@@ -74,9 +74,15 @@ class LockedFile {
 int lockOpenFile(int fd, std::chrono::milliseconds wait = kLockWait);
 
 // The whole file, read without the lock (a writer replaces it by a rename, so
-// this is the old file or the new one): 0, ENOENT when there is none, or the
-// errno of the failure.
+// this is the old file or the new one): 0, ENOENT when there is none, EISDIR
+// for a folder, ENXIO for anything else that is not a regular file (a FIFO, a
+// device, a socket: refused without waiting for a writer or reading without
+// end), or the errno of the failure (out then empty).
 int readWholeFile(const std::string& path, std::string& out);
+
+// What readWholeFile would refuse the file as, seen without opening it (a
+// link followed): EISDIR, ENXIO, or 0 for a regular file or none at all.
+int notRegularFile(const std::string& path);
 
 // Writes data to a unique temporary file beside path, syncs it and renames it
 // over path; the same as LockedFile::replace for a writer that does not read

@@ -1,6 +1,7 @@
 #include "editor/frame.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/rt/ini.h"
 #include "platform/rt/path.h"
 #include "platform/rt/string.h"
+#include "support/ends_in_time.h"
 
 namespace {
 
@@ -67,6 +69,20 @@ TEST_F(LmtaFrame, StartsHeadlessInTheUsersLanguageAndRecordsItsFolder) {
   ASSERT_TRUE(d.waitThreadEnd(program));
   EXPECT_EQ(rt::PATH(), dir + "/elsewhere");
   EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
+// Preferences that are no file (a FIFO nobody writes) are not waited on:
+// the frame opens with the defaults, and the FIFO stays as it is.
+TEST_F(LmtaFrame, PreferencesThatAreNotARegularFileHoldNothingUp) {
+  ASSERT_EQ(::mkfifo((dir + "/lmta.INI").c_str(), 0644), 0);
+  // In a child, before any thread of the test runs, so that a hang fails the test instead.
+  EXPECT_EQ(exitStatusInTime([&] {
+              WindowRef frame = startProgram();
+              if (!frame || !d.close(frame) || !d.waitThreadEnd(program)) return 1;
+              return boxes().empty() ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(std::filesystem::status(dir + "/lmta.INI").type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(LmtaFrame, TheLastFileReloadsAndClosingTheFrameWhileFilteredSavesEveryEntry) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "idetools/vxcl/vxcl.h"
 #include "platform/rt/ini.h"
@@ -117,6 +119,24 @@ TEST_F(VxclTest, DiscoveryReadsTheVersionsSectionsAndFallsBack) {
   EXPECT_EQ(vxcl({"RED", "Common", "*.clw", "C:\\Lib", "4"}), 1);
   ASSERT_EQ(captions(), (Tokens{"Entry Not Found"}));
   EXPECT_NE(boxes->calls()[0].text.find("EE File: Clarion 4  Enterprise Edition"), std::string::npos);
+}
+
+// The IDE's files lie in its BIN folder: an executable name that leads out of
+// it finds no IDE, and nothing is written anywhere.
+TEST_F(VxclTest, AnExeNameThatIsAPathFindsNoIde) {
+  for (const char* exeName : {"..\\..\\x", "../../x", "..", "sub\\C60EE", "sub/C60EE"}) {
+    SCOPED_TRACE(exeName);
+    boxes->clear();
+    rt::PUTINI("Clarion 6.0  Enterprise Edition", "ExeName", exeName);
+    EXPECT_EQ(vxcl({"USERMENU", "App", "Tools-Item", "app.exe"}), 1);
+    ASSERT_EQ(captions(), (Tokens{"Entry Not Found"}));
+    EXPECT_NE(boxes->calls()[0].text.find("ExeName: " + std::string(exeName)), std::string::npos);
+  }
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir + "/c")) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (Tokens{dir + "/c/Clarion6", dir + "/c/Clarion6/BIN", dir + "/c/Clarion6/BIN/C60EE.RED",
+                           dir + "/c/Clarion6/BIN/C60EE.ini"}));
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <string>
 
 #include "platform/rt/command.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/ini.h"
 #include "platform/rt/thread.h"
+#include "support/ends_in_time.h"
 #include "support/wait_until.h"
 #include "vxcl_fixture.h"
 
@@ -94,6 +98,36 @@ TEST_F(VxclSetupTest, IncludeAppendsOnceAfterAnEmptyLine) {
   std::filesystem::permissions(dir + "/c/T/app.tpl", std::filesystem::perms::owner_read);
   EXPECT_EQ(vxcl({"INCLUDE", "C:\\T\\app.tpl", "three.tpw"}), 1);
   EXPECT_EQ(readFile(dir + "/c/T/app.tpl"), once);
+}
+
+// A template that is no file is refused at once with what it is: a FIFO is
+// not waited on, a device not read without end, and nothing is made beside it.
+TEST_F(VxclSetupTest, IncludeRefusesATemplateThatIsNotARegularFile) {
+  std::filesystem::create_directories(dir + "/c/T/folder.tpl");
+  ASSERT_EQ(::mkfifo((dir + "/c/T/fifo.tpl").c_str(), 0644), 0);
+  const struct {
+    std::string templateFile, says;
+  } cases[] = {
+      {"C:\\T\\fifo.tpl", "C:\\T\\fifo.tpl is not a regular file"},
+      {"/dev/zero", "/dev/zero is not a regular file"},
+      {"C:\\T\\folder.tpl", "C:\\T\\folder.tpl is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.templateFile);
+    // In a child, so that a read that hangs fails the test instead.
+    EXPECT_EQ(exitStatusInTime([&] {
+                const int status = vxcl({"INCLUDE", c.templateFile, "two.tpw"});
+                const auto shown = boxes->calls();
+                const bool said = shown.size() == 1 && shown[0].caption == "Include Command Error" &&
+                                  shown[0].text.find("|" + c.says) != std::string::npos;
+                return said ? status : 99;
+              }),
+              1);
+  }
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir + "/c/T")) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (Lines{"fifo.tpl", "folder.tpl"}));
 }
 
 // A line break or another control character in a parameter would make the
@@ -227,12 +261,24 @@ TEST_F(VxclSetupTest, CtrlCWhileRegWaitsForTheIdePutsAutoPickBack) {
   EXPECT_EQ(readFile(ide.iniFile), "[Environment]\r\nAutoPick=on\r\n");
 }
 
-TEST_F(VxclSetupTest, RegLeavesAnIniWithoutAutoPickAsItWas) {
-  const std::string start = "[User Menus]\r\n1=&Zed|Zed\r\n";
-  writeFile(ide.iniFile, start);
+// AutoPick, switched off for the registration, is taken back so that the
+// IDE's file is as it was, byte for byte, whatever it held.
+TEST_F(VxclSetupTest, RegLeavesTheIdesIniAsItWas) {
+  using namespace std::string_literals;
+  const std::string starts[] = {
+      "[User Menus]\r\n1=&Zed|Zed\r\n",
+      "[User Menus]\r\n1=&Zed|Zed",  // no line end at the end
+      "[Environment]\nAutoPick = 'on' ",
+      "",
+      "\x93\0[\r\rzz=\xff\n\x01\r\n\x80"s,  // random bytes
+  };
   writeFile(dir + "/a.tpl", "");
-  EXPECT_EQ(vxcl({"REG", "a.tpl"}), 1);
-  EXPECT_EQ(readFile(ide.iniFile), start);
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(start);
+    writeFile(ide.iniFile, start);
+    EXPECT_EQ(vxcl({"REG", "a.tpl"}), 1);
+    EXPECT_EQ(readFile(ide.iniFile), start);
+  }
 }
 
 TEST_F(VxclSetupTest, RegStartsTheIdeOrReportsThatNobodyAnswered) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "idetools/vxcl/vxcl.h"
 #include "idetools/vxcl/worklog.h"
@@ -8,6 +11,7 @@
 #include "platform/rt/ini.h"
 #include "platform/rt/path.h"
 #include "platform/rt/picture.h"
+#include "support/ends_in_time.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -144,6 +148,24 @@ TEST_F(WorkLogTest, AnEmptyLogStartsAtOneAndABuildPastTheFieldIsRefused) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(readFile("Version.vxi"), before);
+}
+
+// A log that is no file (a FIFO nobody writes) is not waited on: the box
+// says what it is, and a run by a build script fails.
+TEST_F(WorkLogTest, ALogThatIsNotARegularFileIsSaidAndLeft) {
+  ASSERT_EQ(::mkfifo("Version.vxi", 0644), 0);
+  // In a child, before any thread of the test runs, so that a hang fails the test instead.
+  EXPECT_EQ(exitStatusInTime([this] {
+              vxcl::batchMode() = true;
+              thread = d.start("WorkLog", [this] { status = vxcl::workLog(); });
+              if (!d.waitThreadEnd(thread)) return 98;
+              for (const auto& box : d.dialogs().calls())
+                if (box.text == "The log file could not be read: Version.vxi|Version.vxi is not a regular file")
+                  return status;
+              return 99;
+            }),
+            1);
+  EXPECT_EQ(std::filesystem::status("Version.vxi").type(), std::filesystem::file_type::fifo);
 }
 
 }  // namespace

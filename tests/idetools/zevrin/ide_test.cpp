@@ -41,6 +41,23 @@ TEST_F(IdeCommands, DiscoveryComparesTheWholeVersion) {
   }
 }
 
+// The IDE's files lie in its Bin folder: an executable name that leads out
+// of it finds no IDE, and nothing is written anywhere.
+TEST_F(IdeCommands, AnExeNameThatIsAPathFindsNoIde) {
+  installIde();
+  for (const char* exeName : {"..\\..\\x", "../../x", "..", "sub\\C60EE", "sub/C60EE"}) {
+    SCOPED_TRACE(exeName);
+    driver->dialogs().clear();
+    rt::PUTINI("Clarion 6.0  Enterprise Edition", "exename", exeName);
+    EXPECT_EQ(zevrin({"MENU", "Tool", "TOOL", "tool.exe", "60"}), zevrin::kFailed);
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"Installation Warning: [Clarion6.0] Zevrin: Exe File Name not found: "});
+  }
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir + "/c")) files.push_back(e.path().string());
+  EXPECT_EQ(files, (std::vector<std::string>{dir + "/c/C60", dir + "/c/C60/Bin"}));
+}
+
 TEST_F(IdeCommands, RedAddsAPathOnce) {
   installIde();
   // Without the edition's file the version's other one is used.

@@ -1,8 +1,11 @@
 // The command line, command lists from an INI file, the log and the usage box.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "idetools/zevrin/zevrin_fixture.h"
+#include "support/ends_in_time.h"
 #include "support/file_size_limit.h"
 
 namespace {
@@ -100,6 +103,29 @@ TEST_F(Runner, AMistypedListNameShowsTheUsageBoxInsteadOfRunningTheDefaultList) 
   EXPECT_EQ(zevrin({"INI", "stup.ini", "remove"}), zevrin::kUsage);
   EXPECT_EQ(logLines(), (std::vector<std::string>{"Invalid Command - INI stup.ini remove  "}));
   EXPECT_TRUE(std::filesystem::exists("Zevrin.Ini"));
+}
+
+// A list that is no file is refused at once, said, and kept: a FIFO is not
+// waited on, a device not read without end.
+TEST_F(Runner, AListThatIsNotARegularFileIsRefusedAndKept) {
+  ASSERT_EQ(::mkfifo("fifo.ini", 0644), 0);
+  std::filesystem::create_directory("folder.ini");
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"INI", "fifo.ini", "remove"}, "fifo.ini is not a regular file"},
+      {{"INI", "/dev/zero"}, "/dev/zero is not a regular file"},
+      {{"INI", "folder.ini", "remove"}, "folder.ini is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::filesystem::remove(zevrin::logFile());
+    EXPECT_EQ(exitStatusInTime([&] { return zevrin(c.args); }), zevrin::kFailed);
+    EXPECT_EQ(logLines(), std::vector<std::string>{"INI " + c.args[1] + "   ERROR ********* " + c.says});
+  }
+  EXPECT_EQ(std::filesystem::status("fifo.ini").type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_directory("folder.ini"));
 }
 
 // Each command's own required parameters; a blank one shows the usage box

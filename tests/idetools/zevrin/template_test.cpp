@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "idetools/standin.h"
 #include "idetools/zevrin/zevrin_fixture.h"
@@ -70,6 +71,28 @@ TEST_F(TemplateCommand, AnIdeThatCannotStartOrANameThatWouldEndTheCommandIsLogge
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1].rfind("TEMPLATE \\:root\\Tpl\\mine.tpl 60  ERROR ********* 2: ", 0), 0u) << lines[1];
   EXPECT_NE(lines[3].find("cannot be sent to Clarion."), std::string::npos) << lines[3];
+}
+
+// Busy, set for the registration, is taken back so that the IDE's file is as
+// it was, whatever it held; an IDE without the file gets none.
+TEST_F(TemplateCommand, AFailedRegistrationLeavesTheIdesIniAsItWas) {
+  setEnv("LM_EXE_LAUNCHER", std::nullopt);  // the IDE cannot start
+  using namespace std::string_literals;
+  const std::string starts[] = {
+      "[User Menus]\r\n1=Tools/Zeta|ZETA",  // no line end at the end
+      "[zevrin]\nOther=1",
+      "",
+      "\x93\0[\r\rzz=\xff\n\x01\r\n\x80"s,  // random bytes
+  };
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(start);
+    writeFile(ideFile("C60EE.ini"), start);
+    EXPECT_EQ(zevrin({"TEMPLATE", "\\:root\\Tpl\\mine.tpl", "60"}), zevrin::kFailed);
+    EXPECT_EQ(readFile(ideFile("C60EE.ini")), start);
+  }
+  std::filesystem::remove(ideFile("C60EE.ini"));
+  EXPECT_EQ(zevrin({"TEMPLATE", "\\:root\\Tpl\\mine.tpl", "60"}), zevrin::kFailed);
+  EXPECT_FALSE(std::filesystem::exists(ideFile("C60EE.ini")));
 }
 
 TEST_F(TemplateCommand, TheOfferAfterAFailedRegistrationAsksBeforeTouchingAFile) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/rt/error.h"
 #include "platform/rt/locale.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/date.h"
 #include "platform/rt/string.h"
+#include "support/ends_in_time.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -40,6 +44,22 @@ TEST_F(LocaleFile, MissingFileSetsTheErrorAndChangesNothing) {
   EXPECT_FALSE(rt::LOCALE(std::string_view("nothere.env")));
   EXPECT_EQ(rt::ERRORCODE(), rt::err::NoFile);
   EXPECT_EQ(rt::monthName(1), "January");
+}
+
+// What is no file is refused at once: a FIFO is not waited on, a device not
+// read without end.
+TEST_F(LocaleFile, AFileThatIsNotARegularFileIsRefused) {
+  std::filesystem::create_directory("folder.env");
+  ASSERT_EQ(::mkfifo("fifo.env", 0644), 0);
+  for (const char* name : {"folder.env", "fifo.env", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    // In a child, so that a read that hangs fails the test instead.
+    EXPECT_EQ(exitStatusInTime([&] {
+                const bool loaded = rt::LOCALE(std::string_view(name));
+                return loaded ? 99 : static_cast<int>(rt::ERRORCODE());
+              }),
+              rt::err::NoAccess);
+  }
 }
 
 }  // namespace
