@@ -11,7 +11,10 @@
 #include <linux/securebits.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 inline bool dropPrivileges() {
   if (::geteuid() != 0) return true;
@@ -19,4 +22,13 @@ inline bool dropPrivileges() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
   return ::syscall(SYS_capset, &header, none) == 0;
+}
+
+// What a function gives in a child process with an ordinary user's rights.
+inline int asOrdinaryUser(const std::function<int()>& f) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(dropPrivileges() ? f() : 126);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

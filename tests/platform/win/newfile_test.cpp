@@ -22,56 +22,13 @@
 
 #include "platform/win/lockedfile.h"
 #include "support/file_size_limit.h"
+#include "support/held_child.h"
 #include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A child process stopped at a known point: it runs `work` (which may hold
-// files), says so through a pipe and waits there until it is killed.
-class HeldChild {
- public:
-  explicit HeldChild(const std::function<void()>& work) {
-    int said[2];
-    if (::pipe(said) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(said[0]);
-      work();
-      char byte = 1;
-      if (::write(said[1], &byte, 1) == 1)
-        for (;;) ::pause();
-      ::_exit(1);
-    }
-    ::close(said[1]);
-    char byte = 0;
-    reached_ = pid_ > 0 && ::read(said[0], &byte, 1) == 1;
-    ::close(said[0]);
-  }
-  ~HeldChild() { kill(); }
-  bool reached() const { return reached_; }
-  void kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool reached_ = false;
-};
-
-// What a function gives in a child process with an ordinary user's rights.
-int asOrdinaryUser(const std::function<int()>& f) {
-  pid_t pid = ::fork();
-  if (pid == 0) ::_exit(dropPrivileges() ? f() : 126);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class NewFileTest : public TempFolderTest {
  protected:
