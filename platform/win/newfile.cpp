@@ -136,6 +136,8 @@ void sweepTemporaries(const std::string& target) {
   const auto open = files.empty() ? files : openElsewhere(files);
   for (const Leftover& l : found) {
     if (!l.st.st_nlink || !open.count({l.st.st_dev, l.st.st_ino})) {
+      // What its killed maker was writing in its place goes first.
+      if (l.st.st_nlink) sweepTemporaries(l.temporary);
       if (l.st.st_nlink) ::unlink(l.temporary.c_str());
       ::unlink(l.mark.c_str());
     }

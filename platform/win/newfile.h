@@ -32,7 +32,9 @@
 //     namespace it ran),
 //   - it is a regular file (never a folder), and
 //   - no other process has it open.
-// A file without a mark (".C60EE.RED.2024-12.tmp" of the person's, or a
+// A temporary removed so takes its own leftovers with it (a killed writer
+// that wrote a scratch file's new text beside it). A file without a mark
+// (".C60EE.RED.2024-12.tmp" of the person's, or a
 // temporary of an older version) is never removed on its name alone. A mark
 // left alone (its maker killed before it made the temporary) is removed once
 // its lock is free, when it is an empty regular file.
@@ -102,6 +104,7 @@ class ScratchFile {
   int make(const std::string& folder, const std::string& stem);
   int fd() const { return file_.fd(); }
   const std::string& path() const { return file_.path(); }
+  const std::string& mark() const { return file_.mark(); }
   // The file now at path() is the one open on `fd`, made by this run in the
   // scratch file's place (a NewFile renamed over it): that one is removed.
   void adopt(int fd);
