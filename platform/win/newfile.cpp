@@ -79,7 +79,8 @@ std::set<std::pair<dev_t, ino_t>> openElsewhere(const std::set<std::pair<dev_t, 
     std::error_code fdEc;
     for (const auto& fd : fs::directory_iterator(p.path() / "fd", fdEc)) {
       struct stat st {};
-      if (::stat(fd.path().c_str(), &st) == 0 && files.count({st.st_dev, st.st_ino})) open.insert({st.st_dev, st.st_ino});
+      if (::stat(fd.path().c_str(), &st) == 0 && files.count({st.st_dev, st.st_ino}))
+        open.insert({st.st_dev, st.st_ino});
     }
   }
   return open;
@@ -102,7 +103,8 @@ void sweepTemporaries(const std::string& target) {
     const std::string name = e.path().filename().string();
     const std::size_t endSize = kTemporaryEnd.size() + kMarkEnd.size();
     if (name.size() != prefix.size() + kRandomPart + endSize || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(prefix.size() + kRandomPart, std::string::npos, std::string(kTemporaryEnd) + std::string(kMarkEnd)))
+        name.compare(prefix.size() + kRandomPart, std::string::npos,
+                     std::string(kTemporaryEnd) + std::string(kMarkEnd)))
       continue;
     if (!isRandomPart(std::string_view(name).substr(prefix.size(), kRandomPart))) continue;
     // A mark: its lock free means its maker is gone.
@@ -251,7 +253,9 @@ void NewFile::abort() {
     fd_ = -1;
   }
   if (markFd_ >= 0) {
-    ::unlink(mark_.c_str());
+    struct stat held {}, named {};
+    if (::fstat(markFd_, &held) == 0 && ::lstat(mark_.c_str(), &named) == 0 && sameFile(held, named))
+      ::unlink(mark_.c_str());
     ::close(markFd_);
     markFd_ = -1;
   }

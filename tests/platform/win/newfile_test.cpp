@@ -88,6 +88,17 @@ TEST_F(NewFileTest, AReadOnlyTargetIsRefusedForEveryUserAndAFolderIsNoTarget) {
   EXPECT_EQ(folder(), (std::vector<std::string>{"folder.ini", "late.ini", "ro.ini"}));
 }
 
+// The writers' lock file is made where nothing stands or opened as the file
+// it is, never through a link planted at its name.
+TEST_F(NewFileTest, ALinkAtTheLockFilesNameIsNotFollowed) {
+  writeFile(dir + "/app.ini", "[A]\n");
+  fs::create_symlink("victim", dir + "/.app.ini.lock");
+  win::LockedFile f(dir + "/app.ini");
+  EXPECT_EQ(f.error(), ELOOP);
+  EXPECT_FALSE(fs::exists(dir + "/victim"));
+  EXPECT_EQ(readFile(dir + "/app.ini"), "[A]\n");
+}
+
 TEST_F(NewFileTest, ALinkIsKeptAndTheFileItNamesWrittenEvenOneNotMadeYet) {
   writeFile(dir + "/real/app.ini", "old");
   fs::create_symlink("real/app.ini", dir + "/app.ini");
@@ -150,9 +161,9 @@ TEST_F(NewFileTest, TheNextWriterRemovesAKilledWritersLeftoversByTheirMarkAndNot
 
   // The person's own files of names like a temporary's, and what is no file.
   const std::vector<std::string> persons = {
-      ".app.ini.2024-12.tmp",   // the person's own
-      ".app.ini.12345-0.tmp",   // an older version's, without a mark
-      ".app.ini.AAAAAAAAAAAA.tmp",  // the form, but no mark beside it
+      ".app.ini.2024-12.tmp",            // the person's own
+      ".app.ini.12345-0.tmp",            // an older version's, without a mark
+      ".app.ini.AAAAAAAAAAAA.tmp",       // the form, but no mark beside it
       ".app.ini.CCCCCCCCCCCC.tmp-lock",  // a mark alone that holds something
   };
   for (const auto& name : persons) writeFile(dir + "/" + name, "mine");
