@@ -32,12 +32,12 @@
 //     namespace it ran),
 //   - it is a regular file (never a folder), and
 //   - no other process has it open.
-// A temporary removed so takes its own leftovers with it (a killed writer
-// that wrote a scratch file's new text beside it). A file without a mark
-// (".C60EE.RED.2024-12.tmp" of the person's, or a
-// temporary of an older version) is never removed on its name alone. A mark
-// left alone (its maker killed before it made the temporary) is removed once
-// its lock is free, when it is an empty regular file.
+// A temporary removed so takes its own leftovers with it (what a killed
+// writer wrote beside a scratch file, to rename over it). A file without a
+// mark (".C60EE.RED.2024-12.tmp" of the person's, or a temporary of an
+// older version) is never removed on its name alone. A mark left alone (its
+// maker killed before it made the temporary) is removed once its lock is
+// free, when it is an empty regular file.
 //
 // The names are cut to fit the system's limit of a name: a long NAME is
 // shortened in them, the same way by the maker and by the sweep.

@@ -197,6 +197,23 @@ TEST_F(NewFileTest, TheNextWriterRemovesAKilledWritersLeftoversByTheirMarkAndNot
   for (const auto& name : persons) EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
 }
 
+// A name near the system's limit: the temporaries' names are cut to fit,
+// and the sweep finds them all the same.
+TEST_F(NewFileTest, ALongNameIsWrittenAndItsLeftoversSwept) {
+  const std::string file = dir + "/" + std::string(250, 'n') + ".ini";
+  HeldChild killed([&] {
+    static win::NewFile f;
+    if (f.begin(file) == 0) writeFile(dir + "/note", f.path());
+  });
+  ASSERT_TRUE(killed.reached());
+  killed.kill();
+  ASSERT_FALSE(readFile(dir + "/note").empty());
+  fs::remove(dir + "/note");
+  EXPECT_EQ(folder().size(), 2u);
+  ASSERT_EQ(win::replaceFile(file, "x"), 0);
+  EXPECT_EQ(folder(), std::vector<std::string>{fs::path(file).filename().string()});
+}
+
 TEST_F(NewFileTest, AScratchFileIsPrivateAndRemovedOnlyWhileItIsWhatWasMade) {
   {
     win::ScratchFile s;
