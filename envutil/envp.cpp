@@ -1,10 +1,7 @@
 #include "envutil/envp.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <limits>
 #include <mutex>
 
@@ -15,6 +12,7 @@
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/window.h"
+#include "platform/win/newfile.h"
 
 namespace lmev {
 
@@ -125,29 +123,23 @@ std::mutex gWriter;  // SourceFile and its name are the process's: one writer at
 
 enum { Thermometer = 1, UserString, PctText, Cancel };
 
-// Writes the lines to the file through SourceFile; false after reporting why.
+// Writes the lines as the ASCII driver writes records (each clipped, ended
+// with CRLF) through the platform's writer of a person's file: a temporary
+// nobody can plant, the target's link, mode and group kept, a read-only
+// target refused. False after reporting why.
 bool writeThrough(const std::vector<std::string>& lines, const std::string& target) {
-  std::string temp = target + ".~" + std::to_string(::getpid());
-  SOURCEFILENAME = temp;
-  abc::FileManager& access = *Access_SourceFile;
-  rt::CLOSE(SourceFile);
-  bool ok = rt::CREATE(SourceFile);
-  if (!ok) access.Throw(abc::Msg::CreateFailed);
-  if (ok && !(ok = rt::OPEN(SourceFile, rt::access::ReadWrite | rt::access::DenyWrite)))
-    access.Throw(abc::Msg::OpenFailed);
-  for (std::size_t i = 0; ok && i < lines.size(); ++i) {
-    SourceFile.rec.STR = lines[i];
-    if (!(ok = rt::ADD(SourceFile))) access.Throw(abc::Msg::AddFailed);
-  }
-  rt::CLOSE(SourceFile);
-  if (ok && std::rename(rt::diskPath(temp).c_str(), rt::diskPath(target).c_str()) != 0) {
-    rt::setFileError(errno, target);
-    access.Throw(abc::Msg::CreateFailed);
-    ok = false;
-  }
-  if (!ok) std::remove(rt::diskPath(temp).c_str());
+  std::string text;
+  for (const auto& line : lines) text += rt::CLIP(line) + "\r\n";
+  win::NewFile file;
+  int e = file.begin(rt::diskPath(target));
+  if (e == 0) e = win::writeFully(file.fd(), text);
+  if (e == 0) e = file.commit();
+  if (e == 0) return true;
+  // The failure is reported as SourceFile's, under the person's name.
   SOURCEFILENAME = target;
-  return ok;
+  rt::setFileError(e, target, rt::diskPath(target));
+  Access_SourceFile->Throw(abc::Msg::CreateFailed);
+  return false;
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "host/conversions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "host/host.h"
 #include "platform/abc/equates.h"
@@ -70,11 +71,6 @@ bool readable(const std::string& given, rt::File& f, const std::string& path, st
   return readable(shown, rt::diskPath(opened), error);
 }
 
-std::string tempInDataFolder(const char* what) {
-  static int serial = 0;
-  return "lmsm-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".trn";
-}
-
 // Runs a conversion and says how it ended; a box it showed fails it.
 int converted(const std::string& from, const std::string& to, void (*run)(const std::vector<std::string>&),
               const std::vector<std::string>& args) {
@@ -92,6 +88,7 @@ int toTrn(const std::vector<std::string>& a, std::string& error, rt::String<255>
           void (*run)(const std::vector<std::string>&), const char* what) {
   if (!argumentsAre(a, 3, 3, error, what)) return 2;
   StdoutTarget trn(a[1]);
+  if (!trn.error().empty()) return error = trn.error(), 1;
   std::string source = userPath(a[0]);
   if (!fits(source, error) || !fits(trn.path(), error)) return 2;
   setting = source, G_SOU = trn.path();
@@ -106,39 +103,87 @@ int toTrn(const std::vector<std::string>& a, std::string& error, rt::String<255>
 
 // ---- standard input and output ----
 
+namespace {
+
+// Makes a scratch file in the data folder (the current one) for what goes
+// through standard input or output: its path, or empty with the reason in
+// `error`. An interrupted run removes it.
+std::string scratch(win::ScratchFile& file, const char* stem, const char* shown, std::string& mark,
+                    std::string& error) {
+  if (int e = file.make(".", stem)) {
+    error = std::string("cannot make the copy of the ") + shown + " in the data folder: " + win::fileErrorText(e);
+    return {};
+  }
+  noteUnfinished(file.path());
+  mark = file.mark();
+  noteUnfinished(mark);
+  showAs(file.path(), std::string("(") + shown + ")");
+  return file.path();
+}
+
+void dropScratch(win::ScratchFile& file, const std::string& path, const std::string& mark) {
+  if (path.empty()) return;
+  file.remove();
+  forgetUnfinished(path);
+  forgetUnfinished(mark);
+  forgetShown(path);
+}
+
+}  // namespace
+
 StdinSource::StdinSource(const std::string& name) : path_(userPath(name)) {
   if (name != "-") return;
-  path_ = tempInDataFolder("stdin");
   temp_ = true;
-  noteUnfinished(path_);
-  std::ofstream out(path_, std::ios::binary);
-  out << std::cin.rdbuf();
+  path_ = scratch(copy_, "lmsm-stdin.trn", "standard input", mark_, error_);
+  if (path_.empty()) return;
+  // Every byte is checked: a copy cut short by a full disk is no source.
+  char buf[65536];
+  int e = 0;
+  for (;;) {
+    const ssize_t n = ::read(0, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = std::string("cannot read the standard input: ") + win::fileErrorText(errno);
+      break;
+    }
+    if ((e = win::writeFully(copy_.fd(), std::string_view(buf, static_cast<std::size_t>(n)))) != 0) {
+      error_ = "cannot copy the standard input into the data folder: " + win::fileErrorText(e);
+      break;
+    }
+  }
 }
 
 StdinSource::~StdinSource() {
-  if (!temp_) return;
-  std::remove(path_.c_str());
-  forgetUnfinished(path_);
+  if (temp_) dropScratch(copy_, path_, mark_);
 }
 
 StdoutTarget::StdoutTarget(const std::string& name) : path_(userPath(name)) {
   if (name != "-") return;
-  path_ = tempInDataFolder("stdout");
   temp_ = true;
-  noteUnfinished(path_);
+  path_ = scratch(copy_, "lmsm-stdout.trn", "standard output", mark_, error_);
 }
 
 StdoutTarget::~StdoutTarget() {
-  if (!temp_) return;
-  std::remove(path_.c_str());
-  forgetUnfinished(path_);
+  if (temp_) dropScratch(copy_, path_, mark_);
 }
 
 void StdoutTarget::deliver(bool completed) {
-  if (!temp_ || !completed) return;
-  std::ifstream in(path_, std::ios::binary);
-  std::cout << in.rdbuf();
-  std::cout.flush();
+  if (!temp_ || path_.empty()) return;
+  // The conversion wrote its TRN in the scratch file's place: that file,
+  // never one a link leads to, is copied and removed afterwards.
+  int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    copy_.adopt(fd);
+    char buf[65536];
+    ssize_t n;
+    while (completed && ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+      if (n > 0) std::cout.write(buf, n);
+    std::cout.flush();
+  }
+  ::close(fd);
 }
 
 ProgressLine::ProgressLine(std::function<std::string()> label) : label_(std::move(label)) {
@@ -202,6 +247,7 @@ int trnTo(const std::vector<std::string>& a, std::string& error, const char* kin
   std::string type;
   if (!trnType(a, 2, type, error)) return 2;
   StdinSource trn(a[0]);
+  if (!trn.error().empty()) return error = trn.error(), 1;
   std::string target = userPath(a[1]);
   if (!fits(target, error) || !fits(trn.path(), error)) return 2;
   if (!readable(a[0], trn.path(), error)) return 1;
@@ -238,7 +284,9 @@ int batchTrnToTrn(const std::vector<std::string>& a, std::string& error) {
   std::string type;
   if (!trnType(a, 4, type, error)) return 2;
   StdinSource source(a[0]);
+  if (!source.error().empty()) return error = source.error(), 1;
   StdoutTarget target(a[1]);
+  if (!target.error().empty()) return error = target.error(), 1;
   std::string dct = userPath(a[3]);
   if (!fits(source.path(), error) || !fits(target.path(), error) || !fits(dct, error)) return 2;
   G_SOU = source.path(), G_LANGUAGE = a[2], G_DCT = dct;

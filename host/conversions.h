@@ -10,11 +10,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/newfile.h"
+
 namespace lm {
 
 // "-" on the command line: a source read from the standard input goes through
-// a file in the host's data folder, and so does a TRN written to the
-// standard output; other names are the user's files (made absolute).
+// a copy in the host's data folder, and so does a TRN written to the
+// standard output; other names are the user's files (made absolute). The
+// copies are private scratch files (win::ScratchFile): made where nothing
+// stands, under names nobody can foresee, readable by their owner alone,
+// removed only while they are what this run made; a killed run's are
+// removed by the next run's, by their maker's mark. Messages name them
+// "(standard input)" and "(standard output)".
 class StdinSource {
  public:
   explicit StdinSource(const std::string& name);
@@ -24,10 +31,14 @@ class StdinSource {
   const std::string& path() const { return path_; }
   // The name for messages.
   std::string shown() const { return temp_ ? std::string("(standard input)") : path_; }
+  // Why the standard input could not be copied (a full disk, say); empty
+  // when it was, or when the source is a file.
+  const std::string& error() const { return error_; }
 
  private:
-  std::string path_;
+  std::string path_, mark_, error_;
   bool temp_ = false;
+  win::ScratchFile copy_;
 };
 
 class StdoutTarget {
@@ -37,12 +48,16 @@ class StdoutTarget {
   StdoutTarget(const StdoutTarget&) = delete;
   StdoutTarget& operator=(const StdoutTarget&) = delete;
   const std::string& path() const { return path_; }
+  // Why the copy could not be made; empty when it was, or when the target
+  // is a file.
+  const std::string& error() const { return error_; }
   // Copies a completed target to the standard output.
   void deliver(bool completed);
 
  private:
-  std::string path_;
+  std::string path_, mark_, error_;
   bool temp_ = false;
+  win::ScratchFile copy_;
 };
 
 // Shows "LABEL" on the standard error, rewritten in place, while the work

@@ -82,6 +82,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
   std::vector<std::unique_ptr<StdinSource>> inputs;
   for (const auto& s : sources) {
     inputs.push_back(std::make_unique<StdinSource>(s));
+    if (!inputs.back()->error().empty()) return error = inputs.back()->error(), 1;
     rt::String<255> check;
     if (!fileName(check, inputs.back()->path(), error)) return 2;
     if (std::string why = unreadableSource(inputs.back()->path()); !why.empty())

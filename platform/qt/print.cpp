@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
+#include <cerrno>
 #include <string>
 
 #include "platform/qt/gui.h"
 #include "platform/rt/path.h"
+#include "platform/win/newfile.h"
 
 namespace qtui {
 
@@ -36,18 +36,19 @@ rt::PrintResult printPages(const rt::PrintJob& job) {
       r.where = fromQt(info.printerName(), 0);
     }
   }
-  // A file is written beside its target and moved into place when whole, so a
-  // failed printout leaves what was there before.
-  std::string tmp;
+  // A file is written as every file of a person's (win::NewFile): beside
+  // its target under a name nobody can foresee, and moved into place when
+  // whole, so a failed printout leaves what was there before. The printer
+  // writes the temporary through its descriptor, never through its name.
+  win::NewFile out;
   if (!file.empty()) {
-    if (!fresh && ::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0) {
-      r.error = "Access Denied: " + file;
+    if (int e = out.begin(file)) {
+      r.error = e == EACCES ? "Access Denied: " + file : "Cannot print to " + file + ": " + win::fileErrorText(e);
+      if (fresh) ::unlink(file.c_str());
       return r;
     }
-    static std::atomic<unsigned> counter{0};
-    tmp = file + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromLocal8Bit(tmp.c_str()));
+    printer.setOutputFileName(QString::fromLocal8Bit(("/proc/self/fd/" + std::to_string(out.fd())).c_str()));
     r.where = file;
     r.toFile = true;
   }
@@ -102,11 +103,12 @@ rt::PrintResult printPages(const rt::PrintJob& job) {
     }
     ok = p.end() && ok;
   }
-  if (ok && !tmp.empty() && std::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
+  int e = 0;
+  if (ok && !file.empty() && (e = out.commit()) != 0) ok = false;
   if (!ok) {
-    if (!tmp.empty()) ::unlink(tmp.c_str());
+    out.abort();
     if (fresh) ::unlink(file.c_str());
-    r.error = "Cannot print to " + r.where;
+    r.error = "Cannot print to " + r.where + (e ? ": " + win::fileErrorText(e) : std::string());
     return r;
   }
   r.ok = true;

@@ -22,10 +22,11 @@
 // was killed (the next run takes it over). flock() locks belong to one open of
 // the file, so threads of one process take turns as processes do.
 //
-// The new text is written to a temporary file of a unique name in the same
-// folder (".NAME.<pid>-<n>.tmp"), synced and renamed over the old one. A
-// write that fails removes its temporary; one left by a killed run is removed
-// by the next writer that takes the lock, once the run's process is gone.
+// The new text is written as win::NewFile writes every file of a person's
+// (newfile.h): to a temporary that nobody can foresee, synced and renamed
+// over the old file, keeping its mode and group. A write that fails removes
+// its temporary; one left by a killed run is removed by the next writer, by
+// its maker's mark.
 
 #include <chrono>
 #include <string>
@@ -53,7 +54,8 @@ class LockedFile {
 
   // The whole file: 0, ENOENT when there is none, or the errno of the failure.
   int read(std::string& out) const;
-  // Replaces the file (or makes it) with data, keeping an old file's mode: 0
+  // Replaces the file (or makes it) with data, keeping an old file's mode
+  // and group: 0
   // or the errno of the failure, the file then as it was. A file without any
   // write permission is the user's "do not change" and is refused (EACCES).
   int replace(std::string_view data) const;

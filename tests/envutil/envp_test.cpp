@@ -7,7 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "lmev_fixture.h"
+#include "platform/win/newfile.h"
+#include "support/held_child.h"
+#include "support/ordinary_user.h"
 #include "platform/abc/equates.h"
 #include "platform/rt/locale.h"
 #include "platform/rt/thread.h"
@@ -153,6 +160,68 @@ TEST_F(EnvWriter, AFailedWriteLeavesWhatWasThere) {
   // A folder that does not exist.
   EXPECT_EQ(EnvP(r, dir + "/none/DEU.env"), abc::RequestCancelled);
   EXPECT_EQ(d.dialogs().calls().size(), 2u);  // each failure was reported
+}
+
+// Written as every file of a person's: the name an earlier version wrote
+// through (TARGET.~PID) is no longer used, a link stays, a private file keeps
+// its mode and group, a read-only one is refused with a word, and a killed
+// write's temporary goes with the next write.
+TEST_F(EnvWriter, TheFileIsWrittenAsEveryFileOfAPersonsIs) {
+  ENV_RECORD r = blank();
+  r.AM = "vorm.  ";
+  r.PM = "nachm.";
+  const std::string bytes = "CLACOLSEQ=\"\"\r\nCLAAMPM=vorm.,nachm.\r\n";
+  const std::string q = dir + "/q.env";
+  writeFile(q, "old\r\n");
+  writeFile(dir + "/notes.txt", "notes");
+  std::filesystem::create_symlink("notes.txt", q + ".~" + std::to_string(::getpid()));
+  ASSERT_EQ(EnvP(r, q), abc::RequestCompleted);
+  EXPECT_EQ(readFile(q), bytes);
+  EXPECT_FALSE(std::filesystem::is_symlink(q));
+  EXPECT_EQ(readFile(dir + "/notes.txt"), "notes");
+
+  writeFile(dir + "/real/l.env", "old");
+  std::filesystem::create_symlink("real/l.env", dir + "/l.env");
+  ASSERT_EQ(EnvP(r, dir + "/l.env"), abc::RequestCompleted);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/l.env"));
+  EXPECT_EQ(readFile(dir + "/real/l.env"), bytes);
+
+  const struct group* daemon = ::getgrnam("daemon");
+  if (::geteuid() == 0 && daemon) {
+    ASSERT_EQ(::chown(q.c_str(), 0, daemon->gr_gid), 0);
+    ASSERT_EQ(::chmod(q.c_str(), 0600), 0);
+    ASSERT_EQ(EnvP(r, q), abc::RequestCompleted);
+    struct stat st {};
+    ASSERT_EQ(::stat(q.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_gid, daemon->gr_gid);
+  }
+
+  // A killed write's temporary is removed by the next write, by its mark.
+  {
+    HeldChild killed([&] {
+      static win::NewFile f;
+      if (f.begin(q) == 0 && win::writeFully(f.fd(), "CLACOLSEQ=") == 0) writeFile(dir + "/killed", f.path());
+    });
+    ASSERT_TRUE(killed.reached());
+  }
+  const std::string left = readFile(dir + "/killed");
+  std::filesystem::remove(dir + "/killed");
+  ASSERT_TRUE(std::filesystem::exists(left));
+  ASSERT_EQ(EnvP(r, q), abc::RequestCompleted);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_FALSE(std::filesystem::exists(left + "-lock"));
+
+  // Read-only: refused, said, and left as it was, for root as for anyone.
+  ASSERT_EQ(::chmod(q.c_str(), 0444), 0);
+  EXPECT_EQ(EnvP(r, q), abc::RequestCancelled);
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_NE(boxes().back().find("Access Denied"), std::string::npos) << boxes().back();
+  EXPECT_NE(boxes().back().find("q.env"), std::string::npos) << boxes().back();
+  EXPECT_EQ(asOrdinaryUser([&] { return static_cast<int>(EnvP(r, q)); }), abc::RequestCancelled);
+  EXPECT_EQ(readFile(q), bytes);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".q.env."), std::string::npos) << e.path();
 }
 
 TEST_F(EnvWriter, TwoWritersAtOnceEachWriteTheirWholeFile) {

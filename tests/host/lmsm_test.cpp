@@ -1,15 +1,12 @@
 // The host's command line, run as a user runs it: in a process of its own.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <linux/securebits.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ordinary_user.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -42,11 +40,18 @@ class Lmsm : public TempFolderTest {
   // `fileLimit` (bytes) makes every write past that size of a file fail, as
   // a full disk does, where no small disk could be mounted.
   Outcome run(std::vector<std::string> args, long fileLimit = 0) { return finish(start(std::move(args), fileLimit)); }
+  // The same with its standard input read from the file `input`.
+  Outcome runWithInput(std::vector<std::string> args, const std::string& input, long fileLimit = 0) {
+    int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    pid_t pid = start(std::move(args), fileLimit, false, in);
+    ::close(in);
+    return finish(pid);
+  }
 
   // Starts lmsm; `ordinary` runs it with an ordinary user's rights (see
-  // dropPrivileges). Its standard output and error go to out-PID.txt and
-  // err-PID.txt.
-  pid_t start(std::vector<std::string> args, long fileLimit = 0, bool ordinary = false) {
+  // dropPrivileges), `input` (a descriptor) is its standard input, else the
+  // test's. Its standard output and error go to out-PID.txt and err-PID.txt.
+  pid_t start(std::vector<std::string> args, long fileLimit = 0, bool ordinary = false, int input = -1) {
     args.insert(args.begin(), LM_LMSM);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -61,6 +66,7 @@ class Lmsm : public TempFolderTest {
       int err = ::open(("err-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       ::dup2(out, 1);
       ::dup2(err, 2);
+      if (input >= 0) ::dup2(input, 0);
       // Signals as an interactive shell starts a command, whatever the
       // suite inherited (a background job ignores SIGINT).
       ::signal(SIGINT, SIG_DFL);
@@ -72,7 +78,7 @@ class Lmsm : public TempFolderTest {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
       }
-      if (ordinary && ::geteuid() == 0 && !dropPrivileges()) {
+      if (ordinary && !dropPrivileges()) {
         static const char kSay[] = "test: root's privileges could not be dropped\n";
         [[maybe_unused]] ssize_t said = ::write(2, kSay, sizeof kSay - 1);
         ::_exit(126);
@@ -82,16 +88,36 @@ class Lmsm : public TempFolderTest {
     }
     return pid;
   }
-  // Root keeps its user but loses the privileges that pass over files'
-  // permissions, also in the program it starts: the permissions then apply to
-  // it as to the owner of the test's files. Another user would not do: it may
-  // not be able to reach the program or the test's folder at all, when either
-  // lies under a folder only root may enter (as `mktemp -d` makes).
-  static bool dropPrivileges() {
-    if (::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED) != 0) return false;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
-    return ::syscall(SYS_capset, &header, none) == 0;
+  // lmsm started and held at `point` of its write by the tests' library,
+  // preloaded (see hold_for_test.cpp); reached is false when it ended first.
+  struct Held {
+    pid_t pid = -1;
+    int hold = -1;
+    bool reached = false;
+  };
+  Held startHeld(std::vector<std::string> args, const std::string& point) {
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    if (!preloaded || std::string(preloaded).find(LM_HOLD_FOR_TEST) == std::string::npos)
+      setEnv("LD_PRELOAD", std::string(LM_HOLD_FOR_TEST) + (preloaded ? std::string(":") + preloaded : ""));
+    Held h;
+    int hold[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, hold) != 0) return h;
+    ::fcntl(hold[0], F_SETFD, FD_CLOEXEC);
+    setEnv("LM_TEST_HOLD", point + ":" + std::to_string(hold[1]));
+    h.pid = start(std::move(args));
+    setEnv("LM_TEST_HOLD", std::nullopt);
+    ::close(hold[1]);
+    h.hold = hold[0];
+    char byte = 0;
+    h.reached = ::read(h.hold, &byte, 1) == 1;
+    return h;
+  }
+  // Ends a held lmsm with the signal.
+  Outcome endHeld(Held& h, int signal) {
+    ::kill(h.pid, signal);
+    Outcome o = finish(h.pid);
+    ::close(h.hold);
+    return o;
   }
   Outcome finish(pid_t pid) {
     Outcome o;
@@ -111,35 +137,6 @@ class Lmsm : public TempFolderTest {
     o.err = readFile("err-" + me + ".txt");
     std::filesystem::remove("out-" + me + ".txt");
     std::filesystem::remove("err-" + me + ".txt");
-    return o;
-  }
-
-  // lmsm started and held at the named point of its work by the tests'
-  // library, preloaded: it writes a byte to `hold` there and waits.
-  struct Held {
-    pid_t pid;
-    int hold;
-    bool held;
-  };
-  Held startHeld(const std::string& point, std::vector<std::string> args) {
-    const char* preloaded = std::getenv("LD_PRELOAD");
-    setEnv("LD_PRELOAD", std::string(LM_HOLD_FOR_TEST) + (preloaded ? std::string(":") + preloaded : ""));
-    int hold[2];
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, hold), 0);
-    ::fcntl(hold[0], F_SETFD, FD_CLOEXEC);
-    setEnv("LM_TEST_HOLD", point + ":" + std::to_string(hold[1]));
-    pid_t pid = start(std::move(args));
-    ::close(hold[1]);
-    setEnv("LD_PRELOAD", preloaded ? std::optional<std::string>(preloaded) : std::nullopt);
-    setEnv("LM_TEST_HOLD", std::nullopt);
-    char byte = 0;
-    return {pid, hold[0], ::read(hold[0], &byte, 1) == 1};
-  }
-  // Ctrl-C on a run held (or ended).
-  Outcome interrupt(const Held& run) {
-    ::kill(run.pid, SIGINT);
-    Outcome o = finish(run.pid);
-    ::close(run.hold);
     return o;
   }
 
@@ -292,6 +289,7 @@ TEST_F(Lmsm, AFullDiskFailsTheCommandAndLeavesTheTargetAsItWas) {
     Outcome o = run(c.args, limit);
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_NE(o.err.find(c.target + ": "), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(".old.trn."), std::string::npos) << "the person's file is named, not the new one";
     if (c.target.find(".trn") != std::string::npos) {
       EXPECT_EQ(readFile(c.target), old);
     }
@@ -452,13 +450,7 @@ TEST_F(Lmsm, CommandLineConventions) {
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("PSTRING('Two')"), std::string::npos) << o.out;
   writeFile("in.trn", o.out);
-  int in = ::open("in.trn", O_RDONLY);
-  int saved = ::dup(0);
-  ::dup2(in, 0);
-  o = run({"trn-to-str", "-", "back.str"});
-  ::dup2(saved, 0);
-  ::close(in);
-  ::close(saved);
+  o = runWithInput({"trn-to-str", "-", "back.str"}, "in.trn");
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(std::filesystem::exists("back.str"));
   // The host's own files went to its data folder, none of them here.
@@ -480,16 +472,147 @@ TEST_F(Lmsm, CtrlCLeavesTheTargetAsItWas) {
   };
   for (const char* point : {"made", "complete"}) {
     SCOPED_TRACE(point);
-    Held run = startHeld(point, {"typ-to-trn", "many.ltf", "keep.trn", "G"});
-    EXPECT_TRUE(run.held) << "the conversion ended before it reached the point";
-    if (run.held) {
-      EXPECT_EQ(beside(), 1);
+    Held h = startHeld({"typ-to-trn", "many.ltf", "keep.trn", "G"}, point);
+    EXPECT_TRUE(h.reached) << "the conversion ended before it reached the point";
+    if (h.reached) {
+      EXPECT_EQ(beside(), 2);  // the new file and its maker's mark
     }
-    Outcome o = interrupt(run);
+    Outcome o = endHeld(h, SIGINT);
     EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
     EXPECT_EQ(readFile("keep.trn"), "mine\r\n");
     EXPECT_EQ(beside(), 0);
   }
+  // Killed outright, it leaves its new file; the next run removes it by its mark.
+  Held h = startHeld({"typ-to-trn", "many.ltf", "keep.trn", "G"}, "complete");
+  ASSERT_TRUE(h.reached);
+  endHeld(h, SIGKILL);
+  EXPECT_EQ(beside(), 2);
+  EXPECT_EQ(run({"typ-to-trn", "many.ltf", "keep.trn", "G"}).status, 0);
+  EXPECT_EQ(beside(), 0);
+  EXPECT_NE(readFile("keep.trn").find("PSTRING('Texte 1')"), std::string::npos);
+}
+
+// The copies of standard input and output are private files of names
+// nobody can foresee; a killed run's are removed by the next run, by their
+// maker's mark, and files of the person's in the data folder stay.
+TEST_F(Lmsm, CopiesOfStandardInputAndOutputArePrivateAndAKilledRunsAreSweptByTheirMark) {
+  writeFile("g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
+  const std::vector<std::string> persons = {"home/lmsm-stdin-1-1.trn", "home/.lmsm-stdin.trn.2024-12.tmp",
+                                            "home/lmsm-stdout-1-1.trn"};
+  for (const auto& p : persons) writeFile(p, "mine");
+  auto copies = [&](const char* stem) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/home")) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(std::string(".") + stem, 0) == 0 && name != ".lmsm-stdin.trn.2024-12.tmp") out.push_back(name);
+    }
+    return out;
+  };
+  // A run reading its standard input from a pipe, killed while it copies it.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  pid_t reader = start({"trn-to-str", "-", "back.str"}, 0, false, pipeFds[0]);
+  ::close(pipeFds[0]);
+  const std::string part = "G GROUP\r\n";
+  ASSERT_EQ(::write(pipeFds[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  std::string copy;
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& name : copies("lmsm-stdin.trn."))
+      if (name.find("-lock") == std::string::npos && std::filesystem::file_size(dir + "/home/" + name) == part.size())
+        copy = dir + "/home/" + name;
+    return !copy.empty();
+  }));
+  struct stat st {};
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "nobody else reads the standard input";
+  ::kill(reader, SIGKILL);
+  finish(reader);
+  ::close(pipeFds[1]);
+  EXPECT_EQ(copies("lmsm-stdin.trn.").size(), 2u);  // the copy and its maker's mark
+
+  // A run writing to its standard output, killed with its new TRN made.
+  Held h = startHeld({"typ-to-trn", "g.ltf", "-", "G"}, "made");
+  ASSERT_TRUE(h.reached);
+  EXPECT_EQ(copies("lmsm-stdout.trn.").size(), 2u);
+  endHeld(h, SIGKILL);
+  EXPECT_FALSE(copies("lmsm-stdout.trn.").empty());
+  EXPECT_FALSE(copies(".lmsm-stdout.trn.").empty()) << "the TRN written in its place";
+
+  // The next runs of each kind remove them.
+  Outcome o = run({"typ-to-trn", "g.ltf", "-", "G"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("PSTRING('Texte 1')"), std::string::npos) << o.out;
+  writeFile("in.trn", o.out);
+  o = runWithInput({"trn-to-str", "-", "back.str"}, "in.trn");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(copies("lmsm-stdin.trn."), std::vector<std::string>{});
+  EXPECT_EQ(copies("lmsm-stdout.trn."), std::vector<std::string>{});
+  EXPECT_EQ(copies(".lmsm-stdout.trn."), std::vector<std::string>{});
+  for (const auto& p : persons) EXPECT_EQ(readFile(p), "mine") << p;
+}
+
+// A TRN target keeps its group and mode; a link to a file not made yet
+// stays a link and the file it names is made; a read-only target is refused
+// for root as for anyone, naming the person's file and not the new one.
+TEST_F(Lmsm, ATrnTargetKeepsItsGroupAndDanglingLinkAndAReadOnlyOneIsRefused) {
+  writeFile("g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
+  std::filesystem::create_symlink("sub/made.trn", "dangling.trn");
+  std::filesystem::create_directory("sub");
+  Outcome o = run({"typ-to-trn", "g.ltf", "dangling.trn", "G"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::is_symlink("dangling.trn"));
+  EXPECT_NE(readFile("sub/made.trn").find("PSTRING('Texte 1')"), std::string::npos);
+
+  const struct group* daemon = ::getgrnam("daemon");
+  if (::geteuid() == 0 && daemon) {
+    writeFile("grp.trn", "old\r\n");
+    ASSERT_EQ(::chown("grp.trn", 0, daemon->gr_gid), 0);
+    ASSERT_EQ(::chmod("grp.trn", 0640), 0);
+    ASSERT_EQ(run({"typ-to-str", "g.ltf", "g.str"}).status, 0);
+    for (const char* command : {"typ-to-trn", "str-to-trn"}) {
+      SCOPED_TRACE(command);
+      o = run({command, std::string(command) == "str-to-trn" ? "g.str" : "g.ltf", "grp.trn", "G"});
+      EXPECT_EQ(o.status, 0) << o.err;
+      struct stat st {};
+      ASSERT_EQ(::stat("grp.trn", &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+      EXPECT_EQ(st.st_gid, daemon->gr_gid);
+    }
+  }
+
+  writeFile("ro.trn", "mine\r\n");
+  ::chmod("ro.trn", 0444);
+  for (bool ordinary : {false, true}) {
+    SCOPED_TRACE(ordinary ? "an ordinary user" : "as the test runs");
+    o = finish(start({"typ-to-trn", "g.ltf", "ro.trn", "G"}, 0, ordinary));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("ro.trn: Access Denied"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(".ro.trn."), std::string::npos) << o.err;
+    EXPECT_EQ(readFile("ro.trn"), "mine\r\n");
+  }
+}
+
+// The copy of standard input on a full data folder: the command says the
+// disk is full and imports nothing.
+TEST_F(Lmsm, StandardInputOnAFullDataFolderImportsNothing) {
+  const bool disk = smallDisk();
+  const std::string data = disk ? "--data-folder=full" : "--data-folder=home";
+  const long limit = disk ? 0 : 96 * 1024;
+  writeFile("one.trn", pairsTrn(1));
+  writeFile("big.trn", pairsTrn(3000));
+  ASSERT_EQ(run({data, "trn-to-typ", "one.trn", "t.ltf"}).status, 0);
+  const std::string before = entries("t.ltf");
+  if (disk) fillDisk();
+  Outcome o = runWithInput({data, "trn-to-typ", "-", "t.ltf"}, "big.trn", limit);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("standard input"), std::string::npos) << o.err;
+  if (disk) {
+    EXPECT_NE(o.err.find("the disk is full"), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(o.err.find("lmsm-stdin"), std::string::npos) << o.err;
+  EXPECT_EQ(entries("t.ltf"), before);
 }
 
 // Sources that are not regular files, or cannot be read, are refused by
@@ -623,12 +746,12 @@ TEST_F(Lmsm, CtrlCDuringAnImportLeavesNoNewFile) {
   const std::string old = entries("old.ltf");
   for (const char* target : {"new.ltf", "old.ltf"}) {
     SCOPED_TRACE(target);
-    Held run = startHeld("imported", {"import-source", "app.clw", "--langfile", target});
-    EXPECT_TRUE(run.held) << "the import ended before it reached the point";
-    if (run.held) {
+    Held h = startHeld({"import-source", "app.clw", "--langfile", target}, "imported");
+    EXPECT_TRUE(h.reached) << "the import ended before it reached the point";
+    if (h.reached) {
       EXPECT_TRUE(std::filesystem::exists(target));
     }
-    Outcome o = interrupt(run);
+    Outcome o = endHeld(h, SIGINT);
     EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
   }
   for (const char* beside : {"", "-lock", "-wal", "-shm", "-journal"})

@@ -8,13 +8,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <random>
+#include <functional>
+#include <map>
+#include <mutex>
 
 #include "platform/abc/equates.h"
 #include "platform/rt/equates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
+#include "platform/win/newfile.h"
 
 namespace lm {
 
@@ -27,32 +30,7 @@ std::string runtimeReason() {
   return text;
 }
 
-std::string systemReason(int code) { return std::strerror(code); }
-
-bool syncPath(const std::string& path, int flags) {
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
-std::string folderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void fileError(const std::string& text) { rt::MESSAGE(text, "File Error", rt::ICON_Exclamation, rt::BUTTON_OK); }
-
-// The pattern's trailing "XXXXXX" replaced by letters and digits at random,
-// as mkstemp chooses them.
-std::string withRandomEnd(std::string pattern) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
-  for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) pattern[i] = kChars[pick(random)];
-  return pattern;
-}
 
 }  // namespace
 
@@ -61,7 +39,7 @@ std::string withRandomEnd(std::string pattern) {
 bool WriteCheck::written(bool ok, std::string_view path) {
   if (!ok && !failed()) {
     reason_ = runtimeReason();
-    path_ = path.empty() ? std::string("?") : std::string(path);
+    path_ = path.empty() ? std::string("?") : shownName(path);
   }
   return ok;
 }
@@ -93,7 +71,7 @@ void WriteCheck::report() {
 bool inputThere(std::string_view path) {
   std::string name = rt::CLIP(path);
   if (!name.empty() && rt::EXISTS(name)) return true;
-  fileError("Cannot open " + (name.empty() ? std::string("the file") : name) + ": no such file.");
+  fileError("Cannot open " + (name.empty() ? std::string("the file") : shownName(name)) + ": no such file.");
   return false;
 }
 
@@ -146,80 +124,94 @@ void holdForTest(const char* point) {
 }
 }  // namespace
 
+// ---- names shown for the host's own files ----
+
+namespace {
+std::mutex gShownMutex;
+std::map<std::string, std::string, std::less<>> gShown;
+}  // namespace
+
+void showAs(const std::string& path, const std::string& shown) {
+  std::lock_guard lock(gShownMutex);
+  gShown[path] = shown;
+  gShown[path.substr(path.find_last_of('/') + 1)] = shown;
+}
+
+void forgetShown(const std::string& path) {
+  std::lock_guard lock(gShownMutex);
+  gShown.erase(path);
+  gShown.erase(path.substr(path.find_last_of('/') + 1));
+}
+
+std::string shownName(std::string_view path) {
+  std::lock_guard lock(gShownMutex);
+  auto it = gShown.find(path);
+  return it == gShown.end() ? std::string(path) : it->second;
+}
+
 // ---- TextTarget ----
+
+namespace {
+std::string writeReason(int code) { return code == EACCES ? "Access Denied" : win::fileErrorText(code); }
+}  // namespace
 
 bool TextTarget::begin(std::string_view target) {
   abandon();
   target_ = rt::CLIP(target);
   final_ = rt::diskPath(target_);
+  const std::string shown = shownName(target_);
   struct stat st {};
-  if (::stat(final_.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      fileError("Cannot write " + target_ + ": it is not a regular file.");
-      return false;
-    }
-    // A link is followed: the file it names is replaced, and the link stays.
-    char resolved[PATH_MAX];
-    if (::realpath(final_.c_str(), resolved)) final_ = resolved;
-  }
-  std::string pattern = folderOf(final_) + "/." + final_.substr(final_.find_last_of('/') + 1) + ".XXXXXX";
-  if (final_.find('/') == std::string::npos) pattern = "." + final_ + ".XXXXXX";
-  // The new file's name is noted for removal before the file is made, so
-  // that a signal at any moment leaves no file behind: before it is made the
-  // handler removes a name that is not there.
-  std::string name;
-  int fd = -1;
-  for (int tries = 0; fd < 0; ++tries) {
-    name = withRandomEnd(pattern);
-    noteUnfinished(name);
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) break;
-    int code = errno;
-    forgetUnfinished(name);
-    if (code != EEXIST || tries == 100) {
-      fileError("Cannot write " + target_ + ": " + systemReason(code) + ".");
-      return false;
-    }
-  }
-  holdForTest("made");
-  // The new file gets the target's permissions, or a new file's.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, S_ISREG(st.st_mode) ? (st.st_mode & 07777) : (0666 & ~mask));
-  ::close(fd);
-  if (name.size() > 255) {
-    ::unlink(name.c_str());
-    forgetUnfinished(name);
-    fileError("Cannot write " + target_ + ": its path is too long.");
+  if (::stat(final_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    fileError("Cannot write " + shown + ": it is not a regular file.");
     return false;
   }
-  temp_ = name;
+  // The new file beside the target, as every file of a person's is made
+  // (win::NewFile: the target's link followed, a read-only target refused).
+  if (int code = file_.begin(final_)) {
+    fileError("Cannot write " + shown + ": " + writeReason(code) + ".");
+    return false;
+  }
+  // An interrupted program removes it (a program killed outright leaves it
+  // to the next writer's sweep).
+  temp_ = file_.path();
+  mark_ = file_.mark();
+  noteUnfinished(temp_);
+  noteUnfinished(mark_);
+  showAs(temp_, shown);
+  holdForTest("made");
+  if (temp_.size() > 255) {
+    abandon();
+    fileError("Cannot write " + shown + ": its path is too long.");
+    return false;
+  }
   return true;
 }
 
 bool TextTarget::commit() {
   if (temp_.empty()) return false;
   holdForTest("complete");
-  errno = 0;
-  bool ok = syncPath(temp_, O_RDONLY) && ::rename(temp_.c_str(), final_.c_str()) == 0;
-  if (!ok) {
-    int code = errno;
-    rt::setDriverError(std::to_string(code), systemReason(code), target_);
+  if (int code = file_.commit()) {
+    rt::setDriverError(std::to_string(code), writeReason(code), target_);
     abandon();
     return false;
   }
-  forgetUnfinished(temp_);
-  temp_.clear();
-  syncPath(folderOf(final_), O_RDONLY | O_DIRECTORY);
+  forgetNames();
   return true;
 }
 
 void TextTarget::abandon() {
+  file_.abort();
+  forgetNames();
+}
+
+void TextTarget::forgetNames() {
   if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
     forgetUnfinished(temp_);
+    forgetUnfinished(mark_);
+    forgetShown(temp_);
   }
   temp_.clear();
+  mark_.clear();
 }
 
 }  // namespace lm

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/rt/file.h"
+#include "platform/win/newfile.h"
 #include "strmgr/data/datamanagers.h"
 
 namespace lm {
@@ -60,7 +61,16 @@ void noteUnfinished(const std::string& path);
 void forgetUnfinished(const std::string& path);
 void removeUnfinishedFiles();
 
-// A text file that a conversion writes in place of what is there.
+// The name a message gives a file of the program's own that stands for one
+// of the person's (a new file beside a target, a copy of the standard
+// input): showAs(path, "(standard input)"); shownName gives the path itself
+// for any other file. A file name without its folder is known too.
+void showAs(const std::string& path, const std::string& shown);
+void forgetShown(const std::string& path);
+std::string shownName(std::string_view path);
+
+// A text file that a conversion writes in place of what is there, through
+// the platform's writer of a person's file (win::NewFile).
 class TextTarget {
  public:
   TextTarget() = default;
@@ -69,20 +79,24 @@ class TextTarget {
   TextTarget& operator=(const TextTarget&) = delete;
 
   // Makes the new file beside `target` (its link followed); gives false, with
-  // the reason in a box, when the target is not a regular file or no file can
-  // be made in its folder.
+  // the reason in a box, when the target is not a regular file, is
+  // read-only, or no file can be made in its folder.
   bool begin(std::string_view target);
   // The new file's name, for SOURCEFILE.
   const std::string& building() const { return temp_; }
   // The target as the user named it.
   const std::string& path() const { return target_; }
-  // Writes the new file to the disk and moves it over the target.
+  // Writes the new file to the disk and moves it over the target, keeping
+  // the target's mode and group.
   bool commit();
   // Removes the new file; the target stays as it was.
   void abandon();
 
  private:
-  std::string target_, final_, temp_;
+  void forgetNames();
+
+  std::string target_, final_, temp_, mark_;
+  win::NewFile file_;
 };
 
 }  // namespace lm

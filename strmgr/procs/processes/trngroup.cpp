@@ -6,6 +6,7 @@
 #include "platform/rt/message.h"
 #include "platform/rt/string.h"
 #include "strmgr/procs/processes/importsource.h"
+#include "strmgr/procs/processes/safewrite.h"
 
 namespace lm {
 
@@ -197,7 +198,7 @@ std::vector<TrnDeclaration> trnDeclarations(std::string_view line, std::string_v
 void showReadProblems(const std::vector<ReadProblem>& problems, std::string_view fileName) {
   if (problems.empty()) return;
   constexpr std::size_t kShown = 20;
-  std::string text = "Some lines of " + std::string(fileName) + " could not be read as they are:|";
+  std::string text = "Some lines of " + shownName(fileName) + " could not be read as they are:|";
   for (std::size_t k = 0; k < problems.size() && k < kShown; ++k)
     text += "|Line " + std::to_string(problems[k].line) + ": " + problems[k].text;
   if (problems.size() > kShown) text += "|... and " + std::to_string(problems.size() - kShown) + " more";

@@ -347,8 +347,8 @@ TEST_F(WritersTest, EightZevrinRunsAtOnceLoseNoLogLine) {
   }
 }
 
-// Each writer killed after it made its temporary file leaves that file; the
-// next run, once it has the lock, removes every one of them.
+// Each writer killed after it made its temporary file leaves that file (and
+// its mark); the next run removes every one of them, by their marks.
 TEST_F(WritersTest, TemporariesOfKilledWritersAreRemovedByTheNextRun) {
   // A RED file padded to some hundred kilobytes, so that writing it takes a while.
   std::string start = "[Common]\r\n*.tpl=.\r\n";
@@ -357,12 +357,17 @@ TEST_F(WritersTest, TemporariesOfKilledWritersAreRemovedByTheNextRun) {
   int left = 0;
   for (int trial = 0; trial < 20; ++trial) {
     const pid_t pid = spawn({LM_ZEVRIN, "RED", "Common", "*.tpl", "C:\\K" + std::to_string(trial), "60"});
-    const std::string mine = "." + std::filesystem::path(ide.redFile).filename().string() + "." + std::to_string(pid) + "-";
+    // The run's own temporary is the one it has open (its name tells nobody).
+    const std::string folder = std::filesystem::path(ide.redFile).parent_path().string();
+    std::string mine;
     int status = 0;
     bool ended = false;
     ASSERT_TRUE(until([&] {
       for (const std::string& t : temporariesOf(ide.redFile))
-        if (t.rfind(mine, 0) == 0) return true;
+        if (holdsOpen(pid, folder + "/" + t)) {
+          mine = t;
+          return true;
+        }
       return ended = ::waitpid(pid, &status, WNOHANG) != 0;
     }));
     if (!ended) {
@@ -370,7 +375,7 @@ TEST_F(WritersTest, TemporariesOfKilledWritersAreRemovedByTheNextRun) {
       wait(pid);
     }
     // Each run removes those the kills before it left.
-    for (const std::string& t : temporariesOf(ide.redFile)) left += t.rfind(mine, 0) == 0;
+    for (const std::string& t : temporariesOf(ide.redFile)) left += !mine.empty() && t == mine;
     EXPECT_LE(temporariesOf(ide.redFile).size(), 1u) << "trial " << trial;
   }
   RecordProperty("kills_that_left_a_temporary", left);

@@ -4,10 +4,15 @@
 
 #include <QPrintDialog>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 #include "platform/qt/gui.h"
+#include "platform/qt/print.h"
 #include "platform/qt/testdriver.h"
 #include "platform/rt/message.h"
 #include "platform/rt/picture.h"
@@ -68,6 +73,40 @@ TEST_F(DesktopPrint, PrintSetupChoosesTheFileAReportIsPrintedInto) {
   ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
   EXPECT_NE(pdf.find("/Count 3"), std::string::npos);
   EXPECT_NE(pdf.find("/ExtGState"), std::string::npos);  // drawn by Qt, not by the runtime's own writer
+}
+
+// A PDF file is written as every file of a person's: its link kept, its
+// mode kept, a read-only one refused, and nothing written at a name anyone
+// could foresee (the name an earlier version wrote through, FILE.tmpPID.N).
+TEST_F(DesktopPrint, APdfFileKeepsItsLinkAndModeAndNoPlantedNameIsWrittenThrough) {
+  namespace fs = std::filesystem;
+  writeFile(dir + "/real/out.pdf", "old");
+  ::chmod((dir + "/real/out.pdf").c_str(), 0640);
+  fs::create_symlink("real/out.pdf", dir + "/out.pdf");
+  writeFile(dir + "/notes.txt", "notes");
+  for (int n = 0; n < 4; ++n)
+    fs::create_symlink("notes.txt", dir + "/out.pdf.tmp" + std::to_string(::getpid()) + "." + std::to_string(n));
+  rt::PrintJob job;
+  job.title = "Names";
+  job.pages = {"Name1\nName2"};
+  job.to.file = dir + "/out.pdf";
+  rt::PrintResult r;
+  qtui::Gui::instance()->now([&] { r = qtui::printPages(job); });
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(fs::is_symlink(dir + "/out.pdf"));
+  EXPECT_EQ(readFile(dir + "/real/out.pdf").substr(0, 5), "%PDF-");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/real/out.pdf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(readFile(dir + "/notes.txt") == "notes") << "the file a planted link names was written";
+
+  ::chmod((dir + "/real/out.pdf").c_str(), 0444);
+  const std::string before = readFile(dir + "/real/out.pdf");
+  qtui::Gui::instance()->now([&] { r = qtui::printPages(job); });
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("Access Denied"), std::string::npos) << r.error;
+  EXPECT_EQ(readFile(dir + "/real/out.pdf"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/real"), {}), 1) << "nothing is left beside the file";
 }
 
 // A report in a face of its own is set in the installed face nearest to it,

@@ -1,0 +1,298 @@
+#include "platform/win/newfile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/win/lockedfile.h"
+
+namespace fs = std::filesystem;
+
+namespace win {
+
+namespace {
+
+constexpr std::size_t kRandomPart = 12;
+constexpr std::string_view kTemporaryEnd = ".tmp", kMarkEnd = "-lock";
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// ".NAME." as the temporaries of NAME begin, NAME shortened so that the
+// longest of them (a mark) fits in a name.
+std::string temporaryPrefix(const std::string& name) {
+  constexpr std::size_t room = NAME_MAX - 2 - kRandomPart - kTemporaryEnd.size() - kMarkEnd.size();
+  return "." + name.substr(0, room) + ".";
+}
+
+bool isRandomPart(std::string_view s) {
+  return s.size() == kRandomPart && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
+}
+
+std::string randomPart() {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[kRandomPart];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    std::random_device device;
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
+  }
+  std::string out;
+  for (unsigned char b : bytes) out += kChars[b % (sizeof kChars - 1)];
+  return out;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+void lockWhole(int fd) {
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+// Whether a process other than this one has a descriptor of any of the
+// files, as fuser finds it. Another user's processes are not seen (their
+// descriptors cannot be read).
+std::set<std::pair<dev_t, ino_t>> openElsewhere(const std::set<std::pair<dev_t, ino_t>>& files) {
+  std::set<std::pair<dev_t, ino_t>> open;
+  const std::string self = std::to_string(::getpid());
+  std::error_code ec;
+  for (const auto& p : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = p.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+    std::error_code fdEc;
+    for (const auto& fd : fs::directory_iterator(p.path() / "fd", fdEc)) {
+      struct stat st {};
+      if (::stat(fd.path().c_str(), &st) == 0 && files.count({st.st_dev, st.st_ino}))
+        open.insert({st.st_dev, st.st_ino});
+    }
+  }
+  return open;
+}
+
+// A leftover whose mark's lock this sweep took.
+struct Leftover {
+  std::string temporary, mark;
+  int markFd;
+  struct stat st;  // the temporary's; st_nlink 0 when there is none
+};
+
+}  // namespace
+
+void sweepTemporaries(const std::string& target) {
+  const std::string folder = folderOf(target), prefix = temporaryPrefix(nameOf(target));
+  std::vector<Leftover> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    const std::size_t endSize = kTemporaryEnd.size() + kMarkEnd.size();
+    if (name.size() != prefix.size() + kRandomPart + endSize || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(prefix.size() + kRandomPart, std::string::npos,
+                     std::string(kTemporaryEnd) + std::string(kMarkEnd)))
+      continue;
+    if (!isRandomPart(std::string_view(name).substr(prefix.size(), kRandomPart))) continue;
+    // A mark: its lock free means its maker is gone.
+    const std::string mark = folder + "/" + name;
+    int fd = ::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) ||
+        ::lstat(mark.c_str(), &named) != 0 || !sameFile(held, named)) {
+      ::close(fd);
+      continue;
+    }
+    Leftover l{mark.substr(0, mark.size() - kMarkEnd.size()), mark, fd, {}};
+    if (::lstat(l.temporary.c_str(), &l.st) != 0) {
+      l.st = {};
+      // A mark alone: removed when it holds nothing, as a maker leaves it.
+      if (held.st_size != 0) {
+        ::close(fd);
+        continue;
+      }
+    } else if (!S_ISREG(l.st.st_mode)) {
+      ::close(fd);
+      continue;
+    }
+    found.push_back(l);
+  }
+  if (found.empty()) return;
+  std::set<std::pair<dev_t, ino_t>> files;
+  for (const Leftover& l : found)
+    if (l.st.st_nlink) files.insert({l.st.st_dev, l.st.st_ino});
+  const auto open = files.empty() ? files : openElsewhere(files);
+  for (const Leftover& l : found) {
+    if (!l.st.st_nlink || !open.count({l.st.st_dev, l.st.st_ino})) {
+      // What its killed maker was writing in its place goes first.
+      if (l.st.st_nlink) sweepTemporaries(l.temporary);
+      if (l.st.st_nlink) ::unlink(l.temporary.c_str());
+      ::unlink(l.mark.c_str());
+    }
+    ::close(l.markFd);
+  }
+}
+
+int NewFile::begin(const std::string& target) {
+  abort();
+  target_ = followLink(target);
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    // A read-only file stays as it is, even for a superuser, as on Windows.
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target_.c_str(), W_OK) != 0) return EACCES;
+  }
+  sweepTemporaries(target_);
+  return make(folderOf(target_), nameOf(target_));
+}
+
+int NewFile::make(const std::string& folder, const std::string& name) {
+  const std::string start = folder + "/" + temporaryPrefix(name);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = start + randomPart() + std::string(kTemporaryEnd);
+    const std::string mark = temporary + std::string(kMarkEnd);
+    // The mark is made with the mode a new file gets, so that its mode tells
+    // the umask without changing it for every thread.
+    int markFd = ::open(mark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (markFd < 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    // Held before the temporary exists: a sweep never finds it unheld. A
+    // sweep that took the new mark for one left alone removed it: then
+    // another name.
+    lockWhole(markFd);
+    struct stat held {}, named {};
+    if (::fstat(markFd, &held) != 0 || ::lstat(mark.c_str(), &named) != 0 || !sameFile(held, named)) {
+      ::close(markFd);
+      continue;
+    }
+    int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      const int cause = errno;
+      ::unlink(mark.c_str());
+      ::close(markFd);
+      if (cause == EEXIST) continue;
+      return cause;
+    }
+    struct stat made {};
+    ::fstat(fd, &made);
+    path_ = temporary;
+    mark_ = mark;
+    fd_ = fd;
+    markFd_ = markFd;
+    dev_ = made.st_dev;
+    ino_ = made.st_ino;
+    return 0;
+  }
+  return EEXIST;
+}
+
+int NewFile::commit() {
+  if (fd_ < 0) return EBADF;
+  int err = ::fsync(fd_) == 0 ? 0 : errno;
+  struct stat old {};
+  if (err == 0 && ::stat(target_.c_str(), &old) == 0) {
+    // Changed since begin: the same rules as there.
+    if (S_ISDIR(old.st_mode))
+      err = EISDIR;
+    else if (!(old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target_.c_str(), W_OK) != 0)
+      err = EACCES;
+    else {
+      // The owner and group where the process may set them (the group of
+      // its own, the owner as a superuser), before the mode, which a change
+      // of owner would clear of its set-id bits.
+      struct stat made {};
+      ::fstat(fd_, &made);
+      if (old.st_gid != made.st_gid && ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      }
+      if (old.st_uid != made.st_uid && ::fchown(fd_, old.st_uid, static_cast<gid_t>(-1)) != 0) {
+      }
+      if (::fchmod(fd_, old.st_mode & 07777) != 0) err = errno;
+    }
+  } else if (err == 0) {
+    struct stat mark {};
+    if (::fstat(markFd_, &mark) != 0 || ::fchmod(fd_, mark.st_mode & 0666) != 0) err = errno;
+  }
+  if (err == 0 && ::rename(path_.c_str(), target_.c_str()) != 0) err = errno;
+  if (err != 0) {
+    abort();
+    return err;
+  }
+  // The rename itself reaches the disk with its folder.
+  if (int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+  abort();
+  return 0;
+}
+
+void NewFile::abort() {
+  if (fd_ >= 0) {
+    struct stat named {};
+    if (::lstat(path_.c_str(), &named) == 0 && named.st_dev == dev_ && named.st_ino == ino_) ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (markFd_ >= 0) {
+    struct stat held {}, named {};
+    if (::fstat(markFd_, &held) == 0 && ::lstat(mark_.c_str(), &named) == 0 && sameFile(held, named))
+      ::unlink(mark_.c_str());
+    ::close(markFd_);
+    markFd_ = -1;
+  }
+  path_.clear();
+  mark_.clear();
+}
+
+int ScratchFile::make(const std::string& folder, const std::string& stem) {
+  remove();
+  sweepTemporaries(folder + "/" + stem);
+  return file_.make(folder, stem);
+}
+
+void ScratchFile::adopt(int fd) {
+  struct stat st {};
+  if (file_.fd_ < 0 || ::fstat(fd, &st) != 0) return;
+  file_.dev_ = st.st_dev;
+  file_.ino_ = st.st_ino;
+}
+
+int writeFully(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+std::string fileErrorText(int errnum) {
+  if (errnum == ENOSPC) return "the disk is full (No space left on device)";
+  if (errnum == EDQUOT) return "the disk quota is full (Disk quota exceeded)";
+  return std::strerror(errnum);
+}
+
+}  // namespace win

@@ -1,0 +1,128 @@
+#pragma once
+// The one way every program writes a file of a person's (an INI file, an
+// environment file, a printed PDF, a converted file): the new text goes to a
+// temporary beside the file and is renamed over it when whole, so a failure
+// at any point (a full disk, Ctrl-C, a kill) leaves the old file or the new
+// one, never a part.
+//
+//   win::NewFile f;
+//   if (int e = f.begin(target)) return fail(e);   // EACCES: a read-only target
+//   ... write to f.fd() (or open f.path() and write there) ...
+//   if (int e = f.commit()) return fail(e);        // else ~NewFile removes the temporary
+//
+// The target: a symbolic link is followed, also one to a file not made yet,
+// so the file it names is written and the link stays. A target whose mode
+// has no write bit is the person's "do not change" and is refused (EACCES)
+// for every user, a superuser included. The new file takes the old one's
+// mode and group (and owner, where the process may set them); a file made
+// new gets the mode the umask gives.
+//
+// The temporary is ".NAME.<12 random letters and digits>.tmp" beside the
+// target, made only where nothing stands (no link followed) and readable by
+// its owner alone until it is renamed: nobody can foresee its name to plant
+// a link there, nor read a private file's new text while it is written.
+//
+// Leftovers: before the temporary is made, its maker makes its mark, the lock
+// file "<temporary>-lock" (made exclusively, no link followed), and holds a
+// lock on it (flock) until the temporary is renamed or removed; then the
+// mark goes. A writer killed in between leaves both. Each later writer of
+// the same name sweeps them: it removes a temporary only when
+//   - its mark exists (the sweep never makes one),
+//   - the mark's lock is free (its maker is gone, in whatever process or
+//     namespace it ran),
+//   - it is a regular file (never a folder), and
+//   - no other process has it open.
+// A temporary removed so takes its own leftovers with it (what a killed
+// writer wrote beside a scratch file, to rename over it). A file without a
+// mark (".C60EE.RED.2024-12.tmp" of the person's, or a temporary of an
+// older version) is never removed on its name alone. A mark left alone (its
+// maker killed before it made the temporary) is removed once its lock is
+// free, when it is an empty regular file.
+//
+// The names are cut to fit the system's limit of a name: a long NAME is
+// shortened in them, the same way by the maker and by the sweep.
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace win {
+
+// A new file written in place of a person's file.
+class NewFile {
+ public:
+  NewFile() = default;
+  ~NewFile() { abort(); }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Sweeps the target's leftovers and makes the temporary beside it: 0, or
+  // the errno of the failure (EACCES for a read-only target, EISDIR for a
+  // folder).
+  int begin(const std::string& target);
+  // The temporary, open for writing, and its name.
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  // Its mark (see above), for a caller that removes what it made when a
+  // signal ends it.
+  const std::string& mark() const { return mark_; }
+  // The file replaced: the target with its link followed.
+  const std::string& target() const { return target_; }
+  // Syncs the temporary, gives it the target's mode and group and renames it
+  // over the target: 0, or the errno of the failure (the temporary is then
+  // removed and the target left as it was).
+  int commit();
+  // Removes the temporary, when it is still the file made, and its mark.
+  void abort();
+
+ private:
+  // Makes the temporary and its mark for a file `name` in `folder`.
+  int make(const std::string& folder, const std::string& name);
+
+  std::string target_, path_, mark_;
+  int fd_ = -1, markFd_ = -1;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  friend class ScratchFile;
+};
+
+// A private file of a program's own in one of its folders (a copy of the
+// standard input, a target that goes to the standard output): made as
+// NewFile's temporary is, with its mark, for a name `stem`, 0600 and under a
+// name nobody can foresee. It is removed with the object, only when the file
+// at its name is still the one made (or adopted); a killed run's scratch
+// files are swept by the next run that makes one of the same stem.
+class ScratchFile {
+ public:
+  ScratchFile() = default;
+  ~ScratchFile() { remove(); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  // 0 or the errno of the failure.
+  int make(const std::string& folder, const std::string& stem);
+  int fd() const { return file_.fd(); }
+  const std::string& path() const { return file_.path(); }
+  const std::string& mark() const { return file_.mark(); }
+  // The file now at path() is the one open on `fd`, made by this run in the
+  // scratch file's place (a NewFile renamed over it): that one is removed.
+  void adopt(int fd);
+  void remove() { file_.abort(); }
+
+ private:
+  NewFile file_;
+};
+
+// Removes the leftovers of killed writers of `target` (see above); a writer
+// does it in begin(), so callers need not.
+void sweepTemporaries(const std::string& target);
+
+// Writes all of data to fd: 0 or the errno of the failure.
+int writeFully(int fd, std::string_view data);
+
+// The text a person reads for a failed file operation's errno, as
+// strerror gives it, but a full disk named as one.
+std::string fileErrorText(int errnum);
+
+}  // namespace win
