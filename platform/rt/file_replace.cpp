@@ -94,6 +94,13 @@ bool openHere(const std::string& disk) {
   return false;
 }
 
+// The files this process is building (Temporary): nobody else knows their
+// names, so they are written without a log.
+std::mutex gBuildingMutex;
+std::set<std::string> gBuilding;
+
+}  // namespace
+
 // The log and index a session that could only read a file left beside it
 // (it may not take them away when it closes, and they stay with the file's
 // mode, 0444 for a read-only file): where no process has the file open and
@@ -111,13 +118,6 @@ void clearReadOnlyLeftovers(const std::string& disk) {
   ::unlink(wal.c_str());
   ::unlink(shm.c_str());
 }
-
-// The files this process is building (Temporary): nobody else knows their
-// names, so they are written without a log.
-std::mutex gBuildingMutex;
-std::set<std::string> gBuilding;
-
-}  // namespace
 
 Status createError(int code) {
   if (code == EACCES || code == EPERM || code == EROFS) return err::NoAccess;

@@ -74,6 +74,10 @@ class Temporary {
 // regular files and that no other process has open. A log and index a
 // read-only session left beside target, which nobody holds, go too.
 void sweepLeftovers(const std::string& target);
+// Removes the log and index a read-only session left beside a file (it may
+// not take them away itself), where nobody has the file open and the log
+// holds nothing: a writer that may not write them would be refused.
+void clearReadOnlyLeftovers(const std::string& disk);
 // Whether `disk` is a temporary this process is building (a Temporary it
 // holds): nobody reads it before it moves, so it is written without a log.
 bool beingBuilt(const std::string& disk);

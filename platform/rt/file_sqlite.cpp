@@ -458,11 +458,14 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
   // read is read so that nothing is left beside it (openToRead).
   const bool writes = (mode & 0x0F) != access::ReadOnly;
   if (writes && (!mayWriteFile(disk) || ::access(folderOf(disk).c_str(), W_OK) != 0)) return err::NoAccess;
+  if (writes) clearReadOnlyLeftovers(disk);
   if (writes ? sqlite3_open_v2(disk.c_str(), &disk_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
              : openToRead(disk, &disk_) != SQLITE_OK) {
+    // A read the disk refused says so; anything else keeps the file from this program.
+    Status e = disk_ && (sqlite3_errcode(disk_) == SQLITE_IOERR) ? diskError(disk_) : Status(err::NoAccess);
     sqlite3_close_v2(disk_);
     disk_ = nullptr;
-    return err::NoAccess;
+    return e;
   }
   if (Status e = checkHeader(disk_, disk)) {
     close();

@@ -908,8 +908,8 @@ long recordsRead(const std::string& p) {
 // A file only read leaves nothing beside it, whether it may be written or
 // not (0444), as an ordinary user and as root: a read-only OPEN, the change
 // check's stamp and a copy from it. What a read-only session of SQLite's own
-// leaves beside a read-only file keeps no later save out: once the file may
-// be written again, a save clears it and lands.
+// leaves beside a read-only file keeps no later write or save out: once the
+// file may be written again, either clears it and lands.
 TEST_F(KilledWriters, AReadLeavesNothingBesideTheFileAndReadOnlyLeftoversKeepNoSaveOut) {
   int n = 0;
   for (bool ordinary : {true, false})
@@ -927,19 +927,30 @@ TEST_F(KilledWriters, AReadLeavesNothingBesideTheFileAndReadOnlyLeftoversKeepNoS
     }
   const std::string p = path("ro.ltf");
   writeSteps(p, 1, 5);
-  ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
-  long left = asOrdinaryUser([&] {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(db, "SELECT count(*) FROM records", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return static_cast<long>(fs::exists(p + "-shm"));
-  });
-  ASSERT_EQ(left, 1) << "the read-only session left nothing to clear";
-  ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
-  EXPECT_EQ(asOrdinaryUser([&] { return replaceWith(p, 9, 1000); }), 0);
-  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"ro.ltf", "r1", "r2", "r3", "r4"}));
-  EXPECT_EQ(stepsIn<TypeFile>(p), steps(9, 9));
+  // Once by a write to the file, once by a save.
+  for (bool save : {false, true}) {
+    SCOPED_TRACE(save ? "a save" : "a write");
+    ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+    long left = asOrdinaryUser([&] {
+      sqlite3* db = nullptr;
+      sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+      sqlite3_exec(db, "SELECT count(*) FROM records", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      return static_cast<long>(fs::exists(p + "-shm"));
+    });
+    ASSERT_EQ(left, 1) << "the read-only session left nothing to clear";
+    ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+    EXPECT_EQ(asOrdinaryUser([&] {
+                if (save) return replaceWith(p, 9, 1000);
+                TypeFile f(p);
+                if (!rt::OPEN(f, 0x42)) return rt::ERRORCODE();
+                put(f, 6, 0);
+                return rt::ADD(f) ? 0L : rt::ERRORCODE();
+              }),
+              0);
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"ro.ltf", "r1", "r2", "r3", "r4"}));
+    EXPECT_EQ(stepsIn<TypeFile>(p), save ? steps(9, 9) : steps(1, 6));
+  }
 }
 
 // A file whose mode gives no write permission is read and never written or
@@ -1056,6 +1067,64 @@ TEST_F(KilledWriters, ATemporaryThatCannotBeMadeSaysWhy) {
   EXPECT_EQ(c.next(), 1);
   EXPECT_EQ(c.exitCode(), 0);
   EXPECT_EQ(namesIn(dir), std::set<std::string>{});
+}
+
+// Fails, in the process that installs it, the reads of a database named
+// "eio.ltf" as a failing disk does (EIO), from its failFrom-th read on.
+const sqlite3_io_methods* gUnixMethods = nullptr;
+sqlite3_io_methods gFailingReads;
+int gReads = 0, gFailFrom = 1;
+int failRead(sqlite3_file* f, void* into, int amount, sqlite3_int64 at) {
+  if (++gReads < gFailFrom) return gUnixMethods->xRead(f, into, amount, at);
+  errno = EIO;
+  return SQLITE_IOERR_READ;
+}
+int failingControl(sqlite3_file* f, int op, void* arg) {
+  if (op != SQLITE_FCNTL_LAST_ERRNO) return gUnixMethods->xFileControl(f, op, arg);
+  *static_cast<int*>(arg) = EIO;
+  return SQLITE_OK;
+}
+int openFailingReads(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+  auto* unix = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  int rc = unix->xOpen(unix, name, f, flags, out);
+  if (rc == SQLITE_OK && name && std::string_view(name).ends_with("/eio.ltf") && f->pMethods) {
+    gUnixMethods = f->pMethods;
+    gFailingReads = *f->pMethods;
+    gFailingReads.xRead = failRead;
+    gFailingReads.xFileControl = failingControl;
+    f->pMethods = &gFailingReads;
+  }
+  return rc;
+}
+void failReadsOfEio(int from) {
+  gFailFrom = from;
+  static sqlite3_vfs vfs = *sqlite3_vfs_find("unix");
+  vfs.zName = "failing-reads";
+  vfs.pAppData = sqlite3_vfs_find("unix");
+  vfs.xOpen = openFailingReads;
+  vfs.pNext = nullptr;
+  sqlite3_vfs_register(&vfs, 1);
+}
+
+// An OPEN whose reads of the file the disk refuses says what the disk said
+// (not that access is denied, nor that all went well): SQLite's own first
+// read of the file's beginning, or the header check's after it.
+TEST_F(KilledWriters, AReadTheDiskRefusesOnOpeningSaysWhy) {
+  const std::string p = path("eio.ltf");
+  writeSteps(p, 1, 3);
+  for (int from : {1, 2}) {
+    SCOPED_TRACE(from);
+    Child c([&](Child& me) {
+      failReadsOfEio(from);
+      TypeFile f(p);
+      me.report(rt::OPEN(f, 0x42) ? 0 : rt::ERRORCODE());
+      me.report(rt::FILEERROR() == std::strerror(EIO));
+    });
+    EXPECT_EQ(c.next(), rt::err::FileSystem);
+    EXPECT_EQ(c.next(), 1);
+    EXPECT_EQ(c.exitCode(), 0);
+  }
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 3));
 }
 
 // A save needs room for about the new file, not for it and a log as well:
