@@ -284,9 +284,8 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
   // clears the set-id bits the mode then restores).
   struct stat old {};
   if (replace && ::stat(disk.c_str(), &old) == 0) {
-    if (::chown(tmp.c_str(), old.st_uid, old.st_gid) != 0 && ::chown(tmp.c_str(), static_cast<uid_t>(-1), old.st_gid)) {
-      // Neither the owner nor the group may be given: the file keeps the saver's.
-    }
+    // Where neither may be given, the new file keeps the saver's group.
+    if (::chown(tmp.c_str(), old.st_uid, old.st_gid) != 0) ::chown(tmp.c_str(), static_cast<uid_t>(-1), old.st_gid);
     ::chmod(tmp.c_str(), old.st_mode & 07777);
   }
   // A new file goes in only where none is: a link fails on an existing

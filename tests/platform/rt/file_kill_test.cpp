@@ -1058,7 +1058,7 @@ TEST_F(KilledWriters, ATemporaryThatCannotBeMadeSaysWhy) {
     int lowest = ::open("/dev/null", O_RDONLY);
     struct rlimit few {static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
     if (lowest < 0 || ::setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(9);
-    ::close(lowest);  // one descriptor free: the lock file takes it, the temporary has none
+    ::close(lowest);  // none is left for the temporary's lock file
     TypeFile f(p);
     me.report(rt::CREATE(f) ? 0 : rt::ERRORCODE());
     me.report(rt::FILEERROR() == std::strerror(EMFILE));
