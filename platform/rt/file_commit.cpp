@@ -170,7 +170,7 @@ void finishTxnMarker(const std::string& disk, const TxnMarker& m) {
 }
 
 TxnLock::TxnLock(const std::string& lockPath) {
-  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd_ >= 0 && !lockTxnByte(fd_, true)) {
     ::close(fd_);
     fd_ = -1;

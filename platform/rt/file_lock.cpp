@@ -53,8 +53,10 @@ bool stillAt(int fd, const std::string& path) {
 
 long ShareLock::openGuarded(bool mayReadOnly) {
   for (int attempt = 0;; ++attempt) {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0 && mayReadOnly) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never through a link: one planted at the lock file's name is refused,
+    // not followed to make or lock the file it names.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0 && mayReadOnly && errno != ELOOP) fd_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) {
       // No lock file can be made in a read-only folder, so nobody holds locks
       // there: a reader goes on without them; a writer is refused.
@@ -185,6 +187,34 @@ long ShareLock::takeTurn(const std::string& lockPath, long ms) {
   if (!failed && got) return 0;
   release();
   return failed ? failed : err::IsLocked;
+}
+
+int ShareLock::makeMark(const std::string& lockPath) {
+  release();
+  path_ = lockPath;
+  removable_ = true;
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd_ < 0) return errno;
+  // A sweeper that found the file before its byte was held may have taken
+  // it away meanwhile: the mark is only the file still at the path.
+  if (lockByte(fd_, kTurn, F_WRLCK, false) && stillAt(fd_, path_)) return 0;
+  ::close(fd_);
+  fd_ = -1;
+  return EEXIST;
+}
+
+bool ShareLock::takeMark(const std::string& lockPath) {
+  release();
+  path_ = lockPath;
+  removable_ = false;  // the sweeper removes it with its temporary, or leaves it
+  fd_ = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && lockByte(fd_, kTurn, F_WRLCK, false) &&
+      stillAt(fd_, path_))
+    return true;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  return false;
 }
 
 bool ShareLock::lock(long ms) {

@@ -4,7 +4,15 @@
 //
 // A new file is built under a temporary beside the target and moved into the
 // target's place when whole, so that a failure at any moment leaves the old
-// file or the new one, with nothing beside it.
+// file or the new one, with nothing beside it. The temporary is built without
+// a write-ahead log (it has no reader until it moves), so a save needs room
+// for about the new file; it moves as a file kept with a log, with the old
+// file's mode, group and (where the process may) owner.
+//
+// A temporary is removed only on its maker's mark (see Temporary): never on
+// its name alone, never a folder, never a file another process has open.
+// A file whose mode gives no write permission is never replaced, whoever
+// runs; a file only read is read so that nothing is left beside it.
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -18,9 +26,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -33,6 +44,8 @@
 #include "platform/win/lockedfile.h"
 
 namespace rt {
+
+bool openInAnotherProcess(const std::string& disk);
 
 namespace {
 
@@ -61,13 +74,50 @@ class FolderLock {
 // What SQLite (its log, index and journal) and the share locks keep beside a database.
 constexpr std::array<std::string_view, 4> kBeside{"-wal", "-shm", "-journal", "-lock"};
 
-// Removes a database file of this process's own and what lies beside it.
+// Removes a database file and what lies beside it: files only (a folder of
+// that name stays), its lock file last, as the mark of its maker.
 void removeDatabase(const std::string& path) {
-  std::remove(path.c_str());
-  for (std::string_view beside : kBeside) std::remove((path + std::string(beside)).c_str());
+  ::unlink(path.c_str());
+  for (std::string_view beside : kBeside) ::unlink((path + std::string(beside)).c_str());
 }
 
+// Whether this process has the file open through a descriptor of its own
+// (SQLite's included).
+bool openHere(const std::string& disk) {
+  struct stat want {};
+  if (::stat(disk.c_str(), &want) != 0) return false;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    struct stat st {};
+    if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino) return true;
+  }
+  return false;
+}
+
+// The files this process is building (Temporary): nobody else knows their
+// names, so they are written without a log.
+std::mutex gBuildingMutex;
+std::set<std::string> gBuilding;
+
 }  // namespace
+
+// The log and index a session that could only read a file left beside it
+// (it may not take them away when it closes, and they stay with the file's
+// mode, 0444 for a read-only file): where no process has the file open and
+// the log holds nothing, they go, so that the next writer is not refused by
+// an index it may not write. A log or index this process may write is left
+// to SQLite, whose last connection to close takes it away.
+void clearReadOnlyLeftovers(const std::string& disk) {
+  const std::string wal = disk + "-wal", shm = disk + "-shm";
+  struct stat w {}, m {};
+  const bool hasWal = ::lstat(wal.c_str(), &w) == 0, hasShm = ::lstat(shm.c_str(), &m) == 0;
+  if (!hasWal && !hasShm) return;
+  if ((hasWal && (!S_ISREG(w.st_mode) || w.st_size != 0)) || (hasShm && !S_ISREG(m.st_mode))) return;
+  const bool writable = (!hasWal || ::access(wal.c_str(), W_OK) == 0) && (!hasShm || ::access(shm.c_str(), W_OK) == 0);
+  if (writable || openHere(disk) || openInAnotherProcess(disk)) return;
+  ::unlink(wal.c_str());
+  ::unlink(shm.c_str());
+}
 
 Status createError(int code) {
   if (code == EACCES || code == EPERM || code == EROFS) return err::NoAccess;
@@ -80,19 +130,20 @@ Status createError(int code) {
 //
 // A new file is built under "TARGET.new-PID-N" (SQLite's log, index and
 // journal, and our lock file, beside it with their suffixes) and moved into
-// the target's place when whole. Its maker holds the turn byte of the
-// temporary's own lock file ("TARGET.new-PID-N-lock") from before the file
-// exists until it is gone or moved: a later writer removes a temporary only
-// when it can take that byte itself, which it cannot while the maker runs,
-// on this host or another, in any process namespace. Only names of exactly
-// this form are ever removed; the process id in them only keeps names apart.
+// the target's place when whole. Its maker makes the temporary's own lock
+// file ("TARGET.new-PID-N-lock") first, exclusively, and holds its turn byte
+// from before the temporary exists until it is gone or moved: that is its
+// mark. A later writer removes a temporary only when that lock file is there
+// and it can take the byte itself, which it cannot while the maker runs, on
+// this host or another, in any process namespace; and only a regular file no
+// other process has open. Only names of exactly this form are looked at; the
+// process id in them only keeps names apart.
 
 namespace {
 
 // Whether `rest`, what follows "TARGET.new-" in a name, is one a writer of
-// this program makes: "PID-N" (or "PID-XXXXXX", as earlier versions made
-// them), bare or with a suffix of what lies beside a database. The base
-// name, without the suffix, goes to `base`.
+// this program makes: "PID-N", bare or with a suffix of what lies beside a
+// database. The base name, without the suffix, goes to `base`.
 bool temporaryRest(const std::string& rest, std::string& base) {
   auto digits = [](std::string_view v) {
     return !v.empty() && v.size() <= 18 && v.find_first_not_of("0123456789") == std::string_view::npos;
@@ -100,11 +151,7 @@ bool temporaryRest(const std::string& rest, std::string& base) {
   auto dash = rest.find('-');
   if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash))) return false;
   auto end = rest.find('-', dash + 1);
-  std::string_view serial = std::string_view(rest).substr(dash + 1, end == std::string::npos ? end : end - dash - 1);
-  bool legacy = serial.size() == 6 && std::all_of(serial.begin(), serial.end(), [](char c) {
-                  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-                });
-  if (!digits(serial) && !legacy) return false;
+  if (!digits(std::string_view(rest).substr(dash + 1, end == std::string::npos ? end : end - dash - 1))) return false;
   if (end != std::string::npos) {
     std::string_view suffix = std::string_view(rest).substr(end);
     if (std::find(kBeside.begin(), kBeside.end(), suffix) == kBeside.end()) return false;
@@ -113,11 +160,34 @@ bool temporaryRest(const std::string& rest, std::string& base) {
   return true;
 }
 
+// The longest "PID-N" and suffix a temporary's name carries after its prefix.
+constexpr std::size_t kLongestRest = 7 + 1 + 10 + 8;
+
 }  // namespace
 
+std::string temporaryPrefix(const std::string& target) {
+  const auto slash = target.find_last_of('/');
+  const std::string head = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A name too long to take the suffixes is cut, and marked with a digest of
+  // the whole name, so that targets alike in their first letters keep their
+  // temporaries apart.
+  constexpr std::size_t kNew = 5;  // ".new-"
+  if (name.size() + kNew + kLongestRest > NAME_MAX) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    char digest[10];
+    std::snprintf(digest, sizeof digest, "~%08x", static_cast<unsigned>(h));
+    name = name.substr(0, NAME_MAX - kNew - kLongestRest - 9) + digest;
+  }
+  return head + name + ".new-";
+}
+
 void sweepLeftovers(const std::string& target) {
+  clearReadOnlyLeftovers(target);
+  const std::string prefixPath = temporaryPrefix(target);
   const std::string folder = folderOf(target);
-  const std::string prefix = target.substr(target.find_last_of('/') + 1) + ".new-";
+  const std::string prefix = prefixPath.substr(prefixPath.find_last_of('/') + 1);
   std::set<std::string> bases;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
@@ -127,12 +197,26 @@ void sweepLeftovers(const std::string& target) {
   }
   for (const std::string& base : bases) {
     const std::string path = folder + "/" + prefix + base;
-    ShareLock probe;
-    if (probe.takeTurn(path + "-lock", 0) != 0) continue;  // its maker is at work
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) continue;  // never a folder or a link
+    ShareLock mark;
+    if (!mark.takeMark(path + "-lock")) continue;  // no maker's mark, or its maker is at work
+    if (openInAnotherProcess(path)) continue;
     // What a killed writer was building under it goes first (a CREATE of the built file).
     sweepLeftovers(path);
     removeDatabase(path);
   }
+}
+
+bool beingBuilt(const std::string& disk) {
+  std::lock_guard hold(gBuildingMutex);
+  return gBuilding.count(disk) > 0;
+}
+
+bool mayWriteFile(const std::string& disk) {
+  struct stat st {};
+  return ::stat(disk.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) &&
+         ::access(disk.c_str(), W_OK) == 0;
 }
 
 // Whether a process other than this one has the file at `disk` open, as
@@ -195,6 +279,15 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
   std::remove((disk + "-wal").c_str());
   std::remove((disk + "-shm").c_str());
   std::remove(txnMarkerPath(disk).c_str());
+  // The new file is the old one's: its mode, its group and, where the
+  // process may give it, its owner (the owner first: a change of owner
+  // clears the set-id bits the mode then restores).
+  struct stat old {};
+  if (replace && ::stat(disk.c_str(), &old) == 0) {
+    // Where neither may be given, the new file keeps the saver's group.
+    if (::chown(tmp.c_str(), old.st_uid, old.st_gid) != 0) ::chown(tmp.c_str(), static_cast<uid_t>(-1), old.st_gid);
+    ::chmod(tmp.c_str(), old.st_mode & 07777);
+  }
   // A new file goes in only where none is: a link fails on an existing
   // name. A file system without links gets a plain move, which the folder
   // lock keeps from racing with another creator.
@@ -213,12 +306,34 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
   return 0;
 }
 
-// A built file moves without its log: refused while records are still only there.
+// A built file moves as every record file is kept, with a write-ahead log,
+// and without one beside it: it was built without a log, and is switched to
+// one now (its page 1 alone changes, through a journal in memory) and read
+// through it once; refused while records are still only in a log.
 Status logStillHolds(const std::string& built) {
+  sqlite3* db = nullptr;
+  Status e;
+  if (sqlite3_open_v2(built.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    e = sqlFailure(db);
+  } else {
+    auto mode = [&](const char* sql) {
+      Stmt st = prepare(db, sql);
+      const unsigned char* text = st && sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_text(st.get(), 0) : nullptr;
+      return std::string(text ? reinterpret_cast<const char*>(text) : "");
+    };
+    if (mode("PRAGMA journal_mode") != "wal" &&
+        (mode("PRAGMA journal_mode=MEMORY") != "memory" || mode("PRAGMA journal_mode=WAL") != "wal"))
+      e = sqlite3_errcode(db) != SQLITE_OK ? sqlFailure(db) : Status::driver("log", "the new file takes no log");
+    // Read once as a file kept with a log is: a disk with no room for its
+    // index refuses it here, not the next reader of the file it replaces.
+    else if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+      e = sqlFailure(db);
+  }
+  sqlite3_close_v2(db);
   struct stat wal {};
-  if (::stat((built + "-wal").c_str(), &wal) == 0 && wal.st_size > 0)
+  if (!e && ::stat((built + "-wal").c_str(), &wal) == 0 && wal.st_size > 0)
     return Status::driver("log", "the new file's records are still in its log");
-  return 0;
+  return e;
 }
 
 Temporary::~Temporary() { drop(); }
@@ -226,26 +341,29 @@ Temporary::~Temporary() { drop(); }
 bool Temporary::make(const std::string& target) {
   drop();
   static std::atomic<unsigned> serial{0};
+  const std::string prefix = temporaryPrefix(target) + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string name = target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    std::string name = prefix + std::to_string(++serial);
     auto alive = std::make_unique<ShareLock>();
-    if (long e = alive->takeTurn(name + "-lock", 0)) {
-      if (e == err::IsLocked) continue;  // a sweeper looks at a leftover of the same name
-      errno = e == err::NoPath ? ENOENT : EACCES;
+    if (int cause = alive->makeMark(name + "-lock")) {
+      if (cause == EEXIST) continue;  // a leftover of an earlier process of this id, or a person's file
+      errno = cause;
       return false;
     }
-    // Held before it exists: a sweeper never sees it unheld.
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Marked before it exists: a sweeper never sees it unheld.
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (errno == EEXIST) continue;  // a leftover of an earlier process of this id
       const int cause = errno;
       alive.reset();  // its lock file's removal must not hide why
+      if (cause == EEXIST) continue;
       errno = cause;
       return false;
     }
     ::close(fd);
     path_ = name;
     alive_ = std::move(alive);
+    std::lock_guard hold(gBuildingMutex);
+    gBuilding.insert(path_);
     return true;
   }
   errno = EEXIST;
@@ -258,6 +376,10 @@ void Temporary::remove() {
 }
 
 void Temporary::drop() {
+  if (!path_.empty()) {
+    std::lock_guard hold(gBuildingMutex);
+    gBuilding.erase(path_);
+  }
   alive_.reset();
   path_.clear();
 }
@@ -274,11 +396,7 @@ std::string contentStamp(std::string_view name) {
   if (::access(disk.c_str(), F_OK) != 0) return {};
   sqlite3* db = nullptr;
   std::string stamp;
-  // A connection that may write (it writes nothing) is one that, as the
-  // last to close, takes its log and index away with it.
-  const bool writable = ::access(disk.c_str(), W_OK) == 0 && ::access(folderOf(disk).c_str(), W_OK) == 0;
-  if (sqlite3_open_v2(disk.c_str(), &db, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) ==
-      SQLITE_OK) {
+  if (openToRead(disk, &db) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 10000);
     sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
     crypto_generichash_state h;
@@ -318,9 +436,7 @@ bool copyDataFile(std::string_view from, std::string_view to) {
   }
   if (::stat(src.c_str(), &st) != 0 || st.st_size == 0) return COPY(from, to);
   sqlite3* db = nullptr;
-  const bool writable = ::access(src.c_str(), W_OK) == 0 && ::access(folderOf(src).c_str(), W_OK) == 0;
-  if (sqlite3_open_v2(src.c_str(), &db, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK) {
+  if (openToRead(src, &db) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return COPY(from, to);
   }
@@ -347,7 +463,7 @@ bool copyDataFile(std::string_view from, std::string_view to) {
   Stmt into = prepare(db, "VACUUM INTO ?1");
   bool copied = into && sqlite3_bind_text(into.get(), 1, tmp.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
                 sqlite3_step(into.get()) == SQLITE_DONE;
-  Status e = copied ? Status() : Status::driver(std::to_string(sqlite3_extended_errcode(db)), sqlite3_errmsg(db));
+  Status e = copied ? Status() : sqlFailure(db);
   into = Stmt();
   sqlite3_close_v2(db);
   // The copy is written as a plain database; it is kept with a log as every record file is.
@@ -355,7 +471,7 @@ bool copyDataFile(std::string_view from, std::string_view to) {
     sqlite3* out = nullptr;
     if (sqlite3_open_v2(tmp.c_str(), &out, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
         sqlite3_exec(out, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-      e = Status::driver(std::to_string(sqlite3_extended_errcode(out)), sqlite3_errmsg(out));
+      e = sqlFailure(out);
     sqlite3_close_v2(out);
   }
   if (e) {
@@ -381,6 +497,11 @@ bool Replacement::begin(std::string_view name, long ms) {
   name_ = std::string(name);
   // Through a link, the file it names is replaced and the link stays.
   target_ = win::followLink(diskPath(name_));
+  // A read-only file stays as it is, whoever runs (its folder may allow a replacement).
+  if (::access(target_.c_str(), F_OK) == 0 && !mayWriteFile(target_)) {
+    setError(err::NoAccess, name_);
+    return false;
+  }
   turn_ = std::make_unique<ShareLock>();
   if (long e = turn_->takeTurn(target_ + "-lock", ms)) {
     turn_.reset();

@@ -164,8 +164,13 @@ class SqlFile : public FileImpl {
 
 Status SqlFile::dbError(sqlite3* db) {
   int code = sqlite3_extended_errcode(db);
-  if ((code & 0xFF) == SQLITE_CONSTRAINT) return err::DupKey;
-  return Status::driver(std::to_string(code), sqlite3_errmsg(db));
+  switch (code & 0xFF) {
+    case SQLITE_CONSTRAINT: return err::DupKey;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL: return sqlFailure(db);
+    default: return Status::driver(std::to_string(code), sqlite3_errmsg(db));
+  }
 }
 
 Status SqlFile::exec(sqlite3* db, const char* sql) {
@@ -263,6 +268,8 @@ void SqlFile::bindKey(sqlite3_stmt* st, int key, int upto, const char* image) {
 // The error of a read or write the disk or the system refused (a full disk,
 // an I/O error), as the system reported it: not a fault of the file's.
 Status diskError(sqlite3* db) {
+  // SQLite keeps no system error for a full disk: it is one by its own account.
+  if (db && sqlite3_errcode(db) == SQLITE_FULL) return Status::driver(std::to_string(ENOSPC), std::strerror(ENOSPC));
   int code = db ? sqlite3_system_errno(db) : 0;
   if (code) return Status::driver(std::to_string(code), std::strerror(code));
   return Status::driver(std::to_string(db ? sqlite3_extended_errcode(db) : SQLITE_IOERR),
@@ -277,13 +284,44 @@ bool isDiskResult(int rc) {
     case SQLITE_FULL:
     case SQLITE_NOMEM:
     case SQLITE_CANTOPEN:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
     case SQLITE_PROTOCOL:
       return true;
     default:
       return false;
   }
+}
+
+Status sqlFailure(sqlite3* db) {
+  const int code = db ? sqlite3_extended_errcode(db) : SQLITE_CANTOPEN;
+  if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) return err::IsLocked;
+  if (isDiskResult(code) || (code & 0xFF) == SQLITE_FULL) return diskError(db);
+  return Status::driver(std::to_string(code), sqlite3_errmsg(db));
+}
+
+int openToRead(const std::string& disk, sqlite3** db) {
+  *db = nullptr;
+  const bool writable = mayWriteFile(disk) && ::access(folderOf(disk).c_str(), W_OK) == 0;
+  if (writable) return sqlite3_open_v2(disk.c_str(), db, SQLITE_OPEN_READWRITE, nullptr);
+  // A connection that may not write cannot take a log and index away when
+  // it closes, and would leave them. Without a log holding records beside
+  // the file, nobody is changing it, and SQLite reads it as a file that does
+  // not change, making neither; with one, the records in it are read.
+  struct stat wal {};
+  std::string where = disk;
+  int flags = SQLITE_OPEN_READONLY;
+  if (::stat((disk + "-wal").c_str(), &wal) != 0 || wal.st_size == 0) {
+    where = "file:";
+    for (char c : disk) {
+      static const char hex[] = "0123456789ABCDEF";
+      if (c == '%' || c == '?' || c == '#')
+        where += '%', where += hex[(c >> 4) & 15], where += hex[c & 15];
+      else
+        where += c;
+    }
+    where += "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  return sqlite3_open_v2(where.c_str(), db, flags, nullptr);
 }
 
 // The folder a file lives in.
@@ -305,13 +343,21 @@ Status checkHeader(sqlite3* db, const std::string& disk) {
   sqlite3_file* fp = nullptr;
   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fp) != SQLITE_OK || !fp || !fp->pMethods)
     return err::NoAccess;
+  // The handle's own failure, as the system gave it (the connection has
+  // none: it made no call of its own).
+  auto failed = [&](int rc) {
+    int code = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &code);
+    if (code) return Status::driver(std::to_string(code), std::strerror(code));
+    return Status::driver(std::to_string(rc), sqlite3_errstr(rc));
+  };
   unsigned char h[100] = {};
   sqlite3_int64 size = 0;
-  if (fp->pMethods->xFileSize(fp, &size) != SQLITE_OK) return err::NoAccess;
+  if (int rc = fp->pMethods->xFileSize(fp, &size); rc != SQLITE_OK) return failed(rc);
   // A short read (an empty or a cut file) leaves the rest of h zero; a read
   // the disk refuses says nothing of the file.
   int rc = fp->pMethods->xRead(fp, h, sizeof h, 0);
-  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return diskError(db);
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return failed(rc);
   if (size < static_cast<sqlite3_int64>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0)
     return err::BadFile;
   struct stat wal {};
@@ -335,6 +381,10 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
   const std::string folder = folderOf(disk);
   if (::access(folder.c_str(), F_OK) != 0) return err::NoPath;
   if (::access(folder.c_str(), W_OK) != 0) return err::NoAccess;
+  // A read-only file is not replaced, whoever runs.
+  if (replace && ::access(disk.c_str(), F_OK) == 0 && !mayWriteFile(disk)) return err::NoAccess;
+  // What a CREATE of this name killed earlier left goes first, as a save's does.
+  sweepLeftovers(disk);
   Temporary temp;
   if (!temp.make(disk)) return createError(errno);
   const std::string tmp = temp.path();
@@ -359,7 +409,9 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
     }
     check = seal(k, kCheckText, 0);
   }
-  Status e = exec(db, "PRAGMA journal_mode=WAL");
+  // Built without a log, straight into the file: it has no reader until it
+  // moves, and moves as a file kept with a log (logStillHolds).
+  Status e = exec(db, "PRAGMA journal_mode=MEMORY");
   if (!e) e = exec(db, "BEGIN");
   if (!e) e = exec(db, "CREATE TABLE rt_meta(name TEXT PRIMARY KEY, value BLOB)");
   if (!e) e = schema(db, encrypt);
@@ -383,11 +435,6 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
     st = Stmt();
     if (!e) e = exec(db, "COMMIT");
   }
-  // The schema goes from the log into the file itself before the file is
-  // moved, which moves without its log: a full disk that keeps it in the log
-  // fails the CREATE here.
-  if (!e && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
-    e = isDiskResult(sqlite3_extended_errcode(db)) ? diskError(db) : dbError(db);
   sqlite3_close_v2(db);
   if (!e) e = logStillHolds(tmp);
   if (!e) e = placeFile(tmp, disk, replace);
@@ -406,34 +453,19 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
     if (!mayCreate) return missingFileError(disk);
     if (Status e = make(disk, owner, false)) return e;
   }
-  // A file written must be writable, and so must its folder, which holds the
-  // write-ahead log. A file only read is read through a connection that
-  // cannot write; where the file and its folder are writable it is one that
-  // may still tidy the log away when the last holder closes.
+  // A file written must be writable (a read-only file is not, whoever runs),
+  // and so must its folder, which holds the write-ahead log. A file only
+  // read is read so that nothing is left beside it (openToRead).
   const bool writes = (mode & 0x0F) != access::ReadOnly;
-  const bool writable = ::access(disk.c_str(), W_OK) == 0 && ::access(folderOf(disk).c_str(), W_OK) == 0;
-  if (writes && !writable) return err::NoAccess;
-  // In a folder nobody can write to, no write-ahead log can be started, so
-  // without one there the file cannot change while it is read: SQLite is told
-  // so, as it could not open the file otherwise.
-  std::string where = disk;
-  int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-  if (!writable && ::access((disk + "-wal").c_str(), F_OK) != 0) {
-    where = "file:";
-    for (char c : disk) {
-      static const char hex[] = "0123456789ABCDEF";
-      if (c == '%' || c == '?' || c == '#')
-        where += '%', where += hex[(c >> 4) & 15], where += hex[c & 15];
-      else
-        where += c;
-    }
-    where += "?immutable=1";
-    flags |= SQLITE_OPEN_URI;
-  }
-  if (sqlite3_open_v2(where.c_str(), &disk_, flags, nullptr) != SQLITE_OK) {
+  if (writes && (!mayWriteFile(disk) || ::access(folderOf(disk).c_str(), W_OK) != 0)) return err::NoAccess;
+  if (writes) clearReadOnlyLeftovers(disk);
+  if (writes ? sqlite3_open_v2(disk.c_str(), &disk_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+             : openToRead(disk, &disk_) != SQLITE_OK) {
+    // A read the disk refused says so; anything else keeps the file from this program.
+    Status e = disk_ && (sqlite3_errcode(disk_) == SQLITE_IOERR) ? diskError(disk_) : Status(err::NoAccess);
     sqlite3_close_v2(disk_);
     disk_ = nullptr;
-    return err::NoAccess;
+    return e;
   }
   if (Status e = checkHeader(disk_, disk)) {
     close();
@@ -442,6 +474,9 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
   addCollations(disk_);
   sqlite3_busy_timeout(disk_, 10000);
   if (!writes) exec(disk_, "PRAGMA query_only=1");
+  // A file being built here has no other reader: its records go straight
+  // into it, so that it needs no room but its own (a log would need as much again).
+  if (writes && beingBuilt(disk)) exec(disk_, "PRAGMA journal_mode=MEMORY");
   exec(disk_, "PRAGMA synchronous=NORMAL");
   // Room for a whole file of some thousands of records: a count of the
   // records followed by a read of all of them then reads each page from disk once.
@@ -460,7 +495,13 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
       auto* v = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
       meta[k] = std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 1)));
     }
-    if (rc != SQLITE_DONE && isDiskResult(st ? rc : sqlite3_extended_errcode(disk_))) {
+    const int failure = st ? rc : sqlite3_extended_errcode(disk_);
+    if (rc != SQLITE_DONE && ((failure & 0xFF) == SQLITE_BUSY || (failure & 0xFF) == SQLITE_LOCKED)) {
+      st = Stmt();
+      close();
+      return err::NoAccess;  // held past the wait by another program
+    }
+    if (rc != SQLITE_DONE && isDiskResult(failure)) {
       Status e = diskError(disk_);
       st = Stmt();
       close();

@@ -218,7 +218,7 @@ TEST_F(EnvWriter, TheFileIsWrittenAsEveryFileOfAPersonsIs) {
   ASSERT_FALSE(boxes().empty());
   EXPECT_NE(boxes().back().find("Access Denied"), std::string::npos) << boxes().back();
   EXPECT_NE(boxes().back().find("q.env"), std::string::npos) << boxes().back();
-  EXPECT_EQ(asOrdinaryUser([&] { return static_cast<int>(EnvP(r, q)); }), abc::RequestCancelled);
+  EXPECT_EQ(statusAsOrdinaryUser([&] { return static_cast<int>(EnvP(r, q)); }), abc::RequestCancelled);
   EXPECT_EQ(readFile(q), bytes);
   for (const auto& e : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".q.env."), std::string::npos) << e.path();

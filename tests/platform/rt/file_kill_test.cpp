@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +32,9 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/file.h"
+#include "platform/rt/file_replace.h"
 #include "platform/rt/record_layouts.h"
+#include "support/ordinary_user.h"
 #include "support/small_disk.h"
 
 namespace fs = std::filesystem;
@@ -552,6 +556,7 @@ class Child {
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
+  pid_t pid() const { return pid_; }
   // In the test: whether the child has ended, without waiting.
   bool ended() {
     if (pid_ <= 0) return true;
@@ -748,51 +753,429 @@ TEST_F(KilledWriters, AReplacementDoesNotLandUnderASessionOfSqlitesOwn) {
   }
 }
 
-// Holds the lock by which a writer at work keeps its temporary file, as one
-// in another process namespace or on another host does: its process id says
-// nothing here.
-class MakerAtWork {
- public:
-  explicit MakerAtWork(const std::string& temporary) {
-    fd_ = ::open((temporary + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 7;  // the writers' turn byte of the lock file
-    fl.l_len = 1;
-    EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &fl), 0);
-    std::ofstream(temporary) << "being built";
-  }
-  ~MakerAtWork() { ::close(fd_); }
+// The writers that replace a file whole, as a person meets them.
+enum class Whole { Save, Copy, Create };
+const char* nameOf(Whole w) { return w == Whole::Save ? "a save" : w == Whole::Copy ? "a copy" : "a CREATE"; }
 
- private:
-  int fd_ = -1;
-};
+// Replaces the file at p by `w` (a copy comes from `source`): 0 or the error.
+long replaceBy(Whole w, const std::string& p, const std::string& source) {
+  if (w == Whole::Save) return replaceWith(p, 7, 5000);
+  if (w == Whole::Copy) return rt::copyDataFile(source, p) ? 0 : rt::ERRORCODE();
+  TypeFile f(p);
+  return rt::CREATE(f) ? 0 : rt::ERRORCODE();
+}
 
-// A save takes away what killed writers of its file left, of the exact form
-// its writers make, and nothing else: files a person named alike stay, and
-// so does the temporary of a writer still at work whatever its process id.
-TEST_F(KilledWriters, ASaveRemovesOnlyTheTemporariesOfWritersThatAreGone) {
-  fs::create_directory(path("w"));
-  std::string p = path("w/app.ltf");
+// A folder of its own holding the file p with steps 1 to 3.
+void withThreeSteps(const std::string& folder, const std::string& p) {
+  fs::create_directory(folder);
   writeSteps(p, 1, 3);
-  const std::set<std::string> persons = {
-      "app.ltf.new-notes.txt", "app.ltf.new-version",     "app.ltf.new-2024-copy.ltf", "app.ltf.new-1-2.bak",
-      "app.ltf.new-12-34-old", "app.ltf.new--1",          "app.ltf.new-1-",            "app.ltf.new-x-1",
-      "app.ltf.newer-1-2",     "other.ltf.new-999999-1"};
-  for (const std::string& n : persons) std::ofstream(path("w/" + n)) << "a person's";
-  // Left by killed writers: a copy's journal, a save's log, a CREATE of the built file.
-  const std::set<std::string> left = {"app.ltf.new-999999-1",         "app.ltf.new-999999-1-journal",
-                                      "app.ltf.new-999999-2",         "app.ltf.new-999999-2-wal",
-                                      "app.ltf.new-999999-2-lock",    "app.ltf.new-999999-2.new-999999-3",
-                                      "app.ltf.new-999999-2.new-999999-3-journal", "app.ltf.new-31-Ab3xYz"};
-  for (const std::string& n : left) std::ofstream(path("w/" + n)) << "left";
-  MakerAtWork atWork(path("w/app.ltf.new-999998-1"));
-  ASSERT_EQ(replaceWith(p, 7, 5000), 0) << rt::ERROR();
-  std::set<std::string> expected = persons;
-  expected.insert({"app.ltf", "app.ltf.new-999998-1", "app.ltf.new-999998-1-lock"});
-  EXPECT_EQ(namesIn(path("w")), expected);
-  EXPECT_EQ(stepsIn<TypeFile>(p), steps(7, 7));
+}
+
+// The name of the temporary a writer in process `pid` made beside p.
+std::string temporaryOf(const std::string& folder, const std::string& p, pid_t pid) {
+  const std::string prefix = fs::path(p).filename().string() + ".new-" + std::to_string(pid) + "-";
+  for (const std::string& n : namesIn(folder))
+    if (n.rfind(prefix, 0) == 0 && n.find("-lock") == std::string::npos) return n;
+  return {};
+}
+
+// A save, a copy and a CREATE take away what writers killed earlier left (a
+// temporary whose maker's mark, its lock file, is there with its byte free)
+// and nothing else: names a person gave alike, names of the older form, a
+// temporary without its mark, a folder, a file another process has open, and
+// the temporary of a writer still at work, whatever its process id.
+TEST_F(KilledWriters, ReplacementsRemoveOnlyTemporariesLeftWithTheirMakersMark) {
+  const std::string source = path("source.ltf");
+  writeSteps(source, 7, 7);
+  for (Whole w : {Whole::Save, Whole::Copy, Whole::Create}) {
+    SCOPED_TRACE(nameOf(w));
+    const std::string folder = path(std::string("w") + std::to_string(static_cast<int>(w))), p = folder + "/app.ltf";
+    withThreeSteps(folder, p);
+    std::set<std::string> stay = {
+        "app.ltf.new-notes.txt", "app.ltf.new-version", "app.ltf.new-2024-copy.ltf", "app.ltf.new-1-2.bak",
+        "app.ltf.new-12-34-old", "app.ltf.new--1", "app.ltf.new-1-", "app.ltf.new-x-1", "app.ltf.newer-1-2",
+        "other.ltf.new-999999-1", "app.ltf.new-2024-backup", "app.ltf.new-1-review", "app.ltf.new-7-Draft1",
+        "app.ltf.new-8-update", "app.ltf.new-9-before", "app.ltf.new-10-latest", "app.ltf.new-123-4",
+        "app.ltf.new-12-34-journal", "app.ltf.new-2024-12"};
+    for (const std::string& n : stay) std::ofstream(folder + "/" + n) << "a person's";
+    // A folder of the exact form, marked; a language file of that form with
+    // a mark, open in another process.
+    fs::create_directory(folder + "/app.ltf.new-99-1");
+    writeSteps(folder + "/app.ltf.new-55-5", 1, 30);
+    for (const char* n : {"app.ltf.new-99-1-lock", "app.ltf.new-55-5-lock"}) std::ofstream(folder + "/" + n);
+    stay.insert({"app.ltf.new-99-1", "app.ltf.new-99-1-lock", "app.ltf.new-55-5", "app.ltf.new-55-5-lock"});
+    Child opener([&](Child& me) {
+      int fd = ::open((folder + "/app.ltf.new-55-5").c_str(), O_RDONLY | O_CLOEXEC);
+      me.report(fd >= 0);
+      me.await();
+    });
+    ASSERT_EQ(opener.next(), 1);
+    // Left with their marks: a copy's journal, a save's log, a CREATE of the
+    // built file, a mark whose temporary was never made.
+    for (const char* n : {"app.ltf.new-999999-1", "app.ltf.new-999999-1-journal", "app.ltf.new-999999-2",
+                          "app.ltf.new-999999-2-wal", "app.ltf.new-999999-2.new-999999-3",
+                          "app.ltf.new-999999-2.new-999999-3-journal"})
+      std::ofstream(folder + "/" + n) << "left";
+    for (const char* n : {"app.ltf.new-999999-1-lock", "app.ltf.new-999999-2-lock",
+                          "app.ltf.new-999999-2.new-999999-3-lock", "app.ltf.new-999999-4-lock"})
+      std::ofstream(folder + "/" + n);
+    // A writer killed with its temporary made, and one at work.
+    Child killed([&](Child& me) {
+      rt::Temporary t;
+      me.report(t.make(p));
+      me.await();
+    });
+    ASSERT_EQ(killed.next(), 1);
+    ASSERT_NE(temporaryOf(folder, p, killed.pid()), "");
+    killed.kill();
+    Child atWork([&](Child& me) {
+      rt::Temporary t;
+      me.report(t.make(p));
+      me.await();
+      me.report(::access(t.path().c_str(), F_OK) == 0);
+    });
+    ASSERT_EQ(atWork.next(), 1);
+    const std::string working = temporaryOf(folder, p, atWork.pid());
+    ASSERT_NE(working, "");
+    stay.insert({working, working + "-lock", "app.ltf"});
+    ASSERT_EQ(replaceBy(w, p, source), 0) << rt::ERROR();
+    EXPECT_EQ(namesIn(folder), stay);
+    EXPECT_EQ(stepsIn<TypeFile>(p), w == Whole::Create ? steps(1, 0) : steps(7, 7));
+    atWork.go();
+    EXPECT_EQ(atWork.next(), 1) << "the temporary of a writer at work went";
+    opener.go();
+  }
+}
+
+// Whether the file's header says it is kept with a write-ahead log (its read
+// and write versions, bytes 18 and 19, are 2).
+bool keptWithALog(const std::string& p) {
+  char h[20] = {};
+  std::ifstream(p, std::ios::binary).read(h, sizeof h);
+  return h[18] == 2 && h[19] == 2;
+}
+
+// A save, a copy onto a file and a CREATE over it give the new file the old
+// one's mode, group and owner (root may give both; anyone else its own
+// file's mode), and a file kept with a write-ahead log like every record
+// file, though it was built without one; nothing stays beside it.
+TEST_F(KilledWriters, ReplacementsKeepTheFilesModeGroupOwnerAndLog) {
+  const std::string source = path("source.ltf");
+  writeSteps(source, 7, 7);
+  const bool root = ::geteuid() == 0;
+  for (Whole w : {Whole::Save, Whole::Copy, Whole::Create}) {
+    SCOPED_TRACE(nameOf(w));
+    const std::string folder = path(std::string("m") + std::to_string(static_cast<int>(w))), p = folder + "/app.ltf";
+    withThreeSteps(folder, p);
+    ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
+    if (root) {
+      ASSERT_EQ(::chown(p.c_str(), 1, 1), 0);  // daemon:daemon
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(p.c_str(), &before), 0);
+    ASSERT_EQ(replaceBy(w, p, source), 0) << rt::ERROR();
+    struct stat after {};
+    ASSERT_EQ(::stat(p.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_TRUE(keptWithALog(p));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"app.ltf"});
+    EXPECT_EQ(stepsIn<TypeFile>(p), w == Whole::Create ? steps(1, 0) : steps(7, 7));
+  }
+  TypeFile fresh(path("fresh.ltf"));
+  ASSERT_TRUE(rt::CREATE(fresh)) << rt::ERROR();
+  EXPECT_TRUE(keptWithALog(path("fresh.ltf")));
+}
+
+// Runs body in a child process with an ordinary user's rights; its report.
+long reportAsOrdinaryUser(const std::function<long()>& body) {
+  Child c([&](Child& me) {
+    if (!dropPrivileges()) _exit(9);
+    me.report(body());
+  });
+  long out = c.next();
+  EXPECT_EQ(c.exitCode(), 0);
+  return out;
+}
+
+// How many records a read-only OPEN finds (-1: it does not open).
+long recordsRead(const std::string& p) {
+  TypeFile f(p);
+  return rt::OPEN(f, rt::access::ReadOnly | rt::access::DenyNone) ? rt::RECORDS(f) : -1;
+}
+
+// A file only read leaves nothing beside it, whether it may be written or
+// not (0444), as an ordinary user and as root: a read-only OPEN, the change
+// check's stamp and a copy from it. What a read-only session of SQLite's own
+// leaves beside a read-only file keeps no later write or save out: once the
+// file may be written again, either clears it and lands.
+TEST_F(KilledWriters, AReadLeavesNothingBesideTheFileAndReadOnlyLeftoversKeepNoSaveOut) {
+  int n = 0;
+  for (bool ordinary : {true, false})
+    for (mode_t mode : {0444, 0644}) {
+      SCOPED_TRACE(std::string(ordinary ? "an ordinary user" : "root") + ", mode " + std::to_string(mode));
+      const std::string folder = path("r" + std::to_string(++n)), p = folder + "/app.ltf";
+      fs::create_directory(folder);
+      writeSteps(p, 1, 5);
+      ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+      auto reads = [&] {
+        return (recordsRead(p) == 5) + 2 * !rt::contentStamp(p).empty() + 4 * rt::copyDataFile(p, p + ".copy");
+      };
+      EXPECT_EQ(ordinary ? reportAsOrdinaryUser(reads) : reads(), 7);
+      EXPECT_EQ(namesIn(folder), (std::set<std::string>{"app.ltf", "app.ltf.copy"}));
+    }
+  const std::string p = path("ro.ltf");
+  writeSteps(p, 1, 5);
+  // Once by a write to the file, once by a save.
+  for (bool save : {false, true}) {
+    SCOPED_TRACE(save ? "a save" : "a write");
+    ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+    long left = reportAsOrdinaryUser([&] {
+      sqlite3* db = nullptr;
+      sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+      sqlite3_exec(db, "SELECT count(*) FROM records", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      return static_cast<long>(fs::exists(p + "-shm"));
+    });
+    ASSERT_EQ(left, 1) << "the read-only session left nothing to clear";
+    ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+    EXPECT_EQ(reportAsOrdinaryUser([&] {
+                if (save) return replaceWith(p, 9, 1000);
+                TypeFile f(p);
+                if (!rt::OPEN(f, 0x42)) return rt::ERRORCODE();
+                put(f, 6, 0);
+                return rt::ADD(f) ? 0L : rt::ERRORCODE();
+              }),
+              0);
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"ro.ltf", "r1", "r2", "r3", "r4"}));
+    EXPECT_EQ(stepsIn<TypeFile>(p), save ? steps(9, 9) : steps(1, 6));
+  }
+}
+
+// A file whose mode gives no write permission is read and never written or
+// replaced, whoever runs, root included: an OPEN to write, a save, a copy
+// onto it and a CREATE over it are refused and leave it as it was.
+TEST_F(KilledWriters, AReadOnlyFileIsNeverWrittenByAnyUser) {
+  const std::string p = path("ro.ltf"), source = path("source.ltf");
+  writeSteps(p, 1, 3);
+  writeSteps(source, 7, 7);
+  ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+  auto tries = [&] {
+    long refused = 0;
+    {
+      TypeFile f(p);
+      refused += !rt::OPEN(f, 0x42) && rt::ERRORCODE() == rt::err::NoAccess;
+    }
+    refused += 2 * (recordsRead(p) == 3);
+    refused += 4 * (replaceWith(p, 9, 1000) == rt::err::NoAccess);
+    refused += 8 * (replaceBy(Whole::Copy, p, source) == rt::err::NoAccess);
+    refused += 16 * (replaceBy(Whole::Create, p, source) == rt::err::NoAccess);
+    return refused;
+  };
+  EXPECT_EQ(tries(), 31);
+  EXPECT_EQ(reportAsOrdinaryUser(tries), 31);
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"ro.ltf", "source.ltf"}));
+  ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 3));
+}
+
+// A symbolic link planted at a lock file's name (the file's share locks', or
+// the one a writer's temporary is marked by) is refused, not followed: no
+// file is made where it points, and a writer takes another name.
+TEST_F(KilledWriters, ALinkPlantedAtALockFilesNameIsNotFollowed) {
+  const std::string p = path("app.ltf");
+  writeSteps(p, 1, 3);
+  fs::create_symlink(path("victim"), p + "-lock");
+  {
+    TypeFile f(p);
+    EXPECT_FALSE(rt::OPEN(f, 0x42));
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
+  }
+  EXPECT_FALSE(fs::exists(path("victim")));
+  fs::remove(p + "-lock");
+  // The serial this process's next temporary takes; a child goes on from it.
+  unsigned next = 0;
+  {
+    rt::Temporary t;
+    ASSERT_TRUE(t.make(p));
+    next = static_cast<unsigned>(std::stoul(t.path().substr(t.path().rfind('-') + 1))) + 1;
+    t.remove();
+  }
+  Child saver([&](Child& me) {
+    me.await();
+    me.report(replaceWith(p, 8, 5000));
+  });
+  for (unsigned k = next; k < next + 20; ++k)
+    fs::create_symlink(path("victim" + std::to_string(k)),
+                       p + ".new-" + std::to_string(saver.pid()) + "-" + std::to_string(k) + "-lock");
+  saver.go();
+  EXPECT_EQ(saver.next(), 0) << rt::ERROR();
+  for (unsigned k = next; k < next + 20; ++k) EXPECT_FALSE(fs::exists(path("victim" + std::to_string(k))));
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(8, 8));
+}
+
+// A file named with up to 250 letters (as the system allows) is made, saved,
+// copied onto and swept like any other: its temporaries' names are cut to
+// fit, and known again by the sweep.
+TEST_F(KilledWriters, AFileWithALongNameIsMadeSavedCopiedAndSwept) {
+  const std::string source = path("source.ltf");
+  writeSteps(source, 7, 7);
+  for (std::size_t length : {228u, 240u, 250u}) {
+    SCOPED_TRACE(length);
+    const std::string folder = path("long" + std::to_string(length));
+    fs::create_directory(folder);
+    const std::string name = std::string(length - 4, 'n') + ".ltf", p = folder + "/" + name;
+    {
+      TypeFile f(p);
+      ASSERT_TRUE(rt::CREATE(f)) << rt::ERROR();
+    }
+    Child killed([&](Child& me) {
+      rt::Temporary t;
+      me.report(t.make(p));
+      me.await();
+    });
+    ASSERT_EQ(killed.next(), 1);
+    killed.kill();
+    EXPECT_EQ(namesIn(folder).size(), 3u) << "no temporary and mark beside the file";
+    EXPECT_EQ(replaceWith(p, 8, 5000), 0) << rt::ERROR();
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{name});
+    EXPECT_EQ(stepsIn<TypeFile>(p), steps(8, 8));
+    EXPECT_TRUE(rt::copyDataFile(source, p)) << rt::ERROR();
+    EXPECT_EQ(stepsIn<TypeFile>(p), steps(7, 7));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{name});
+  }
+}
+
+// A writer that cannot make its temporary says why: with no descriptor
+// left to the process, a CREATE says so, not that access is denied.
+TEST_F(KilledWriters, ATemporaryThatCannotBeMadeSaysWhy) {
+  const std::string p = path("app.ltf");
+  Child c([&](Child& me) {
+    int lowest = ::open("/dev/null", O_RDONLY);
+    struct rlimit few {static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
+    if (lowest < 0 || ::setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(9);
+    ::close(lowest);  // none is left for the temporary's lock file
+    TypeFile f(p);
+    me.report(rt::CREATE(f) ? 0 : rt::ERRORCODE());
+    me.report(rt::FILEERROR() == std::strerror(EMFILE));
+  });
+  EXPECT_EQ(c.next(), rt::err::FileSystem);
+  EXPECT_EQ(c.next(), 1);
+  EXPECT_EQ(c.exitCode(), 0);
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{});
+}
+
+// Fails, in the process that installs it, the reads of a database named
+// "eio.ltf" as a failing disk does (EIO), from its failFrom-th read on.
+const sqlite3_io_methods* gUnixMethods = nullptr;
+sqlite3_io_methods gFailingReads;
+int gReads = 0, gFailFrom = 1;
+int failRead(sqlite3_file* f, void* into, int amount, sqlite3_int64 at) {
+  if (++gReads < gFailFrom) return gUnixMethods->xRead(f, into, amount, at);
+  errno = EIO;
+  return SQLITE_IOERR_READ;
+}
+int failingControl(sqlite3_file* f, int op, void* arg) {
+  if (op != SQLITE_FCNTL_LAST_ERRNO) return gUnixMethods->xFileControl(f, op, arg);
+  *static_cast<int*>(arg) = EIO;
+  return SQLITE_OK;
+}
+int openFailingReads(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+  auto* unix = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  int rc = unix->xOpen(unix, name, f, flags, out);
+  if (rc == SQLITE_OK && name && std::string_view(name).ends_with("/eio.ltf") && f->pMethods) {
+    gUnixMethods = f->pMethods;
+    gFailingReads = *f->pMethods;
+    gFailingReads.xRead = failRead;
+    gFailingReads.xFileControl = failingControl;
+    f->pMethods = &gFailingReads;
+  }
+  return rc;
+}
+void failReadsOfEio(int from) {
+  gFailFrom = from;
+  static sqlite3_vfs vfs = *sqlite3_vfs_find("unix");
+  vfs.zName = "failing-reads";
+  vfs.pAppData = sqlite3_vfs_find("unix");
+  vfs.xOpen = openFailingReads;
+  vfs.pNext = nullptr;
+  sqlite3_vfs_register(&vfs, 1);
+}
+
+// An OPEN whose reads of the file the disk refuses says what the disk said
+// (not that access is denied, nor that all went well): SQLite's own first
+// read of the file's beginning, or the header check's after it.
+TEST_F(KilledWriters, AReadTheDiskRefusesOnOpeningSaysWhy) {
+  const std::string p = path("eio.ltf");
+  writeSteps(p, 1, 3);
+  for (int from : {1, 2}) {
+    SCOPED_TRACE(from);
+    Child c([&](Child& me) {
+      failReadsOfEio(from);
+      TypeFile f(p);
+      me.report(rt::OPEN(f, 0x42) ? 0 : rt::ERRORCODE());
+      me.report(rt::FILEERROR() == std::strerror(EIO));
+    });
+    EXPECT_EQ(c.next(), rt::err::FileSystem);
+    EXPECT_EQ(c.next(), 1);
+    EXPECT_EQ(c.exitCode(), 0);
+  }
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 3));
+}
+
+// A save needs room for about the new file, not for it and a log as well:
+// with room for a quarter more than the new file it lands; with room for
+// half of it, it says the disk is full and leaves the old file whole with
+// nothing beside it.
+TEST_F(KilledWriters, ASaveNeedsRoomForAboutTheNewFile) {
+  SmallDisk disk(path("full"), "16m");
+  if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here (it needs root)";
+  constexpr int kRecords = 4000;
+  auto save = [&](const std::string& p) {
+    rt::Replacement r;
+    if (!r.begin(p, 5000)) return rt::ERRORCODE();
+    {
+      TypeFile f(r.builtName());
+      if (!rt::CREATE(f) || !rt::OPEN(f, 0x42)) return rt::ERRORCODE();
+      rt::STREAM(f);
+      for (int k = 0; k < kRecords; ++k) {
+        put(f, 100 + k, k);
+        if (!rt::ADD(f)) return rt::ERRORCODE();
+      }
+      if (!rt::FLUSH(f)) return rt::ERRORCODE();
+    }
+    return r.commit(5000) ? 0L : rt::ERRORCODE();
+  };
+  const std::string sized = disk.folder() + "/sized.ltf";
+  writeSteps(sized, 1, 1);
+  ASSERT_EQ(save(sized), 0) << rt::ERROR();
+  const auto size = static_cast<long>(fs::file_size(sized));
+  fs::remove(sized);
+  for (double share : {1.25, 0.5}) {
+    SCOPED_TRACE(share);
+    const std::string folder = disk.folder() + "/" + std::to_string(share);
+    fs::create_directory(folder);
+    const std::string p = folder + "/app.ltf";
+    writeSteps(p, 1, 20);
+    disk.fill(static_cast<long>(size * share));
+    const long outcome = save(p);
+    const std::string said = rt::FILEERROR();
+    disk.empty();
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"app.ltf"});
+    if (share > 1) {
+      EXPECT_EQ(outcome, 0) << said;
+      EXPECT_EQ(stepsIn<TypeFile>(p).size(), static_cast<std::size_t>(kRecords));
+    } else {
+      EXPECT_EQ(outcome, rt::err::FileSystem);
+      EXPECT_EQ(said, "No space left on device");
+      EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 20));
+      EXPECT_EQ(integrity(p), "ok");
+    }
+  }
 }
 
 // A save, a copy and a CREATE through a symbolic link change the file the
@@ -866,8 +1249,9 @@ TEST_F(KilledWriters, TheNextCopyRemovesWhatAKilledCopyLeft) {
   EXPECT_EQ(stepsIn<TypeFile>(path("backup/big.ltf")).size(), 20000u);
 }
 
-// On a disk too full for it, a CREATE fails and leaves what was there (no
-// file, or the old one whole) with nothing beside it; whatever room is left.
+// On a disk too full for it, a CREATE fails, says the disk is full and leaves
+// what was there (no file, or the old one whole) with nothing beside it;
+// whatever room is left.
 // A sound file that cannot be opened for want of room is not called damaged.
 TEST_F(KilledWriters, ACreateOnAFullDiskLeavesWhatWasThere) {
   SmallDisk disk(path("full"), "1m");
@@ -887,7 +1271,7 @@ TEST_F(KilledWriters, ACreateOnAFullDiskLeavesWhatWasThere) {
       made[p] = rt::CREATE(f);
       if (!made[p]) {
         ++failed;
-        EXPECT_NE(rt::ERRORCODE(), rt::err::BadFile) << rt::ERROR();
+        EXPECT_EQ(rt::FILEERROR(), "No space left on device") << rt::ERRORCODE() << " " << rt::ERROR();
       }
     }
     std::set<std::string> there = {"old.ltf"};

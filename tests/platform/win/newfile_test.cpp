@@ -77,7 +77,7 @@ TEST_F(NewFileTest, AReadOnlyTargetIsRefusedForEveryUserAndAFolderIsNoTarget) {
   EXPECT_EQ(f.begin(dir + "/ro.ini"), EACCES);
   EXPECT_EQ(win::replaceFile(dir + "/ro.ini", "new"), EACCES);
   EXPECT_EQ(win::replaceFile(dir + "/folder.ini", "new"), EISDIR);
-  EXPECT_EQ(asOrdinaryUser([&] { return win::replaceFile(dir + "/ro.ini", "new"); }), EACCES);
+  EXPECT_EQ(statusAsOrdinaryUser([&] { return win::replaceFile(dir + "/ro.ini", "new"); }), EACCES);
   // A target made read-only while its new text is written is refused too.
   writeFile(dir + "/late.ini", "keep");
   ASSERT_EQ(f.begin(dir + "/late.ini"), 0);
