@@ -221,6 +221,15 @@ extern LangFileBinding LangFile;
 // Lets the user choose a file, binds it, reads it and asks the frame to open
 // the browse.
 void OpenLangFile();
+// Opens the named file as OpenLangFile opens the one chosen (nothing being
+// loaded): as a Type file, else as a String file, saying why when it is
+// neither; true when it is loaded.
+bool OpenLangFileNamed(const std::string& name);
+// A file is loaded that may not be written (rt::readOnlyFile when it was read):
+// its entries are shown, not changed.
+bool LangFileReadOnly();
+// True when the loaded file may be changed; else says that it is read-only.
+bool MayChangeLangFile();
 // Opens the bound file (42h), reads it and closes it: the frame's reload of
 // the last file. False when it does not open.
 bool LoadBoundLangFile();

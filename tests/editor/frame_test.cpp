@@ -101,6 +101,34 @@ TEST_F(LmtaFrame, TheLastFileReloadsAndClosingTheFrameWhileFilteredSavesEveryEnt
   EXPECT_EQ(typeFileRows(path), (Rows{"File|F|||Menu", "Open|O|Ouvrir||MenuItem", "Save it||||Message"}));
 }
 
+// A last file that is no longer a language file: answered Yes, the start-up
+// question is followed by the box that opening the file from the menu shows.
+TEST_F(LmtaFrame, ALastFileThatIsNoLongerALanguageFileIsSaidToBeNoneAsFromTheMenu) {
+  enum { OpenItem = 7 };
+  const std::string path = dir + "/app.ltf";
+  writeFile(path, "Not a language file\r\n");
+  ini("LastFile", path);
+  ini("LastType", "2");
+  d.dialogs().script(rt::BUTTON_YES, rt::DialogKind::Message);
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  ASSERT_TRUE(d.waitUntil([&] { return boxes().size() == 2; })) << boxes().size();
+  const Rows started = boxes();
+  EXPECT_EQ(started[0].rfind("Last File: Would you like to load the last file", 0), 0u) << started[0];
+  EXPECT_NE(started[1].find("is not a Language file"), std::string::npos) << started[1];
+  EXPECT_EQ(LangFileLoaded, 0);
+
+  chooseFile(path);
+  ASSERT_TRUE(d.waitUntil([&] { return frame.getLong(OpenItem, rt::PROP_Hide) == 0; }));
+  ASSERT_TRUE(d.press(frame, OpenItem));
+  EXPECT_EQ(boxes().size(), 3u);
+  EXPECT_EQ(lastBox(), started[1]);
+  EXPECT_EQ(LangFileLoaded, 0);
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(program));
+  EXPECT_EQ(readFile(path), "Not a language file\r\n");
+}
+
 // The file dialog starts in the last file's folder; what it chooses is
 // remembered in the working folder all the same, and a name that is not
 // there is refused without making a file of it.

@@ -155,6 +155,9 @@ TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
   const Fault faults[] = {
       {"the folder went away", "File Error: Error re-creating LangFile: Path Not Found",
        [&] { std::filesystem::rename(folder, dir + "/gone"); }, [&] { std::filesystem::rename(dir + "/gone", folder); }},
+      // Whoever runs the program: a superuser's write would pass.
+      {"the file was made read-only", "File Error: Error re-creating LangFile: Access Denied",
+       [&] { ::chmod(path.c_str(), 0444); }, [&] { ::chmod(path.c_str(), 0644); }},
       {"another save keeps its turn", "File Error: The language file is being saved by another window or program.",
        [&] {
          otherSave = std::make_unique<rt::Replacement>();

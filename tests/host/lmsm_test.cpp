@@ -1,15 +1,11 @@
 // The host's command line, run as a user runs it: in a process of its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <linux/securebits.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ordinary_user.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -81,17 +78,6 @@ class Lmsm : public TempFolderTest {
       ::_exit(127);
     }
     return pid;
-  }
-  // Root keeps its user but loses the privileges that pass over files'
-  // permissions, also in the program it starts: the permissions then apply to
-  // it as to the owner of the test's files. Another user would not do: it may
-  // not be able to reach the program or the test's folder at all, when either
-  // lies under a folder only root may enter (as `mktemp -d` makes).
-  static bool dropPrivileges() {
-    if (::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED) != 0) return false;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
-    return ::syscall(SYS_capset, &header, none) == 0;
   }
   Outcome finish(pid_t pid) {
     Outcome o;
@@ -347,6 +333,31 @@ TEST_F(Lmsm, ReadOnlyInputsAreReadAndAReadOnlyTargetIsRefused) {
   }
   ::chmod((dir + "/ro").c_str(), 0755);
   EXPECT_NE(readFile("g.trn").find("PSTRING('Texte 1')"), std::string::npos);
+}
+
+// A read-only language file is never written, whoever runs the import: it
+// says so and fails, the file as it was. Read-only by its mode (as root too)
+// and, with an ordinary user's rights, by its owner's bits.
+TEST_F(Lmsm, ImportIntoAReadOnlyLanguageFileIsRefusedAndLeavesIt) {
+  writeFile("one.clw", "  BUTTON('One')\r\n");
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  ASSERT_EQ(run({"import-source", "one.clw", "--langfile", "ro.ltf"}).status, 0);
+  const std::string bytes = readFile("ro.ltf");
+  struct Case {
+    mode_t mode;
+    bool ordinary;
+  } cases[] = {{0444, false}, {0444, true}, {0464, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.ordinary ? " ordinary" : ""));
+    ASSERT_EQ(::chmod("ro.ltf", c.mode), 0);
+    Outcome o = finish(start({"import-source", "app.clw", "--langfile", "ro.ltf"}, 0, c.ordinary));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot write ro.ltf: it is read-only"), std::string::npos) << o.err;
+    EXPECT_EQ(readFile("ro.ltf"), bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat("ro.ltf", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+  }
 }
 
 TEST_F(Lmsm, ADamagedLanguageFileStopsTheConversion) {
