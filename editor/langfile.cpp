@@ -256,6 +256,22 @@ bool openToRead(rt::File& f) {
   return rt::OPEN(f, mode);
 }
 
+// Reads the bound file, open to read, and closes it; false, with nothing
+// loaded, when a read fails: part of a file, saved, would replace the whole.
+bool readOpened(rt::File& f) {
+  // Taken before the records are read: a change landing while they are read
+  // makes the next save ask rather than erase it.
+  noteRead(f.currentName());
+  LangFileLoaded = 1;
+  const bool read = ReadLangFile();
+  rt::CLOSE(f);
+  if (!read) {
+    LangFileQueue.FREE();
+    LangFileLoaded = 0;
+  }
+  return read;
+}
+
 // The frame opens the browse when its "&Edit Language File" item is accepted.
 void askForBrowse() {
   if (long frame = FrameThread.load()) rt::POST(rt::EVENT_Accepted, kEditLangFileItem, frame);
@@ -332,23 +348,19 @@ bool OpenLangFileNamed(const std::string& chosen) {
   rt::SEND(*TypFile, "QuickScan=On");
   if (openToRead(*TypFile)) {
     LangFile.bind(TypeLayout, chosen);
-    noteRead(chosen);
-    LangFileLoaded = 1;
-    ReadLangFile();
-    rt::CLOSE(*TypFile);
-    remember(chosen, TypeLayout);
-    askForBrowse();
+    if (readOpened(*TypFile)) {
+      remember(chosen, TypeLayout);
+      askForBrowse();
+    }
   } else {
     std::string firstError = rt::ERROR();
     StrFileName = chosen;
     if (openToRead(*StrFile)) {
       LangFile.bind(StringLayout, chosen);
-      noteRead(chosen);
-      LangFileLoaded = 1;
-      ReadLangFile();
-      rt::CLOSE(*StrFile);
-      remember(chosen, StringLayout);
-      askForBrowse();
+      if (readOpened(*StrFile)) {
+        remember(chosen, StringLayout);
+        askForBrowse();
+      }
     } else {
       long code = rt::ERRORCODE();
       if (code == rt::err::BadFile || code == rt::err::NotOpen || code == rt::err::InvalidFile)
@@ -365,17 +377,10 @@ bool OpenLangFileNamed(const std::string& chosen) {
 bool LoadBoundLangFile() {
   if (!LangFile.bound()) return false;
   rt::File& f = LangFile.file();
-  if (!openToRead(f)) return false;
-  // Taken before the records are read: a change landing while they are read
-  // makes the next save ask rather than erase it.
-  noteRead(f.currentName());
-  LangFileLoaded = 1;
-  ReadLangFile();
-  rt::CLOSE(f);
-  return true;
+  return openToRead(f) && readOpened(f);
 }
 
-void ReadLangFile() {
+bool ReadLangFile() {
   rt::File& f = LangFile.file();
   ProgressWindow progress;
   progress.open(tr("Reading Language Translation File"), rt::RECORDS(f));
@@ -399,6 +404,14 @@ void ReadLangFile() {
     LangFileQueue.ADD();
     if (rt::ERRORCODE() != 0)
       LMTrn.STOP(tr("Error adding to LangFileQueue:") + " " + std::to_string(rt::ERRORCODE()));
+  }
+  // A read that fails (a damaged page) is not the end of the file.
+  if (const long code = rt::ERRORCODE(); code != 0 && code != rt::err::BadRec && code != rt::err::NoRec) {
+    const std::string why =
+        code == rt::err::FileSystem ? rt::FILEERROR() + " (" + rt::FILEERRORCODE() + ")" : rt::ERROR();
+    progress.close();
+    fileError(tr("Error reading LangFile:") + " " + why + "||" + LangFile.name());
+    return false;
   }
   LangFileQueue.SORT(byLookup());
   // Types this program does not know all read as "String": two of them on one
@@ -434,6 +447,7 @@ void ReadLangFile() {
                   tr("Language File"), rt::ICON_Exclamation);
   }
   progress.close();
+  return true;
 }
 
 bool SaveLangFile() {

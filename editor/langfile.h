@@ -230,12 +230,13 @@ bool OpenLangFileNamed(const std::string& name);
 bool LangFileReadOnly();
 // True when the loaded file may be changed; else says that it is read-only.
 bool MayChangeLangFile();
-// Opens the bound file (42h), reads it and closes it: the frame's reload of
-// the last file. False when it does not open.
+// Opens the bound file (42h), reads it and closes it. False when it does not
+// open, or when a read fails (said in a box): nothing is loaded then.
 bool LoadBoundLangFile();
 // Reads the bound, open file into LangFileQueue (sorted by lookup, then entry
 // type). Entries whose types both read as "String" are merged into one.
-void ReadLangFile();
+// False, after saying so, when a read fails before the end of the file.
+bool ReadLangFile();
 // Writes every entry into the bound file when a file is loaded and changed
 // (LangFileBackupQueue while a filter narrows LangFileQueue); true when the
 // file now holds the entries.

@@ -23,6 +23,7 @@
 #include "platform/rt/message.h"
 #include "platform/rt/file.h"
 #include "platform/rt/path.h"
+#include "support/damaged_page.h"
 
 namespace {
 
@@ -134,6 +135,23 @@ TEST_F(LmtaLangFile, TypesThatBothReadAsStringBecomeOneEntryKeepingATranslation)
   EXPECT_NE(boxes()[0].find("2 entries"), std::string::npos) << boxes()[0];
   ASSERT_TRUE(SaveLangFile());
   EXPECT_EQ(typeFileRows(path), (Rows{"Save||Enregistrer||String"}));
+}
+
+// A page of the file damaged: opening it says that the read failed, naming
+// the file, and loads nothing, so that no save can put the entries read
+// before the damage in the place of the whole file.
+TEST_F(LmtaLangFile, ADamagedPageIsReportedAndNothingIsLoaded) {
+  std::string path = dir + "/app.ltf";
+  writeTexts(path, 21);
+  damagePageHolding(path, "Text 1000");
+  const std::string bytes = readFile(path);
+  chooseFile(path);
+  OpenLangFile();
+  EXPECT_EQ(boxes(), (Rows{"File Error: Error reading LangFile: database disk image is malformed (11)||" + path}));
+  EXPECT_EQ(LangFileLoaded, 0);
+  EXPECT_EQ(LangFileQueue.RECORDS(), 0);
+  EXPECT_TRUE(SaveLangFile());  // nothing loaded: nothing written
+  EXPECT_EQ(readFile(path), bytes);
 }
 
 TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {

@@ -1,6 +1,5 @@
 // The language-file browse and its entry form, on real language and project
 // files in the test's folder.
-#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/rt/path.h"
 #include "platform/rt/trace.h"
 #include "strmgr/procs/browses/ltf.h"
+#include "support/damaged_page.h"
 #include "support/ordinary_user.h"
 #include "translation/lmpicct.h"
 
@@ -72,23 +72,6 @@ class LanguageFile : public LangFileProgram {
   }
   std::future<bool> pressing(const WindowRef& w, long feq) {
     return std::async(std::launch::async, [this, w, feq] { return d.press(w, feq); });
-  }
-
-  // Points the cells of the table page that holds `text` past the page's
-  // end, as a damaged disk may leave them: that page's records cannot be read.
-  static void damagePageHolding(const std::string& path, const std::string& text) {
-    std::string bytes = readFile(path);
-    ASSERT_GT(bytes.size(), 100u);
-    const std::size_t page = static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
-    bool damaged = false;
-    for (std::size_t at = page; at + page <= bytes.size(); at += page) {  // page 1 holds the schema
-      if (bytes[at] != 0x0D || bytes.substr(at, page).find(text) == std::string::npos) continue;  // a table leaf
-      const std::size_t cells = static_cast<unsigned char>(bytes[at + 3]) << 8 | static_cast<unsigned char>(bytes[at + 4]);
-      std::fill_n(bytes.begin() + static_cast<long>(at + 8), 2 * cells, '\xFF');
-      damaged = true;
-    }
-    ASSERT_TRUE(damaged) << "no table page holds " << text;
-    writeFile(path, bytes);
   }
 
   std::string file;
