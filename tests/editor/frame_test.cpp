@@ -10,6 +10,7 @@
 #include "platform/rt/ini.h"
 #include "platform/rt/path.h"
 #include "platform/rt/string.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -127,6 +128,34 @@ TEST_F(LmtaFrame, ALastFileThatIsNoLongerALanguageFileIsSaidToBeNoneAsFromTheMen
   ASSERT_TRUE(d.close(frame));
   ASSERT_TRUE(d.waitThreadEnd(program));
   EXPECT_EQ(readFile(path), "Not a language file\r\n");
+}
+
+// A last file that may not be written: the status bar says so beside its
+// name, importing strings into it says that it is read-only, and closing
+// asks nothing. Read-only by its mode (as root too) and, with an ordinary
+// user's rights, by its owner's bits.
+TEST_F(LmtaFrame, AReadOnlyFileIsSaidToBeOneAndNothingIsImportedIntoIt) {
+  enum { GetStrings = 11 };
+  const std::string path = dir + "/app.ltf";
+  writeTypeFile(path, {{"File", "F", "", "", "Menu"}});
+  ini("LastFile", path);
+  ini("LastType", "2");
+  ini("Load Last Translation", "ALWAYS");
+  whileReadOnly(path, [&] {
+    d.dialogs().clear();
+    WindowRef frame = startProgram();
+    ASSERT_TRUE(frame);
+    WindowRef browse = d.waitWindow("EditLangFile");
+    ASSERT_TRUE(browse);
+    ASSERT_TRUE(d.close(browse));
+    EXPECT_TRUE(d.waitUntil([&] { return frame.get(0, rt::PROP_StatusText, 2) == "APP.LTF (read-only)"; }))
+        << frame.get(0, rt::PROP_StatusText, 2);
+    ASSERT_TRUE(d.waitUntil([&] { return frame.getLong(GetStrings, rt::PROP_Hide) == 0; }));
+    ASSERT_TRUE(d.press(frame, GetStrings));
+    ASSERT_TRUE(d.close(frame));
+    ASSERT_TRUE(d.waitThreadEnd(program));
+    EXPECT_EQ(boxes(), Rows{"Language File: " + path + " is read-only: its entries can be read but not changed."});
+  });
 }
 
 // The file dialog starts in the last file's folder; what it chooses is
