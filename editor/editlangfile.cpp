@@ -1,5 +1,8 @@
 #include "editor/editlangfile.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "editor/dictionary.h"
 #include "editor/langfile.h"
 #include "editor/lmta.h"
@@ -32,6 +35,9 @@ struct EditLangFileWindow : LmtaWindow {
     ByLookupTab, ByReplacementTab, LIST, DICTIONARYBUTTON, AUTODICTBUTTON, AUTOEDITBUTTON, APPLYBUTTON, CHANGEBUTTON,
     DELETEBUTTON, CANCELBUTTON, HELPBUTTON
   };
+  // The buttons that change entries.
+  static constexpr long kChanges[] = {DICTIONARYBUTTON, AUTODICTBUTTON, AUTOEDITBUTTON, APPLYBUTTON, CHANGEBUTTON,
+                                      DELETEBUTTON};
   rt::BYTE ItemToShow = 0;
   rt::String<20> Loc_Filter;
   long RecordsInQueue = 0;
@@ -121,6 +127,11 @@ struct EditLangFileWindow : LmtaWindow {
       resizer.SetStrategy(feq, 0x204, abc::Resize_FixWidth | abc::Resize_FixHeight);
     AddItem(resizer);
     INIMgr.Fetch(procedure(), w);
+    // A file that may not be written is shown only: nothing offers a change.
+    if (LangFileReadOnly()) {
+      w.set(0, rt::PROP_Text, w.get(0, rt::PROP_Text) + " " + tr("(read-only)"));
+      for (long feq : kChanges) w.DISABLE(feq);
+    }
     // Enter ends an edit in place and stores it; Esc drops it.
     w.ALERT_CONTROL(EDITINPLACESTRING, rt::EnterKey);
     w.ALERT_CONTROL(EDITINPLACESTRING, rt::EscKey);
@@ -300,6 +311,8 @@ struct EditLangFileWindow : LmtaWindow {
   // What a control of the browse does when accepted; false for one it leaves
   // to the window manager.
   bool command(long feq) {
+    if (std::find(std::begin(kChanges), std::end(kChanges), feq) != std::end(kChanges) && !MayChangeLangFile())
+      return true;
     switch (feq) {
       case ITEMTOSHOW:
         filter();
@@ -358,7 +371,7 @@ struct EditLangFileWindow : LmtaWindow {
     }
     if (rt::EVENT() == rt::EVENT_AlertKey && rt::FIELD() == LIST) {
       long key = rt::KEYCODE();
-      if (key == rt::MouseLeft2 || key == rt::EnterKey) {
+      if ((key == rt::MouseLeft2 || key == rt::EnterKey) && MayChangeLangFile()) {
         long column = w.getLong(LIST, rt::PROP_Column);
         if (column == 1 || column == 2) {
           if (getSelected()) ChangeLangEntry();
@@ -396,7 +409,7 @@ struct EditLangFileWindow : LmtaWindow {
   long TakeEvent() override {
     long r = WindowManager::TakeEvent();
     if (window && window->isOpen()) {
-      if (LangFileChanged) w.UNHIDE(APPLYBUTTON);
+      if (LangFileChanged && !LangFileReadOnly()) w.UNHIDE(APPLYBUTTON);
       if (DictionaryAssigned)
         w.UNHIDE(DICTIONARYBUTTON, AUTODICTBUTTON);
       else
@@ -414,8 +427,10 @@ struct EditLangFileWindow : LmtaWindow {
 
 // Right double-click: the browse's commands as a menu; an entry runs its button.
 void EditLangFileWindow::popup() {
-  std::string menu = tr("Change") + "|" + tr("Delete") + "|-|" + (DictionaryAssigned ? "" : "~") +
-                     tr("Dictionary Lookup") + "|-|" + (LangFileChanged ? "" : "~") + tr("Apply Changes");
+  const bool may = !LangFileReadOnly();
+  std::string menu = (may ? "" : "~") + tr("Change") + "|" + (may ? "" : "~") + tr("Delete") + "|-|" +
+                     (DictionaryAssigned && may ? "" : "~") + tr("Dictionary Lookup") + "|-|" +
+                     (LangFileChanged && may ? "" : "~") + tr("Apply Changes");
   static constexpr long kButtons[] = {CHANGEBUTTON, DELETEBUTTON, DICTIONARYBUTTON, APPLYBUTTON};
   long chosen = rt::POPUP(menu);
   if (chosen < 1 || chosen > 4) return;

@@ -237,9 +237,9 @@ struct MainFrame : LmtaWindow {
     return abc::Level_Benign;
   }
 
-  void loadLastFile() {
-    if (LoadBoundLangFile()) rt::POST(rt::EVENT_Accepted, EDITLANGFILE);
-  }
+  // As the file chosen from the menu opens, so that a file that is no longer
+  // a language file is said to be one the same way.
+  void loadLastFile() { OpenLangFileNamed(LastFile.clip()); }
 
   long TakeWindowEvent() override {
     switch (rt::EVENT()) {
@@ -299,7 +299,8 @@ struct MainFrame : LmtaWindow {
       show(SAVELANGFILE, !browsing && LangFileChanged == 1);
       for (long feq : {OPENLANGFILE, SELECTLANGFILEBTN, SAVELANGFILEBTN}) show(feq, false);
       for (long feq : {PRINTLANGFILE, PRINTLANGFILEBTN}) show(feq, true);
-      w.set(0, rt::PROP_StatusText, rt::UPPER(lm::FileNamePart(LangFile.name())), 2);
+      w.set(0, rt::PROP_StatusText,
+            rt::UPPER(lm::FileNamePart(LangFile.name())) + (LangFileReadOnly() ? " " + tr("(read-only)") : ""), 2);
     } else {
       for (long feq : {SAVELANGFILE, ABANDONLANGFILE, EDITLANGFILE, GETSTRINGS, PRINTLANGFILE, PRINTLANGFILEBTN,
                        SAVELANGFILEBTN, EDITLANGFILEBTN})
@@ -370,7 +371,7 @@ struct MainFrame : LmtaWindow {
         startOnThread([] { LanguageFilePrint(); });
         break;
       case GETSTRINGS:
-        lmta_ImportTranslateString();
+        if (MayChangeLangFile()) lmta_ImportTranslateString();
         break;
       case NEWDICT:
       case NEWDICTFILEBTN:

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -138,8 +137,13 @@ namespace {
 // The records of the bound file as they were last read or saved here: a save
 // that finds other ones there was preceded by another program's change.
 std::string gReadStamp;
+// The bound file may not be written (see rt::readOnlyFile): it is shown, not changed.
+std::atomic<bool> gReadOnly{false};
 
-void noteRead(const std::string& name) { gReadStamp = rt::contentStamp(name); }
+void noteRead(const std::string& name) {
+  gReadStamp = rt::contentStamp(name);
+  gReadOnly = rt::readOnlyFile(rt::diskPath(name));
+}
 
 // What a String file's hot keys and entry type stand for: blank on every
 // read, and a write to it is lost.
@@ -158,6 +162,7 @@ std::string LangFileBinding::name() const {
 void LangFileBinding::bind(rt::BYTE layout, std::string_view fileName) {
   rt::CLEAR(*TypFile);
   gReadStamp.clear();
+  gReadOnly = false;
   TypFileName = fileName;
   StrFileName = fileName;
   layout_ = layout;
@@ -251,6 +256,22 @@ bool openToRead(rt::File& f) {
   return rt::OPEN(f, mode);
 }
 
+// Reads the bound file, open to read, and closes it; false, with nothing
+// loaded, when a read fails: part of a file, saved, would replace the whole.
+bool readOpened(rt::File& f) {
+  // Taken before the records are read: a change landing while they are read
+  // makes the next save ask rather than erase it.
+  noteRead(f.currentName());
+  LangFileLoaded = 1;
+  const bool read = ReadLangFile();
+  rt::CLOSE(f);
+  if (!read) {
+    LangFileQueue.FREE();
+    LangFileLoaded = 0;
+  }
+  return read;
+}
+
 // The frame opens the browse when its "&Edit Language File" item is accepted.
 void askForBrowse() {
   if (long frame = FrameThread.load()) rt::POST(rt::EVENT_Accepted, kEditLangFileItem, frame);
@@ -283,12 +304,25 @@ Answer askOverwrite(bool unknown) {
   return choice == 1 ? Answer::Reload : choice == 2 ? Answer::SaveOver : Answer::Cancel;
 }
 
+// What the program says of a language file it may not write.
+std::string readOnlyText(const std::string& name) {
+  return LMTrn.MERGE(tr("%1 is read-only: its entries can be read but not changed."), name);
+}
+
 std::string turnFailure() {
   return rt::ERRORCODE() == rt::err::IsLocked ? tr("The language file is being saved by another window or program.")
                                               : tr("Error re-creating LangFile:") + " " + rt::ERROR();
 }
 
 }  // namespace
+
+bool LangFileReadOnly() { return LangFileLoaded && gReadOnly; }
+
+bool MayChangeLangFile() {
+  if (!LangFileReadOnly()) return true;
+  LMTrn.MESSAGE(readOnlyText(LangFile.name()), tr("Language File"), rt::ICON_Exclamation);
+  return false;
+}
 
 void OpenLangFile() {
   if (LangFileLoaded) {
@@ -304,29 +338,29 @@ void OpenLangFile() {
   LangFileQueue.FREE();
   std::string masks = tr("Type Files") + "|*.Typ|" + tr("String Files") + "|*.Str|" + tr("LTF Files") + "|*.Ltf|" +
                       tr("TopSpeed Files") + "|*.Tps|" + tr("All Files") + "|*.*";
-  if (!rt::FILEDIALOG(tr("Select Language File"), TypFileName, masks, rt::FILE_KeepDir | rt::FILE_LongName)) return;
+  if (rt::FILEDIALOG(tr("Select Language File"), TypFileName, masks, rt::FILE_KeepDir | rt::FILE_LongName))
+    OpenLangFileNamed(TypFileName.clip());
+  rt::SETPATH(startDir);
+}
 
+bool OpenLangFileNamed(const std::string& chosen) {
+  TypFileName = chosen;
   rt::SEND(*TypFile, "QuickScan=On");
-  std::string chosen = TypFileName.clip();
   if (openToRead(*TypFile)) {
     LangFile.bind(TypeLayout, chosen);
-    noteRead(chosen);
-    LangFileLoaded = 1;
-    ReadLangFile();
-    rt::CLOSE(*TypFile);
-    remember(chosen, TypeLayout);
-    askForBrowse();
+    if (readOpened(*TypFile)) {
+      remember(chosen, TypeLayout);
+      askForBrowse();
+    }
   } else {
     std::string firstError = rt::ERROR();
     StrFileName = chosen;
     if (openToRead(*StrFile)) {
       LangFile.bind(StringLayout, chosen);
-      noteRead(chosen);
-      LangFileLoaded = 1;
-      ReadLangFile();
-      rt::CLOSE(*StrFile);
-      remember(chosen, StringLayout);
-      askForBrowse();
+      if (readOpened(*StrFile)) {
+        remember(chosen, StringLayout);
+        askForBrowse();
+      }
     } else {
       long code = rt::ERRORCODE();
       if (code == rt::err::BadFile || code == rt::err::NotOpen || code == rt::err::InvalidFile)
@@ -337,23 +371,16 @@ void OpenLangFile() {
                       rt::ICON_Exclamation);
     }
   }
-  rt::SETPATH(startDir);
+  return LangFileLoaded != 0;
 }
 
 bool LoadBoundLangFile() {
   if (!LangFile.bound()) return false;
   rt::File& f = LangFile.file();
-  if (!openToRead(f)) return false;
-  // Taken before the records are read: a change landing while they are read
-  // makes the next save ask rather than erase it.
-  noteRead(f.currentName());
-  LangFileLoaded = 1;
-  ReadLangFile();
-  rt::CLOSE(f);
-  return true;
+  return openToRead(f) && readOpened(f);
 }
 
-void ReadLangFile() {
+bool ReadLangFile() {
   rt::File& f = LangFile.file();
   ProgressWindow progress;
   progress.open(tr("Reading Language Translation File"), rt::RECORDS(f));
@@ -377,6 +404,14 @@ void ReadLangFile() {
     LangFileQueue.ADD();
     if (rt::ERRORCODE() != 0)
       LMTrn.STOP(tr("Error adding to LangFileQueue:") + " " + std::to_string(rt::ERRORCODE()));
+  }
+  // A read that fails (a damaged page) is not the end of the file.
+  if (const long code = rt::ERRORCODE(); code != 0 && code != rt::err::BadRec && code != rt::err::NoRec) {
+    const std::string why =
+        code == rt::err::FileSystem ? rt::FILEERROR() + " (" + rt::FILEERRORCODE() + ")" : rt::ERROR();
+    progress.close();
+    fileError(tr("Error reading LangFile:") + " " + why + "||" + LangFile.name());
+    return false;
   }
   LangFileQueue.SORT(byLookup());
   // Types this program does not know all read as "String": two of them on one
@@ -402,13 +437,17 @@ void ReadLangFile() {
   }
   if (merged) {
     LangFileQueue.SORT(byLookup());
-    LangFileChanged = 1;
-    LMTrn.MESSAGE(LMTrn.MERGE(tr("%1 entries of the same text and type were merged into one; the file keeps the "
-                                 "merged entries when it is saved."),
+    // A file that may not be written keeps its entries: the list only shows them as one.
+    if (!gReadOnly) LangFileChanged = 1;
+    LMTrn.MESSAGE(LMTrn.MERGE(gReadOnly ? tr("%1 entries of the same text and type are shown as one; the file is "
+                                             "read-only and keeps them as they are.")
+                                        : tr("%1 entries of the same text and type were merged into one; the file "
+                                             "keeps the merged entries when it is saved."),
                               std::to_string(merged)),
                   tr("Language File"), rt::ICON_Exclamation);
   }
   progress.close();
+  return true;
 }
 
 bool SaveLangFile() {
@@ -437,10 +476,11 @@ bool SaveLangFile() {
   // One save of a file at a time, across windows and processes: a second one
   // waits for the first to land, so each moves a whole file into place.
   std::optional<rt::Replacement> save;
-  // A file the user may not write stays as it is, though its folder would let it be replaced.
-  if (rt::EXISTS(target) && ::access(rt::diskPath(target).c_str(), W_OK) != 0) {
-    rt::setFileError(errno, target);
-    failure = tr("Error re-creating LangFile:") + " " + rt::ERROR();
+  // A read-only file stays as it is, though its folder would let it be
+  // replaced, whoever runs the program.
+  if (rt::readOnlyFile(rt::diskPath(target))) {
+    rt::setFileError(EACCES, target);
+    failure = tr("Error re-creating LangFile:") + " " + rt::ERROR() + "||" + readOnlyText(target);
   } else if (!save.emplace().begin(target, kSaveWaitMs)) {
     failure = turnFailure();
   } else if (const std::string now = rt::contentStamp(target); gReadStamp.empty() || now != gReadStamp) {

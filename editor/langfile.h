@@ -221,12 +221,22 @@ extern LangFileBinding LangFile;
 // Lets the user choose a file, binds it, reads it and asks the frame to open
 // the browse.
 void OpenLangFile();
-// Opens the bound file (42h), reads it and closes it: the frame's reload of
-// the last file. False when it does not open.
+// Opens the named file as OpenLangFile opens the one chosen (nothing being
+// loaded): as a Type file, else as a String file, saying why when it is
+// neither; true when it is loaded.
+bool OpenLangFileNamed(const std::string& name);
+// A file is loaded that may not be written (rt::readOnlyFile when it was read):
+// its entries are shown, not changed.
+bool LangFileReadOnly();
+// True when the loaded file may be changed; else says that it is read-only.
+bool MayChangeLangFile();
+// Opens the bound file (42h), reads it and closes it. False when it does not
+// open, or when a read fails (said in a box): nothing is loaded then.
 bool LoadBoundLangFile();
 // Reads the bound, open file into LangFileQueue (sorted by lookup, then entry
 // type). Entries whose types both read as "String" are merged into one.
-void ReadLangFile();
+// False, after saying so, when a read fails before the end of the file.
+bool ReadLangFile();
 // Writes every entry into the bound file when a file is loaded and changed
 // (LangFileBackupQueue while a filter narrows LangFileQueue); true when the
 // file now holds the entries.

@@ -88,6 +88,8 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     if (std::string why = unreadableSource(inputs.back()->path()); !why.empty())
       return error = "cannot open " + s + ": " + why, 1;
   }
+  // A read-only target stays as it is, whoever runs the command.
+  if (rt::readOnlyFile(rt::diskPath(setting.clip()))) return error = "cannot write " + targetName + ": it is read-only", 1;
   // The target's STREAM spans the files: each import's FLUSH only ends its
   // part, and a failure rolls back the whole.
   abc::RelationManager& relate = target == 1 ? *RELATE_LANGFILE : *RELATE_STRINGS;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "platform/abc/errors.h"
 #include "platform/abc/filemanager.h"
 #include "platform/abc/popup.h"
+#include "platform/rt/error.h"
 #include "platform/rt/event.h"
 #include "platform/rt/string.h"
 #include "platform/rt/windowbackend.h"
@@ -216,7 +219,14 @@ void BrowseClass::loadFrom(std::optional<std::string> position, long keepRow) {
     start.reset();
   }
   restartAt(start);
-  while ((limit < 0 || static_cast<long>(rows_.size()) < limit) && rt::NEXT(*View)) {
+  // A read that fails ends the list there and is reported once the list shows what was read.
+  std::optional<rt::ErrorKept> failed;
+  while (limit < 0 || static_cast<long>(rows_.size()) < limit) {
+    if (!rt::NEXT(*View)) {
+      const long code = rt::ERRORCODE();
+      if (code != 0 && code != rt::err::BadRec && code != rt::err::NoRec) failed.emplace();
+      break;
+    }
     SetQueueRecord();
     qAdd_();
     rows_.push_back(rt::POSITION(*View));
@@ -230,6 +240,13 @@ void BrowseClass::loadFrom(std::optional<std::string> position, long keepRow) {
       if (rows_[i] == *position) row = static_cast<long>(i) + 1;
   if (keepRow) row = keepRow;
   highlight(rows_.empty() ? 0 : std::clamp(row, 1L, static_cast<long>(rows_.size())));
+  if (failed) {
+    failed.reset();
+    if (Primary && Primary->Me)
+      Primary->Me->Throw(Msg::RecordNotFound);
+    else
+      defaultErrorManager().ThrowFile(Msg::RecordNotFound, rt::NAME(f));
+  }
 }
 
 std::optional<std::string> BrowseClass::findInWalk(const std::function<bool(const std::string&)>& match) {

@@ -59,8 +59,7 @@ std::vector<DirEntry> DIRECTORY(std::string_view pattern, unsigned attributes) {
     row.time = tm.tm_hour * 360000L + tm.tm_min * 6000L + tm.tm_sec * 100L + st.st_mtim.tv_nsec / 10000000L + 1;
     row.size = isDir ? 0 : static_cast<long long>(st.st_size);
     if (isDir) row.attrib |= ff::Directory;
-    // Read-only when this user cannot write it, or nobody may (even a superuser).
-    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(full.c_str(), W_OK) != 0) row.attrib |= ff::ReadOnly;
+    if (readOnlyFile(full)) row.attrib |= ff::ReadOnly;
     if (hidden) row.attrib |= ff::Hidden;
     out.push_back(std::move(row));
   }

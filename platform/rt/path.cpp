@@ -181,6 +181,12 @@ bool EXISTS(std::string_view path) {
   return existsExact(diskPath(path));
 }
 
+bool readOnlyFile(const std::string& disk) {
+  struct stat st;
+  if (::stat(disk.c_str(), &st) != 0) return false;
+  return !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(disk.c_str(), W_OK) != 0;
+}
+
 bool COPY(std::string_view from, std::string_view to) {
   std::string src = diskPath(from);
   std::string dst = diskPath(to);

@@ -63,6 +63,11 @@ bool editDiskFile(const std::string& path, std::string_view file,
                   const std::function<bool(std::optional<std::string>& text)>& change);
 
 bool EXISTS(std::string_view path);
+// A file on this disk (a path diskPath gave; a link is followed) that is not
+// to be written: its mode gives nobody write permission, which is its
+// owner's "do not change" and holds for a superuser too, or this user may
+// not write it. False when there is no such file.
+bool readOnlyFile(const std::string& disk);
 // The file operations set the runtime's error state and return false on failure.
 bool COPY(std::string_view from, std::string_view to);
 bool REMOVE(std::string_view path);

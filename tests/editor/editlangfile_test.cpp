@@ -7,6 +7,7 @@
 #include "lmta_fixture.h"
 #include "platform/rt/event.h"
 #include "platform/rt/string.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ using Rows = std::vector<std::string>;
 
 // The browse's controls.
 enum {
-  MenuItemRadio = 5, FilterButton = 13, EditInPlace = 16, SortOrder = 17, List = 20, DictionaryButton = 21, AutoEditButton = 23, ApplyButton = 24,
-  ChangeButton = 25
+  MenuItemRadio = 5, FilterButton = 13, EditInPlace = 16, SortOrder = 17, List = 20, DictionaryButton = 21, AutoDictButton = 22,
+  AutoEditButton = 23, ApplyButton = 24, ChangeButton = 25, DeleteButton = 26
 };
 // The forms' controls.
 enum {
@@ -29,14 +30,21 @@ enum { FilterEntry = 2, FilterOk = 3 };
 
 class LmtaBrowse : public LmtaTest {
  protected:
+  void SetUp() override {
+    LmtaTest::SetUp();
+    path = dir + "/app.ltf";
+  }
   // Loads the entries from a new file and opens the browse on them.
   WindowRef open(const std::vector<Entry>& entries) {
-    path = dir + "/app.ltf";
     writeTypeFile(path, entries);
+    return browse();
+  }
+  // Loads the file and opens the browse on it.
+  WindowRef browse() {
     chooseFile(path);
     OpenLangFile();
     thread = d.start("EditLangFile", [] { EditLangFile(); });
-    return d.waitWindow("Browse Language File");
+    return d.waitWindow("EditLangFile");  // its procedure: a read-only file's title says more
   }
   static std::vector<std::string> lookups() {
     std::vector<std::string> out;
@@ -84,6 +92,38 @@ TEST_F(LmtaBrowse, TheTextFilterLooksAtEveryTextOfARowAndAFilterThatMatchesNothi
   ASSERT_TRUE(d.waitThreadEnd(thread));
   EXPECT_EQ(lookups(), (Rows{"File", "Name", "Open", "Save it"}));
   EXPECT_EQ(LangEditOpen, 0);
+}
+
+// A file that may not be written is shown, not changed: the title says so,
+// the buttons that change entries are off, a row chosen to be changed says
+// that the file is read-only, and a merge of its entries is only shown.
+// Read-only by its mode (as root too) and, with an ordinary user's rights,
+// by its owner's bits.
+TEST_F(LmtaBrowse, AReadOnlyFileIsShownAndNothingOffersAChange) {
+  writeTypeFile(path, {{"Open", "", "Ouvrir", "", "Text"}, {"Save", "", "", "", "Window"}, {"Save", "", "", "", "Frame"}});
+  whileReadOnly(path, [&] {
+    d.dialogs().clear();
+    WindowRef w = browse();
+    ASSERT_TRUE(w);
+    const std::string refused = "Language File: " + path + " is read-only: its entries can be read but not changed.";
+    EXPECT_EQ(boxes(), Rows{"Language File: 1 entries of the same text and type are shown as one; the file is read-only "
+                            "and keeps them as they are."});
+    EXPECT_EQ(LangFileChanged, 0);
+    EXPECT_TRUE(d.waitUntil([&] { return w.title() == "Browse Language File (read-only)"; })) << w.title();
+    for (long feq : {DictionaryButton, AutoDictButton, AutoEditButton, ChangeButton, DeleteButton})
+      EXPECT_EQ(w.getLong(feq, rt::PROP_Disable), 1) << feq;
+    EXPECT_EQ(w.getLong(ApplyButton, rt::PROP_Hide), 1);
+    for (long column : {1, 3}) {  // the change form's column and the one edited in place
+      ASSERT_TRUE(d.click(w, List, 1, column));
+      ASSERT_TRUE(d.key(w, List, rt::EnterKey));
+      EXPECT_EQ(lastBox(), refused) << column;
+    }
+    EXPECT_EQ(w.getLong(EditInPlace, rt::PROP_Hide), 1);
+    ASSERT_TRUE(d.close(w));
+    ASSERT_TRUE(d.waitThreadEnd(thread));
+    EXPECT_EQ(boxes().size(), 3u);
+    CloseLangFile();
+  });
 }
 
 TEST_F(LmtaBrowse, AutoEditStepsToTheUntranslatedRowsAndStopKeepsAChangeToTheLastRow) {

@@ -12,6 +12,7 @@
 #include "platform/rt/path.h"
 #include "platform/rt/string.h"
 #include "support/ends_in_time.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -115,6 +116,62 @@ TEST_F(LmtaFrame, TheLastFileReloadsAndClosingTheFrameWhileFilteredSavesEveryEnt
   ASSERT_TRUE(d.waitThreadEnd(program));
   EXPECT_EQ(boxes(), (Rows{"File Changed: Save Changes to Language File?"}));
   EXPECT_EQ(typeFileRows(path), (Rows{"File|F|||Menu", "Open|O|Ouvrir||MenuItem", "Save it||||Message"}));
+}
+
+// A last file that is no longer a language file: answered Yes, the start-up
+// question is followed by the box that opening the file from the menu shows.
+TEST_F(LmtaFrame, ALastFileThatIsNoLongerALanguageFileIsSaidToBeNoneAsFromTheMenu) {
+  enum { OpenItem = 7 };
+  const std::string path = dir + "/app.ltf";
+  writeFile(path, "Not a language file\r\n");
+  ini("LastFile", path);
+  ini("LastType", "2");
+  d.dialogs().script(rt::BUTTON_YES, rt::DialogKind::Message);
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  ASSERT_TRUE(d.waitUntil([&] { return boxes().size() == 2; })) << boxes().size();
+  const Rows started = boxes();
+  EXPECT_EQ(started[0].rfind("Last File: Would you like to load the last file", 0), 0u) << started[0];
+  EXPECT_NE(started[1].find("is not a Language file"), std::string::npos) << started[1];
+  EXPECT_EQ(LangFileLoaded, 0);
+
+  chooseFile(path);
+  ASSERT_TRUE(d.waitUntil([&] { return frame.getLong(OpenItem, rt::PROP_Hide) == 0; }));
+  ASSERT_TRUE(d.press(frame, OpenItem));
+  EXPECT_EQ(boxes().size(), 3u);
+  EXPECT_EQ(lastBox(), started[1]);
+  EXPECT_EQ(LangFileLoaded, 0);
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(program));
+  EXPECT_EQ(readFile(path), "Not a language file\r\n");
+}
+
+// A last file that may not be written: the status bar says so beside its
+// name, importing strings into it says that it is read-only, and closing
+// asks nothing. Read-only by its mode (as root too) and, with an ordinary
+// user's rights, by its owner's bits.
+TEST_F(LmtaFrame, AReadOnlyFileIsSaidToBeOneAndNothingIsImportedIntoIt) {
+  enum { GetStrings = 11 };
+  const std::string path = dir + "/app.ltf";
+  writeTypeFile(path, {{"File", "F", "", "", "Menu"}});
+  ini("LastFile", path);
+  ini("LastType", "2");
+  ini("Load Last Translation", "ALWAYS");
+  whileReadOnly(path, [&] {
+    d.dialogs().clear();
+    WindowRef frame = startProgram();
+    ASSERT_TRUE(frame);
+    WindowRef browse = d.waitWindow("EditLangFile");
+    ASSERT_TRUE(browse);
+    ASSERT_TRUE(d.close(browse));
+    EXPECT_TRUE(d.waitUntil([&] { return frame.get(0, rt::PROP_StatusText, 2) == "APP.LTF (read-only)"; }))
+        << frame.get(0, rt::PROP_StatusText, 2);
+    ASSERT_TRUE(d.waitUntil([&] { return frame.getLong(GetStrings, rt::PROP_Hide) == 0; }));
+    ASSERT_TRUE(d.press(frame, GetStrings));
+    ASSERT_TRUE(d.close(frame));
+    ASSERT_TRUE(d.waitThreadEnd(program));
+    EXPECT_EQ(boxes(), Rows{"Language File: " + path + " is read-only: its entries can be read but not changed."});
+  });
 }
 
 // The file dialog starts in the last file's folder; what it chooses is

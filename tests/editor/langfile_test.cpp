@@ -23,6 +23,7 @@
 #include "platform/rt/message.h"
 #include "platform/rt/file.h"
 #include "platform/rt/path.h"
+#include "support/damaged_page.h"
 
 namespace {
 
@@ -136,6 +137,23 @@ TEST_F(LmtaLangFile, TypesThatBothReadAsStringBecomeOneEntryKeepingATranslation)
   EXPECT_EQ(typeFileRows(path), (Rows{"Save||Enregistrer||String"}));
 }
 
+// A page of the file damaged: opening it says that the read failed, naming
+// the file, and loads nothing, so that no save can put the entries read
+// before the damage in the place of the whole file.
+TEST_F(LmtaLangFile, ADamagedPageIsReportedAndNothingIsLoaded) {
+  std::string path = dir + "/app.ltf";
+  writeTexts(path, 21);
+  damagePageHolding(path, "Text 1000");
+  const std::string bytes = readFile(path);
+  chooseFile(path);
+  OpenLangFile();
+  EXPECT_EQ(boxes(), (Rows{"File Error: Error reading LangFile: database disk image is malformed (11)||" + path}));
+  EXPECT_EQ(LangFileLoaded, 0);
+  EXPECT_EQ(LangFileQueue.RECORDS(), 0);
+  EXPECT_TRUE(SaveLangFile());  // nothing loaded: nothing written
+  EXPECT_EQ(readFile(path), bytes);
+}
+
 TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
   std::string folder = dir + "/data", path = folder + "/app.ltf";
   writeTypeFile(path, {{"Open", "", "Ouvrir", "", "Text"}});
@@ -155,6 +173,9 @@ TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
   const Fault faults[] = {
       {"the folder went away", "File Error: Error re-creating LangFile: Path Not Found",
        [&] { std::filesystem::rename(folder, dir + "/gone"); }, [&] { std::filesystem::rename(dir + "/gone", folder); }},
+      // Whoever runs the program: a superuser's write would pass.
+      {"the file was made read-only", "File Error: Error re-creating LangFile: Access Denied",
+       [&] { ::chmod(path.c_str(), 0444); }, [&] { ::chmod(path.c_str(), 0644); }},
       {"another save keeps its turn", "File Error: The language file is being saved by another window or program.",
        [&] {
          otherSave = std::make_unique<rt::Replacement>();

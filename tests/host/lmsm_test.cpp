@@ -382,6 +382,31 @@ TEST_F(Lmsm, ReadOnlyInputsAreReadAndAReadOnlyTargetIsRefused) {
   EXPECT_NE(readFile("g.trn").find("PSTRING('Texte 1')"), std::string::npos);
 }
 
+// A read-only language file is never written, whoever runs the import: it
+// says so and fails, the file as it was. Read-only by its mode (as root too)
+// and, with an ordinary user's rights, by its owner's bits.
+TEST_F(Lmsm, ImportIntoAReadOnlyLanguageFileIsRefusedAndLeavesIt) {
+  writeFile("one.clw", "  BUTTON('One')\r\n");
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  ASSERT_EQ(run({"import-source", "one.clw", "--langfile", "ro.ltf"}).status, 0);
+  const std::string bytes = readFile("ro.ltf");
+  struct Case {
+    mode_t mode;
+    bool ordinary;
+  } cases[] = {{0444, false}, {0444, true}, {0464, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.ordinary ? " ordinary" : ""));
+    ASSERT_EQ(::chmod("ro.ltf", c.mode), 0);
+    Outcome o = finish(start({"import-source", "app.clw", "--langfile", "ro.ltf"}, 0, c.ordinary));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot write ro.ltf: it is read-only"), std::string::npos) << o.err;
+    EXPECT_EQ(readFile("ro.ltf"), bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat("ro.ltf", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+  }
+}
+
 TEST_F(Lmsm, ADamagedLanguageFileStopsTheConversion) {
   writeFile("many.trn", pairsTrn(3000));
   ASSERT_EQ(run({"trn-to-typ", "many.trn", "many.ltf"}).status, 0);

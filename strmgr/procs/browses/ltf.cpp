@@ -8,10 +8,12 @@
 #include "platform/rt/evaluate.h"
 #include "platform/rt/event.h"
 #include "platform/rt/message.h"
+#include "platform/rt/path.h"
 #include "platform/rt/trace.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/browses/lmsmb.h"
 #include "strmgr/procs/processes/browseprocedure.h"
+#include "strmgr/procs/processes/converters.h"
 #include "strmgr/procs/utilities/formprocedure.h"
 #include "strmgr/procs/utilities/openpicfile.h"
 #include "translation/lmpicct.h"
@@ -80,6 +82,9 @@ struct BrowseLtf : BrowseProcedure {
   rt::String<6> symbol;
   rt::String<32> langFileText;
   bool pictureReady = false;
+  // The file may not be written (rt::readOnlyFile): it is opened to read,
+  // and what would change it says why it does not.
+  bool readOnly = false;
   LMPICCT pictures;
   rt::Queue<LtfRow> queue{&LtfRow::LOOKUP,    &LtfRow::ICON,      &LtfRow::LUHOTKEY,
                           &LtfRow::REPLACEMENT, &LtfRow::REPHOTKEY, &LtfRow::ENTRYTYPE};
@@ -170,7 +175,8 @@ struct BrowseLtf : BrowseProcedure {
                     LMTrn.TRANSLATESTRING("Language File"), rt::ICON_Exclamation);
       return abc::Level_Notify;
     }
-    if (long r = RELATE_LANGFILE->Open()) return r;
+    readOnly = rt::readOnlyFile(rt::diskPath(G_LANGFILE.clip()));
+    if (long r = readOnly ? openReadOnly(DataFile::LANGFILE) : RELATE_LANGFILE->Open()) return r;
     FilesOpened = true;
     Brw.Init(BROWSE_1, queue, view, *RELATE_LANGFILE, *this);
     Brw.FileLoaded = true;
@@ -238,7 +244,12 @@ struct BrowseLtf : BrowseProcedure {
     return BrowseProcedure::TakeAccepted();
   }
 
-  void RunProcedure(long) override { UpdateLTF(); }
+  void RunProcedure(long) override {
+    if (refusedAsReadOnly())
+      GLOBALRESPONSE = abc::RequestCancelled;
+    else
+      UpdateLTF();
+  }
 
   long Kill() override {
     if (pictureReady) pictures.KILL();
@@ -279,8 +290,19 @@ struct BrowseLtf : BrowseProcedure {
     return isPicture(queue.ENTRYTYPE);
   }
 
+  // Says that the file is read-only, when it is: true then.
+  bool refusedAsReadOnly() {
+    if (!readOnly) return false;
+    LMTrn.MESSAGE(LMTrn.MERGE(LMTrn.TRANSLATESTRING("%1|is read-only: its entries can be read but not added, changed "
+                                                    "or deleted."),
+                              G_LANGFILE.clip()),
+                  LMTrn.TRANSLATESTRING("Language File"), rt::ICON_Exclamation);
+    return true;
+  }
+
   // The Pictures button: Level_Notify when the user gave up in the dialog.
   long translatePicture() {
+    if (refusedAsReadOnly()) return abc::Level_Benign;
     if (!savedPictureParameters(primary, currency, symbol, flags) &&
         !UT_OPENPICFILE(langFileText, primary, currency, symbol, flags, 0))
       return abc::Level_Notify;

@@ -53,9 +53,15 @@ bool retryAfterError(const rt::String<255>& fileName) {
                        rt::BUTTON_RETRY) == rt::BUTTON_RETRY;
 }
 
-// Creating over a file that exists empties it: only when the user agrees.
+// Creating over a file that exists empties it: only when the user agrees,
+// and never a read-only one, whoever runs the program.
 bool mayEmpty(const rt::String<255>& fileName) {
   if (!rt::EXISTS(fileName.clip())) return true;
+  if (rt::readOnlyFile(rt::diskPath(fileName.clip()))) {
+    LMTrn.MESSAGE(LMTrn.MERGE("%1|is read-only: it cannot be emptied to start a new file.", fileName.clip()),
+                  LMTrn.TRANSLATESTRING("Create File"), rt::ICON_Exclamation);
+    return false;
+  }
   return LMTrn.MESSAGE(LMTrn.MERGE("%1|exists already. Empty it and start a new file?", fileName.clip()),
                        LMTrn.TRANSLATESTRING("Create File"), rt::ICON_Question, rt::BUTTON_YES | rt::BUTTON_NO,
                        rt::BUTTON_NO) == rt::BUTTON_YES;

@@ -9,6 +9,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/path.h"
+#include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +105,31 @@ TEST_F(Paths, CopyAndRenameSucceed) {
   EXPECT_FALSE(fs::exists(dir + "/c/App.LTF"));
   ASSERT_TRUE(rt::REMOVE("c:\\app.LTF"));
   EXPECT_FALSE(fs::exists(dir + "/c/APP.ltf"));
+}
+
+// Read-only: a file whose mode gives nobody write permission, whoever asks
+// (root too), a link to one, and a file its owner's bits keep this user from
+// writing though others may; not a missing file, which may be made.
+TEST_F(Paths, AFileIsReadOnlyByItsModeForEveryoneOrWhenThisUserMayNotWriteIt) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool readOnly;
+  };
+  auto check = [&](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = dir + "/" + c.name;
+      writeFile(path, "x");
+      ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+      EXPECT_EQ(rt::readOnlyFile(path), c.readOnly);
+    }
+  };
+  check({{"open.txt", 0644, false}, {"kept.txt", 0444, true}, {"by-group.txt", 0464, ::geteuid() != 0}});
+  fs::create_symlink(dir + "/kept.txt", dir + "/link.txt");
+  EXPECT_TRUE(rt::readOnlyFile(dir + "/link.txt"));
+  EXPECT_FALSE(rt::readOnlyFile(dir + "/missing.txt"));
+  asOrdinaryUser([&] { check({{"open2.txt", 0644, false}, {"kept2.txt", 0444, true}, {"by-group2.txt", 0464, true}}); });
 }
 
 TEST_F(Paths, DirectoryListsMatchesWithDatesSizesAndAttributes) {

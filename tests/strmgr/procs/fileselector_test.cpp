@@ -6,6 +6,7 @@
 
 #include "forms_program.h"
 #include "platform/rt/path.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -132,6 +133,41 @@ TEST_F(FileSelector, CreatingOverAnExistingFileAsksBeforeEmptyingIt) {
     EXPECT_EQ(UT_SELECTFILE(1, G_LANGFILE, 1), 1);
     EXPECT_EQ(languageRecords(), 0);
     rt::CLOSE(*LANGFILE);
+  });
+}
+
+// A read-only file is never emptied to start a new one, whoever runs the
+// program: the selector says why and offers the dialog again, for a file to
+// create and open as for one only named to be created. Read-only by its mode
+// (as root too) and, with an ordinary user's rights, by its owner's bits.
+TEST_F(FileSelector, CreatingOverAReadOnlyFileIsRefusedAndLeavesIt) {
+  const std::string path = dir + "/app.ltf";
+  run([&] {
+    G_LANGFILE = path;
+    ASSERT_TRUE(rt::CREATE(*LANGFILE));
+    ASSERT_TRUE(rt::OPEN(*LANGFILE, rt::access::ReadWrite | rt::access::DenyNone));
+    LANGFILE->rec.LOOKUP = "Hello";
+    ASSERT_TRUE(rt::ADD(*LANGFILE));
+    rt::CLOSE(*LANGFILE);
+  });
+  whileReadOnly(path, [&] {
+    run([&] {
+      G_LTFEXT = "ltf";
+      for (rt::BYTE create : {1, 1 | 4}) {
+        SCOPED_TRACE(static_cast<int>(create));
+        d.dialogs().clear();
+        G_LANGFILE = "keep.ltf";
+        d.dialogs().script(chosen(path), rt::DialogKind::FileDialog);
+        d.dialogs().script(rt::BUTTON_YES, rt::DialogKind::Message);  // were it asked to empty the file
+        cancelDialog();
+        EXPECT_EQ(UT_SELECTFILE(1, G_LANGFILE, create), 0);
+        rt::CLOSE(*LANGFILE);
+        EXPECT_EQ(calls(), (std::vector<rt::DialogKind>{rt::DialogKind::FileDialog, rt::DialogKind::Message,
+                                                        rt::DialogKind::FileDialog}));
+        EXPECT_EQ(boxes(), std::vector<std::string>{"Create File: " + path +
+                                                     "|is read-only: it cannot be emptied to start a new file."});
+      }
+    });
   });
 }
 

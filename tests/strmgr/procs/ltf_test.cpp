@@ -10,6 +10,8 @@
 #include "platform/rt/path.h"
 #include "platform/rt/trace.h"
 #include "strmgr/procs/browses/ltf.h"
+#include "support/damaged_page.h"
+#include "support/ordinary_user.h"
 #include "translation/lmpicct.h"
 
 namespace {
@@ -110,6 +112,53 @@ TEST_F(LanguageFile, StartArgumentNamesTheFileAndABlankNameIsRefused) {
                                  : std::vector<std::string>{"Language File: No language file is named for this project."})
           << c.argument;
     }
+  });
+}
+
+// A language file that may not be written is browsed, not changed: Add,
+// Edit and Delete (their buttons and keys) and Pictures say that it is
+// read-only, and the file stays as it was. Read-only by its mode (as root
+// too) and, with an ordinary user's rights, by its owner's bits.
+TEST_F(LanguageFile, AReadOnlyFileIsBrowsedAndEveryChangeIsRefusedWithAWord) {
+  run([&] { makeLangFile(file, sample); });
+  whileReadOnly(file, [&] {
+    run([&] {
+      d.dialogs().clear();
+      long t = startBrowse(file);
+      WindowRef w = d.waitWindow("Browse the Language Translation File");
+      ASSERT_TRUE(w);
+      EXPECT_EQ(rows(w).size(), sample.size());
+      ASSERT_TRUE(d.select(w, B_LIST, 2));  // the picture entry
+      for (long feq : {B_INSERT, B_CHANGE, B_DELETE, B_PICTURES}) ASSERT_TRUE(d.press(w, feq)) << feq;
+      for (long key : {rt::InsertKey, rt::EnterKey, rt::DeleteKey}) ASSERT_TRUE(d.key(w, B_LIST, key)) << key;
+      EXPECT_EQ(boxes(), std::vector<std::string>(7, "Language File: " + file +
+                                                         "|is read-only: its entries can be read but not added, "
+                                                         "changed or deleted."));
+      EXPECT_EQ(rows(w).size(), sample.size());
+      ASSERT_TRUE(d.press(w, B_CLOSE));
+      ASSERT_TRUE(d.waitThreadEnd(t));
+    });
+  });
+}
+
+// A page of the file damaged: the browse says that the read failed, naming
+// the file, instead of showing the entries it could not read as none.
+TEST_F(LanguageFile, ADamagedPageIsReportedNamingTheFile) {
+  run([&] {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 21; ++i) names.push_back(numbered(i));
+    std::vector<Entry> many;
+    for (const std::string& n : names) many.push_back({n.c_str(), "Text", ""});
+    makeLangFile(file, many);
+    damagePageHolding(file, numbered(1));
+    long t = startBrowse(file);
+    WindowRef w = d.waitWindow("Browse the Language Translation File");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(d.waitUntil([&] { return !boxes().empty(); }));
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Record Not Found: Error: (database disk image is malformed (11)) "
+                                                "attempting to read a record from the " + file + " file."});
+    ASSERT_TRUE(d.press(w, B_CLOSE));
+    ASSERT_TRUE(d.waitThreadEnd(t));
   });
 }
 
