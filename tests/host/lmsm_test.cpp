@@ -1,15 +1,11 @@
 // The host's command line, run as a user runs it: in a process of its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <linux/securebits.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/drop_privileges.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -81,17 +78,6 @@ class Lmsm : public TempFolderTest {
       ::_exit(127);
     }
     return pid;
-  }
-  // Root keeps its user but loses the privileges that pass over files'
-  // permissions, also in the program it starts: the permissions then apply to
-  // it as to the owner of the test's files. Another user would not do: it may
-  // not be able to reach the program or the test's folder at all, when either
-  // lies under a folder only root may enter (as `mktemp -d` makes).
-  static bool dropPrivileges() {
-    if (::prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED) != 0) return false;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
-    return ::syscall(SYS_capset, &header, none) == 0;
   }
   Outcome finish(pid_t pid) {
     Outcome o;
