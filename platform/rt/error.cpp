@@ -126,6 +126,11 @@ void setDriverError(std::string_view driverCode, std::string_view driverText, st
   state().driverText = std::string(driverText);
 }
 
+void setDescribedError(long code, std::string_view text, std::string_view file) {
+  setError(code, file);
+  state().text = std::string(text);
+}
+
 // Every successful verb ends here: cleared in place, keeping the texts' storage.
 void clearError() {
   ErrorState& s = state();

@@ -62,6 +62,9 @@ std::string ERRORFILE();
 void setError(long code, std::string_view file = {});
 // Sets error 90 with a driver code and text.
 void setDriverError(std::string_view driverCode, std::string_view driverText, std::string_view file = {});
+// Sets the thread's error to a runtime code with a text that says more than
+// the code's own (which program holds a file); ERROR() gives that text.
+void setDescribedError(long code, std::string_view text, std::string_view file = {});
 void clearError();
 
 // Keeps the calling thread's error state (code, texts, driver code, file)

@@ -43,6 +43,7 @@ FileImpl& impl(File& f) { return *f.impl_; }
 void Status::report(const std::string& file) const {
   if (!code_) clearError();
   else if (code_ == err::FileSystem) setDriverError(driverCode_, driverText_, file);
+  else if (!driverText_.empty()) setDescribedError(code_, driverText_, file);
   else setError(code_, file);
 }
 

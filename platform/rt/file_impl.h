@@ -27,6 +27,12 @@ class Status {
     s.driverText_ = std::move(text);
     return s;
   }
+  // A runtime error with a text that says more than the code's own (which program holds a file).
+  static Status described(long code, std::string text) {
+    Status s(code);
+    s.driverText_ = std::move(text);
+    return s;
+  }
   long code() const { return code_; }
   explicit operator bool() const { return code_ != 0; }
   // Sets the thread's error state to this outcome for the file's name.

@@ -17,6 +17,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,9 +32,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "platform/rt/error.h"
@@ -44,8 +47,6 @@
 #include "platform/win/lockedfile.h"
 
 namespace rt {
-
-bool openInAnotherProcess(const std::string& disk);
 
 namespace {
 
@@ -114,7 +115,7 @@ void clearReadOnlyLeftovers(const std::string& disk) {
   if (!hasWal && !hasShm) return;
   if ((hasWal && (!S_ISREG(w.st_mode) || w.st_size != 0)) || (hasShm && !S_ISREG(m.st_mode))) return;
   const bool writable = (!hasWal || ::access(wal.c_str(), W_OK) == 0) && (!hasShm || ::access(shm.c_str(), W_OK) == 0);
-  if (writable || openHere(disk) || openInAnotherProcess(disk)) return;
+  if (writable || openHere(disk) || openInAnotherProcess(disk, 0) != 0) return;
   ::unlink(wal.c_str());
   ::unlink(shm.c_str());
 }
@@ -201,7 +202,7 @@ void sweepLeftovers(const std::string& target) {
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) continue;  // never a folder or a link
     ShareLock mark;
     if (!mark.takeMark(path + "-lock")) continue;  // no maker's mark, or its maker is at work
-    if (openInAnotherProcess(path)) continue;
+    if (openInAnotherProcess(path, 0) != 0) continue;
     // What a killed writer was building under it goes first (a CREATE of the built file).
     sweepLeftovers(path);
     removeDatabase(path);
@@ -219,37 +220,79 @@ bool mayWriteFile(const std::string& disk) {
          ::access(disk.c_str(), W_OK) == 0;
 }
 
-// Whether a process other than this one has the file at `disk` open, as
-// fuser finds it: any descriptor of the file, through any name, even one
-// that has not read it yet and so holds no lock and left no log. Another
-// user's processes are not seen (their descriptors cannot be read); a
-// connection of SQLite's among them is found by its log.
-bool openInAnotherProcess(const std::string& disk) {
+// ---- the holders a replacement waits for ----
+
+namespace {
+
+// Whether a descriptor of the file at `disk` is open anywhere, as the kernel
+// answers it: a write lease is refused while any other open of the file
+// exists, in any process of any user. 1: none is; 0: one is (perhaps this
+// process's own); -1: the kernel does not say (a lease needs the file's owner
+// or CAP_LEASE, and a local file system).
+//
+// The lease is asked for in a thread with a descriptor table of its own:
+// closing a descriptor of a database drops every POSIX lock its process holds
+// on it, SQLite's for this process's connections included, and this one's
+// close then drops none of them. The close also lets the lease go at once;
+// an open that meets it meanwhile waits that long, and the signal its
+// breaking sends is one nobody handles.
+int openAnywhere(const std::string& disk) {
+  int answer = -1;
+  try {
+    std::thread([&] {
+      if (::close_range(0, ~0U, CLOSE_RANGE_UNSHARE) != 0) return;
+      int fd = ::open(disk.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) return;
+      if (::fcntl(fd, F_SETSIG, SIGURG) == 0) {
+        if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) answer = 1;
+        else if (errno == EAGAIN) answer = 0;
+      }
+      ::close(fd);
+    }).join();
+  } catch (const std::system_error&) {
+    // No thread to ask from: the descriptors are looked at instead.
+  }
+  return answer;
+}
+
+// Whether process `pid` has a descriptor of the file `want`.
+bool hasOpen(const std::string& pid, const struct stat& want) {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + pid + "/fd", ec)) {
+    struct stat st {};
+    if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A process other than this one that has the file at `disk` open, as fuser
+// finds it: any descriptor of the file, through any name, even one that has
+// not read it yet and so holds no lock and left no log; 0 when none is.
+// `known`, one found before, is looked at first. Another user's processes
+// are not seen (their descriptors cannot be read); a connection of SQLite's
+// among them is found by its log.
+pid_t openInAnotherProcess(const std::string& disk, pid_t known) {
   struct stat want {};
-  if (::stat(disk.c_str(), &want) != 0) return false;
+  if (::stat(disk.c_str(), &want) != 0) return 0;
+  // Every process's descriptors are many to look through; the kernel knows
+  // at once when there are none of the file.
+  if (openAnywhere(disk) == 1) return 0;
+  if (known > 0 && hasOpen(std::to_string(known), want)) return known;
   const std::string self = std::to_string(::getpid());
   std::error_code ec;
   for (const auto& p : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string pid = p.path().filename().string();
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
-    std::error_code fdEc;
-    for (const auto& fd : std::filesystem::directory_iterator(p.path() / "fd", fdEc)) {
-      struct stat st {};
-      if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino) return true;
-    }
+    if (hasOpen(pid, want)) return static_cast<pid_t>(std::stol(pid));
   }
-  return false;
+  return 0;
 }
 
-// Whether some process other than this one has the file at `disk` open, or
-// a connection of some process (this one's included) still has the database
-// open. The latter is asked of SQLite: a connection of ours reads the file
-// and closes; when it was the last one, SQLite folds the log into the file
-// and removes it and its index, as it does for every last close, and no log
-// is left.
-bool heldBySqlite(const std::string& disk) {
+bool heldBySqlite(const std::string& disk, pid_t& holder) {
   if (::access(disk.c_str(), F_OK) != 0) return false;
-  if (openInAnotherProcess(disk)) return true;
+  if ((holder = openInAnotherProcess(disk, holder)) != 0) return true;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(disk.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 1000);
@@ -257,6 +300,17 @@ bool heldBySqlite(const std::string& disk) {
   }
   sqlite3_close_v2(db);
   return ::access((disk + "-wal").c_str(), F_OK) == 0 || ::access((disk + "-shm").c_str(), F_OK) == 0;
+}
+
+Status heldError(pid_t holder) {
+  std::string which;
+  if (holder > 0) {
+    std::string name;
+    std::ifstream comm("/proc/" + std::to_string(holder) + "/comm");
+    std::getline(comm, name);
+    which = " (" + (name.empty() ? std::string() : name + ", ") + "process " + std::to_string(holder) + ")";
+  }
+  return Status::described(err::NoAccess, "Another program has the file open" + which + ": nothing was written");
 }
 
 // Moves a finished database `tmp` to `disk`: in place of a file there only
@@ -269,10 +323,6 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
     std::remove(tmp.c_str());
     return 0;
   }
-  // A connection still on the file keeps its log and index by these names
-  // and would take the new file's for its own; one that opened it and has
-  // not read yet would read pages of both.
-  if (replace && heldBySqlite(disk)) return err::NoAccess;
   // No file of this name is there (or it is being replaced, with no other
   // holder): a write-ahead log beside it is left from an earlier file of the
   // name and must not be replayed into this one.
@@ -540,16 +590,20 @@ bool Replacement::commit(long ms, std::optional<std::string_view> unchangedSince
   // our share locks do not see.
   turn_->announceReplacement();
   ShareLock sole;
+  pid_t holder = 0;  // the other process last seen with the file open
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!e) {
     long r = sole.acquireSole(target_ + "-lock");
-    if (!r && !heldBySqlite(target_)) break;
+    if (!r && !heldBySqlite(target_, holder)) break;
     if (!r) {
       sole.release();
       r = err::NoAccess;
     }
-    if (r != err::NoAccess || std::chrono::steady_clock::now() >= until) e = r;
-    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (r != err::NoAccess) e = r;
+    else if (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The holder is named: one through the runtime's shares has a connection
+    // to the file, and so a descriptor of it, too.
+    else e = heldError(openInAnotherProcess(target_, holder));
   }
   // Read while nobody may write it: a change that landed since the writer
   // read the file is not erased by this one.

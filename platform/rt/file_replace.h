@@ -4,6 +4,7 @@
 // steps by which a new file is built beside its target and moved into place.
 
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -81,6 +82,21 @@ void clearReadOnlyLeftovers(const std::string& disk);
 // Whether `disk` is a temporary this process is building (a Temporary it
 // holds): nobody reads it before it moves, so it is written without a log.
 bool beingBuilt(const std::string& disk);
+
+// Whether some process other than this one has the file at `disk` open, or
+// a connection of some process (this one's included) still has the database
+// open; the other process seen with it open goes to `holder` (0 when none
+// is seen), and `holder` as given, one seen before, is looked at first. The
+// latter is asked of SQLite: a connection of ours reads the file and closes;
+// when it was the last one, SQLite folds the log into the file and removes it
+// and its index, as it does for every last close, and no log is left.
+bool heldBySqlite(const std::string& disk, pid_t& holder);
+// The process other than this one seen with the file at `disk` open (as
+// fuser finds it), `known` looked at first; 0 when none is seen.
+pid_t openInAnotherProcess(const std::string& disk, pid_t known);
+// The error of a replacement that a holder of the file kept out: it names
+// the program (pid 0: one that cannot be seen).
+Status heldError(pid_t holder);
 
 // Moves a finished database `tmp` to `disk`: in place of a file there only
 // when `replace`, else only where none is (another creator's file is then

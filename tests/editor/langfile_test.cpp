@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,44 @@ struct WhileAsked : rt::Responder {
   std::string caption;
   std::shared_ptr<rt::Responder> next;
   std::function<void()> during;
+};
+
+// Another program with a file open, as `tail -f` keeps one, until end().
+class OtherProgram {
+ public:
+  ~OtherProgram() { end(); }
+  void start(const std::string& path) {
+    int ready[2], hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(hold[1]);
+      ::prctl(PR_SET_NAME, "tail");
+      char c = ::open(path.c_str(), O_RDONLY) >= 0 ? 'y' : 'n';
+      if (::write(ready[1], &c, 1) != 1) _exit(3);
+      if (::read(hold[0], &c, 1) < 0) _exit(4);  // returns when the test closes its end
+      _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    hold_ = hold[1];
+    char c = 0;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y') << "the other program could not open " << path;
+    ::close(ready[0]);
+  }
+  void end() {
+    if (pid_ <= 0) return;
+    ::close(hold_);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int hold_ = -1;
 };
 
 class LmtaLangFile : public LmtaTest {
@@ -170,6 +210,7 @@ TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
     std::function<void()> make, undo;
   };
   std::unique_ptr<rt::Replacement> otherSave;
+  OtherProgram other;
   const Fault faults[] = {
       {"the folder went away", "File Error: Error re-creating LangFile: Path Not Found",
        [&] { std::filesystem::rename(folder, dir + "/gone"); }, [&] { std::filesystem::rename(dir + "/gone", folder); }},
@@ -182,6 +223,9 @@ TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
          ASSERT_TRUE(otherSave->begin(path, 0)) << rt::ERROR();
        },
        [&] { otherSave.reset(); }},
+      {"another program has the file open",
+       "File Error: Error re-creating LangFile: Another program has the file open (tail, process ",
+       [&] { other.start(path); }, [&] { other.end(); }},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -604,6 +605,39 @@ void readAsSqlite3Does(const std::string& p) {
   sqlite3_close(db);
 }
 
+// Another process that counts the file's records through SQLite alone, as
+// the sqlite3 tool does, each time it is asked (-1: it cannot read them). It
+// starts before this process opens the file, so that it has none of this
+// process's connections (a fork copies SQLite's record of their locks).
+class SqliteReader {
+ public:
+  explicit SqliteReader(const std::string& p)
+      : child_([p](Child& me) {
+          for (;;) {
+            me.await();
+            sqlite3* db = nullptr;
+            sqlite3_stmt* st = nullptr;
+            long n = -1;
+            if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr) == SQLITE_OK &&
+                sqlite3_load_extension(db, LM_COLLATIONS, nullptr, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(db, "SELECT count(*) FROM records", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+              n = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            me.report(n);
+          }
+        }) {}
+  long count() {
+    child_.go();
+    return child_.next();
+  }
+
+ private:
+  Child child_;
+};
+
 // A file holding one record of each step from..to.
 void writeSteps(const std::string& p, long from, long to) {
   TypeFile f(p);
@@ -722,12 +756,20 @@ TEST_F(KilledWriters, AHolderKeepsItsLogWhenItsOwnProcessOpensTheFileAgain) {
 // lock and no log yet): a whole-file replacement waits for it to close and
 // gives up rather than land under it, so what the session reads is the file
 // as it was and what it writes keeps the file sound. Once it is gone, the
-// save lands.
+// save lands. A replacement in the session's own process (which finds it by
+// its log) keeps the session's locks: another process that reads the file
+// meanwhile does not take the session's log for an orphan.
 TEST_F(KilledWriters, AReplacementDoesNotLandUnderASessionOfSqlitesOwn) {
-  for (bool readFirst : {true, false}) {
-    SCOPED_TRACE(readFirst ? "a session that has read" : "a session that has only opened");
-    const std::string p = path(readFirst ? "viewed.ltf" : "opened.ltf");
+  struct Case {
+    bool readFirst, sameProcess;
+  };
+  for (Case c : {Case{true, false}, Case{false, false}, Case{true, true}}) {
+    const bool readFirst = c.readFirst;
+    SCOPED_TRACE(std::string(readFirst ? "a session that has read" : "a session that has only opened") +
+                 (c.sameProcess ? ", the save in its process" : ""));
+    const std::string p = path(std::string(readFirst ? "viewed" : "opened") + (c.sameProcess ? "-here.ltf" : ".ltf"));
     writeSteps(p, 1, 5);
+    SqliteReader reader(p);
     sqlite3* viewer = nullptr;
     ASSERT_EQ(sqlite3_open_v2(p.c_str(), &viewer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     // The keys' collations, as a person loads them into the sqlite3 tool (this reads nothing).
@@ -736,7 +778,8 @@ TEST_F(KilledWriters, AReplacementDoesNotLandUnderASessionOfSqlitesOwn) {
     if (readFirst) {
       ASSERT_EQ(sqlite3_exec(viewer, "SELECT * FROM records", nullptr, nullptr, nullptr), SQLITE_OK);
     }
-    EXPECT_EQ(replaceInChild(p, 99, 300), rt::err::NoAccess);
+    EXPECT_EQ(c.sameProcess ? replaceWith(p, 99, 300) : replaceInChild(p, 99, 300), rt::err::NoAccess);
+    EXPECT_EQ(reader.count(), 5);
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(viewer, "SELECT count(*) FROM records", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
@@ -745,6 +788,7 @@ TEST_F(KilledWriters, AReplacementDoesNotLandUnderASessionOfSqlitesOwn) {
     EXPECT_EQ(sqlite3_exec(viewer, "DELETE FROM records WHERE rowid = (SELECT min(rowid) FROM records)", nullptr,
                            nullptr, nullptr),
               SQLITE_OK);
+    EXPECT_EQ(reader.count(), 4);
     sqlite3_close(viewer);
     EXPECT_EQ(integrity(p), "ok");
     EXPECT_EQ(stepsIn<TypeFile>(p), steps(2, 5));
@@ -1412,6 +1456,89 @@ TEST_F(KilledWriters, AnOpenMeetingAReplacementWaitsForTheNewFile) {
   for (Child* c : {&holder, &saver, &late}) EXPECT_EQ(c->exitCode(), 0);
   for (auto& c : comers) EXPECT_EQ(c->exitCode(), 0);
   EXPECT_EQ(integrity(p), "ok");
+}
+
+
+// Another program that has the file open (a descriptor alone, as `tail -f`
+// keeps one; a session of the sqlite3 tool that has read it) and keeps it past
+// the save's wait: the save names the program and says that nothing was
+// written, and the file is as it was. Given time, the save waits for the
+// program to close the file and lands. Saved as an ordinary user: of a file
+// of the saver's own, the kernel says whether anyone has it open; of another
+// user's, it does not, and the descriptors of the saver's processes are
+// looked through.
+TEST_F(KilledWriters, ASaveKeptOutByAnotherProgramSaysWhichAndWritesNothing) {
+  enum class Holds { Descriptor, SqliteSession };
+  struct Case {
+    const char* program;
+    Holds holds;
+    bool othersFile;
+  };
+  const Case cases[] = {
+      {"tail", Holds::Descriptor, false},
+      {"sqlite3", Holds::SqliteSession, false},
+      {"tail", Holds::Descriptor, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + (c.othersFile ? ", another user's file" : ", the saver's file"));
+    const std::string folder = path("held" + std::to_string(++n)), p = folder + "/app.ltf", said = path("said");
+    fs::create_directory(folder);
+    writeSteps(p, 1, 5);
+    if (c.othersFile) {
+      if (::geteuid() != 0) continue;  // only root gives a file to another user
+      ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
+    }
+    Child holder([&](Child& me) {
+      if (!dropPrivileges()) _exit(2);
+      ::prctl(PR_SET_NAME, c.program);
+      int fd = -1;
+      sqlite3* db = nullptr;
+      if (c.holds == Holds::Descriptor && (fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC)) < 0) _exit(3);
+      if (c.holds == Holds::SqliteSession &&
+          (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+           sqlite3_exec(db, "SELECT * FROM records", nullptr, nullptr, nullptr) != SQLITE_OK))
+        _exit(4);
+      me.report(::getpid());
+      me.await();
+      if (fd >= 0) ::close(fd);
+      sqlite3_close(db);
+      me.report(0);
+    });
+    const long pid = holder.next();
+    ASSERT_GT(pid, 0) << "the holder failed";
+    auto save = [&](long waitMs) {
+      return [&, waitMs](Child& me) {
+        if (!dropPrivileges()) _exit(2);
+        long outcome = replaceWith(p, 99, waitMs);
+        std::ofstream(said) << rt::ERROR();
+        me.report(outcome);
+      };
+    };
+    {
+      Child saver(save(300));
+      EXPECT_EQ(saver.next(), rt::err::NoAccess);
+      EXPECT_EQ(saver.exitCode(), 0);
+    }
+    std::ifstream in(said);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Another program has the file open (" + std::string(c.program) + ", process " +
+                        std::to_string(pid) + "): nothing was written");
+    EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 5));
+
+    Child saver(save(60000));
+    auto until = std::chrono::steady_clock::now() + 60s;
+    while (!replacementAnnounced(p + "-lock") && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(replacementAnnounced(p + "-lock")) << "the save never waited for the holder";
+    holder.go();
+    EXPECT_EQ(holder.next(), 0);
+    EXPECT_EQ(saver.next(), 0) << "the save did not land once the holder had closed the file";
+    for (Child* k : {&holder, &saver}) EXPECT_EQ(k->exitCode(), 0);
+    EXPECT_EQ(stepsIn<TypeFile>(p), steps(99, 99));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"app.ltf"});
+  }
 }
 
 }  // namespace
