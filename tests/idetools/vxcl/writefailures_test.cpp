@@ -134,9 +134,8 @@ TEST_F(WriteFailures, ARefusedRegistryStoreIsNoPermission) {
       EXPECT_EQ(readFile(vxcl::environmentFile()), environment);
     }
   }
-  if (::geteuid() != 0) return;
   fs::permissions(store, fs::perms::none);  // root reads it all the same
-  const Ran r = run({LM_VXCL, "ENV", "LMVAR", "C:\\Second"}, true);
+  const Ran r = run({LM_VXCL, "ENV", "LMVAR", "C:\\Second"}, ::geteuid() == 0);
   EXPECT_EQ(r.status, 1) << r.said;
   EXPECT_NE(r.said.find("error 1009, The configuration registry database is corrupt."), std::string::npos) << r.said;
 }
