@@ -40,12 +40,6 @@ void holdForTest(const char* point) {
   if (lm_hold_for_test) lm_hold_for_test(point);
 }
 
-// The runtime's error in force, in words: a driver's own text where it has one.
-std::string reason() {
-  std::string driver = rt::ERRORCODE() == rt::err::FileSystem ? rt::FILEERROR() : std::string();
-  return driver.empty() ? rt::ERROR() : driver;
-}
-
 int completed() { return GLOBALRESPONSE == abc::RequestCompleted ? 0 : 1; }
 
 // A file name for a setting of 255 characters; false (with the reason) when it does not fit.
@@ -104,7 +98,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
   if (!rt::STREAM(file)) {
     relate.Close();
     made.ended(false);
-    return error = "cannot write " + targetName + ": " + reason(), 1;
+    return error = "cannot write " + targetName + ": " + rt::errorMessage(), 1;
   }
   int status = 0;
   long offered = 0, added = 0;
@@ -114,7 +108,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     // What the project import does before it calls the import: the source
     // open, only read.
     if (!rt::OPEN(*SOURCEFILE, rt::access::ReadOnly | rt::access::DenyNone)) {
-      error = "cannot open " + shown + ": " + reason();
+      error = "cannot open " + shown + ": " + rt::errorMessage();
       status = 1;
       break;
     }
@@ -137,7 +131,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
   }
   if (file.isOpen()) {
     if (status == 0 && !rt::FLUSH(file)) {
-      error = "could not write " + targetName + ": " + reason();
+      error = "could not write " + targetName + ": " + rt::errorMessage();
       status = 1;
     }
     if (status != 0) rt::abandonStream(file);

@@ -20,7 +20,8 @@ namespace {
 constexpr const char* kEnvironmentKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
 std::string registryError(const char* what, win::LSTATUS code) {
-  return std::string(what) + " " + kEnvironmentKey + ": error " + std::to_string(code);
+  return std::string(what) + " " + kEnvironmentKey + ": error " + std::to_string(code) + ", " +
+         win::systemErrorText(static_cast<win::DWORD>(code));
 }
 
 std::vector<std::string> splitItems(const std::string& list, char sep) {
@@ -156,7 +157,7 @@ bool addToEnvironmentFile(const std::string& variable, const std::string& value,
     return true;
   });
   if (written) return true;
-  error = "cannot write " + file + ": " + rt::ERROR();
+  error = "cannot write " + file + ": " + rt::errorMessage();
   change.added = false;
   undoEnvironmentFile(variable, value, change);  // the folder it may have made
   return false;
@@ -258,7 +259,7 @@ EnvResult appendToAutoExec(const std::string& variable, const std::string& value
     return true;
   });
   if (done) return result;
-  error = rt::ERROR() + ": " + file;
+  error = rt::errorMessage() + ": " + file;
   return EnvResult::Failed;
 }
 

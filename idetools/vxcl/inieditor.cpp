@@ -451,7 +451,7 @@ bool Editor::updateIni() {
   if (rt::UPPER(base).size() >= 4 && rt::UPPER(base).substr(base.size() - 4) == ".INI") base.resize(base.size() - 4);
   const std::string backup = backupName(base, ".ini");
   if (!rt::COPY(ini_, backup)) {
-    rt::MESSAGE(T("The INI file could not be copied; nothing was changed.") + "|" + rt::ERROR(), T("Update File"),
+    rt::MESSAGE(T("The INI file could not be copied; nothing was changed.") + "|" + rt::errorMessage(), T("Update File"),
                 rt::ICON_Exclamation, rt::BUTTON_OK);
     return false;
   }
@@ -481,7 +481,7 @@ bool Editor::updateIni() {
     return ok;
   });
   if (rt::ERRORCODE()) {
-    rt::MESSAGE(T("The INI file could not be written:") + " " + rt::ERROR() + "|" + T("The backup holds the original:") +
+    rt::MESSAGE(T("The INI file could not be written:") + " " + rt::errorMessage() + "|" + T("The backup holds the original:") +
                     " " + backup,
                 T("Update File"), rt::ICON_Exclamation, rt::BUTTON_OK);
     return false;

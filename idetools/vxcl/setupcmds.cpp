@@ -79,7 +79,7 @@ bool rewriteUserMenus(const CommandLine& cl, const std::string& menu, const std:
 
 bool wroteIni(const std::string& caption) {
   if (rt::ERRORCODE() == 0) return true;
-  rt::MESSAGE(T("The file could not be written:") + " " + rt::ERRORFILE() + "|" + rt::ERROR(), T(caption),
+  rt::MESSAGE(T("The file could not be written:") + " " + rt::ERRORFILE() + "|" + rt::errorMessage(), T(caption),
               rt::ICON_Exclamation, rt::BUTTON_OK);
   return false;
 }

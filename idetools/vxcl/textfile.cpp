@@ -26,7 +26,7 @@ std::string lineEnding(const std::string& text) {
 
 std::string fileProblem(const std::string& name) {
   const std::string why = rt::whyNotAFile(name);
-  return why.empty() ? rt::ERROR() : name + " " + why;
+  return why.empty() ? rt::errorMessage() : name + " " + why;
 }
 
 }  // namespace vxcl

@@ -13,7 +13,8 @@ std::vector<std::string> textLines(const std::string& text);
 // The line ending the text uses: CRLF unless its first line ends in LF alone.
 std::string lineEnding(const std::string& text);
 // Why a file a person named could not be read or changed: "NAME is a folder"
-// or "NAME is not a regular file" where it is one, else the runtime's error.
+// or "NAME is not a regular file" where it is one, else the runtime's error
+// as a message gives it (rt::errorMessage).
 std::string fileProblem(const std::string& name);
 
 }  // namespace vxcl

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,34 @@ namespace {
 constexpr std::size_t kParamSize = 255;
 constexpr std::size_t kLogEntrySize = 1024;
 constexpr const char* kDefaultList = "Zevrin.Ini";
+
+// Opens the log to append to: the descriptor, or -1 with err set (and why
+// when the system's text for err would not say what is wrong). It is opened
+// without waiting, as a FIFO would hold the open (and every command after it)
+// until some reader came; only a regular file is a log, and one without any
+// write permission is the person's "do not change", for root too.
+int openLog(const std::string& path, int& err, const char*& why) {
+  constexpr const char* kNotAFile = "it is not a regular file";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+  struct stat st {};
+  if (fd < 0) {
+    err = errno;
+    if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) why = kNotAFile;
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EINVAL;
+    why = kNotAFile;
+  } else if ((st.st_mode & 0222) == 0) {
+    err = EACCES;
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
 
 std::string field(std::string_view s, std::size_t size) { return std::string(s.substr(0, size)); }
 
@@ -88,7 +117,7 @@ Command listCommand(std::string_view file, long number) {
   return Command{rt::UPPER(entry(1)), entry(2), entry(3), entry(4), entry(5)};
 }
 
-std::string runtimeError() { return kErrorMark + std::to_string(rt::ERRORCODE()) + ": " + rt::ERROR(); }
+std::string runtimeError() { return kErrorMark + std::to_string(rt::ERRORCODE()) + ": " + rt::errorMessage(); }
 
 int Run::RunZevrinCommands(const std::vector<std::string>& args) {
   cmd = Command{};
@@ -126,7 +155,9 @@ int Run::RunZevrinCommands(const std::vector<std::string>& args) {
     cmd = listCommand(list, i);
     if (fieldsFit()) ExecCommand();
   }
-  if (remove && !rt::REMOVE(list)) {
+  // A list whose command failed stays, as one that showed the usage box
+  // does: the set-up can be run again once what stopped it is mended.
+  if (remove && !failed_ && !rt::REMOVE(list)) {
     writeErrorLine(runtimeError() + " (" + list + ")");
   }
   return status();
@@ -140,11 +171,10 @@ void Run::appendLog(std::string_view message, bool fresh) {
   const std::string path = logFile();
   // Runs at once take turns: each waits for the log while another writes its
   // line, and RESETLOG empties it only once it is its turn.
+  const char* why = nullptr;
   int err = 0;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    err = errno;
-  } else {
+  const int fd = openLog(path, err, why);
+  if (fd >= 0) {
     err = win::lockOpenFile(fd);
     if (err == 0 && fresh && ::ftruncate(fd, 0) != 0) err = errno;
     // A line the disk takes only part of is taken back while the turn is
@@ -167,7 +197,7 @@ void Run::appendLog(std::string_view message, bool fresh) {
   // The command still runs; whoever started the run learns that its log misses this line.
   logLost_ = true;
   std::fprintf(stderr, "zevrin: %s: this line could not be written to the log: %s\n  %s\n", path.c_str(),
-               err == EWOULDBLOCK ? "another program kept it busy" : std::strerror(err),
+               why ? why : err == EWOULDBLOCK ? "another program kept it busy" : std::strerror(err),
                line.substr(0, line.size() - 2).c_str());
 }
 

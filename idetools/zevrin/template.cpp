@@ -118,7 +118,7 @@ void Run::templateOffer(const std::string& bin, const std::string& name) {
   if (answer != rt::BUTTON_YES) return;
   const std::string file = bin + name, backup = bin + name + ".bak";
   if (!rt::EXISTS(file)) return;
-  auto stopBox = [] { rt::STOP(std::to_string(rt::ERRORCODE()) + " " + rt::ERROR()); };
+  auto stopBox = [] { rt::STOP(std::to_string(rt::ERRORCODE()) + " " + rt::errorMessage()); };
   if (rt::EXISTS(backup) && !rt::REMOVE(backup)) {
     stopBox();
     return;

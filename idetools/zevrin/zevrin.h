@@ -16,11 +16,14 @@
 // with kUsage; a failed IDE discovery ends it by HALT with kFailed. A command
 // that fails on its own (a window title not found, a program that would not
 // start, a parameter longer than its field of 255 characters) writes an error
-// line, and the run goes on: it then ends with kFailed.
+// line, and the run goes on: it then ends with kFailed, and a list file named
+// for removal stays, as it does after the usage box.
 //
 // A log line waits for the log while another run writes to it (up to
-// win::kLockWait). One that still cannot be written (what a full disk took of
-// it is taken back) is said on the standard error, and the run goes on; a run
+// win::kLockWait), never for a log that is not a regular file (a FIFO). One
+// that still cannot be written (what a full disk took of it is taken back; a
+// read-only log is not written, by root either) is said on the standard
+// error, and the run goes on; a run
 // whose commands all succeeded then ends with kLogLost, so that no caller
 // takes a missing line for a full success.
 

@@ -111,6 +111,11 @@ std::string FILEERRORCODE() { return state().driverCode; }
 std::string FILEERROR() { return state().driverText; }
 std::string ERRORFILE() { return state().file; }
 
+std::string errorMessage() {
+  const ErrorState& s = state();
+  return s.code == err::FileSystem && !s.driverText.empty() ? s.driverText : s.text;
+}
+
 void setError(long code, std::string_view file) {
   auto& s = state();
   s.code = code;

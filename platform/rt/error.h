@@ -56,6 +56,10 @@ std::string FILEERRORCODE();
 std::string FILEERROR();
 // The name of the file the last error was about.
 std::string ERRORFILE();
+// The last error as a message tells a person: ERROR(), but for a driver's
+// error (90) the driver's own words when it gave some ("No space left on
+// device"), which say what happened where "File System Error" does not.
+std::string errorMessage();
 
 // Sets the thread's error to a runtime code; the text comes from the table
 // (or the environment's CLAMSGn override).

@@ -233,13 +233,29 @@ Store loadStore() {
   return storeFrom(e, text);
 }
 
+// The result of a store that could not be written: no permission (a
+// read-only store, a folder that may not be written), a full disk, another
+// writer that kept it; any other failure of the write is a write fault.
+// ERROR_BADDB stays for a store that cannot be read.
+LSTATUS writeFailure(int e) {
+  switch (e) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
+    default: return ERROR_WRITE_FAULT;
+  }
+}
+
 // A change of the store as one step against every other writer (this
 // process's threads take turns through gMutex as well): the store is read
 // under the writers' lock, change edits it and it is written back before the
 // lock goes when change answers ERROR_SUCCESS having changed it.
 LSTATUS changeStore(const std::function<LSTATUS(Store&, bool& changed)>& change) {
   LockedFile locked(registryFile());
-  if (locked.error()) return locked.error() == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ERROR_BADDB;
+  if (locked.error()) return writeFailure(locked.error());
   std::string text;
   Store s = storeFrom(locked.read(text), text);
   bool changed = false;
@@ -248,7 +264,8 @@ LSTATUS changeStore(const std::function<LSTATUS(Store&, bool& changed)>& change)
   if (!s.ok) return ERROR_BADDB;
   std::vector<RegistryKey> keys;
   for (const auto& [u, k] : s.keys) keys.push_back(k);
-  return locked.replace(formatRegistry(keys)) == 0 ? ERROR_SUCCESS : ERROR_BADDB;
+  const int e = locked.replace(formatRegistry(keys));
+  return e == 0 ? ERROR_SUCCESS : writeFailure(e);
 }
 
 // A sub-key name: no leading "\", trailing ones dropped, empty components refused.

@@ -25,7 +25,9 @@
 // itself before renaming it into place, under the writers' lock of
 // win::LockedFile; a writer that does not get it within kLockWait fails with
 // ERROR_SHARING_VIOLATION, and a file that cannot be read whole is never
-// written over (the change fails with ERROR_BADDB).
+// written over (the change fails with ERROR_BADDB). A change that cannot be
+// written fails with ERROR_ACCESS_DENIED (a read-only store included, for
+// every user), ERROR_DISK_FULL, or ERROR_WRITE_FAULT for any other failure.
 
 #include <cstdint>
 #include <functional>

@@ -98,6 +98,29 @@ TEST_F(Runner, AnInvalidCommandInAListEndsTheRunAndKeepsTheList) {
   EXPECT_EQ(shown[1], "Zevrin: Your Command was| Zevrin BOGUS p1  ");
 }
 
+// A list whose command failed stays, as one that showed the usage box does:
+// the set-up can be run again once what stopped it is mended.
+TEST_F(Runner, AListWhoseCommandFailedIsKept) {
+  installIde();
+  writeFile(ideFile("C60EE.ini"), "");
+  std::filesystem::permissions(ideFile("C60EE.ini"), std::filesystem::perms::owner_read);  // refused for root too
+  const std::string list =
+      "[Zevrin]\r\nNumCommands=2\r\n"
+      "[Zevrin1]\r\nCommand1=MENU\r\nCommand2=Item\r\nCommand3=TAG\r\nCommand4=C:\\z.exe\r\nCommand5=60\r\n"
+      "[Zevrin2]\r\nCommand1=COMMENT\r\nCommand2=after\r\n";
+  writeFile("setup.ini", list);
+  EXPECT_EQ(zevrin({"INI", "setup.ini", "REMOVE"}), zevrin::kFailed);
+  EXPECT_EQ(readFile("setup.ini"), list);
+  const auto lines = logLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[1].find("ERROR ********* 5: Access Denied"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "COMMENT after   ");
+  // Mended, the same list runs to its end and goes.
+  std::filesystem::permissions(ideFile("C60EE.ini"), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  EXPECT_EQ(zevrin({"INI", "setup.ini", "REMOVE"}), 0);
+  EXPECT_FALSE(std::filesystem::exists("setup.ini"));
+}
+
 TEST_F(Runner, AMistypedListNameShowsTheUsageBoxInsteadOfRunningTheDefaultList) {
   writeFile("Zevrin.Ini", "[Zevrin]\r\nCommand1=COMMENT\r\nCommand2=default\r\n");
   EXPECT_EQ(zevrin({"INI", "stup.ini", "remove"}), zevrin::kUsage);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
+#include <string>
 #include <memory>
 
 #include "platform/rt/clock.h"
@@ -8,6 +10,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/locale.h"
+#include "platform/rt/path.h"
 #include "platform/rt/string.h"
 #include "platform/win/localtime.h"
 #include "platform/win/nls.h"
@@ -105,6 +108,28 @@ TEST(ErrorState, KeptAcrossAStepAndPutBackExactly) {
   EXPECT_EQ(rt::ERRORCODE(), 0);
   EXPECT_EQ(rt::FILEERRORCODE(), "");
   EXPECT_EQ(rt::ERRORFILE(), "");
+}
+
+// A message says what the system said behind a driver's error: a full disk
+// is "No space left on device", not "File System Error".
+TEST(ErrorState, TheMessageGivesTheDriversOwnWords) {
+  struct Case {
+    int errnum;
+    long code;
+    std::string message;
+  };
+  for (const Case& c : {Case{ENOSPC, rt::err::FileSystem, "No space left on device"},
+                        Case{EACCES, rt::err::NoAccess, "Access Denied"}, Case{ENOENT, rt::err::NoFile, "File Not Found"}}) {
+    rt::setFileError(c.errnum, "C:\\a.ini", "a.ini");
+    EXPECT_EQ(rt::ERRORCODE(), c.code) << c.message;
+    EXPECT_EQ(rt::errorMessage(), c.message);
+  }
+  EXPECT_EQ(rt::ERROR(), "File Not Found");
+  rt::setDriverError("SQLITE_BUSY", "database is locked", "a.tps");
+  EXPECT_EQ(rt::ERROR(), "File System Error");
+  EXPECT_EQ(rt::errorMessage(), "database is locked");
+  rt::clearError();
+  EXPECT_EQ(rt::errorMessage(), "");
 }
 
 TEST(Dates, DayNumbers) {

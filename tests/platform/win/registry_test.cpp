@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -8,6 +9,8 @@
 
 #include "platform/win/registry.h"
 #include "platform/win/system.h"
+#include "platform/win/userfolder.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -110,6 +113,29 @@ TEST_F(Registry, NewStoreHasShortShellFoldersAndAnUnreadableOneIsNotOverwritten)
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "X", 0, KEY_READ, &k), 0);  // what could be read is read
   EXPECT_EQ(set(k, "w", REG_SZ, std::string("1\0", 2)), static_cast<DWORD>(ERROR_BADDB));
   EXPECT_EQ(readFile(registryFile()), bad);
+  RegCloseKey(k);
+}
+
+// A change that cannot be written says why, and the store stays as it was:
+// a read-only store (for root too) is no permission, a full disk is a full
+// disk. 1009 is left to a store that cannot be read (above).
+TEST_F(Registry, AChangeThatCannotBeWrittenSaysWhy) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Kept", &k), 0);
+  ASSERT_EQ(set(k, "v", REG_SZ, std::string("old\0", 4)), 0u);
+  const std::string before = readFile(registryFile());
+  std::filesystem::permissions(registryFile(), std::filesystem::perms::owner_read);
+  EXPECT_EQ(set(k, "v", REG_SZ, std::string("new\0", 4)), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(readFile(registryFile()), before);
+  RegCloseKey(k);
+
+  SmallDisk disk(userFolder(), "64k");
+  if (!disk.mounted()) GTEST_SKIP() << "a small disk needs root to be mounted";
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Kept", &k), 0);
+  const std::string fresh = readFile(registryFile());
+  disk.fill(0);
+  EXPECT_EQ(set(k, "v", REG_SZ, std::string(8192, 'x') + '\0'), ERROR_DISK_FULL);
+  EXPECT_EQ(readFile(registryFile()), fresh);
   RegCloseKey(k);
 }
 
