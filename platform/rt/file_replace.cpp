@@ -44,7 +44,9 @@
 #include "platform/rt/file_replace.h"
 #include "platform/rt/file_sql.h"
 #include "platform/rt/path.h"
+#include "platform/win/holders.h"
 #include "platform/win/lockedfile.h"
+#include "platform/win/newfile.h"
 
 namespace rt {
 
@@ -86,13 +88,7 @@ void removeDatabase(const std::string& path) {
 // (SQLite's included).
 bool openHere(const std::string& disk) {
   struct stat want {};
-  if (::stat(disk.c_str(), &want) != 0) return false;
-  std::error_code ec;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-    struct stat st {};
-    if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino) return true;
-  }
-  return false;
+  return ::stat(disk.c_str(), &want) == 0 && win::processHasOpen("self", want);
 }
 
 // The files this process is building (Temporary): nobody else knows their
@@ -214,81 +210,11 @@ bool beingBuilt(const std::string& disk) {
   return gBuilding.count(disk) > 0;
 }
 
-bool mayWriteFile(const std::string& disk) {
-  struct stat st {};
-  return ::stat(disk.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) &&
-         ::access(disk.c_str(), W_OK) == 0;
-}
+bool mayWriteFile(const std::string& disk) { return ::access(disk.c_str(), F_OK) == 0 && !win::readOnlyFile(disk); }
 
 // ---- the holders a replacement waits for ----
 
-namespace {
-
-// Whether a descriptor of the file at `disk` is open anywhere, as the kernel
-// answers it: a write lease is refused while any other open of the file
-// exists, in any process of any user. 1: none is; 0: one is (perhaps this
-// process's own); -1: the kernel does not say (a lease needs the file's owner
-// or CAP_LEASE, and a local file system).
-//
-// The lease is asked for in a thread with a descriptor table of its own:
-// closing a descriptor of a database drops every POSIX lock its process holds
-// on it, SQLite's for this process's connections included, and this one's
-// close then drops none of them. The close also lets the lease go at once;
-// an open that meets it meanwhile waits that long, and the signal its
-// breaking sends is one nobody handles.
-int openAnywhere(const std::string& disk) {
-  int answer = -1;
-  try {
-    std::thread([&] {
-      if (::close_range(0, ~0U, CLOSE_RANGE_UNSHARE) != 0) return;
-      int fd = ::open(disk.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) return;
-      if (::fcntl(fd, F_SETSIG, SIGURG) == 0) {
-        if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) answer = 1;
-        else if (errno == EAGAIN) answer = 0;
-      }
-      ::close(fd);
-    }).join();
-  } catch (const std::system_error&) {
-    // No thread to ask from: the descriptors are looked at instead.
-  }
-  return answer;
-}
-
-// Whether process `pid` has a descriptor of the file `want`.
-bool hasOpen(const std::string& pid, const struct stat& want) {
-  std::error_code ec;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + pid + "/fd", ec)) {
-    struct stat st {};
-    if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-// A process other than this one that has the file at `disk` open, as fuser
-// finds it: any descriptor of the file, through any name, even one that has
-// not read it yet and so holds no lock and left no log; 0 when none is.
-// `known`, one found before, is looked at first. Another user's processes
-// are not seen (their descriptors cannot be read); a connection of SQLite's
-// among them is found by its log.
-pid_t openInAnotherProcess(const std::string& disk, pid_t known) {
-  struct stat want {};
-  if (::stat(disk.c_str(), &want) != 0) return 0;
-  // Every process's descriptors are many to look through; the kernel knows
-  // at once when there are none of the file.
-  if (openAnywhere(disk) == 1) return 0;
-  if (known > 0 && hasOpen(std::to_string(known), want)) return known;
-  const std::string self = std::to_string(::getpid());
-  std::error_code ec;
-  for (const auto& p : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string pid = p.path().filename().string();
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
-    if (hasOpen(pid, want)) return static_cast<pid_t>(std::stol(pid));
-  }
-  return 0;
-}
+pid_t openInAnotherProcess(const std::string& disk, pid_t known) { return win::processHolding(disk, known); }
 
 bool heldBySqlite(const std::string& disk, pid_t& holder) {
   if (::access(disk.c_str(), F_OK) != 0) return false;

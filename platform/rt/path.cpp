@@ -13,6 +13,7 @@
 #include "platform/rt/error.h"
 #include "platform/win/charset.h"
 #include "platform/win/lockedfile.h"
+#include "platform/win/newfile.h"
 #include "platform/win/userfolder.h"
 
 namespace fs = std::filesystem;
@@ -181,11 +182,7 @@ bool EXISTS(std::string_view path) {
   return existsExact(diskPath(path));
 }
 
-bool readOnlyFile(const std::string& disk) {
-  struct stat st;
-  if (::stat(disk.c_str(), &st) != 0) return false;
-  return !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(disk.c_str(), W_OK) != 0;
-}
+bool readOnlyFile(const std::string& disk) { return win::readOnlyFile(disk); }
 
 bool COPY(std::string_view from, std::string_view to) {
   std::string src = diskPath(from);

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <set>
 #include <utility>
 #include <vector>
 
+#include "platform/win/holders.h"
 #include "platform/win/lockedfile.h"
 
 namespace fs = std::filesystem;
@@ -66,26 +66,6 @@ void lockWhole(int fd) {
   }
 }
 
-// Whether a process other than this one has a descriptor of any of the
-// files, as fuser finds it. Another user's processes are not seen (their
-// descriptors cannot be read).
-std::set<std::pair<dev_t, ino_t>> openElsewhere(const std::set<std::pair<dev_t, ino_t>>& files) {
-  std::set<std::pair<dev_t, ino_t>> open;
-  const std::string self = std::to_string(::getpid());
-  std::error_code ec;
-  for (const auto& p : fs::directory_iterator("/proc", ec)) {
-    const std::string pid = p.path().filename().string();
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
-    std::error_code fdEc;
-    for (const auto& fd : fs::directory_iterator(p.path() / "fd", fdEc)) {
-      struct stat st {};
-      if (::stat(fd.path().c_str(), &st) == 0 && files.count({st.st_dev, st.st_ino}))
-        open.insert({st.st_dev, st.st_ino});
-    }
-  }
-  return open;
-}
-
 // A leftover whose mark's lock this sweep took.
 struct Leftover {
   std::string temporary, mark;
@@ -94,6 +74,12 @@ struct Leftover {
 };
 
 }  // namespace
+
+bool readOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(path.c_str(), W_OK) != 0;
+}
 
 void sweepTemporaries(const std::string& target) {
   const std::string folder = folderOf(target), prefix = temporaryPrefix(nameOf(target));
@@ -131,13 +117,9 @@ void sweepTemporaries(const std::string& target) {
     }
     found.push_back(l);
   }
-  if (found.empty()) return;
-  std::set<std::pair<dev_t, ino_t>> files;
-  for (const Leftover& l : found)
-    if (l.st.st_nlink) files.insert({l.st.st_dev, l.st.st_ino});
-  const auto open = files.empty() ? files : openElsewhere(files);
   for (const Leftover& l : found) {
-    if (!l.st.st_nlink || !open.count({l.st.st_dev, l.st.st_ino})) {
+    // A temporary another process has open is in use (a reader's, say), whatever its mark says.
+    if (!l.st.st_nlink || processHolding(l.temporary) == 0) {
       // What its killed maker was writing in its place goes first.
       if (l.st.st_nlink) sweepTemporaries(l.temporary);
       if (l.st.st_nlink) ::unlink(l.temporary.c_str());
@@ -153,8 +135,7 @@ int NewFile::begin(const std::string& target) {
   struct stat st {};
   if (::stat(target_.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
-    // A read-only file stays as it is, even for a superuser, as on Windows.
-    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target_.c_str(), W_OK) != 0) return EACCES;
+    if (readOnlyFile(target_)) return EACCES;
   }
   sweepTemporaries(target_);
   return make(folderOf(target_), nameOf(target_));
@@ -210,7 +191,7 @@ int NewFile::commit() {
     // Changed since begin: the same rules as there.
     if (S_ISDIR(old.st_mode))
       err = EISDIR;
-    else if (!(old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target_.c_str(), W_OK) != 0)
+    else if (readOnlyFile(target_))
       err = EACCES;
     else {
       // The owner and group where the process may set them (the group of

@@ -114,6 +114,12 @@ class ScratchFile {
   NewFile file_;
 };
 
+// Whether the file at `path` (a link followed) is the person's "do not
+// change": its mode gives nobody write permission (which holds for a
+// superuser too, as on Windows), or this user may not write it. False for a
+// file that is not there.
+bool readOnlyFile(const std::string& path);
+
 // Removes the leftovers of killed writers of `target` (see above); a writer
 // does it in begin(), so callers need not.
 void sweepTemporaries(const std::string& target);

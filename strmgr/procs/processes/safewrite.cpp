@@ -24,10 +24,8 @@ namespace lm {
 namespace {
 
 std::string runtimeReason() {
-  long code = rt::ERRORCODE();
-  std::string text = code == rt::err::FileSystem ? rt::FILEERROR() : rt::ERROR();
-  if (text.empty()) text = "error " + std::to_string(code);
-  return text;
+  std::string text = rt::errorMessage();
+  return text.empty() ? "error " + std::to_string(rt::ERRORCODE()) : text;
 }
 
 void fileError(const std::string& text) { rt::MESSAGE(text, "File Error", rt::ICON_Exclamation, rt::BUTTON_OK); }
