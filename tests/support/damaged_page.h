@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-// Points the cells of the table page that holds `text` past the page's end:
-// that page's records cannot be read ("database disk image is malformed"),
-// while the file still opens.
+// Gives the table page that holds `text` a page type no page has: that
+// page's records cannot be read ("database disk image is malformed"), while
+// the file still opens. (Cell offsets past the page's end would not do: the
+// reader masks them into the page and may read on, whatever lies there.)
 inline void damagePageHolding(const std::string& path, const std::string& text) {
   std::string bytes;
   {
@@ -22,8 +22,7 @@ inline void damagePageHolding(const std::string& path, const std::string& text) 
   bool damaged = false;
   for (std::size_t at = page; at + page <= bytes.size(); at += page) {  // page 1 holds the schema
     if (bytes[at] != 0x0D || bytes.substr(at, page).find(text) == std::string::npos) continue;  // a table leaf
-    const std::size_t cells = static_cast<unsigned char>(bytes[at + 3]) << 8 | static_cast<unsigned char>(bytes[at + 4]);
-    std::fill_n(bytes.begin() + static_cast<long>(at + 8), 2 * cells, '\xFF');
+    bytes[at] = '\x01';
     damaged = true;
   }
   ASSERT_TRUE(damaged) << "no table page holds " << text;

@@ -1098,6 +1098,11 @@ TEST_F(KilledWriters, AFileWithALongNameIsMadeSavedCopiedAndSwept) {
 // left to the process, a CREATE says so, not that access is denied.
 TEST_F(KilledWriters, ATemporaryThatCannotBeMadeSaysWhy) {
   const std::string p = path("app.ltf");
+#if defined(__has_feature)
+#if __has_feature(undefined_behavior_sanitizer)
+  GTEST_SKIP() << "the sanitizer's check of each object's type needs a descriptor of its own";
+#endif
+#endif
   Child c([&](Child& me) {
     int lowest = ::open("/dev/null", O_RDONLY);
     struct rlimit few {static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
