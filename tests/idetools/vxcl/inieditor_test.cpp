@@ -163,8 +163,9 @@ TEST_F(IniEditorTest, CloseTakesBackANewRowThatIsNotCompleteAndGoesOnClosing) {
     ASSERT_TRUE(d.typeKeys(w, "Other"));
     if (changedBefore) {
       d.dialogs().script(rt::BUTTON_CANCEL);
+      // The button posts the close: the box comes once that is handled.
       ASSERT_TRUE(d.press(w, CloseButton));
-      ASSERT_EQ(d.dialogs().calls().size(), 1u);
+      ASSERT_TRUE(d.waitUntil([&] { return d.dialogs().calls().size() == 1u; }));
       EXPECT_EQ(d.dialogs().calls()[0].caption.value_or(""), "Close");
       // Cancel keeps the window, the row taken back and the keys on the list.
       EXPECT_TRUE(w.isOpen());
