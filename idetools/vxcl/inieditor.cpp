@@ -146,6 +146,11 @@ class Editor {
   void keepEdit();
   // Takes the editor away; the list gets the focus back unless another cell is edited next.
   void endEdit(bool focusList = true);
+  // Takes back the cell's own edit (Esc): what the row's other cells were
+  // given stays. A row just added that is not complete without it is taken
+  // back as a whole, so that no half-made entry (a program's AppRef without
+  // its command line) reaches the INI file.
+  void takeBackEdit();
   // Takes the editor away with nothing stored: its row goes, or the whole list.
   void dropEdit();
   bool askToLoad();
@@ -422,6 +427,20 @@ void Editor::endEdit(bool focusList) {
   refresh();
 }
 
+void Editor::takeBackEdit() {
+  const long row = editRow_;
+  endEdit();
+  if (!newRow_) return;
+  newRow_ = false;
+  q_.GET(row);
+  if (!valid(q_)) {
+    q_.DELETE();
+    changed_ = changedBeforeAdd_;
+    if (q_.RECORDS()) w.SELECT(List, std::min(row, q_.RECORDS()));
+  }
+  refresh();
+}
+
 void Editor::dropEdit() {
   if (editor_) w.set(List, rt::PROP_Edit, 0L, editColumn_);
   editor_ = 0;
@@ -562,10 +581,11 @@ int Editor::run() {
   while (w.ACCEPT()) {
     const long event = rt::EVENT(), field = rt::FIELD();
     if (event == rt::EVENT_CloseWindow) {
-      if (editor_ && !storeEdit()) {
-        rt::CYCLE();
-        continue;
-      }
+      // The cell being edited is completed first. A new row that is not
+      // complete even so could never be written: closing takes it back as
+      // Esc does and goes on, so that the window always closes (or asks
+      // about the changes before it) and never keeps the keys from the cell.
+      if (editor_ && !storeEdit()) takeBackEdit();
       endEdit();
       if (!changed_) continue;
       long answer = rt::MESSAGE(T("The list has been changed. To you want to save your changes?"), T("Close"),
@@ -622,21 +642,7 @@ int Editor::run() {
     if (event == rt::EVENT_AlertKey && field == editor_) {
       const long key = rt::KEYCODE(), row = editRow_, column = editColumn_;
       if (key == rt::EscKey) {
-        // Only this cell's edit is taken back: what the row's other cells
-        // were given stays. A row just added that is not complete without
-        // it is taken back as a whole, so that no half-made entry (a
-        // program's AppRef without its command line) reaches the INI file.
-        endEdit();
-        if (newRow_) {
-          newRow_ = false;
-          q_.GET(row);
-          if (!valid(q_)) {
-            q_.DELETE();
-            changed_ = changedBeforeAdd_;
-            if (q_.RECORDS()) w.SELECT(List, std::min(row, q_.RECORDS()));
-          }
-          refresh();
-        }
+        takeBackEdit();
         continue;
       }
       if (key == rt::AltKey(rt::DownKey)) {
@@ -678,8 +684,11 @@ int Editor::run() {
         beginEdit(row, std::max(1L, w.getLong(List, rt::PROP_Column)));
         break;
       case DeleteButton: {
-        if (row < 1) break;
+        // Only a row that is there is asked about: an emptied list keeps its
+        // old choice, and the buffer the row it last read.
+        if (row < 1 || row > q_.RECORDS()) break;
         q_.GET(row);
+        if (rt::ERRORCODE()) break;
         if (q_.ALLFLAG) {
           rt::MESSAGE(T("This record is used for filtering all records. It cannot be deleted."), T("All Entry"),
                       rt::ICON_Exclamation, rt::BUTTON_OK);

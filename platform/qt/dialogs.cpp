@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QFontDialog>
 #include <QMenu>
 #include <QGridLayout>
@@ -23,6 +26,7 @@
 #include <string>
 
 #include "platform/rt/locale.h"
+#include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/report.h"
 #include "platform/rt/string.h"
@@ -63,6 +67,39 @@ QStringList nameFilters(const QString& mask) {
     out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
   return out;
 }
+
+// A file box in which a name holding a wildcard is a mask, never a file
+// chosen: typed and confirmed, the list shows the files it matches (in the
+// folder the mask names, if any) and the box stays open with it in the name
+// field. The filter drop list keeps its choice; picking one in it lists by
+// that again.
+class FileBox : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  // False when the text is not a mask; otherwise the list is filtered by it.
+  bool filterBy(const QString& text) {
+    if (!rt::isFileMask(text.toStdString())) return false;
+    const qsizetype k = std::max(text.lastIndexOf('/'), text.lastIndexOf('\\'));
+    const QString folder = k < 0 ? QString() : text.left(k + 1), mask = text.mid(k + 1);
+    if (!folder.isEmpty()) {
+      // A mask of folders names none to show: nothing changes.
+      if (rt::isFileMask(folder.toStdString())) return true;
+      const QFileInfo place(directory(), folder);
+      if (!place.isDir()) return true;
+      setDirectory(place.absoluteFilePath());
+    }
+    if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters(mask.split(';', Qt::SkipEmptyParts));
+    if (auto* name = findChild<QLineEdit*>("fileNameEdit")) name->setText(mask);
+    return true;
+  }
+
+  void accept() override {
+    auto* name = findChild<QLineEdit*>("fileNameEdit");
+    if (fileMode() != QFileDialog::Directory && name && filterBy(name->text().trimmed())) return;
+    QFileDialog::accept();
+  }
+};
 
 }  // namespace
 
@@ -153,7 +190,7 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
         break;
       }
       case rt::DialogKind::FileDialog: {
-        auto* fd = new QFileDialog(owner, qs(r.title.value_or("")));
+        auto* fd = new FileBox(owner, qs(r.title.value_or("")));
         fd->setOption(QFileDialog::DontUseNativeDialog);
         fd->setAcceptMode(r.flag & rt::FILE_Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         // The program asks about an existing file itself, when it wants to.
@@ -171,7 +208,9 @@ void Gui::ask(const rt::DialogRequest& r, std::shared_ptr<std::promise<rt::Dialo
         if (!(r.flag & rt::FILE_Directory)) {
           const std::string file = rt::CLIP(r.file);
           const std::size_t k = file.find_last_of("\\/");
-          if (!file.empty() && k + 1 < file.size()) fd->selectFile(qs(file.substr(k + 1)));
+          // A mask for a name lists what it matches.
+          if (!file.empty() && k + 1 < file.size() && !fd->filterBy(qs(file.substr(k + 1))))
+            fd->selectFile(qs(file.substr(k + 1)));
         }
         connect(fd, &QFileDialog::finished, this, [fd, reply, cs](int result) {
           rt::DialogAnswer a;

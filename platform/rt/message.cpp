@@ -182,14 +182,27 @@ bool FILEDIALOG(std::optional<std::string_view> title, AnyRef file, std::optiona
   r.kind = DialogKind::FileDialog;
   r.title = opt(title);
   r.file = CLIP(file.get());
-  r.folder = dialogFolder(r.file, (flag & FILE_Directory) != 0);
+  const bool folderChooser = (flag & FILE_Directory) != 0;
+  r.folder = dialogFolder(r.file, folderChooser);
   r.extensions = opt(extensions);
   r.flag = flag;
-  DialogAnswer a = ask(std::move(r));
-  if (!a.result) return false;
-  if (a.file) file.set(*a.file);
-  return true;
+  for (;;) {
+    DialogAnswer a = ask(r);
+    if (!a.result) return false;
+    const std::string chosen = a.file ? *a.file : r.file;
+    // A mask names no file: the box lists what it matches, in the folder
+    // it names, and stays open.
+    if (!folderChooser && isFileMask(chosen)) {
+      r.file = chosen;
+      r.folder = dialogFolder(chosen, false);
+      continue;
+    }
+    if (a.file) file.set(*a.file);
+    return true;
+  }
 }
+
+bool isFileMask(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 long COLORDIALOG(std::optional<std::string_view> title, long& color, long flag) {
   if (auto h = installed<ColorDialogHookProc>(PROP_ColorDialogHook)) return (*h)(title, color, flag);
@@ -271,7 +284,7 @@ DialogAnswer defaultAnswer(const DialogRequest& r) {
       a.result = r.defaultButton ? r.defaultButton : r.buttons.first();
       break;
     case DialogKind::FileDialog:
-      a.result = r.file.empty() ? 0 : 1;
+      a.result = r.file.empty() || (!(r.flag & FILE_Directory) && isFileMask(r.file)) ? 0 : 1;
       break;
     case DialogKind::Popup:
       a.result = 0;

@@ -54,8 +54,12 @@ void STOP(std::optional<std::string_view> text = std::nullopt);
 // throwing rt::Halt; it never returns.
 [[noreturn]] void HALT(long code = 0, std::optional<std::string_view> text = std::nullopt);
 // FILEDIALOG(title, file, extensions, flag): true when a file was chosen (into file).
+// A name holding a wildcard is never chosen: it is a mask, which the box
+// lists the files of while it stays open (see isFileMask).
 bool FILEDIALOG(std::optional<std::string_view> title, AnyRef file,
                 std::optional<std::string_view> extensions = std::nullopt, long flag = 0);
+// Whether a name typed into a file box is a mask ("*.*", "app?.ltf"), not a file's name.
+bool isFileMask(std::string_view name);
 // COLORDIALOG(title, color, flag): non-zero when a colour was chosen (into color).
 long COLORDIALOG(std::optional<std::string_view> title, long& color, long flag = 0);
 // FONTDIALOG(title, typeface, size, color, style, flag) and FONTDIALOGA with the
@@ -152,8 +156,8 @@ class Responder {
 // What the headless responder answers when no script entry applies: the
 // default button of a box (its first button when none is named), Ignore for
 // STOP, for a dialog its OK button with the values it was opened with (a
-// file dialog opened without a name is cancelled), and for a popup menu
-// nothing chosen.
+// file dialog opened without a name, or with a mask for one, is cancelled),
+// and for a popup menu nothing chosen.
 DialogAnswer defaultAnswer(const DialogRequest& r);
 
 class HeadlessResponder : public Responder {

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/qt/gui.h"
 #include "platform/qt/testdriver.h"
@@ -33,6 +39,32 @@ inline bool menuOpen() {
   bool open = false;
   qtui::Gui::instance()->now([&] { open = QApplication::activePopupWidget() != nullptr; });
   return open;
+}
+
+// The text of the box open now; nullopt when none is.
+inline std::optional<std::string> openBox() {
+  std::optional<std::string> text;
+  qtui::Gui::instance()->now([&] {
+    for (auto& d : qtui::Gui::instance()->dialogs())
+      if (auto* box = qobject_cast<QMessageBox*>(d.data()); box && box->isVisible()) text = box->text().toStdString();
+  });
+  return text;
+}
+
+// Does the action; the box it opens, if any, is answered with `answer` and
+// its text given ("" when none opened).
+inline std::string thenBox(qtui::GuiTestDriver& gui, const std::function<bool()>& action, long answer) {
+  auto acting = std::async(std::launch::async, action);
+  std::optional<std::string> box;
+  gui.waitUntil([&] {
+    box = openBox();
+    return box || acting.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  if (box) {
+    EXPECT_TRUE(gui.answer(answer)) << *box;
+  }
+  EXPECT_TRUE(acting.get());
+  return box.value_or("");
 }
 
 // The window's control has the focus again; Escape closes the window (an

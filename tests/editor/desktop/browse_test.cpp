@@ -56,32 +56,9 @@ class LmtaBrowseDesktop : public DesktopBoxes, public LmtaDictionary {
     ASSERT_TRUE(w);
   }
 
-  // The text of the box open now; nullopt when none is.
-  static std::optional<std::string> openBox() {
-    std::optional<std::string> text;
-    qtui::Gui::instance()->now([&] {
-      for (auto& d : qtui::Gui::instance()->dialogs())
-        if (auto* box = qobject_cast<QMessageBox*>(d.data()); box && box->isVisible())
-          text = box->text().toStdString();
-    });
-    return text;
-  }
-
   // Does the action; the box it opens, if any, is answered with `answer`
   // and its text given ("" when none opened).
-  std::string thenBox(const std::function<bool()>& action, long answer) {
-    auto acting = std::async(std::launch::async, action);
-    std::optional<std::string> box;
-    gui.waitUntil([&] {
-      box = openBox();
-      return box || acting.wait_for(0s) == std::future_status::ready;
-    });
-    if (box) {
-      EXPECT_TRUE(gui.answer(answer)) << *box;
-    }
-    EXPECT_TRUE(acting.get());
-    return box.value_or("");
-  }
+  std::string thenBox(const std::function<bool()>& action, long answer) { return ::thenBox(gui, action, answer); }
 
   // The rows the list shows without an icon; -1 when it is not shown.
   int rowsWithoutIcon() {

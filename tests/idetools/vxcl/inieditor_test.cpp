@@ -142,6 +142,72 @@ TEST_F(IniEditorTest, ANewRowIsEditedInPlaceAndCannotBeLeftUntilItIsComplete) {
   EXPECT_FALSE(isApplet("CW"));
 }
 
+// Close on a new row that is not complete even with what its cell holds
+// takes the row back, as Esc does, and goes on closing: it asks only about
+// what was changed before the row was added, and with nothing changed the
+// window closes at once. Nothing of the row is written.
+TEST_F(IniEditorTest, CloseTakesBackANewRowThatIsNotCompleteAndGoesOnClosing) {
+  for (bool changedBefore : {true, false}) {
+    SCOPED_TRACE(changedBefore ? "changed before" : "nothing changed");
+    rt::WindowRef w = open();
+    ASSERT_TRUE(w);
+    d.dialogs().clear();
+    if (changedBefore) {
+      ASSERT_TRUE(d.press(w, SortButton));
+    }
+    ASSERT_TRUE(d.press(w, AddButton));
+    ASSERT_TRUE(d.waitUntil([&] { return d.focus(w) == EditEntry; }));
+    ASSERT_TRUE(d.typeKeys(w, "Half"));
+    ASSERT_TRUE(d.pressKey(w, rt::TabKey));
+    ASSERT_TRUE(d.waitUntil([&] { return d.focus(w) == EditCombo; }));
+    ASSERT_TRUE(d.typeKeys(w, "Other"));
+    if (changedBefore) {
+      d.dialogs().script(rt::BUTTON_CANCEL);
+      // The button posts the close: the box comes once that is handled.
+      ASSERT_TRUE(d.press(w, CloseButton));
+      ASSERT_TRUE(d.waitUntil([&] { return d.dialogs().calls().size() == 1u; }));
+      EXPECT_EQ(d.dialogs().calls()[0].caption.value_or(""), "Close");
+      // Cancel keeps the window, the row taken back and the keys on the list.
+      EXPECT_TRUE(w.isOpen());
+      EXPECT_EQ(w.get(RowCount, rt::PROP_Text), "3 Items");
+      EXPECT_EQ(d.focus(w), List);
+      EXPECT_EQ(w.get(AddButton, rt::PROP_Visible), "1");
+      d.dialogs().script(rt::BUTTON_NO);
+    }
+    ASSERT_TRUE(d.press(w, CloseButton));
+    ASSERT_TRUE(d.waitThreadEnd(thread));
+    EXPECT_EQ(d.dialogs().calls().size(), changedBefore ? 2u : 0u);
+    EXPECT_EQ(readFile(ide.iniFile), original);
+  }
+}
+
+// Delete asks only about a row that is there: once the list is empty, Enter
+// on Delete or a click on it asks nothing and changes nothing.
+TEST_F(IniEditorTest, DeleteAsksOnlyAboutARowThatIsThere) {
+  rt::WindowRef w = open();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(d.select(w, List, 1));
+  for (const char* item : {"&Zed", "&Apple", "Old"}) {
+    d.dialogs().script(rt::BUTTON_YES);
+    ASSERT_TRUE(d.pressKey(w, rt::AltKey('D')));
+    EXPECT_EQ(d.dialogs().calls().back().text, std::string("Are you sure you want to delete the item: ") + item + "?");
+  }
+  EXPECT_EQ(w.get(RowCount, rt::PROP_Text), "0 Items");
+  d.dialogs().script(rt::BUTTON_YES);
+  d.dialogs().script(rt::BUTTON_OK);
+  ASSERT_TRUE(d.press(w, UpdateButton));
+  ASSERT_NE(w.get(UpdateButton, rt::PROP_Enabled), "1");
+  const std::size_t asked = d.dialogs().calls().size();
+  ASSERT_TRUE(d.press(w, DeleteButton));
+  ASSERT_EQ(d.focus(w), DeleteButton);
+  ASSERT_TRUE(d.pressKey(w, rt::EnterKey));
+  EXPECT_EQ(d.dialogs().calls().size(), asked);
+  EXPECT_NE(w.get(UpdateButton, rt::PROP_Enabled), "1");
+  ASSERT_TRUE(d.press(w, CloseButton));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+  EXPECT_EQ(section("User Menus"), (Lines{"1=", "2=", "3="}));
+}
+
 // Alt+Down picks a file only in the command-line column; in the AppRef
 // column before it (the applet combo) it opens no file dialog.
 TEST_F(IniEditorTest, AltDownPicksTheFileToRunOnlyInTheCommandLine) {

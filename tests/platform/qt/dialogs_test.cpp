@@ -44,6 +44,39 @@ class DesktopDialogs : public TempFolderTest {
         if (auto* x = qobject_cast<D*>(dlg.data()); x && x->isVisible()) f(x);
     });
   }
+  // The names the open file box lists now, in its order.
+  std::vector<std::string> listed() {
+    std::vector<std::string> names;
+    onDialog<QFileDialog>([&](QFileDialog* fd) {
+      auto* view = fd->findChild<QAbstractItemView*>("listView");
+      if (!view) return;
+      QModelIndex root = view->rootIndex();
+      for (int i = 0; i < view->model()->rowCount(root); ++i)
+        names.push_back(view->model()->index(i, 0, root).data().toString().toStdString());
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Types into the open file box's name field key by key, over what it
+  // holds, and presses Enter.
+  void typeName(const std::string& text) {
+    onDialog<QFileDialog>([&](QFileDialog* fd) {
+      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_TRUE(edit);
+      fd->activateWindow();
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit, QString::fromStdString(text));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+  }
+  std::string nameField() {
+    std::string field;
+    onDialog<QFileDialog>([&](QFileDialog* fd) {
+      if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit")) field = edit->text().toStdString();
+    });
+    return field;
+  }
   qtui::GuiTestDriver d;
 };
 
@@ -231,6 +264,36 @@ TEST_F(DesktopDialogs, AFileDialogShowsTheCurrentFolderOrTheFolderOfItsName) {
     EXPECT_EQ(field, c.field);
     ASSERT_TRUE(d.answerFile(""));
     ASSERT_TRUE(d.waitThreadEnd(t));
+  }
+}
+
+// A mask typed into a file box's name field and confirmed by Enter is a
+// filter, in an open box and a save box alike: the list shows what it
+// matches (in the folder it names) and the box stays open; only a name
+// without a wildcard is chosen. A box opened with a mask for a name lists by it.
+TEST_F(DesktopDialogs, AMaskTypedInAFileBoxListsWhatItMatchesAndIsNeverChosen) {
+  using Names = std::vector<std::string>;
+  std::filesystem::create_directory(dir + "/sub");
+  for (const char* f : {"/a.txt", "/b.ltf", "/c.ltf", "/sub/d.txt", "/sub/e.ltf"}) writeFile(dir + f, "x");
+  ASSERT_TRUE(SETPATH(dir));
+  for (long flag : {0L, FILE_Save}) {
+    SCOPED_TRACE(flag ? "save" : "open");
+    std::string file = "*.ltf";
+    std::atomic<int> chosen{-1};
+    long t = d.start("Box", [&] { chosen = FILEDIALOG("Create File", file, "Text|*.txt|All|*", flag) ? 1 : 0; });
+    ASSERT_TRUE(d.waitBox());
+    EXPECT_TRUE(d.waitUntil([&] { return listed() == Names{"b.ltf", "c.ltf", "sub"}; })) << testing::PrintToString(listed());
+    EXPECT_EQ(nameField(), "*.ltf");
+    typeName("a?txt");
+    EXPECT_TRUE(d.waitUntil([&] { return listed() == Names{"a.txt", "sub"}; })) << testing::PrintToString(listed());
+    typeName("sub/*.*");
+    EXPECT_TRUE(d.waitUntil([&] { return listed() == Names{"d.txt", "e.ltf"}; })) << testing::PrintToString(listed());
+    EXPECT_EQ(nameField(), "*.*");
+    EXPECT_EQ(chosen, -1);
+    typeName("e.ltf");
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(file, dir + "/sub/e.ltf");
   }
 }
 

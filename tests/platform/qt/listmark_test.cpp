@@ -186,6 +186,55 @@ TEST(DesktopLists, APageIsTheRowsTheListShows) {
   ASSERT_TRUE(d.waitThreadEnd(t));
 }
 
+// A plain list (not a page-loaded browse) pages by itself: PgDn and PgUp
+// move the highlight by the rows it shows, down to the last row and back,
+// and the program hears each new row.
+TEST(DesktopLists, ThePlainListsOwnPagingMovesByTheRowsItShows) {
+  qtui::GuiTestDriver d;
+  long t = d.start("Own Pages", [] {
+    Queue<Row> q(&Row::name, &Row::icon, &Row::mark);
+    for (long n = 1; n <= kRows; ++n) {
+      q.name = "row " + std::to_string(n);
+      q.ADD();
+    }
+    Window win(WINDOW("Own Pages").at(0, 0, 200, 120).controls({
+        LIST(List).at(20, 10, 150, 45).from(q).format("60L(2)|M~Name~@s10@").vscroll(),
+    }));
+    win.OPEN();
+    win.set(List, PROP_Selected, 1);
+    win.SELECT(List);
+    while (win.ACCEPT()) {
+    }
+    win.CLOSE();
+  });
+  WindowRef w = d.waitWindow("Own Pages");
+  ASSERT_TRUE(w);
+  // The rows the list shows whole now.
+  auto whole = [&] {
+    long n = 0;
+    d.onWidget(w, List, [&](QWidget* wd) {
+      auto* tree = qobject_cast<QTreeWidget*>(wd);
+      for (int r = 0; tree && r < tree->topLevelItemCount(); ++r)
+        n += tree->viewport()->rect().contains(tree->visualItemRect(tree->topLevelItem(r)));
+    });
+    return n;
+  };
+  for (long key : {PgDnKey, PgUpKey}) {
+    const long end = key == PgDnKey ? kRows : 1;
+    for (long at = key == PgDnKey ? 1 : kRows; at != end;) {
+      const long shown = whole();
+      ASSERT_GT(shown, 1);
+      ASSERT_LT(shown, 10) << "a page of rows the list cannot show at once";
+      at = key == PgDnKey ? std::min(kRows, at + shown) : std::max(1L, at - shown);
+      ASSERT_TRUE(d.key(w, List, key));
+      EXPECT_TRUE(d.waitUntil([&] { return w.getLong(List, PROP_Selected) == at; }))
+          << "at " << w.getLong(List, PROP_Selected) << ", not " << at;
+    }
+  }
+  ASSERT_TRUE(d.close(w));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 TEST(DesktopKeys, AControlsKeyPressesItWhereverTheFocusIs) {
   Clicks c;
   ASSERT_TRUE(c.w);

@@ -171,6 +171,48 @@ TEST_F(FileSelector, CreatingOverAReadOnlyFileIsRefusedAndLeavesIt) {
   });
 }
 
+// "*.*" typed into the host's boxes (the new language file's Create File
+// box, the Language File... open box) names no file: the box stays open on
+// it, with no error box, and a name then typed is taken; cancelled, nothing
+// is chosen and no file named "*.*" is ever made.
+TEST_F(FileSelector, AMaskTypedInTheBoxIsNeverTakenForTheFile) {
+  struct Case {
+    const char* what;
+    rt::BYTE create;
+    const char* then;  // typed after the mask; nullptr: cancelled
+  } cases[] = {
+      {"Create File, then a name", 1 | 4, "app.ltf"},
+      {"Create File, then cancelled", 1 | 4, nullptr},
+      {"Create File and open", 1, nullptr},
+      {"Open File, then a name", 4, "app.ltf"},
+      {"Open File, then cancelled", 4, nullptr},
+  };
+  run([&] {
+    G_LTFEXT = "ltf";
+    G_LANGFILE = dir + "/app.ltf";
+    ASSERT_TRUE(rt::CREATE(*LANGFILE));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      d.dialogs().clear();
+      rt::String<255> name = dir + "/app.ltf";
+      d.dialogs().script(chosen("*.*"), rt::DialogKind::FileDialog);
+      if (c.then) {
+        d.dialogs().script(chosen(c.then), rt::DialogKind::FileDialog);
+        d.dialogs().script(rt::BUTTON_YES, rt::DialogKind::Message);  // creating over it, were it asked
+      }
+      EXPECT_EQ(UT_SELECTFILE(1, name, c.create), c.then ? 1 : 0);
+      rt::CLOSE(*LANGFILE);
+      const auto shown = d.dialogs().calls();
+      ASSERT_GE(shown.size(), 2u);
+      EXPECT_EQ(shown[1].kind, rt::DialogKind::FileDialog);
+      EXPECT_EQ(shown[1].file, "*.*");
+      for (const auto& box : shown) EXPECT_NE(box.caption.value_or(""), "File Error");
+      EXPECT_EQ(name.clip(), dir + "/app.ltf");
+      EXPECT_FALSE(std::filesystem::exists(dir + "/*.*"));
+    }
+  });
+}
+
 TEST_F(FileSelector, ACreateFailureOffersRetryWhichGoesOnToOpen) {
   run([&] {
     G_STRINGS = "x.str";

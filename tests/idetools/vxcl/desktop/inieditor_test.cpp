@@ -22,6 +22,7 @@
 #include "platform/rt/ini.h"
 #include "platform/rt/string.h"
 #include "platform/rt/windowbackend.h"
+#include "support/desktop_keys.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -64,6 +65,17 @@ class DesktopIniEditor : public TempFolderTest {
       for (auto& b : qtui::Gui::instance()->dialogs()) shown = shown || (b && b->isVisible());
     });
     return shown;
+  }
+  std::string thenBox(const std::function<bool()>& action, long answer) { return ::thenBox(d, action, answer); }
+  // A new row given a menu text and, its AppRef's cell clicked, an AppRef
+  // of a program with no command line: not complete.
+  void addHalfMadeRow() {
+    ASSERT_TRUE(d.press(w, AddButton));
+    ASSERT_TRUE(waitEditing(4, 1));
+    ASSERT_TRUE(typeOn("Half"));
+    ASSERT_TRUE(d.click(w, List, 4, 2));
+    ASSERT_TRUE(waitEditing(4, 2));
+    ASSERT_TRUE(typeOn("Other"));
   }
   Lines row(long n) { return {rt::CLIP(w.cell(List, n, 1)), rt::CLIP(w.cell(List, n, 2)), rt::CLIP(w.cell(List, n, 3))}; }
   bool editing() { return w.get(EditEntry, rt::PROP_Visible) == "1" || w.get(EditCombo, rt::PROP_Visible) == "1"; }
@@ -293,6 +305,60 @@ TEST_F(DesktopIniEditor, AClickOnAnotherRowKeepsTheEditOfARowNotComplete) {
   // Esc takes the row back: the window can close.
   ASSERT_TRUE(d.key(w, 0, rt::EscKey));
   EXPECT_TRUE(d.waitUntil([&] { return w.get(RowCount, rt::PROP_Text) == "3 Items"; }));
+}
+
+// Close on a new row that is not complete, typed into and clicked about as
+// a person does, takes the row back as Esc does and goes on closing: with
+// nothing else changed the window closes at once, and nothing is written.
+TEST_F(DesktopIniEditor, CloseTakesBackANewRowThatIsNotCompleteAndCloses) {
+  addHalfMadeRow();
+  ASSERT_TRUE(d.press(w, CloseButton));
+  ASSERT_TRUE(d.waitClosed(w));
+  EXPECT_EQ(rt::GETINI("User Menus", "4", "none", ide.iniFile), "none");
+  EXPECT_EQ(rt::GETINI("User Applications", "Other", "none", ide.iniFile), "none");
+}
+
+// With an earlier change Close asks about it once the half-made row is taken
+// back; Cancel leaves the window open without the row.
+TEST_F(DesktopIniEditor, CloseAsksAboutEarlierChangesOnceTheHalfMadeRowIsTakenBack) {
+  ASSERT_TRUE(d.press(w, SortButton));
+  addHalfMadeRow();
+  // The button posts the close: the box comes once the click is handled.
+  ASSERT_TRUE(d.press(w, CloseButton));
+  ASSERT_EQ(d.waitBox().value_or(""), "The list has been changed. To you want to save your changes?");
+  ASSERT_TRUE(d.answer(rt::BUTTON_CANCEL));
+  EXPECT_TRUE(d.waitUntil([&] { return !editing() && w.get(RowCount, rt::PROP_Text) == "3 Items"; }));
+  EXPECT_EQ(w.get(AddButton, rt::PROP_Visible), "1");
+  // Asked again, No closes without writing anything.
+  ASSERT_TRUE(d.press(w, CloseButton));
+  ASSERT_TRUE(d.waitBox());
+  ASSERT_TRUE(d.answer(rt::BUTTON_NO));
+  ASSERT_TRUE(d.waitClosed(w));
+  EXPECT_EQ(rt::GETINI("User Menus", "4", "none", ide.iniFile), "none");
+}
+
+// Alt+D and Yes delete each row; once the list is empty, Enter on Delete and
+// a click on it ask nothing: the list saved empty is not marked changed again.
+TEST_F(DesktopIniEditor, DeleteAsksOnlyAboutARowThatIsThere) {
+  ASSERT_TRUE(d.click(w, List, 1, 1));
+  for (const char* item : {"&Zed", "&Apple", "Old"}) {
+    auto deleting = std::async(std::launch::async, [&] { return d.key(w, 0, rt::AltKey('D')); });
+    ASSERT_EQ(d.waitBox().value_or(""), std::string("Are you sure you want to delete the item: ") + item + "?");
+    ASSERT_TRUE(d.answer(rt::BUTTON_YES));
+    ASSERT_TRUE(deleting.get());
+  }
+  EXPECT_TRUE(d.waitUntil([&] { return w.get(RowCount, rt::PROP_Text) == "0 Items"; }));
+  // Saved empty (posted without waiting: the window's thread then waits for its boxes).
+  ASSERT_NE(rt::postInput(w, rt::UserInput::click(UpdateButton)), 0u);
+  for (long answer : {rt::BUTTON_YES, rt::BUTTON_OK}) {
+    ASSERT_TRUE(d.waitBox());
+    ASSERT_TRUE(d.answer(answer));
+  }
+  ASSERT_TRUE(d.waitUntil([&] { return w.get(UpdateButton, rt::PROP_Enabled) != "1"; }));
+  EXPECT_EQ(thenBox([&] { return d.key(w, DeleteButton, rt::EnterKey); }, rt::BUTTON_YES), "");
+  EXPECT_EQ(thenBox([&] { return d.press(w, DeleteButton); }, rt::BUTTON_YES), "");
+  EXPECT_NE(w.get(UpdateButton, rt::PROP_Enabled), "1");
+  EXPECT_EQ(w.get(RowCount, rt::PROP_Text), "0 Items");
 }
 
 // The editor shows the suite's icon in its title bar, and so do the boxes

@@ -3,6 +3,7 @@
 #include "platform/rt/driver.h"
 #include "platform/rt/event.h"
 #include "platform/rt/message.h"
+#include "platform/rt/path.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 
@@ -92,6 +93,50 @@ TEST(Message, ScriptedDialogAnswersFillTheirArguments) {
   EXPECT_EQ(d.dialogs().calls()[1].font.typeface, "Arial");
   EXPECT_THROW(STOP("Abort ends it"), Halt);
   EXPECT_EQ(d.dialogs().pending(), 0u);
+}
+
+// A name holding a wildcard names no file: confirmed in a file box, it is a
+// mask the box lists by, in the folder it names, and the box stays open
+// until a name without one is chosen or it is cancelled. A box opened with a
+// mask for a name and left unanswered is cancelled.
+TEST(Message, AMaskIsNeverChosenAndTheFileBoxStaysOpen) {
+  struct Case {
+    const char* start;
+    std::vector<const char*> typed;  // confirmed one after another; the box is then left unanswered
+    bool chosen;
+    const char* file;                  // the file after FILEDIALOG
+    std::vector<std::string> shown;    // the name each opening of the box showed
+  };
+  const std::vector<Case> cases = {
+      {"", {"*.*", "app.ltf"}, true, "app.ltf", {"", "*.*"}},
+      {"*.ltf", {"a?c.ltf", "sub/*.txt", "sub/b.txt"}, true, "sub/b.txt", {"*.ltf", "a?c.ltf", "sub/*.txt"}},
+      {"*.ltf", {"*.*"}, false, "*.ltf", {"*.ltf", "*.*"}},
+      {"keep.ltf", {"*.*"}, false, "keep.ltf", {"keep.ltf", "*.*"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    TestDriver d;
+    for (const char* t : c.typed) {
+      DialogAnswer a;
+      a.result = 1;
+      a.file = t;
+      d.dialogs().script(a, DialogKind::FileDialog);
+    }
+    std::string file = c.start;
+    EXPECT_EQ(FILEDIALOG("Create File", file, "LTF|*.ltf", FILE_Save), c.chosen);
+    EXPECT_EQ(file, c.file);
+    std::vector<std::string> shown;
+    for (const DialogRequest& r : d.dialogs().calls()) shown.push_back(r.file);
+    EXPECT_EQ(shown, c.shown);
+    if (c.typed.size() == 3) {
+      EXPECT_EQ(d.dialogs().calls()[2].folder, PATH() + "/sub");
+    }
+  }
+  // A folder chooser takes the name it is given as it is.
+  TestDriver d;
+  std::string folder = "*";
+  EXPECT_TRUE(FILEDIALOG("Folder", folder, std::nullopt, FILE_Directory));
+  EXPECT_EQ(d.dialogs().calls().size(), 1u);
 }
 
 TEST(Message, SystemHookReceivesMessageAndCanLiftItself) {
