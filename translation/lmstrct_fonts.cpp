@@ -21,7 +21,7 @@ constexpr const char* kRptSection = "LM Rpt Fonts";
 enum : BYTE { WindowFont = 0, ReportFont = 1, BothFonts = 2 };
 
 long number(std::string_view section, std::string_view key, std::string_view inifile) {
-  return static_cast<long>(rt::toNumber(rt::GETINI(section, key, std::nullopt, inifile)));
+  return rt::toLong(rt::GETINI(section, key, std::nullopt, inifile));
 }
 
 // A missing key reads as blank or 0, so a missing section reads as a

@@ -22,7 +22,7 @@ constexpr const char* kSection = "Intl";
 
 // A numeric locale item: its text, at most 6 characters, as a number.
 long numberItem(std::uint32_t lcid, std::uint32_t item) {
-  return static_cast<long>(rt::toNumber(GetLocaleText(lcid, item).substr(0, 6)));
+  return rt::toLong(GetLocaleText(lcid, item).substr(0, 6));
 }
 
 // The names of a locale, Sunday first for the days.

@@ -259,7 +259,7 @@ void Editor::load() {
       rt::CLOSE(f);
     }
   } else {
-    const long all = static_cast<long>(rt::toNumber(rt::GETINI("File Types", "All", "0", ini_)));
+    const long all = rt::toLong(rt::GETINI("File Types", "All", "0", ini_));
     for (long n = 1; n <= kMaxRows; ++n) {
       const std::string entry = rt::GETINI(s.name, std::to_string(n), "", ini_);
       if (rt::CLIP(entry).empty()) break;

@@ -297,8 +297,8 @@ int WorkLogWindow::ok() {
 }
 
 int WorkLogWindow::run() {
-  onAtOpen = onOff = static_cast<long>(rt::toNumber(rt::GETINI("Status", "On", "1", kSettings)));
-  autoAtOpen = autoIncrement = static_cast<long>(rt::toNumber(rt::GETINI("Status", "Auto Increment", "1", kSettings)));
+  onAtOpen = onOff = rt::toLong(rt::GETINI("Status", "On", "1", kSettings));
+  autoAtOpen = autoIncrement = rt::toLong(rt::GETINI("Status", "Auto Increment", "1", kSettings));
   std::string name = rt::GETINI("FileName", "Name", "", kSettings);
   if (rt::CLIP(name).empty()) {
     name = "Version.vxi";

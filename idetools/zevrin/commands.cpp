@@ -66,7 +66,7 @@ void Run::windowCommand() {
     require({&cmd.p1, &cmd.p2});
   }
   // A state that is no number is refused rather than read as 0, which hides the window.
-  long number = static_cast<long>(rt::toNumber(cmd.p2));
+  long number = rt::toLong(cmd.p2);
   if (word == "SHOWWINDOW" && (!rt::NUMERIC(rt::CLIP(cmd.p2)) || number < win::SW_HIDE || number > win::SW_FORCEMINIMIZE))
     ShowUsage();
 

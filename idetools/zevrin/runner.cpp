@@ -107,7 +107,7 @@ std::string usageText(std::string_view word) {
 std::string logFile() { return win::logFolder() + "/Zevrin.log"; }
 
 long listLength(std::string_view file) {
-  return static_cast<long>(rt::toNumber(rt::GETINI("Zevrin", "NumCommands", "0", file)));
+  return rt::toLong(rt::GETINI("Zevrin", "NumCommands", "0", file));
 }
 
 Command listCommand(std::string_view file, long number) {

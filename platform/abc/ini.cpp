@@ -13,7 +13,7 @@ constexpr std::pair<const char*, long> kPlaces[] = {
 void IniClass::Fetch(std::string_view procedure, rt::Window& w) {
   for (auto [entry, prop] : kPlaces) {
     std::string v = rt::GETINI(procedure, entry, std::nullopt, FileName);
-    if (!v.empty() && rt::NUMERIC(v)) w.set(0, prop, static_cast<long>(rt::toNumber(v)));
+    if (!v.empty() && rt::NUMERIC(v)) w.set(0, prop, rt::toLong(v));
   }
 }
 

@@ -145,6 +145,14 @@ std::string ALL(std::string_view s, long len) {
 
 bool INRANGE(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
+long toLong(std::string_view s) {
+  const double v = toNumber(s);
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647L;
+  if (v <= -2147483648.0) return -2147483648L;
+  return static_cast<long>(v);
+}
+
 double toNumber(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;

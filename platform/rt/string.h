@@ -149,6 +149,10 @@ bool INRANGE(double v, double lo, double hi);
 // Numeric value of text as the runtime's implicit conversion gives it (leading
 // blanks, sign, digits, one decimal point; anything else ends the number).
 double toNumber(std::string_view s);
+// The same as a LONG: the fraction cut, and a number past a LONG's range
+// held at its end (a count read from a person's file may have any number of
+// digits, and a conversion past the range is undefined).
+long toLong(std::string_view s);
 // Text of a number as the runtime converts it for display (no trailing zeros).
 std::string numberText(double v);
 

@@ -64,6 +64,11 @@ TEST(StringBuiltins, Table) {
   EXPECT_FALSE(rt::NUMERIC(""));
   EXPECT_TRUE(rt::INRANGE(5, 1, 5));
   EXPECT_DOUBLE_EQ(rt::toNumber(" 12.5xyz"), 12.5);
+  // A count read from a file may hold any number of digits.
+  EXPECT_EQ(rt::toLong(" 12.9"), 12);
+  EXPECT_EQ(rt::toLong("-7.5"), -7);
+  EXPECT_EQ(rt::toLong(std::string(40, '8')), 2147483647L);
+  EXPECT_EQ(rt::toLong("-" + std::string(40, '8')), -2147483648L);
 }
 
 TEST(Locale, CaseTableMonthsButtonsAndErrorTexts) {
