@@ -526,10 +526,10 @@ bool SaveLangFile() {
           ++merged;
           continue;
         }
-        failure = tr("Error appending LangFile:") + " " + rt::ERROR();
+        failure = tr("Error appending LangFile:") + " " + rt::errorMessage();
       }
-      if (failure.empty() && !rt::FLUSH(f)) failure = tr("Error appending LangFile:") + " " + rt::ERROR();
-      if (failure.empty() && !rt::BUILD(f)) failure = tr("Error appending LangFile:") + " " + rt::ERROR();
+      if (failure.empty() && !rt::FLUSH(f)) failure = tr("Error appending LangFile:") + " " + rt::errorMessage();
+      if (failure.empty() && !rt::BUILD(f)) failure = tr("Error appending LangFile:") + " " + rt::errorMessage();
       if (!failure.empty()) rt::abandonStream(f);
     }
     rt::CLOSE(f);

@@ -75,12 +75,6 @@ struct Seq {
 // ("NAME-lock") is removed by its last holder, so none stays beside a file
 // that nobody has open. A lock file is never opened through a symbolic link:
 // one planted at its name is refused.
-//
-// The same file is the mark of a temporary a writer builds (Temporary,
-// "TARGET.new-PID-N"): its maker makes "TARGET.new-PID-N-lock" itself, before
-// the temporary, and holds its turn byte until the temporary is moved or
-// removed. A sweeper removes a temporary only where that lock file is there
-// and its byte is free; it never makes one.
 class ShareLock {
  public:
   ~ShareLock() { release(); }
@@ -108,14 +102,6 @@ class ShareLock {
   void announceReplacement();
   // The replacing writer's own share (ReadWrite, DenyAll), which alone does not wait for the announcement.
   long acquireSole(const std::string& lockPath);
-  // A maker's mark on its temporary: makes the lock file at lockPath, which
-  // must not be there yet, and holds its turn byte; 0 or the errno of the
-  // failure (EEXIST also when a sweeper took the new file away at once).
-  int makeMark(const std::string& lockPath);
-  // A sweeper's look at a temporary's mark: true when the lock file is there
-  // (a regular file) with its turn byte free, which it then holds until
-  // release(), which leaves the file.
-  bool takeMark(const std::string& lockPath);
 
  private:
   // Opens the lock file at path_ and holds its guard byte: 0; -1 when none

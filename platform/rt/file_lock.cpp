@@ -189,34 +189,6 @@ long ShareLock::takeTurn(const std::string& lockPath, long ms) {
   return failed ? failed : err::IsLocked;
 }
 
-int ShareLock::makeMark(const std::string& lockPath) {
-  release();
-  path_ = lockPath;
-  removable_ = true;
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd_ < 0) return errno;
-  // A sweeper that found the file before its byte was held may have taken
-  // it away meanwhile: the mark is only the file still at the path.
-  if (lockByte(fd_, kTurn, F_WRLCK, false) && stillAt(fd_, path_)) return 0;
-  ::close(fd_);
-  fd_ = -1;
-  return EEXIST;
-}
-
-bool ShareLock::takeMark(const std::string& lockPath) {
-  release();
-  path_ = lockPath;
-  removable_ = false;  // the sweeper removes it with its temporary, or leaves it
-  fd_ = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  struct stat st {};
-  if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && lockByte(fd_, kTurn, F_WRLCK, false) &&
-      stillAt(fd_, path_))
-    return true;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  return false;
-}
-
 bool ShareLock::lock(long ms) {
   if (fd_ < 0) return false;
   if (locked_) return true;

@@ -2,15 +2,17 @@
 // target and the sweep of those a killed writer left, the holders a
 // replacement waits for, the move into place, Replacement and the copy.
 //
-// A new file is built under a temporary beside the target and moved into the
-// target's place when whole, so that a failure at any moment leaves the old
-// file or the new one, with nothing beside it. The temporary is built without
-// a write-ahead log (it has no reader until it moves), so a save needs room
-// for about the new file; it moves as a file kept with a log, with the old
-// file's mode, group and (where the process may) owner.
+// A new file is built in a private folder beside the target and moved into
+// the target's place when whole, so that a failure at any moment leaves the
+// old file or the new one, with nothing beside it. The temporary is built
+// without a write-ahead log (it has no reader until it moves), so a save
+// needs room for about the new file; it moves as a file kept with a log, with
+// the old file's mode (set-id bits too), group, owner where the process may
+// give it, ACL and extended attributes (win::keepAttributes), and the folder
+// is synced after the move.
 //
 // A temporary is removed only on its maker's mark (see Temporary): never on
-// its name alone, never a folder, never a file another process has open.
+// its name alone, never a person's file, never a file another process has open.
 // A file whose mode gives no write permission is never replaced, whoever
 // runs; a file only read is read so that nothing is left beside it.
 
@@ -38,12 +40,14 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file_impl.h"
 #include "platform/rt/file_replace.h"
 #include "platform/rt/file_sql.h"
 #include "platform/rt/path.h"
+#include "platform/win/fileattrs.h"
 #include "platform/win/holders.h"
 #include "platform/win/lockedfile.h"
 #include "platform/win/newfile.h"
@@ -55,24 +59,40 @@ namespace {
 // Holds an exclusive lock on a folder while it lives, so that the processes
 // creating files in it take turns: between its check that no file is there
 // and its move into place, no other creator can put one there or start using
-// a log beside it.
+// a log beside it. Anyone who may read the folder can take the lock too, so
+// the wait is bounded, as a save's wait for holders is.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& disk) {
+  FolderLock(const std::string& disk, long ms) {
     fd_ = ::open(folderOf(disk).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    if (fd_ < 0) return;  // nobody can take turns in it either
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
+        held_ = false;
+        return;
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   ~FolderLock() {
     if (fd_ >= 0) ::close(fd_);
   }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return held_; }
+  // Brings the folder's entries (a rename into it) to the disk.
+  void sync() const {
+    if (fd_ >= 0) ::fsync(fd_);
+  }
 
  private:
   int fd_ = -1;
+  bool held_ = true;
 };
+
+// How long a creator waits for another's turn on the folder.
+constexpr long kFolderWaitMs = 5000;
 
 // What SQLite (its log, index and journal) and the share locks keep beside a database.
 constexpr std::array<std::string_view, 4> kBeside{"-wal", "-shm", "-journal", "-lock"};
@@ -84,17 +104,13 @@ void removeDatabase(const std::string& path) {
   for (std::string_view beside : kBeside) ::unlink((path + std::string(beside)).c_str());
 }
 
-// Whether this process has the file open through a descriptor of its own
-// (SQLite's included).
-bool openHere(const std::string& disk) {
-  struct stat want {};
-  return ::stat(disk.c_str(), &want) == 0 && win::processHasOpen("self", want);
-}
-
 // The files this process is building (Temporary): nobody else knows their
 // names, so they are written without a log.
 std::mutex gBuildingMutex;
 std::set<std::string> gBuilding;
+// Those of them that move as they are, not as record files (a copy of a
+// file that is not a database).
+std::set<std::string> gAsIs;
 
 }  // namespace
 
@@ -111,7 +127,11 @@ void clearReadOnlyLeftovers(const std::string& disk) {
   if (!hasWal && !hasShm) return;
   if ((hasWal && (!S_ISREG(w.st_mode) || w.st_size != 0)) || (hasShm && !S_ISREG(m.st_mode))) return;
   const bool writable = (!hasWal || ::access(wal.c_str(), W_OK) == 0) && (!hasShm || ::access(shm.c_str(), W_OK) == 0);
-  if (writable || openHere(disk) || openInAnotherProcess(disk, 0) != 0) return;
+  // Held by anyone, this process included (the kernel's answer counts every descriptor).
+  struct stat file {};
+  if (writable || ::stat(disk.c_str(), &file) != 0 || win::processHasOpen("self", file) ||
+      win::processHolding(disk) != 0)
+    return;
   ::unlink(wal.c_str());
   ::unlink(shm.c_str());
 }
@@ -125,40 +145,71 @@ Status createError(int code) {
 
 // ---- the files a writer builds beside its target ----
 //
-// A new file is built under "TARGET.new-PID-N" (SQLite's log, index and
-// journal, and our lock file, beside it with their suffixes) and moved into
-// the target's place when whole. Its maker makes the temporary's own lock
-// file ("TARGET.new-PID-N-lock") first, exclusively, and holds its turn byte
-// from before the temporary exists until it is gone or moved: that is its
-// mark. A later writer removes a temporary only when that lock file is there
-// and it can take the byte itself, which it cannot while the maker runs, on
-// this host or another, in any process namespace; and only a regular file no
-// other process has open. Only names of exactly this form are looked at; the
-// process id in them only keeps names apart.
+// A new file is built in a private folder beside its target,
+// ".TARGET.new-XXXXXX" (made by mkdtemp: 0700, a name nobody can foresee,
+// never a link followed), as "file.new" (0600, made exclusively), with
+// SQLite's log, index and journal and our lock file beside it there, where
+// no other user can make them first or read them; it is moved into the
+// target's place by rename. Its maker makes the folder's "mark" first
+// (exclusively, 0600) and holds a lock on it from before the file exists
+// until the folder is gone: that is its mark, a name no record file's lock
+// file ("NAME-lock") has. A later writer removes such a folder only when
+// the mark is there with its lock free (its maker gone, on this host or
+// another, in any process namespace), the folder is the running user's or
+// the target owner's and holds only what a writer makes there, and no other
+// process has its file open. Nothing beside the target itself is removed by
+// its name: a person's "app.ltf.new-2024-12" and its lock file stay.
 
 namespace {
 
-// Whether `rest`, what follows "TARGET.new-" in a name, is one a writer of
-// this program makes: "PID-N", bare or with a suffix of what lies beside a
-// database. The base name, without the suffix, goes to `base`.
-bool temporaryRest(const std::string& rest, std::string& base) {
-  auto digits = [](std::string_view v) {
-    return !v.empty() && v.size() <= 18 && v.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  auto dash = rest.find('-');
-  if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash))) return false;
-  auto end = rest.find('-', dash + 1);
-  if (!digits(std::string_view(rest).substr(dash + 1, end == std::string::npos ? end : end - dash - 1))) return false;
-  if (end != std::string::npos) {
-    std::string_view suffix = std::string_view(rest).substr(end);
-    if (std::find(kBeside.begin(), kBeside.end(), suffix) == kBeside.end()) return false;
-  }
-  base = rest.substr(0, end);
-  return true;
+constexpr std::string_view kBuilt = "file.new", kMark = "mark", kNew = ".new-";
+constexpr std::size_t kRandom = 6;  // mkdtemp's letters
+
+bool isRandomPart(std::string_view s) {
+  return s.size() == kRandom && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
 }
 
-// The longest "PID-N" and suffix a temporary's name carries after its prefix.
-constexpr std::size_t kLongestRest = 7 + 1 + 10 + 8;
+// Whether the open file is still the one at the path (not removed meanwhile).
+bool stillAt(int fd, const std::string& path) {
+  struct stat a {}, b {};
+  return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether a private folder holds only what a writer makes there: its mark,
+// the built file and what lies beside it, the private folders of a CREATE
+// of the built file.
+bool onlyWritersFiles(const std::string& folder) {
+  const std::string nested = "." + std::string(kBuilt) + std::string(kNew);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name == kMark || name == kBuilt) continue;
+    if (name.compare(0, kBuilt.size(), kBuilt) == 0 &&
+        std::find(kBeside.begin(), kBeside.end(), std::string_view(name).substr(kBuilt.size())) != kBeside.end())
+      continue;
+    if (name.size() == nested.size() + kRandom && name.compare(0, nested.size(), nested) == 0) continue;
+    return false;
+  }
+  return !ec;
+}
+
+// Removes a private folder whose mark's lock its caller holds (or its
+// maker): the built file and what lies beside it, what a CREATE of the
+// built file left (by its own mark), then the mark and the folder. Anything
+// else in it keeps the folder and its mark.
+void removeBuilt(const std::string& folder) {
+  const std::string built = folder + "/" + std::string(kBuilt);
+  removeDatabase(built);
+  sweepLeftovers(built);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.path().filename() != kMark) return;
+  if (ec) return;
+  ::unlink((folder + "/" + std::string(kMark)).c_str());
+  ::rmdir(folder.c_str());
+}
 
 }  // namespace
 
@@ -166,18 +217,16 @@ std::string temporaryPrefix(const std::string& target) {
   const auto slash = target.find_last_of('/');
   const std::string head = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  // A name too long to take the suffixes is cut, and marked with a digest of
-  // the whole name, so that targets alike in their first letters keep their
-  // temporaries apart.
-  constexpr std::size_t kNew = 5;  // ".new-"
-  if (name.size() + kNew + kLongestRest > NAME_MAX) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : name) h = (h ^ c) * 16777619u;
-    char digest[10];
-    std::snprintf(digest, sizeof digest, "~%08x", static_cast<unsigned>(h));
-    name = name.substr(0, NAME_MAX - kNew - kLongestRest - 9) + digest;
+  // A name too long to take the rest is cut, never inside a character of
+  // UTF-8: targets alike in their first letters then share a prefix, and
+  // each sweeps what the other's killed writers left.
+  constexpr std::size_t room = NAME_MAX - 1 - kNew.size() - kRandom;
+  if (name.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
   }
-  return head + name + ".new-";
+  return head + "." + name + std::string(kNew);
 }
 
 void sweepLeftovers(const std::string& target) {
@@ -185,23 +234,28 @@ void sweepLeftovers(const std::string& target) {
   const std::string prefixPath = temporaryPrefix(target);
   const std::string folder = folderOf(target);
   const std::string prefix = prefixPath.substr(prefixPath.find_last_of('/') + 1);
-  std::set<std::string> bases;
+  struct stat owner {};
+  const bool hasOwner = ::stat(target.c_str(), &owner) == 0;
+  std::vector<std::string> found;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-    std::string name = e.path().filename().string(), base;
-    if (name.compare(0, prefix.size(), prefix) == 0 && temporaryRest(name.substr(prefix.size()), base))
-      bases.insert(base);
+    const std::string name = e.path().filename().string();
+    if (name.size() == prefix.size() + kRandom && name.compare(0, prefix.size(), prefix) == 0 &&
+        isRandomPart(std::string_view(name).substr(prefix.size())))
+      found.push_back(folder + "/" + name);
   }
-  for (const std::string& base : bases) {
-    const std::string path = folder + "/" + prefix + base;
+  for (const std::string& built : found) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) continue;  // never a folder or a link
-    ShareLock mark;
-    if (!mark.takeMark(path + "-lock")) continue;  // no maker's mark, or its maker is at work
-    if (openInAnotherProcess(path, 0) != 0) continue;
-    // What a killed writer was building under it goes first (a CREATE of the built file).
-    sweepLeftovers(path);
-    removeDatabase(path);
+    if (::lstat(built.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;  // never a file or a link
+    if (st.st_uid != ::geteuid() && !(hasOwner && st.st_uid == owner.st_uid)) continue;
+    const std::string mark = built + "/" + std::string(kMark);
+    const int fd = ::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;  // no maker's mark
+    struct stat m {};
+    if (::fstat(fd, &m) == 0 && S_ISREG(m.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAt(fd, mark) &&
+        onlyWritersFiles(built) && win::processHolding(built + "/" + std::string(kBuilt)) == 0)
+      removeBuilt(built);
+    ::close(fd);
   }
 }
 
@@ -214,11 +268,9 @@ bool mayWriteFile(const std::string& disk) { return ::access(disk.c_str(), F_OK)
 
 // ---- the holders a replacement waits for ----
 
-pid_t openInAnotherProcess(const std::string& disk, pid_t known) { return win::processHolding(disk, known); }
-
 bool heldBySqlite(const std::string& disk, pid_t& holder) {
   if (::access(disk.c_str(), F_OK) != 0) return false;
-  if ((holder = openInAnotherProcess(disk, holder)) != 0) return true;
+  if ((holder = win::processHolding(disk, holder)) != 0) return true;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(disk.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 1000);
@@ -239,30 +291,54 @@ Status heldError(pid_t holder) {
   return Status::described(err::NoAccess, "Another program has the file open" + which + ": nothing was written");
 }
 
+namespace {
+// The mode a new file gets from this process's umask, read without changing
+// it (which would change it for every thread meanwhile).
+mode_t newFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 0644;
+}
+}  // namespace
+
+Status readOnlyError() {
+  return Status::described(err::NoAccess, "Access Denied: the file is read-only, nothing was written");
+}
+
+Status nameTooLong() {
+  return Status::described(err::BadName, "The file's name is too long (a record file's name has at most " +
+                                             std::to_string(NAME_MAX - 5) + " bytes): nothing was written");
+}
+
 // Moves a finished database `tmp` to `disk`: in place of a file there only
 // when `replace`, else only where none is (another creator's file is then
 // kept and tmp dropped). The caller sees that no holder has `disk` open.
 Status placeFile(const std::string& tmp, const std::string& disk, bool replace) {
-  FolderLock turn(disk);
+  FolderLock turn(disk, kFolderWaitMs);
+  if (!turn.held())
+    return Status::described(err::IsLocked,
+                             "Another program holds the folder " + folderOf(disk) + ": nothing was written");
   if (!replace && ::access(disk.c_str(), F_OK) == 0) {
     // Another process made the file first: that one is used.
     std::remove(tmp.c_str());
     return 0;
   }
+  // Made read-only while its writer waited: it stays as it is.
+  if (replace && ::access(disk.c_str(), F_OK) == 0 && !mayWriteFile(disk)) return readOnlyError();
   // No file of this name is there (or it is being replaced, with no other
   // holder): a write-ahead log beside it is left from an earlier file of the
   // name and must not be replayed into this one.
   std::remove((disk + "-wal").c_str());
   std::remove((disk + "-shm").c_str());
   std::remove(txnMarkerPath(disk).c_str());
-  // The new file is the old one's: its mode, its group and, where the
-  // process may give it, its owner (the owner first: a change of owner
-  // clears the set-id bits the mode then restores).
-  struct stat old {};
-  if (replace && ::stat(disk.c_str(), &old) == 0) {
-    // Where neither may be given, the new file keeps the saver's group.
-    if (::chown(tmp.c_str(), old.st_uid, old.st_gid) != 0) ::chown(tmp.c_str(), static_cast<uid_t>(-1), old.st_gid);
-    ::chmod(tmp.c_str(), old.st_mode & 07777);
+  // The new file is the old one's: its owner and group where the process
+  // may give them, its attributes and ACL, its whole mode. A file made new
+  // gets the mode the umask gives (it was built 0600, out of reach).
+  if (::access(disk.c_str(), F_OK) == 0 && replace) {
+    if (int code = win::keepAttributes(disk, -1, tmp)) return createError(code);
+  } else if (::chmod(tmp.c_str(), newFileMode()) != 0) {
+    return createError(errno);
   }
   // A new file goes in only where none is: a link fails on an existing
   // name. A file system without links gets a plain move, which the folder
@@ -279,6 +355,8 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
     if (!replace && code == EEXIST) std::remove(tmp.c_str());
     return !replace && code == EEXIST ? Status() : createError(code);
   }
+  // The move reaches the disk with its folder.
+  turn.sync();
   return 0;
 }
 
@@ -312,32 +390,42 @@ Status logStillHolds(const std::string& built) {
   return e;
 }
 
-Temporary::~Temporary() { drop(); }
+Temporary::~Temporary() { remove(); }
 
 bool Temporary::make(const std::string& target) {
-  drop();
-  static std::atomic<unsigned> serial{0};
-  const std::string prefix = temporaryPrefix(target) + std::to_string(::getpid()) + "-";
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string name = prefix + std::to_string(++serial);
-    auto alive = std::make_unique<ShareLock>();
-    if (int cause = alive->makeMark(name + "-lock")) {
-      if (cause == EEXIST) continue;  // a leftover of an earlier process of this id, or a person's file
-      errno = cause;
-      return false;
-    }
-    // Marked before it exists: a sweeper never sees it unheld.
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  remove();
+  const std::string pattern = temporaryPrefix(target) + std::string(kRandom, 'X');
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string folder = pattern;
+    if (!::mkdtemp(folder.data())) return false;
+    const std::string mark = folder + "/" + std::string(kMark);
+    int fd = ::open(mark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       const int cause = errno;
-      alive.reset();  // its lock file's removal must not hide why
-      if (cause == EEXIST) continue;
+      ::rmdir(folder.c_str());
       errno = cause;
       return false;
     }
-    ::close(fd);
-    path_ = name;
-    alive_ = std::move(alive);
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    // A sweeper that found the mark before its lock was held may have taken
+    // the folder away meanwhile: then another.
+    if (!stillAt(fd, mark)) {
+      ::close(fd);
+      continue;
+    }
+    folder_ = folder;
+    markFd_ = fd;
+    const std::string built = folder + "/" + std::string(kBuilt);
+    const int file = ::open(built.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) {
+      const int cause = errno;
+      remove();  // its removal must not hide why
+      errno = cause;
+      return false;
+    }
+    ::close(file);
+    path_ = built;
     std::lock_guard hold(gBuildingMutex);
     gBuilding.insert(path_);
     return true;
@@ -347,16 +435,17 @@ bool Temporary::make(const std::string& target) {
 }
 
 void Temporary::remove() {
-  if (!path_.empty()) removeDatabase(path_);
-  drop();
-}
-
-void Temporary::drop() {
   if (!path_.empty()) {
     std::lock_guard hold(gBuildingMutex);
     gBuilding.erase(path_);
+    gAsIs.erase(path_);
   }
-  alive_.reset();
+  if (markFd_ >= 0) {
+    removeBuilt(folder_);
+    ::close(markFd_);
+  }
+  markFd_ = -1;
+  folder_.clear();
   path_.clear();
 }
 
@@ -402,6 +491,47 @@ std::string contentStamp(std::string_view name) {
   return stamp;
 }
 
+namespace {
+// Copies a file that is not a database (an empty one too) byte for byte as a
+// record file is replaced: a read-only target is refused, the new file is
+// built out of reach and keeps the old one's mode and attributes, and it
+// lands by rename once nobody holds the target. Only a regular file is read.
+bool copyAsIs(const std::string& src, const struct stat& st, const std::string& dst, std::string_view to) {
+  if (!S_ISREG(st.st_mode)) {
+    Status::described(err::NoAccess, "Not a regular file: nothing was copied").report(src);
+    return false;
+  }
+  Replacement r;
+  if (!r.begin(dst, kCopyWaitMs)) return false;
+  {
+    std::lock_guard hold(gBuildingMutex);
+    gAsIs.insert(r.builtName());
+  }
+  int code = 0;
+  const int in = ::open(src.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  const int out = ::open(r.builtName().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0 || out < 0) code = errno;
+  char buffer[65536];
+  while (!code) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      code = n < 0 ? errno : 0;
+      break;
+    }
+    code = win::writeFully(out, std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  if (!code && ::fsync(out) != 0) code = errno;
+  if (in >= 0) ::close(in);
+  if (out >= 0 && ::close(out) != 0 && !code) code = errno;
+  if (code) {
+    setFileError(code, to, dst);
+    return false;  // r takes the temporary away
+  }
+  return r.commit(kCopyWaitMs);
+}
+}  // namespace
+
 bool copyDataFile(std::string_view from, std::string_view to) {
   std::string src = diskPath(from);
   std::string dst = diskPath(to);
@@ -410,23 +540,23 @@ bool copyDataFile(std::string_view from, std::string_view to) {
     auto slash = src.find_last_of('/');
     dst += "/" + (slash == std::string::npos ? src : src.substr(slash + 1));
   }
-  if (::stat(src.c_str(), &st) != 0 || st.st_size == 0) return COPY(from, to);
+  if (::stat(src.c_str(), &st) != 0) return COPY(from, to);  // it says what is missing
+  if (::access(folderOf(dst).c_str(), F_OK) != 0) {
+    setError(err::NoPath, to);
+    return false;
+  }
   sqlite3* db = nullptr;
+  // Anything but a database (an empty file too) is copied as it is, by the same rule.
+  if (st.st_size == 0 || !S_ISREG(st.st_mode)) return copyAsIs(src, st, dst, to);
   if (openToRead(src, &db) != SQLITE_OK) {
     sqlite3_close_v2(db);
-    return COPY(from, to);
+    return copyAsIs(src, st, dst, to);
   }
   addCollations(db);
   sqlite3_busy_timeout(db, 10000);
-  // Anything but a database is copied as it is.
   if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_NOTADB) {
     sqlite3_close_v2(db);
-    return COPY(from, to);
-  }
-  if (::access(folderOf(dst).c_str(), F_OK) != 0) {
-    sqlite3_close_v2(db);
-    setError(err::NoPath, to);
-    return false;
+    return copyAsIs(src, st, dst, to);
   }
   // The copy lands as a save does: in the writers' turn, once nobody has
   // the target open, in the place of the file a link names.
@@ -475,7 +605,14 @@ bool Replacement::begin(std::string_view name, long ms) {
   target_ = win::followLink(diskPath(name_));
   // A read-only file stays as it is, whoever runs (its folder may allow a replacement).
   if (::access(target_.c_str(), F_OK) == 0 && !mayWriteFile(target_)) {
-    setError(err::NoAccess, name_);
+    readOnlyError().report(name_);
+    return false;
+  }
+  // Every record file has its lock file beside it ("NAME-lock"): a name
+  // with no room for that suffix cannot be kept as one.
+  if (const auto slash = target_.find_last_of('/');
+      target_.size() - (slash == std::string::npos ? 0 : slash + 1) + 5 > NAME_MAX) {
+    nameTooLong().report(name_);
     return false;
   }
   turn_ = std::make_unique<ShareLock>();
@@ -508,7 +645,12 @@ bool Replacement::commit(long ms, std::optional<std::string_view> unchangedSince
     return false;
   }
   // Records still only in a log beside the built file would not move with it.
-  Status e = logStillHolds(built_->path());
+  bool asIs = false;
+  {
+    std::lock_guard hold(gBuildingMutex);
+    asIs = gAsIs.count(built_->path()) > 0;
+  }
+  Status e = asIs ? Status() : logStillHolds(built_->path());
   // Nobody may have the file open while it is replaced: a holder's log
   // beside it would be read as the new file's. Holders close soon; wait.
   // Those that come meanwhile wait for the new file instead of holding this
@@ -529,7 +671,7 @@ bool Replacement::commit(long ms, std::optional<std::string_view> unchangedSince
     else if (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // The holder is named: one through the runtime's shares has a connection
     // to the file, and so a descriptor of it, too.
-    else e = heldError(openInAnotherProcess(target_, holder));
+    else e = heldError(win::processHolding(target_, holder));
   }
   // Read while nobody may write it: a change that landed since the writer
   // read the file is not erased by this one.

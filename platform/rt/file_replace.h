@@ -40,39 +40,44 @@ int openToRead(const std::string& disk, sqlite3** db);
 // The runtime's error for an errno met making a file.
 Status createError(int code);
 
-// What the names of a target's temporaries start with: "TARGET.new-", the
-// target's name cut (and marked with a digest of it) where the longest
-// temporary's name would not fit in a folder entry.
+// What the names of a target's temporaries start with: ".TARGET.new-", the
+// target's name cut (at a character's boundary) where the longest would not
+// fit in a folder entry.
 std::string temporaryPrefix(const std::string& target);
 
-// A file of a unique name beside a target, under which a writer builds the
-// target's new contents ("TARGET.new-PID-N"), marked as its maker's while
-// this lives (its lock file, made first, with its turn byte held) so that no
-// other writer takes it for a leftover (sweepLeftovers).
-class ShareLock;
+// A private folder beside a target (".TARGET.new-XXXXXX", 0700, of a name
+// nobody can foresee), in which a writer builds the target's new contents
+// (path(), 0600 from its first byte): nobody else can read it, plant its
+// log, index or journal, or hold its locks. It is moved out into the
+// target's place by rename. Its maker's mark, the folder's "mark" (made
+// first, 0600, locked while this lives), is no record file's lock file
+// ("NAME-lock"): a sweeper takes the folder for a leftover only by it.
 class Temporary {
  public:
   Temporary() = default;
   ~Temporary();
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
-  // Makes the empty file (its lock file first); false with errno set to
+  // Makes the folder, its mark and the empty file; false with errno set to
   // the cause.
   bool make(const std::string& target);
   const std::string& path() const { return path_; }
-  // Removes the file with what lies beside it, and lets it go.
+  // The private folder it is built in.
+  const std::string& folder() const { return folder_; }
+  // Removes the file with what lies beside it, and the folder.
   void remove();
-  // Lets the name go (the file was moved into place).
-  void drop();
+  // Lets the name go (the file was moved into place): the folder goes.
+  void drop() { remove(); }
 
  private:
-  std::string path_;
-  std::unique_ptr<ShareLock> alive_;
+  std::string folder_, path_;
+  int markFd_ = -1;
 };
 
 // Removes the temporaries of target whose makers are gone, with what lies
-// beside them: those whose lock file is there with its byte free, that are
-// regular files and that no other process has open. A log and index a
+// beside them: private folders of a temporary's name whose mark is there
+// with its lock free, holding only what a writer makes there, whose file no
+// other process has open. A log and index a
 // read-only session left beside target, which nobody holds, go too.
 void sweepLeftovers(const std::string& target);
 // Removes the log and index a read-only session left beside a file (it may
@@ -91,12 +96,15 @@ bool beingBuilt(const std::string& disk);
 // when it was the last one, SQLite folds the log into the file and removes it
 // and its index, as it does for every last close, and no log is left.
 bool heldBySqlite(const std::string& disk, pid_t& holder);
-// The process other than this one seen with the file at `disk` open (as
-// fuser finds it), `known` looked at first; 0 when none is seen.
-pid_t openInAnotherProcess(const std::string& disk, pid_t known);
 // The error of a replacement that a holder of the file kept out: it names
-// the program (pid 0: one that cannot be seen).
+// the program (0 or less: one that cannot be seen, win::processHolding).
 Status heldError(pid_t holder);
+
+// The error of a write kept from a read-only file (its mode, a read-only
+// mount, an immutable file).
+Status readOnlyError();
+// The error of a name with no room for its lock file's suffix.
+Status nameTooLong();
 
 // Moves a finished database `tmp` to `disk`: in place of a file there only
 // when `replace`, else only where none is (another creator's file is then

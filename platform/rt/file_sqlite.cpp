@@ -382,7 +382,7 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
   if (::access(folder.c_str(), F_OK) != 0) return err::NoPath;
   if (::access(folder.c_str(), W_OK) != 0) return err::NoAccess;
   // A read-only file is not replaced, whoever runs.
-  if (replace && ::access(disk.c_str(), F_OK) == 0 && !mayWriteFile(disk)) return err::NoAccess;
+  if (replace && ::access(disk.c_str(), F_OK) == 0 && !mayWriteFile(disk)) return readOnlyError();
   // What a CREATE of this name killed earlier left goes first, as a save's does.
   sweepLeftovers(disk);
   Temporary temp;

@@ -59,7 +59,8 @@ pid_t processHolding(const std::string& path, pid_t known) {
   if (::stat(path.c_str(), &want) != 0) return 0;
   // Every process's descriptors are many to look through; the kernel knows
   // at once when there are none of the file.
-  if (openAnywhere(path) == 1) return 0;
+  const int anywhere = openAnywhere(path);
+  if (anywhere == 1) return 0;
   if (known > 0 && processHasOpen(std::to_string(known), want)) return known;
   const std::string self = std::to_string(::getpid());
   std::error_code ec;
@@ -68,6 +69,10 @@ pid_t processHolding(const std::string& path, pid_t known) {
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
     if (processHasOpen(pid, want)) return static_cast<pid_t>(std::stol(pid));
   }
+  // The kernel refused the lease and no process in sight has the file open:
+  // one that cannot be seen has (another user's), unless the descriptor the
+  // kernel counted is this process's own.
+  if (anywhere == 0 && !processHasOpen("self", want)) return -1;
   return 0;
 }
 

@@ -19,7 +19,9 @@ bool processHasOpen(const std::string& pid, const struct stat& want);
 // is seen. `known`, one found before, is looked at first. The kernel is asked
 // first (a write lease is refused while any other open of the file exists);
 // where it cannot say, every process's descriptors are looked through.
-// Another user's processes are then not seen (their descriptors cannot be read).
+// Another user's processes are then not seen (their descriptors cannot be
+// read): where the kernel says an open exists that is neither this process's
+// nor seen in another, -1, a holder that cannot be seen.
 pid_t processHolding(const std::string& path, pid_t known = 0);
 
 }  // namespace win

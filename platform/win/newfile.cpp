@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/fileattrs.h"
 #include "platform/win/holders.h"
 #include "platform/win/lockedfile.h"
 
@@ -193,18 +194,8 @@ int NewFile::commit() {
       err = EISDIR;
     else if (readOnlyFile(target_))
       err = EACCES;
-    else {
-      // The owner and group where the process may set them (the group of
-      // its own, the owner as a superuser), before the mode, which a change
-      // of owner would clear of its set-id bits.
-      struct stat made {};
-      ::fstat(fd_, &made);
-      if (old.st_gid != made.st_gid && ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      }
-      if (old.st_uid != made.st_uid && ::fchown(fd_, old.st_uid, static_cast<gid_t>(-1)) != 0) {
-      }
-      if (::fchmod(fd_, old.st_mode & 07777) != 0) err = errno;
-    }
+    else
+      err = keepAttributes(target_, fd_);
   } else if (err == 0) {
     struct stat mark {};
     if (::fstat(markFd_, &mark) != 0 || ::fchmod(fd_, mark.st_mode & 0666) != 0) err = errno;

@@ -13,10 +13,13 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -815,19 +818,33 @@ void withThreeSteps(const std::string& folder, const std::string& p) {
   writeSteps(p, 1, 3);
 }
 
-// The name of the temporary a writer in process `pid` made beside p.
-std::string temporaryOf(const std::string& folder, const std::string& p, pid_t pid) {
-  const std::string prefix = fs::path(p).filename().string() + ".new-" + std::to_string(pid) + "-";
+// The private folders beside p that writers build in (".app.ltf.new-XXXXXX").
+std::set<std::string> buildingFolders(const std::string& folder, const std::string& p) {
+  const std::string prefix = "." + fs::path(p).filename().string() + ".new-";
+  std::set<std::string> out;
   for (const std::string& n : namesIn(folder))
-    if (n.rfind(prefix, 0) == 0 && n.find("-lock") == std::string::npos) return n;
-  return {};
+    if (n.rfind(prefix, 0) == 0) out.insert(n);
+  return out;
+}
+
+// Makes a folder as a killed writer leaves it: its mark, and the given files
+// (with something in them).
+void leftFolder(const std::string& folder, std::initializer_list<const char*> files) {
+  fs::create_directory(folder);
+  ::chmod(folder.c_str(), 0700);
+  std::ofstream(folder + "/mark");
+  for (const char* n : files) std::ofstream(folder + "/" + n) << "left";
 }
 
 // A save, a copy and a CREATE take away what writers killed earlier left (a
-// temporary whose maker's mark, its lock file, is there with its byte free)
-// and nothing else: names a person gave alike, names of the older form, a
-// temporary without its mark, a folder, a file another process has open, and
-// the temporary of a writer still at work, whatever its process id.
+// private folder whose maker's mark is there with its lock free, holding only
+// what a writer makes there) and nothing else: names a person gave alike (a
+// dated copy with the lock file a killed program left beside it, a lone
+// lock-named file with content, a journal and a log beside an unheld
+// lock-named file, temporaries of the older form), a folder of the form
+// without its mark, with a file of a person's in it, of another user, or
+// whose file another process has open, a link of the form, and the folder
+// of a writer still at work.
 TEST_F(KilledWriters, ReplacementsRemoveOnlyTemporariesLeftWithTheirMakersMark) {
   const std::string source = path("source.ltf");
   writeSteps(source, 7, 7);
@@ -837,41 +854,51 @@ TEST_F(KilledWriters, ReplacementsRemoveOnlyTemporariesLeftWithTheirMakersMark) 
     withThreeSteps(folder, p);
     std::set<std::string> stay = {
         "app.ltf.new-notes.txt", "app.ltf.new-version", "app.ltf.new-2024-copy.ltf", "app.ltf.new-1-2.bak",
-        "app.ltf.new-12-34-old", "app.ltf.new--1", "app.ltf.new-1-", "app.ltf.new-x-1", "app.ltf.newer-1-2",
-        "other.ltf.new-999999-1", "app.ltf.new-2024-backup", "app.ltf.new-1-review", "app.ltf.new-7-Draft1",
-        "app.ltf.new-8-update", "app.ltf.new-9-before", "app.ltf.new-10-latest", "app.ltf.new-123-4",
-        "app.ltf.new-12-34-journal", "app.ltf.new-2024-12"};
+        "app.ltf.new--1", "app.ltf.new-x-1", "app.ltf.newer-1-2", "other.ltf.new-999999-1", "app.ltf.new-1-review",
+        "app.ltf.new-2024-12-lock", "app.ltf.new-999-3-lock", "app.ltf.new-999999-1", "app.ltf.new-999999-1-journal",
+        "app.ltf.new-999999-1-lock", "app.ltf.new-999999-2-wal", "app.ltf.new-999999-2-shm",
+        "app.ltf.new-999999-2-lock", ".app.ltf.new-plain1", ".app.ltf.new-Notes"};
+    // A person's dated copy, a record file, with the lock file a killed program left.
+    writeSteps(folder + "/app.ltf.new-2024-12", 1, 2);
     for (const std::string& n : stay) std::ofstream(folder + "/" + n) << "a person's";
-    // A folder of the exact form, marked; a language file of that form with
-    // a mark, open in another process.
-    fs::create_directory(folder + "/app.ltf.new-99-1");
-    writeSteps(folder + "/app.ltf.new-55-5", 1, 30);
-    for (const char* n : {"app.ltf.new-99-1-lock", "app.ltf.new-55-5-lock"}) std::ofstream(folder + "/" + n);
-    stay.insert({"app.ltf.new-99-1", "app.ltf.new-99-1-lock", "app.ltf.new-55-5", "app.ltf.new-55-5-lock"});
+    stay.insert("app.ltf.new-2024-12");
+    // Folders of the form that are not a killed writer's.
+    fs::create_directory(folder + "/.app.ltf.new-nomark");
+    std::ofstream(folder + "/.app.ltf.new-nomark/file.new") << "x";
+    leftFolder(folder + "/.app.ltf.new-person", {"file.new", "notes.txt"});
+    leftFolder(folder + "/.app.ltf.new-other1", {"file.new"});
+    leftFolder(folder + "/.app.ltf.new-opened", {"file.new"});
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown((folder + "/.app.ltf.new-other1").c_str(), 65534, 65534), 0);
+    }
+    leftFolder(path("elsewhere" + std::to_string(static_cast<int>(w))), {"file.new"});
+    fs::create_directory_symlink(path("elsewhere" + std::to_string(static_cast<int>(w))),
+                                 folder + "/.app.ltf.new-linked");
+    stay.insert({".app.ltf.new-nomark", ".app.ltf.new-person", ".app.ltf.new-opened", ".app.ltf.new-linked"});
+    if (::geteuid() == 0) stay.insert(".app.ltf.new-other1");
     Child opener([&](Child& me) {
-      int fd = ::open((folder + "/app.ltf.new-55-5").c_str(), O_RDONLY | O_CLOEXEC);
+      int fd = ::open((folder + "/.app.ltf.new-opened/file.new").c_str(), O_RDONLY | O_CLOEXEC);
       me.report(fd >= 0);
       me.await();
     });
     ASSERT_EQ(opener.next(), 1);
-    // Left with their marks: a copy's journal, a save's log, a CREATE of the
-    // built file, a mark whose temporary was never made.
-    for (const char* n : {"app.ltf.new-999999-1", "app.ltf.new-999999-1-journal", "app.ltf.new-999999-2",
-                          "app.ltf.new-999999-2-wal", "app.ltf.new-999999-2.new-999999-3",
-                          "app.ltf.new-999999-2.new-999999-3-journal"})
-      std::ofstream(folder + "/" + n) << "left";
-    for (const char* n : {"app.ltf.new-999999-1-lock", "app.ltf.new-999999-2-lock",
-                          "app.ltf.new-999999-2.new-999999-3-lock", "app.ltf.new-999999-4-lock"})
-      std::ofstream(folder + "/" + n);
+    // Left with their marks: a copy's journal, a save's log with a CREATE of
+    // the built file inside, a mark whose file was never made.
+    leftFolder(folder + "/.app.ltf.new-copy01", {"file.new", "file.new-journal", "file.new-lock"});
+    leftFolder(folder + "/.app.ltf.new-save01", {"file.new", "file.new-wal", "file.new-shm"});
+    leftFolder(folder + "/.app.ltf.new-save01/.file.new.new-make01", {"file.new", "file.new-journal"});
+    leftFolder(folder + "/.app.ltf.new-mark01", {});
     // A writer killed with its temporary made, and one at work.
+    const auto before = buildingFolders(folder, p);
     Child killed([&](Child& me) {
       rt::Temporary t;
       me.report(t.make(p));
       me.await();
     });
     ASSERT_EQ(killed.next(), 1);
-    ASSERT_NE(temporaryOf(folder, p, killed.pid()), "");
+    ASSERT_EQ(buildingFolders(folder, p).size(), before.size() + 1);
     killed.kill();
+    const auto withKilled = buildingFolders(folder, p);
     Child atWork([&](Child& me) {
       rt::Temporary t;
       me.report(t.make(p));
@@ -879,12 +906,18 @@ TEST_F(KilledWriters, ReplacementsRemoveOnlyTemporariesLeftWithTheirMakersMark) 
       me.report(::access(t.path().c_str(), F_OK) == 0);
     });
     ASSERT_EQ(atWork.next(), 1);
-    const std::string working = temporaryOf(folder, p, atWork.pid());
+    std::string working;
+    for (const std::string& n : buildingFolders(folder, p))
+      if (!withKilled.count(n)) working = n;
     ASSERT_NE(working, "");
-    stay.insert({working, working + "-lock", "app.ltf"});
+    stay.insert({working, "app.ltf"});
     ASSERT_EQ(replaceBy(w, p, source), 0) << rt::ERROR();
     EXPECT_EQ(namesIn(folder), stay);
+    EXPECT_EQ(namesIn(folder + "/.app.ltf.new-person"), (std::set<std::string>{"mark", "file.new", "notes.txt"}));
+    EXPECT_EQ(namesIn(path("elsewhere" + std::to_string(static_cast<int>(w)))),
+              (std::set<std::string>{"mark", "file.new"}));
     EXPECT_EQ(stepsIn<TypeFile>(p), w == Whole::Create ? steps(1, 0) : steps(7, 7));
+    EXPECT_EQ(stepsIn<TypeFile>(folder + "/app.ltf.new-2024-12"), steps(1, 2));
     atWork.go();
     EXPECT_EQ(atWork.next(), 1) << "the temporary of a writer at work went";
     opener.go();
@@ -1027,9 +1060,8 @@ TEST_F(KilledWriters, AReadOnlyFileIsNeverWrittenByAnyUser) {
   EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 3));
 }
 
-// A symbolic link planted at a lock file's name (the file's share locks', or
-// the one a writer's temporary is marked by) is refused, not followed: no
-// file is made where it points, and a writer takes another name.
+// A symbolic link planted at a lock file's name is refused, not followed: no
+// file is made where it points.
 TEST_F(KilledWriters, ALinkPlantedAtALockFilesNameIsNotFollowed) {
   const std::string p = path("app.ltf");
   writeSteps(p, 1, 3);
@@ -1041,25 +1073,74 @@ TEST_F(KilledWriters, ALinkPlantedAtALockFilesNameIsNotFollowed) {
   }
   EXPECT_FALSE(fs::exists(path("victim")));
   fs::remove(p + "-lock");
-  // The serial this process's next temporary takes; a child goes on from it.
-  unsigned next = 0;
-  {
-    rt::Temporary t;
-    ASSERT_TRUE(t.make(p));
-    next = static_cast<unsigned>(std::stoul(t.path().substr(t.path().rfind('-') + 1))) + 1;
-    t.remove();
-  }
-  Child saver([&](Child& me) {
-    me.await();
-    me.report(replaceWith(p, 8, 5000));
-  });
-  for (unsigned k = next; k < next + 20; ++k)
-    fs::create_symlink(path("victim" + std::to_string(k)),
-                       p + ".new-" + std::to_string(saver.pid()) + "-" + std::to_string(k) + "-lock");
-  saver.go();
-  EXPECT_EQ(saver.next(), 0) << rt::ERROR();
-  for (unsigned k = next; k < next + 20; ++k) EXPECT_FALSE(fs::exists(path("victim" + std::to_string(k))));
+  EXPECT_EQ(replaceWith(p, 8, 5000), 0) << rt::ERROR();
   EXPECT_EQ(stepsIn<TypeFile>(p), steps(8, 8));
+}
+
+// What another user can do to a file while it is built, in a folder every
+// user may write (sticky, as /tmp): nothing. The file is built in a private
+// folder beside the target, 0700 and of a name nobody can foresee, as a file
+// 0600 from its first byte: the other user can neither read it nor make its
+// log, index or journal first, and the old names of the form "TARGET.new-PID-N"
+// planted with their side files are not used. A save, a copy and a CREATE.
+TEST_F(KilledWriters, AFileBeingBuiltIsOutOfOtherUsersReach) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user is needed";
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  const std::string shared = path("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string source = path("source.ltf");
+  writeSteps(source, 7, 7);
+  // What another user (nobody) can do to a file at `built`: 1 read, 2 make
+  // its log, 4 make its journal, 8 list its folder.
+  auto reach = [&](const std::string& built) {
+    Child other([&](Child& me) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(9);
+      long can = 0;
+      if (int fd = ::open(built.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) can |= 1, ::close(fd);
+      for (auto [beside, bit] : {std::pair{"-wal", 2}, std::pair{"-journal", 4}})
+        if (int fd = ::open((built + beside).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); fd >= 0)
+          can |= bit, ::close(fd);
+      std::error_code ec;
+      fs::directory_iterator(fs::path(built).parent_path(), ec);
+      if (!ec) can |= 8;
+      me.report(can);
+    });
+    return other.next();
+  };
+  for (Whole w : {Whole::Save, Whole::Copy, Whole::Create}) {
+    SCOPED_TRACE(nameOf(w));
+    const std::string p = shared + "/app" + std::to_string(static_cast<int>(w)) + ".ltf";
+    writeSteps(p, 1, 3);
+    ASSERT_EQ(::chmod(p.c_str(), 0600), 0);
+    // The other user plants every old-form name this process could take, with a log and a journal.
+    for (int k = 1; k <= 20; ++k)
+      for (const char* beside : {"", "-wal", "-journal", "-lock"}) {
+        const std::string planted = p + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(k) + beside;
+        std::ofstream(planted) << "planted";
+        ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+      }
+    {
+      rt::Temporary t;
+      ASSERT_TRUE(t.make(p));
+      struct stat st {}, folder {};
+      ASSERT_EQ(::stat(t.path().c_str(), &st), 0);
+      ASSERT_EQ(::stat(t.folder().c_str(), &folder), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+      EXPECT_EQ(folder.st_mode & 07777, 0700u);
+      EXPECT_EQ(reach(t.path()), 0);
+    }
+    // The save, copy or CREATE lands with its own records, the mode kept, the planted files untouched.
+    ASSERT_EQ(replaceBy(w, p, source), 0) << rt::ERROR();
+    EXPECT_EQ(stepsIn<TypeFile>(p), w == Whole::Create ? steps(1, 0) : steps(7, 7));
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    std::ifstream planted(p + ".new-" + std::to_string(::getpid()) + "-1-wal");
+    std::string text;
+    std::getline(planted, text);
+    EXPECT_EQ(text, "planted");
+  }
 }
 
 // A file named with up to 250 letters (as the system allows) is made, saved,
@@ -1084,7 +1165,7 @@ TEST_F(KilledWriters, AFileWithALongNameIsMadeSavedCopiedAndSwept) {
     });
     ASSERT_EQ(killed.next(), 1);
     killed.kill();
-    EXPECT_EQ(namesIn(folder).size(), 3u) << "no temporary and mark beside the file";
+    EXPECT_EQ(namesIn(folder).size(), 2u) << "no temporary beside the file";
     EXPECT_EQ(replaceWith(p, 8, 5000), 0) << rt::ERROR();
     EXPECT_EQ(namesIn(folder), std::set<std::string>{name});
     EXPECT_EQ(stepsIn<TypeFile>(p), steps(8, 8));
@@ -1283,7 +1364,8 @@ TEST_F(KilledWriters, TheNextCopyRemovesWhatAKilledCopyLeft) {
     for (auto until = std::chrono::steady_clock::now() + 60s; !building && std::chrono::steady_clock::now() < until;) {
       std::error_code ec;
       for (const std::string& n : namesIn(path("backup")))
-        if (n.rfind("big.ltf.new-", 0) == 0 && fs::file_size(path("backup/" + n), ec) > 0 && !ec) building = true;
+        if (n.rfind(".big.ltf.new-", 0) == 0 && fs::file_size(path("backup/" + n + "/file.new"), ec) > 0 && !ec)
+          building = true;
       if (building || copier.ended()) break;
       std::this_thread::sleep_for(1ms);
     }
@@ -1543,6 +1625,249 @@ TEST_F(KilledWriters, ASaveKeptOutByAnotherProgramSaysWhichAndWritesNothing) {
     for (Child* k : {&holder, &saver}) EXPECT_EQ(k->exitCode(), 0);
     EXPECT_EQ(stepsIn<TypeFile>(p), steps(99, 99));
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"app.ltf"});
+  }
+}
+
+// A file made read-only while its save waited for its turn or its holders
+// is not replaced: the check is made again just before the move, and the
+// message says read-only.
+TEST_F(KilledWriters, AFileMadeReadOnlyDuringASaveIsNotReplaced) {
+  const std::string p = path("app.ltf");
+  writeSteps(p, 1, 3);
+  rt::Replacement r;
+  ASSERT_TRUE(r.begin(p, 5000)) << rt::ERROR();
+  {
+    TypeFile f(r.builtName());
+    ASSERT_TRUE(rt::CREATE(f) && rt::OPEN(f, 0x42)) << rt::ERROR();
+    put(f, 9, 0);
+    ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
+  }
+  ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+  EXPECT_FALSE(r.commit(5000));
+  EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
+  EXPECT_NE(rt::ERROR().find("read-only"), std::string::npos) << rt::ERROR();
+  ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 3));
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"app.ltf"});
+}
+
+// A copy of a file that is not a database (an empty one, a text) follows the
+// rule of every other: a read-only target is refused and kept, whoever runs;
+// a target's mode is kept; nothing is left beside it.
+TEST_F(KilledWriters, ACopyOfAFileThatIsNotADatabaseFollowsTheRule) {
+  const std::string empty = path("empty.ltf"), text = path("notes.txt"), ro = path("ro.ltf"), kept = path("kept.txt");
+  std::ofstream(empty).flush();
+  std::ofstream(text) << "plain text\n";
+  writeSteps(ro, 1, 3);
+  ASSERT_EQ(::chmod(ro.c_str(), 0444), 0);
+  std::ofstream(kept) << "old";
+  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+  for (const std::string& from : {empty, text}) {
+    SCOPED_TRACE(from);
+    EXPECT_FALSE(rt::copyDataFile(from, ro));
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(ro.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  ASSERT_EQ(::chmod(ro.c_str(), 0644), 0);
+  EXPECT_EQ(stepsIn<TypeFile>(ro), steps(1, 3));
+  ASSERT_TRUE(rt::copyDataFile(text, kept)) << rt::ERROR();
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "plain text\n");
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_TRUE(rt::copyDataFile(empty, path("new.ltf"))) << rt::ERROR();
+  EXPECT_EQ(fs::file_size(path("new.ltf")), 0u);
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"empty.ltf", "notes.txt", "ro.ltf", "kept.txt", "new.ltf"}));
+}
+
+// A holder another user's descriptor cannot show (root has the file open to
+// write; the saver, an ordinary user, cannot look through root's
+// descriptors): the kernel still says the file is open, and the save waits,
+// then says so without a name and writes nothing.
+TEST_F(KilledWriters, ASaveKeptOutByAHolderThatCannotBeSeenSaysSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user is needed";
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  const std::string folder = path("nobody"), p = folder + "/app.ltf";
+  fs::create_directory(folder);
+  writeSteps(p, 1, 5);
+  for (const std::string& n : {folder, p}) {
+    ASSERT_EQ(::chown(n.c_str(), 65534, 65534), 0);
+  }
+  Child holder([&](Child& me) {
+    me.report(::open(p.c_str(), O_RDWR | O_CLOEXEC) >= 0);
+    me.await();
+  });
+  ASSERT_EQ(holder.next(), 1);
+  Child saver([&](Child& me) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(9);
+    const long outcome = replaceWith(p, 99, 300);
+    me.report(outcome);
+    me.report(rt::ERROR() == "Another program has the file open: nothing was written");
+  });
+  EXPECT_EQ(saver.next(), rt::err::NoAccess);
+  EXPECT_EQ(saver.next(), 1) << "the message names no holder and says nothing was written";
+  holder.kill();
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 5));
+  EXPECT_EQ(namesIn(folder), std::set<std::string>{"app.ltf"});
+}
+
+// A folder another program keeps locked (anyone who may read it can) keeps
+// a CREATE waiting only so long: it then says the folder is held and makes
+// nothing; once the folder is free, the CREATE lands.
+TEST_F(KilledWriters, ACreateInAFolderHeldByAnotherProgramWaitsBoundedThenSaysSo) {
+  const std::string folder = path("held"), p = folder + "/new.ltf";
+  fs::create_directory(folder);
+  Child holder([&](Child& me) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    me.report(fd >= 0 && ::flock(fd, LOCK_EX) == 0);
+    me.await();
+  });
+  ASSERT_EQ(holder.next(), 1);
+  {
+    TypeFile f(p);
+    EXPECT_FALSE(rt::CREATE(f));
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::IsLocked);
+    EXPECT_NE(rt::ERROR().find("holds the folder"), std::string::npos) << rt::ERROR();
+  }
+  EXPECT_EQ(namesIn(folder), std::set<std::string>{});
+  holder.kill();
+  TypeFile f(p);
+  EXPECT_TRUE(rt::CREATE(f)) << rt::ERROR();
+  EXPECT_EQ(namesIn(folder), std::set<std::string>{"new.ltf"});
+}
+
+// The POSIX ACL as the kernel stores it: owner rw, the user nobody nothing,
+// group and mask r, others r.
+std::string aclShuttingOutNobody() {
+  std::string v;
+  auto u32 = [&](std::uint32_t x) { v.append(reinterpret_cast<const char*>(&x), 4); };
+  auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+    v.append(reinterpret_cast<const char*>(&tag), 2);
+    v.append(reinterpret_cast<const char*>(&perm), 2);
+    u32(id);
+  };
+  u32(2);                           // version
+  entry(0x01, 6, 0xFFFFFFFFu);      // user::rw-
+  entry(0x02, 0, 65534);            // user:nobody:---
+  entry(0x04, 4, 0xFFFFFFFFu);      // group::r--
+  entry(0x10, 4, 0xFFFFFFFFu);      // mask::r--
+  entry(0x20, 4, 0xFFFFFFFFu);      // other::r--
+  return v;
+}
+
+// A save and a copy keep what the old file had beyond its mode: its ACL (a
+// 0644 file that shuts the user nobody out stays shut to nobody), its other
+// extended attributes, and its set-id and sticky bits.
+TEST_F(KilledWriters, ReplacementsKeepTheFilesAclAttributesAndSetIdBits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user is needed";
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  const std::string source = path("source.ltf");
+  writeSteps(source, 7, 7);
+  const std::string acl = aclShuttingOutNobody();
+  for (Whole w : {Whole::Save, Whole::Copy}) {
+    SCOPED_TRACE(nameOf(w));
+    const std::string p = path(std::string("acl") + std::to_string(static_cast<int>(w)) + ".ltf");
+    writeSteps(p, 1, 3);
+    ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+    if (::setxattr(p.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+      GTEST_SKIP() << "no ACL on this file system: " << std::strerror(errno);
+    if (::setxattr(p.c_str(), "user.origin", "team", 4, 0) != 0)
+      GTEST_SKIP() << "no attributes of users' on this file system: " << std::strerror(errno);
+    auto nobodyReads = [&] {
+      Child other([&](Child& me) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(9);
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        me.report(fd >= 0);
+      });
+      return other.next();
+    };
+    ASSERT_EQ(nobodyReads(), 0);
+    ASSERT_EQ(replaceBy(w, p, source), 0) << rt::ERROR();
+    EXPECT_EQ(nobodyReads(), 0) << "the ACL went with the old file";
+    char origin[16] = {};
+    EXPECT_EQ(::getxattr(p.c_str(), "user.origin", origin, sizeof origin), 4);
+    EXPECT_STREQ(origin, "team");
+  }
+  for (mode_t mode : {04755, 02750, 06711, 01644}) {
+    SCOPED_TRACE(mode);
+    const std::string p = path("setid.ltf");
+    writeSteps(p, 1, 3);
+    ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+    ASSERT_EQ(replaceWith(p, 9, 5000), 0) << rt::ERROR();
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    fs::remove(p);
+  }
+}
+
+// The log and index a read-only session left are cleared for the next
+// writer only while the log holds nothing: records a killed writer left in
+// the log stay with the file.
+TEST_F(KilledWriters, ReadOnlyLeftoversWithRecordsInTheirLogStay) {
+  const std::string p = path("app.ltf");
+  writeSteps(p, 1, 3);
+  Child writer([&](Child& me) {
+    TypeFile f(p);
+    if (!rt::OPEN(f, 0x42)) _exit(2);
+    for (long s = 4; s <= 6; ++s) {
+      put(f, s, 0);
+      if (!rt::ADD(f)) _exit(3);
+    }
+    me.report(1);
+    _exit(0);  // killed, as it were: its log is not folded into the file
+  });
+  ASSERT_EQ(writer.next(), 1);
+  ASSERT_GT(fs::file_size(p + "-wal"), 0u);
+  for (const char* beside : {"-wal", "-shm"}) {
+    ASSERT_EQ(::chmod((p + beside).c_str(), 0444), 0);
+  }
+  // As an ordinary user, whom the log's mode keeps from writing it.
+  EXPECT_EQ(reportAsOrdinaryUser([&] {
+              rt::clearReadOnlyLeftovers(p);
+              return 0L;
+            }),
+            0);
+  EXPECT_TRUE(fs::exists(p + "-wal"));
+  EXPECT_TRUE(fs::exists(p + "-shm"));
+  for (const char* beside : {"-wal", "-shm"}) {
+    ASSERT_EQ(::chmod((p + beside).c_str(), 0644), 0);
+  }
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 6));
+}
+
+// A temporary's name, cut where the target's name is long, is never cut
+// inside a character of UTF-8, and fits with its longest side file.
+TEST_F(KilledWriters, ALongNameIsCutAtACharactersBoundary) {
+  for (std::size_t bytes : {2u, 3u, 4u}) {
+    SCOPED_TRACE(bytes);
+    const std::string letter = bytes == 2 ? "\xC3\xA9" : bytes == 3 ? "\xE2\x82\xAC" : "\xF0\x9F\x98\x80";
+    std::string name;
+    while (name.size() + bytes <= 250) name += letter;
+    const std::string prefix = rt::temporaryPrefix(dir + "/" + name);
+    const std::string cut = prefix.substr(dir.size() + 2, prefix.size() - dir.size() - 2 - 5);  // "/." and ".new-"
+    EXPECT_LE(prefix.size() - dir.size() - 1 + 6, static_cast<std::size_t>(NAME_MAX));
+    EXPECT_EQ(cut.size() % bytes, 0u) << "cut inside a character";
+    EXPECT_EQ(name.compare(0, cut.size(), cut), 0);
+    rt::Temporary t;
+    ASSERT_TRUE(t.make(dir + "/" + name)) << std::strerror(errno);
+  }
+}
+
+// A name with no room for its lock file's suffix (251 to 255 bytes) is
+// refused by a copy and a save with a word that says so, and nothing is made.
+TEST_F(KilledWriters, ANameTooLongForItsLockFileSaysSo) {
+  const std::string source = path("source.ltf");
+  writeSteps(source, 7, 7);
+  for (std::size_t length : {251u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string p = path(std::string(length - 4, 'n') + ".ltf");
+    EXPECT_FALSE(rt::copyDataFile(source, p));
+    EXPECT_NE(rt::ERROR().find("too long"), std::string::npos) << rt::ERROR();
+    EXPECT_EQ(replaceWith(p, 8, 1000), rt::err::BadName);
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"source.ltf"});
   }
 }
 
