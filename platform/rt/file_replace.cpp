@@ -268,13 +268,22 @@ bool mayWriteFile(const std::string& disk) { return ::access(disk.c_str(), F_OK)
 
 // ---- the holders a replacement waits for ----
 
-bool heldBySqlite(const std::string& disk, pid_t& holder) {
+bool heldBySqlite(const std::string& disk, pid_t& holder, Status* unfolded) {
   if (::access(disk.c_str(), F_OK) != 0) return false;
   if ((holder = win::processHolding(disk, holder)) != 0) return true;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(disk.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 1000);
     sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // A log the disk has no room to fold into the file stays beside it with
+    // no holder: the disk is the cause, not a program.
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (unfolded && rc != SQLITE_OK && rc != SQLITE_BUSY && isDiskResult(rc)) {
+      const int code = sqlite3_errcode(db) == SQLITE_FULL ? ENOSPC : sqlite3_system_errno(db);
+      *unfolded = Status::driver(std::to_string(code), std::string(code ? std::strerror(code) : "disk I/O error") +
+                                                           ": the file's last records are still only in " + disk +
+                                                           "-wal; nothing was written");
+    }
   }
   sqlite3_close_v2(db);
   return ::access((disk + "-wal").c_str(), F_OK) == 0 || ::access((disk + "-shm").c_str(), F_OK) == 0;
@@ -662,7 +671,12 @@ bool Replacement::commit(long ms, std::optional<std::string_view> unchangedSince
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!e) {
     long r = sole.acquireSole(target_ + "-lock");
-    if (!r && !heldBySqlite(target_, holder)) break;
+    Status unfolded;
+    if (!r && !heldBySqlite(target_, holder, &unfolded)) break;
+    if (unfolded) {
+      e = unfolded;
+      break;
+    }
     if (!r) {
       sole.release();
       r = err::NoAccess;

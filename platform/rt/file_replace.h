@@ -95,7 +95,10 @@ bool beingBuilt(const std::string& disk);
 // latter is asked of SQLite: a connection of ours reads the file and closes;
 // when it was the last one, SQLite folds the log into the file and removes it
 // and its index, as it does for every last close, and no log is left.
-bool heldBySqlite(const std::string& disk, pid_t& holder);
+// A log left beside the file that the disk has no room to fold into it (no
+// holder has it) is said in `unfolded`, where given: a full disk, and where
+// the records are.
+bool heldBySqlite(const std::string& disk, pid_t& holder, Status* unfolded = nullptr);
 // The error of a replacement that a holder of the file kept out: it names
 // the program (0 or less: one that cannot be seen, win::processHolding).
 Status heldError(pid_t holder);

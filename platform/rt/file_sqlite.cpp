@@ -440,7 +440,7 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
   // A connection still on a file replaced keeps its log and index by these
   // names and would take the new file's for its own; one that opened it and
   // has not read yet would read pages of both.
-  if (pid_t holder = 0; !e && replace && heldBySqlite(disk, holder)) e = heldError(holder);
+  if (pid_t holder = 0; !e && replace && heldBySqlite(disk, holder, &e)) e = e ? e : heldError(holder);
   if (!e) e = placeFile(tmp, disk, replace);
   if (e) {
     temp.remove();

@@ -1871,4 +1871,37 @@ TEST_F(KilledWriters, ANameTooLongForItsLockFileSaysSo) {
   }
 }
 
+// Records a writer left only in the file's log (its last close could not
+// fold them in) on a disk that has since filled: a copy onto the file says
+// the disk is full and where the records are, names no program, and writes
+// nothing; the records are all there once the disk has room.
+TEST_F(KilledWriters, ALogTheFullDiskCannotFoldInIsNotTakenForAHolder) {
+  SmallDisk disk(path("full"), "16m");
+  if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here (it needs root)";
+  const std::string p = disk.folder() + "/app.ltf", source = path("source.ltf");
+  writeSteps(source, 7, 7);
+  writeSteps(p, 1, 3);
+  Child writer([&](Child& me) {
+    TypeFile f(p);
+    if (!rt::OPEN(f, 0x42) || !rt::STREAM(f)) _exit(2);
+    for (long s = 4; s <= 2000; ++s) {
+      put(f, s, 0);
+      if (!rt::ADD(f)) _exit(3);
+    }
+    if (!rt::FLUSH(f)) _exit(4);
+    me.report(1);
+    _exit(0);  // its log is not folded into the file
+  });
+  ASSERT_EQ(writer.next(), 1);
+  ASSERT_GT(fs::file_size(p + "-wal"), 256u * 1024);
+  disk.fill(128 * 1024);
+  EXPECT_FALSE(rt::copyDataFile(source, p));
+  const std::string said = rt::FILEERROR();
+  disk.empty();
+  EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+  EXPECT_NE(said.find(p + "-wal"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Another program"), std::string::npos) << said;
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 2000));
+}
+
 }  // namespace
