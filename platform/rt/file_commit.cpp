@@ -33,11 +33,14 @@
 // changes are written once more into the journal.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -45,27 +48,57 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/file_impl.h"
+#include "platform/win/newfile.h"
 
 namespace rt {
 
 namespace {
 
+// A marker or journal is the layer's own file: built as a private
+// temporary (0600, a name nobody foresees, made where nothing stands) and
+// renamed onto its name, which replaces whatever stands there (a link too)
+// rather than writing through it.
 bool writeAtomically(const std::string& path, const std::string& bytes) {
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return false;
-  }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
+  auto slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  win::ScratchFile tmp;
+  if (tmp.make(folder, name) != 0) return false;
+  if (win::writeFully(tmp.fd(), bytes) != 0 || ::fsync(tmp.fd()) != 0) return false;
+  return std::rename(tmp.path().c_str(), path.c_str()) == 0;
 }
 
-std::string readAll(const std::string& path, bool& found) {
-  std::ifstream in(path, std::ios::binary);
-  found = static_cast<bool>(in);
-  std::ostringstream s;
-  if (found) s << in.rdbuf();
-  return s.str();
+// Reads a file beside a record file, as sideFileRefused allows: opened
+// without following a link and without waiting (a FIFO does not hold the
+// open), and checked on the descriptor read. False when it is not there;
+// `refused` says why it may not be used when it is there but is not ours.
+bool readSide(const std::string& path, const std::string& disk, std::string& out, std::string& refused) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) refused = sideFileRefused(path, disk);
+    if (errno != ENOENT && refused.empty()) refused = "it cannot be read (" + std::string(std::strerror(errno)) + ")";
+    return errno != ENOENT;
+  }
+  struct stat st {}, file {};
+  bool ownerOk = ::fstat(fd, &st) == 0 && (st.st_uid == ::geteuid() ||
+                                           (::stat(disk.c_str(), &file) == 0 && st.st_uid == file.st_uid));
+  if (!S_ISREG(st.st_mode)) refused = "it is not a regular file";
+  else if (st.st_nlink != 1) refused = "it has another link";
+  else if (!ownerOk) refused = "it belongs to another user";
+  std::string data;
+  char buf[65536];
+  ssize_t n = 0;
+  while (refused.empty() && (n = ::read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<std::size_t>(n));
+  if (refused.empty() && n < 0) refused = "it cannot be read (" + std::string(std::strerror(errno)) + ")";
+  ::close(fd);
+  out = std::move(data);
+  return true;
+}
+
+std::string readAll(const std::string& path, const std::string& disk, bool& found) {
+  std::string data, refused;
+  found = readSide(path, disk, data, refused) && refused.empty();
+  return data;
 }
 
 std::string newId() {
@@ -109,9 +142,9 @@ struct Journal {
   std::string id;
   std::vector<std::pair<std::string, std::string>> parts;  // file, changes
 };
-bool readJournal(const std::string& path, Journal& out) {
+bool readJournal(const std::string& path, const std::string& disk, Journal& out) {
   bool found;
-  std::string j = readAll(path, found);
+  std::string j = readAll(path, disk, found);
   if (!found) return false;
   std::istringstream in(j);
   std::string head;
@@ -138,22 +171,47 @@ bool isJournalOf(const std::string& path, const std::string& id, const Journal& 
 
 }  // namespace
 
+std::string sideFileRefused(const std::string& side, const std::string& disk) {
+  struct stat st {}, file {};
+  if (::lstat(side.c_str(), &st) != 0) return {};
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (st.st_nlink != 1) return "it has another link";
+  if (st.st_uid != ::geteuid() && !(::stat(disk.c_str(), &file) == 0 && st.st_uid == file.st_uid))
+    return "it belongs to another user";
+  return {};
+}
+
 TxnMarker readTxnMarker(const std::string& disk) {
   TxnMarker m;
-  bool found;
-  std::string marker = txnMarkerPath(disk);
-  std::string text = readAll(marker, found);
+  std::string marker = txnMarkerPath(disk), text, refused;
+  const std::string shown = fs::path(marker).filename().string();
+  if (!readSide(marker, disk, text, refused)) return m;
+  if (!refused.empty()) {
+    m.refused = "the transaction marker " + shown + " beside it is not this program's: " + refused;
+    return m;
+  }
   auto nl = text.find('\n');
-  if (!found || nl == std::string::npos) return m;
-  m.journal = resolveFrom(marker, text.substr(0, nl));
+  if (nl == std::string::npos) return m;
+  const std::string named = text.substr(0, nl);
+  m.journal = resolveFrom(marker, named);
   m.id = text.substr(nl + 1);
   if (!m.id.empty() && m.id.back() == '\n') m.id.pop_back();
+  // A journal lies beside the transaction's first file under the name this
+  // layer gives it, named relative to the marker: in the marker's own
+  // folder, or (a transaction over files in several folders) under its own
+  // form of name in another. An absolute name is none this layer writes now.
+  const std::string form = "-" + m.id + ".mtx";
+  const bool formed = named.size() > form.size() && named.compare(named.size() - form.size(), form.size(), form) == 0;
+  if (named.empty() || named.front() == '/' || (named.find('/') != std::string::npos && !formed))
+    m.refused = "the transaction marker " + shown + " beside it names a journal in another folder";
+  else if (std::string why = sideFileRefused(m.journal, disk); !why.empty())
+    m.refused = "the journal " + fs::path(m.journal).filename().string() + " its transaction marker names is not this program's: " + why;
   return m;
 }
 
 std::optional<std::string> journalPart(const std::string& journal, const std::string& id, const std::string& disk) {
   Journal j;
-  if (!readJournal(journal, j) || j.id != id) return std::nullopt;
+  if (!readJournal(journal, disk, j) || j.id != id) return std::nullopt;
   for (auto& [file, ops] : j.parts)
     if (file == disk) return std::move(ops);
   return std::string();
@@ -162,7 +220,7 @@ std::optional<std::string> journalPart(const std::string& journal, const std::st
 void finishTxnMarker(const std::string& disk, const TxnMarker& m) {
   std::remove(txnMarkerPath(disk).c_str());
   Journal j;
-  if (!readJournal(m.journal, j) || !isJournalOf(m.journal, m.id, j)) return;
+  if (!readJournal(m.journal, disk, j) || !isJournalOf(m.journal, m.id, j)) return;
   // The journal goes once no file still has a marker naming it.
   for (const auto& part : j.parts)
     if (readTxnMarker(part.first).id == m.id) return;

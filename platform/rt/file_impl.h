@@ -177,11 +177,20 @@ class FileImpl {
 // ---- transactions over several files ----
 struct TxnMarker {
   std::string journal, id;  // blank id: no marker
+  // Why the marker or its journal may not be used (left as they are, nothing
+  // replayed); blank when they may.
+  std::string refused;
 };
 std::string txnMarkerPath(const std::string& disk);
 TxnMarker readTxnMarker(const std::string& disk);
-// A file's part of a journal's changes; nullopt when the journal is not there.
+// A file's part of a journal's changes; nullopt when the journal is not there
+// or not a journal of this id. The journal was checked by readTxnMarker.
 std::optional<std::string> journalPart(const std::string& journal, const std::string& id, const std::string& disk);
+// Why a file beside the record file `disk` (its marker, journal, or SQLite's
+// log, index or journal) may not be used: it is not a regular file, has
+// another link, or belongs to neither the record file's owner nor this
+// user. Blank when it may be used or is not there.
+std::string sideFileRefused(const std::string& side, const std::string& disk);
 // Removes the file's marker, and the journal once no marker names it.
 void finishTxnMarker(const std::string& disk, const TxnMarker& m);
 // The transaction byte of a file's lock file.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "platform/rt/file_codec.h"
 
 namespace rt {
@@ -175,34 +177,221 @@ std::string SqlSchema::keySignature() const {
   return s;
 }
 
-std::vector<std::string> SqlSchema::create(bool encryptedDisk) const {
-  std::vector<std::string> out;
+std::string SqlSchema::tableSql(bool encryptedDisk, bool legacy) const {
   std::string sql = "CREATE TABLE records(rid INTEGER PRIMARY KEY";
-  if (encryptedDisk) {
-    out.push_back(sql + ",data BLOB)");
-    return out;
-  }
+  if (encryptedDisk) return sql + ",data BLOB)";
   for (const auto& c : cols_)
-    sql += "," + quoted(c.name) + (isNumeric(c.field->type) ? " INTEGER" : std::string(" TEXT COLLATE ") + c.coll);
-  out.push_back(sql + ")");
-  for (const Key* k : file_.keys()) {
-    std::string idx = std::string("CREATE ") + ((k->attrs() & Dup) ? "" : "UNIQUE ") + "INDEX " +
-                      quoted("key_" + columnName(Field{k->label(), FieldType::Group, 0, 0, 1, k->name(), -1}) + "_" +
-                             std::to_string(k->index() + 1)) +
-                      " ON records(";
-    bool first = true;
-    for (const auto& c : k->components()) {
-      idx += (first ? "" : ",") + componentExpr(k->index(), c) + (c.descending ? " DESC" : "");
-      first = false;
-    }
-    idx += ")";
-    std::string opt = optPredicate(k->index());
-    if (!opt.empty()) idx += " WHERE " + opt;
-    out.push_back(idx);
+    sql += "," + quoted(c.name) +
+           (isNumeric(c.field->type) ? " INTEGER" : legacy ? std::string(" TEXT") : std::string(" TEXT COLLATE ") + c.coll);
+  return sql + ")";
+}
+
+std::string SqlSchema::indexHead(int key) const {
+  return std::string("CREATE ") + ((file_.keys()[key]->attrs() & Dup) ? "" : "UNIQUE ") + "INDEX ";
+}
+
+std::string SqlSchema::indexTail(int key, bool legacy) const {
+  const Key* k = file_.keys()[key];
+  std::string idx = " ON records(";
+  bool first = true;
+  for (const auto& c : k->components()) {
+    std::string expr = componentExpr(key, c);
+    // Before columns carried a collation, every text component named its own.
+    if (legacy && !isNumeric(file_.layout().fields[c.field].type))
+      expr = quoted(columnOf(c.field).name) + ((k->attrs() & NoCase) ? " COLLATE RTNOCASE" : " COLLATE RTPAD");
+    idx += (first ? "" : ",") + expr + (c.descending ? " DESC" : "");
+    first = false;
   }
+  idx += ")";
+  std::string opt = optPredicate(key);
+  if (!opt.empty()) idx += " WHERE " + opt;
+  return idx;
+}
+
+std::vector<std::string> SqlSchema::create(bool encryptedDisk) const {
+  std::vector<std::string> out{tableSql(encryptedDisk, false)};
+  if (encryptedDisk) return out;
+  for (const Key* k : file_.keys())
+    out.push_back(indexHead(k->index()) +
+                  quoted("key_" + columnName(Field{k->label(), FieldType::Group, 0, 0, 1, k->name(), -1}) + "_" +
+                         std::to_string(k->index() + 1)) +
+                  indexTail(k->index(), false));
   return out;
 }
 
+namespace {
+
+constexpr const char* kNotOurs = "not a file of this program's: ";
+constexpr const char* kMetaSql = "CREATE TABLE rt_meta(name TEXT PRIMARY KEY, value BLOB)";
+
+// One row of the schema: its type, name, table and SQL (blank when none).
+struct SchemaRow {
+  std::string type, name, table, sql;
+  bool hasSql = false;
+};
+bool schemaRows(sqlite3* db, std::vector<SchemaRow>& rows) {
+  Stmt st = prepare(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
+  if (!st) return false;
+  int rc;
+  auto text = [&](int col) {
+    auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), col));
+    return std::string(t ? t : "");
+  };
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+    rows.push_back({text(0), text(1), text(2), text(3), sqlite3_column_type(st.get(), 3) != SQLITE_NULL});
+  return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
+std::string foreignSchema(sqlite3* db) {
+  std::vector<SchemaRow> rows;
+  // A schema that does not read is the reads' own failure to report.
+  if (!schemaRows(db, rows)) return {};
+  // What would run first: a trigger, then a view.
+  for (const SchemaRow& r : rows)
+    if (r.type == "trigger") return std::string(kNotOurs) + "it holds a trigger";
+  for (const SchemaRow& r : rows)
+    if (r.type == "view")
+      return std::string(kNotOurs) + (r.name == "records" ? "its records are a view" : "it holds a view");
+  for (const SchemaRow& r : rows) {
+    if (r.type == "trigger" || r.type == "view") continue;
+    if (r.type == "table") {
+      // ANALYZE's statistics are SQLite's own, read by its planner alone.
+      if (r.name == "records" || r.name == "rt_meta" || r.name == "sqlite_stat1" || r.name == "sqlite_stat4") continue;
+      return std::string(kNotOurs) + "it holds a table this program does not make";
+    }
+    if (r.type == "index") {
+      if (r.table == "records") continue;  // matched against the keys once the declaration is known
+      if (r.table == "rt_meta" && r.name == "sqlite_autoindex_rt_meta_1" && !r.hasSql) continue;
+      return std::string(kNotOurs) + "it holds an index this program does not make";
+    }
+    return std::string(kNotOurs) + "its schema holds something this program does not make";
+  }
+  for (const SchemaRow& r : rows)
+    if (r.name == "rt_meta" && r.type == "table" && r.sql != kMetaSql)
+      return std::string(kNotOurs) + "its table of file settings is not as this program makes it";
+  return {};
+}
+
+std::string SqlSchema::foreignTable(sqlite3* db, bool encryptedDisk) const {
+  std::vector<SchemaRow> rows;
+  if (!schemaRows(db, rows)) return {};
+  const SchemaRow* table = nullptr;
+  for (const SchemaRow& r : rows)
+    if (r.type == "table" && r.name == "records") table = &r;
+  bool legacy = false;
+  if (!table || (table->sql != tableSql(encryptedDisk, false) &&
+                 (encryptedDisk || !(legacy = table->sql == tableSql(false, true))))) {
+    // A file that says its records are encrypted while its table is not as
+    // an encrypted file's: not this program's, or the password is another file's.
+    return std::string(kNotOurs) + "its records table is not as this program makes it" +
+           (encryptedDisk ? " for an encrypted file (or the password is not this file's)" : "");
+  }
+  const std::size_t keys = encryptedDisk ? 0 : file_.keys().size();
+  std::vector<bool> found(keys, false);
+  for (const SchemaRow& r : rows) {
+    if (r.type != "index" || r.table != "records") continue;
+    bool matched = false;
+    for (std::size_t k = 0; k < keys && !matched; ++k) {
+      const int key = static_cast<int>(k);
+      if (!found[k] && r.sql == indexHead(key) + quoted(r.name) + indexTail(key, legacy)) found[k] = matched = true;
+    }
+    if (!matched) return std::string(kNotOurs) + "it holds an index this program does not make";
+  }
+  for (bool f : found)
+    if (!f) return std::string(kNotOurs) + "a key's index is missing";
+  return {};
+}
+
+// ---- a connection to a file from outside ----
+
+namespace {
+
+// How much larger one connection may make a file, beyond its size at open.
+constexpr long long kGrowth = 256LL << 20;
+// The work of one statement, in SQLite's steps: this many per byte of the
+// file (and its log) when opened, and never less than kLeastWork (some
+// millions of records read, for a file that grows while it is open). A
+// statement that reads every record makes a few steps per byte; many times
+// that is a statement that does not end.
+constexpr long long kWorkPerByte = 16;
+constexpr long long kLeastWork = 64LL << 20;
+// SQLite asks the progress handler after this many steps.
+constexpr int kTick = 4096;
+
+struct Guard {
+  long long ticks = 0;   // since the latest statement started
+  long long budget = 0;  // in ticks
+};
+
+int statementStarts(unsigned, void* g, void*, void* sql) {
+  // A trigger's part of a running statement ("-- ...") is that statement's work.
+  if (std::strncmp(static_cast<const char*>(sql), "--", 2) != 0) static_cast<Guard*>(g)->ticks = 0;
+  return 0;
+}
+
+int progress(void* p) {
+  auto* g = static_cast<Guard*>(p);
+  return ++g->ticks > g->budget ? 1 : 0;
+}
+
+void keepGuard(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }
+void dropGuard(void* p) { delete static_cast<Guard*>(p); }
+
+long long sizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+}  // namespace
+
+void guardConnection(sqlite3* db, const std::string& disk, bool writes) {
+  if (!db) return;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  const long long size = sizeOf(disk) + sizeOf(disk + "-wal");
+  long long largest = size;
+  if (writes) {
+    largest = size + std::max(size, kGrowth);
+    // In pages of the smallest size SQLite has; a larger page only counts more
+    // of them than the file can hold, so the bound is the size, whatever the page.
+    Stmt page = prepare(db, "PRAGMA page_size");
+    long long pageSize = page && sqlite3_step(page.get()) == SQLITE_ROW ? sqlite3_column_int64(page.get(), 0) : 512;
+    page = Stmt();
+    if (pageSize <= 0) pageSize = 512;
+    std::string sql = "PRAGMA max_page_count=" + std::to_string((largest + pageSize - 1) / pageSize);
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+  auto* g = new Guard;
+  g->budget = std::max(kLeastWork, size * kWorkPerByte) / kTick;
+  // The guard lives as long as the connection: a function of no use but its
+  // end, which SQLite calls as the connection closes.
+  if (sqlite3_create_function_v2(db, "rt_guard", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, g, keepGuard, nullptr, nullptr,
+                                 dropGuard) != SQLITE_OK)
+    return;  // SQLite dropped it
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, statementStarts, g);
+  sqlite3_progress_handler(db, kTick, progress, g);
+}
+
+std::string boundReached(sqlite3* db) {
+  if (!db) return {};
+  const int code = sqlite3_errcode(db);
+  if (code == SQLITE_INTERRUPT)
+    return "a statement on the file did more work than the file's size allows: it was stopped";
+  if (code != SQLITE_FULL) return {};
+  auto number = [&](const char* sql) {
+    Stmt st = prepare(db, sql);
+    return st && sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -1;
+  };
+  long long pages = number("PRAGMA page_count"), most = number("PRAGMA max_page_count");
+  if (pages < 0 || most < 0 || pages < most - 1) return {};
+  return "the file would grow past what one program's use of it may add (its size when opened, and as much "
+         "again or 256 MB): it was stopped there";
+}
 
 std::string SqlSchema::insert(bool replace) const {
   std::string sql = std::string(replace ? "INSERT OR REPLACE" : "INSERT") + " INTO records(" + selectList() +

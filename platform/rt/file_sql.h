@@ -41,6 +41,24 @@ void addCollations(sqlite3* db);
 
 std::string quoted(const std::string& name);
 
+// A record file may come from anyone (a translator's, a download): its SQL is
+// data, never code. Every connection to a person's record file is set so
+// before it runs anything: SQLite's defensive mode, nothing of the file's
+// schema trusted (no function of it run outside an innocuous one), no
+// trigger and no view run, no extension loaded; and one statement's work is
+// bounded by the file's size when opened (a statement stopped there fails
+// as interrupted). A connection that writes (`writes`) may take the file to its
+// size at open plus the larger of that size and 256 MiB, no further
+// (SQLite then reports the file full, growthRefused() says which it is).
+void guardConnection(sqlite3* db, const std::string& disk, bool writes);
+// Whether a failure on a guarded connection was its bound, not the disk's
+// or the file's: the words that say so, or blank.
+std::string boundReached(sqlite3* db);
+// The first thing in a database's schema that no record file of this layer
+// holds (a trigger, a view, a table or index of its own), as the words of a
+// refusal; blank when there is none. Checked before anything of the file is read.
+std::string foreignSchema(sqlite3* db);
+
 // One column per leaf field element.
 struct Column {
   const Field* field;
@@ -65,6 +83,12 @@ class SqlSchema {
   std::string keySignature() const;
   // The table and its indexes; an encrypted file's table holds sealed images only.
   std::vector<std::string> create(bool encryptedDisk) const;
+  // Whether the file's table and indexes are exactly those create() makes
+  // for this declaration (or made in earlier versions: text columns without
+  // a collation of their own, each key's naming it), the columns under the
+  // names the file gives them (columns() once read from the file) and the
+  // indexes under any name; blank when they are, else a refusal's words.
+  std::string foreignTable(sqlite3* db, bool encryptedDisk) const;
 
   // "rid" and every column, in order.
   std::string selectList() const;
@@ -100,6 +124,12 @@ class SqlSchema {
   Walk walk(const Seq& s, int dir) const;
 
  private:
+  // The table, and each key's index after its name, as create() makes them
+  // (`legacy`: as made before text columns carried their collation).
+  std::string tableSql(bool encryptedDisk, bool legacy) const;
+  std::string indexHead(int key) const;
+  std::string indexTail(int key, bool legacy) const;
+
   const File& file_;
   std::vector<Column> cols_;
 };

@@ -164,6 +164,7 @@ class SqlFile : public FileImpl {
 
 Status SqlFile::dbError(sqlite3* db) {
   int code = sqlite3_extended_errcode(db);
+  if ((code & 0xFF) == SQLITE_FULL || code == SQLITE_INTERRUPT) return sqlFailure(db);
   switch (code & 0xFF) {
     case SQLITE_CONSTRAINT: return err::DupKey;
     case SQLITE_BUSY:
@@ -293,6 +294,14 @@ bool isDiskResult(int rc) {
 
 Status sqlFailure(sqlite3* db) {
   const int code = db ? sqlite3_extended_errcode(db) : SQLITE_CANTOPEN;
+  // The guard's bounds (guardConnection) stop a statement as interrupted or
+  // the file as full: said as what they are. Asked after the disk's own
+  // words are taken, which asking clears.
+  if ((code & 0xFF) == SQLITE_FULL || code == SQLITE_INTERRUPT) {
+    Status said = code == SQLITE_INTERRUPT ? Status::driver(std::to_string(code), sqlite3_errmsg(db)) : diskError(db);
+    std::string why = boundReached(db);
+    return why.empty() ? said : Status::driver("bound", why);
+  }
   if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) return err::IsLocked;
   if (isDiskResult(code) || (code & 0xFF) == SQLITE_FULL) return diskError(db);
   return Status::driver(std::to_string(code), sqlite3_errmsg(db));
@@ -301,15 +310,24 @@ Status sqlFailure(sqlite3* db) {
 int openToRead(const std::string& disk, sqlite3** db) {
   *db = nullptr;
   const bool writable = mayWriteFile(disk) && ::access(folderOf(disk).c_str(), W_OK) == 0;
-  if (writable) return sqlite3_open_v2(disk.c_str(), db, SQLITE_OPEN_READWRITE, nullptr);
+  if (writable) {
+    int rc = sqlite3_open_v2(disk.c_str(), db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) guardConnection(*db, disk, false);
+    return rc;
+  }
   // A connection that may not write cannot take a log and index away when
   // it closes, and would leave them. Without a log holding records beside
   // the file, nobody is changing it, and SQLite reads it as a file that does
   // not change, making neither; with one, the records in it are read.
-  struct stat wal {};
+  // Nor may a rollback journal be ignored: with one beside the file (a
+  // change cut short, or one being made), SQLite reads the file itself and
+  // refuses it while the journal needs rolling back (SQLITE_READONLY_ROLLBACK).
+  struct stat wal {}, journal {};
   std::string where = disk;
   int flags = SQLITE_OPEN_READONLY;
-  if (::stat((disk + "-wal").c_str(), &wal) != 0 || wal.st_size == 0) {
+  const bool logged = ::stat((disk + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+  const bool journaled = ::stat((disk + "-journal").c_str(), &journal) == 0 && journal.st_size > 0;
+  if (!logged && !journaled) {
     where = "file:";
     for (char c : disk) {
       static const char hex[] = "0123456789ABCDEF";
@@ -321,7 +339,9 @@ int openToRead(const std::string& disk, sqlite3** db) {
     where += "?immutable=1";
     flags |= SQLITE_OPEN_URI;
   }
-  return sqlite3_open_v2(where.c_str(), db, flags, nullptr);
+  int rc = sqlite3_open_v2(where.c_str(), db, flags, nullptr);
+  if (rc == SQLITE_OK) guardConnection(*db, disk, false);
+  return rc;
 }
 
 // The folder a file lives in.
@@ -463,8 +483,21 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
   const bool writes = (mode & 0x0F) != access::ReadOnly;
   if (writes && (!mayWriteFile(disk) || ::access(folderOf(disk).c_str(), W_OK) != 0)) return err::NoAccess;
   if (writes) clearReadOnlyLeftovers(disk);
-  if (writes ? sqlite3_open_v2(disk.c_str(), &disk_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-             : openToRead(disk, &disk_) != SQLITE_OK) {
+  // SQLite writes through its log, index and journal by their names: one
+  // another user planted (a link to a file of theirs) is not written through.
+  for (const char* side : {"-wal", "-shm", "-journal"})
+    if (std::string why = sideFileRefused(disk + side, disk); !why.empty())
+      return Status::described(err::NoAccess, "SQLite's file " + std::string(side) + " beside it is not this program's: " +
+                                                  why + "; it was left as it is");
+  int opening = SQLITE_OK;
+  if (writes) {
+    opening = sqlite3_open_v2(disk.c_str(), &disk_, SQLITE_OPEN_READWRITE, nullptr);
+    // Guarded before anything of the file runs (openToRead guards its own).
+    if (opening == SQLITE_OK) guardConnection(disk_, disk, true);
+  } else {
+    opening = openToRead(disk, &disk_);
+  }
+  if (opening != SQLITE_OK) {
     // A read the disk refused says so; anything else keeps the file from this program.
     Status e = disk_ && (sqlite3_errcode(disk_) == SQLITE_IOERR) ? diskError(disk_) : Status(err::NoAccess);
     sqlite3_close_v2(disk_);
@@ -478,6 +511,12 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
   addCollations(disk_);
   sqlite3_busy_timeout(disk_, 10000);
   if (!writes) exec(disk_, "PRAGMA query_only=1");
+  // Nothing of the file is read before its schema is known to be this
+  // layer's: a file from someone else holds data, never code.
+  if (std::string why = foreignSchema(disk_); !why.empty()) {
+    close();
+    return Status::described(err::BadFile, why);
+  }
   // A file being built here has no other reader: its records go straight
   // into it, so that it needs no room but its own (a log would need as much again).
   if (writes && beingBuilt(disk)) exec(disk_, "PRAGMA journal_mode=MEMORY");
@@ -504,6 +543,13 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
       st = Stmt();
       close();
       return err::NoAccess;  // held past the wait by another program
+    }
+    if (rc != SQLITE_DONE && (failure == SQLITE_READONLY_ROLLBACK || failure == SQLITE_READONLY_RECOVERY)) {
+      st = Stmt();
+      close();
+      return Status::described(err::NoAccess,
+                               "the file holds a change cut short, which must be rolled back before it is read: "
+                               "open it once where its folder can be written");
     }
     if (rc != SQLITE_DONE && isDiskResult(failure)) {
       Status e = diskError(disk_);
@@ -536,6 +582,26 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
     }
   }
   enc_ = meta["encrypted"] == "1";
+  if (!enc_) {
+    // The declaration matched the file, so its columns are the file's, whatever they are called.
+    Stmt st = prepare(disk_, "SELECT name FROM pragma_table_info('records') WHERE name<>'rid'");
+    std::size_t n = 0;
+    bool named = true;
+    while (st && n < cols().size() && sqlite3_step(st.get()) == SQLITE_ROW) {
+      auto* col = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+      named = named && col;
+      sql_.columns()[n++].name = col ? col : "";
+    }
+    st = Stmt();
+    if (n != cols().size() || !named) {
+      close();
+      return err::InvalidFile;
+    }
+  }
+  if (std::string why = sql_.foreignTable(disk_, enc_); !why.empty()) {
+    close();
+    return Status::described(err::BadFile, why);
+  }
   char resolved[PATH_MAX];
   abs_ = ::realpath(disk.c_str(), resolved) ? resolved : disk;
   if (Status e = recover()) {
@@ -554,20 +620,6 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
       return e;
     }
   } else {
-    // The declaration matched the file, so its columns are the file's, whatever they are called.
-    Stmt st = prepare(disk_, "SELECT name FROM pragma_table_info('records') WHERE name<>'rid'");
-    std::size_t n = 0;
-    bool named = true;
-    while (st && n < cols().size() && sqlite3_step(st.get()) == SQLITE_ROW) {
-      auto* col = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-      named = named && col;
-      sql_.columns()[n++].name = col ? col : "";
-    }
-    st = Stmt();
-    if (n != cols().size() || !named) {
-      close();
-      return err::InvalidFile;
-    }
     work_ = disk_;
   }
   scratch_.assign(file_.layout().length, ' ');
@@ -749,6 +801,8 @@ Status SqlFile::recover() {
   if (abs_.empty() || ::access(txnMarkerPath(abs_).c_str(), F_OK) != 0) return 0;
   TxnLock lock(abs_ + "-lock");
   TxnMarker m = readTxnMarker(abs_);
+  // Planted or damaged beside the file: left as it is, and nothing replayed.
+  if (!m.refused.empty()) return Status::described(err::NoAccess, m.refused + ": it was left as it is");
   if (m.id.empty()) return 0;  // finished meanwhile
   if (Status e = exec(disk_, "BEGIN IMMEDIATE")) return e;
   Status e;

@@ -400,12 +400,12 @@ TEST_F(KilledWriters, AMarkerOfADamagedOrMissingJournalLeavesTheFileAsItIs) {
   for (const char* body : {"", "lingmark transaction\nabc\nxyz\n", "lingmark transaction\nabc\n1\n",
                            "lingmark transaction\nabc\n1\nsomewhere\n99999999999999999999\n"}) {
     std::ofstream(journal, std::ios::binary) << body;
-    std::ofstream(p + "-txn", std::ios::binary) << journal << "\nabc\n";
+    std::ofstream(p + "-txn", std::ios::binary) << "j.mtx\nabc\n";
     EXPECT_EQ(stepsIn<TypeFile>(p), (std::map<long, int>{{1, 1}})) << body;
     EXPECT_FALSE(fs::exists(p + "-txn")) << body;
   }
   fs::remove(journal);
-  std::ofstream(p + "-txn", std::ios::binary) << journal << "\nabc\n";
+  std::ofstream(p + "-txn", std::ios::binary) << "j.mtx\nabc\n";
   EXPECT_EQ(stepsIn<TypeFile>(p), (std::map<long, int>{{1, 1}}));
 }
 
@@ -436,8 +436,18 @@ TEST_F(KilledWriters, AMarkerNeverRemovesAFileThatIsNotItsJournal) {
     std::string target = c.named.front() == '/' ? c.named : path(c.named);
     std::ofstream(target, std::ios::binary) << c.body;
     std::ofstream(p + "-txn", std::ios::binary) << c.named << "\nabc\n";
-    EXPECT_EQ(stepsIn<TypeFile>(p), (std::map<long, int>{{1, 1}})) << c.named;
-    EXPECT_FALSE(fs::exists(p + "-txn")) << c.named;
+    if (c.named.find('/') == std::string::npos) {
+      EXPECT_EQ(stepsIn<TypeFile>(p), (std::map<long, int>{{1, 1}})) << c.named;
+      EXPECT_FALSE(fs::exists(p + "-txn")) << c.named;
+    } else {
+      // A journal in another folder under a name of no transaction's: the
+      // marker is none of this layer's, and stays with the file as it is.
+      TypeFile f(p);
+      EXPECT_FALSE(rt::OPEN(f, 0x42)) << c.named;
+      EXPECT_NE(rt::ERROR().find("names a journal in another folder"), std::string::npos) << rt::ERROR();
+      EXPECT_TRUE(fs::exists(p + "-txn")) << c.named;
+      fs::remove(p + "-txn");
+    }
     EXPECT_TRUE(fs::exists(target)) << c.named << " was removed";
   }
   fs::remove_all(outside);
