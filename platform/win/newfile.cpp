@@ -70,9 +70,7 @@ void lockWhole(int fd) {
 // What a writer says of a file at the target that is not a regular one: a
 // folder, or a FIFO, a device or a socket (which a rename would replace by a
 // regular file: /dev/null printed to, say).
-int notRegular(const struct stat& st) {
-  return S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-}
+int notRegular(const struct stat& st) { return S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : ENXIO; }
 
 // The mode mask a new file gets, read without changing it (umask(2) would,
 // for every thread at once).
@@ -295,8 +293,7 @@ std::string fileErrorText(int errnum) {
   if (errnum == ENOSPC) return "the disk is full (No space left on device)";
   if (errnum == EDQUOT) return "the disk quota is full (Disk quota exceeded)";
   if (errnum == ENXIO) return "it is not a regular file (a FIFO, a device or a socket)";
-  if (errnum == ELOOP)
-    return "a link another user planted in a shared folder (or a loop of links) is not followed";
+  if (errnum == ELOOP) return "a link another user planted in a shared folder (or a loop of links) is not followed";
   return std::strerror(errnum);
 }
 

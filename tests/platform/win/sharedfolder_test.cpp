@@ -84,7 +84,7 @@ TEST_F(SharedFolder, AnotherUsersLinkInAStickyFolderOthersWriteIsNotFollowed) {
   const std::string shared = folder("shared", 01777, 0);
   link(dir + "/secret", shared + "/texts.trn", nobody());
   link(dir + "/private/made.trn", shared + "/new.trn", nobody());  // names a file not made yet
-  link(dir + "/private", shared + "/sub", nobody());                // a folder on the way
+  link(dir + "/private", shared + "/sub", nobody());               // a folder on the way
   for (const auto& [writer, write] : kWriters) {
     for (const std::string name : {"texts.trn", "new.trn", "sub/made.trn", "sub/../secret"}) {
       SCOPED_TRACE(std::string(writer) + " " + name);
@@ -154,7 +154,8 @@ TEST_F(SharedFolder, OnlyARegularFileIsReplaced) {
   socketName.copy(addr.sun_path, socketName.size());
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   fs::create_directory(dir + "/folder");
-  const std::pair<const char*, int> targets[] = {{"fifo", ENXIO}, {"null", ENXIO}, {"socket", ENXIO}, {"folder", EISDIR}};
+  const std::pair<const char*, int> targets[] = {
+      {"fifo", ENXIO}, {"null", ENXIO}, {"socket", ENXIO}, {"folder", EISDIR}};
   for (const auto& [name, refusal] : targets) {
     const mode_t before = modeOf(dir + "/" + name);
     for (const auto& [writer, write] : kWriters) {
