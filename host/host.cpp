@@ -33,6 +33,7 @@
 #include "platform/rt/system.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
+#include "platform/win/userfolder.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/browses/about.h"
 #include "strmgr/procs/browses/lmsmb.h"
@@ -108,8 +109,7 @@ std::string dataFolder(const std::string& given) {
   if (const char* home = std::getenv("LM_HOME"); home && *home) return userPath(home);
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data && *data) return std::string(data) + "/lingmark";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/lingmark";
+  return win::homeFolder() + "/.local/share/lingmark";
 }
 
 // The data files are SQLite databases, each made under a temporary name

@@ -13,6 +13,7 @@
 #include "platform/rt/string.h"
 #include "platform/win/registry.h"
 #include "platform/win/system.h"
+#include "platform/win/userfolder.h"
 
 namespace vxcl {
 namespace {
@@ -269,8 +270,7 @@ std::string environmentFile() {
   const char* home = std::getenv("LM_HOME");
   if (home && *home) return std::string(home) + "/environment.d/60-lingmark.conf";
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* user = std::getenv("HOME");
-  std::string base = config && *config ? config : std::string(user && *user ? user : "/tmp") + "/.config";
+  std::string base = config && *config ? config : win::homeFolder() + "/.config";
   return base + "/environment.d/60-lingmark.conf";
 }
 

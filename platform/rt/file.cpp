@@ -109,6 +109,7 @@ thread_local std::vector<File*> tLogout;
 // Where OPEN and CREATE find the file, its share locks and its owner.
 struct Target {
   std::string disk, lock, owner;
+  int refused = 0;  // the errno of a link not followed
 };
 Target target(File& f) {
   impl(f).name = f.currentName();
@@ -116,9 +117,17 @@ Target target(File& f) {
   // A record file reached through a link is the file the link names: its
   // share locks and log are beside that file, and a CREATE replaces that
   // file and keeps the link.
-  if (f.driver() == Driver::TopSpeed) t.disk = win::followLink(t.disk);
+  // A link another user planted in a shared folder is not followed at all.
+  std::string linked;
+  if (int e = win::followLink(t.disk, linked)) t.refused = e;
+  else if (f.driver() == Driver::TopSpeed) t.disk = linked;
   t.lock = f.driver() == Driver::TopSpeed ? t.disk + "-lock" : t.disk;
   return t;
+}
+
+bool refuse(File& f, const Target& t) {
+  setFileError(t.refused, impl(f).name, t.disk);
+  return false;
 }
 
 }  // namespace
@@ -127,6 +136,7 @@ bool OPEN(File& f, int accessMode) {
   auto& i = impl(f);
   if (i.opened) return fail(f, err::IsOpen);
   Target t = target(f);
+  if (t.refused) return refuse(f, t);
   i.mode = accessMode;  // the driver opens a file only read without write access
   Status e = withCallbacks(f, fileop::Open, 0, 0, [&]() -> Status {
     const bool mayCreate = (f.attrs() & Create) != 0;
@@ -166,6 +176,7 @@ bool CREATE(File& f) {
   auto& i = impl(f);
   if (i.opened) return fail(f, err::IsOpen);
   Target t = target(f);
+  if (t.refused) return refuse(f, t);
   Status e = withCallbacks(f, fileop::Create, 0, 0, [&]() -> Status {
     // A file another holder has open is not replaced under it.
     ShareLock probe;

@@ -611,7 +611,10 @@ bool Replacement::begin(std::string_view name, long ms) {
   discard();
   name_ = std::string(name);
   // Through a link, the file it names is replaced and the link stays.
-  target_ = win::followLink(diskPath(name_));
+  if (int e = win::followLink(diskPath(name_), target_)) {
+    setFileError(e, name_, target_);
+    return false;
+  }
   // A read-only file stays as it is, whoever runs (its folder may allow a replacement).
   if (::access(target_.c_str(), F_OK) == 0 && !mayWriteFile(target_)) {
     readOnlyError().report(name_);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,13 +27,16 @@ bool existsExact(const std::string& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-// Finds an entry of folder whose name matches name case-insensitively.
+// Finds an entry of folder whose name matches name case-insensitively. A
+// link another user planted in a shared folder is no match (no writer would
+// follow it): the name is then a new one.
 std::string findNoCase(const std::string& folder, std::string_view name) {
   DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!d) return {};
   std::string found;
   while (dirent* e = ::readdir(d)) {
-    if (win::cp1252EqualNoCase(e->d_name, name)) {
+    if (win::cp1252EqualNoCase(e->d_name, name) &&
+        !win::plantedLink((folder.empty() ? std::string(".") : folder) + "/" + e->d_name)) {
       found = e->d_name;
       break;
     }
@@ -78,6 +82,13 @@ void setFileError(int errnum, std::string_view file, std::string_view onDisk) {
     case EMFILE:
     case ENFILE: setError(err::TooMany, file); break;
     case ENAMETOOLONG: setError(err::BadName, file); break;
+    case ELOOP: {
+      // A link not followed (win::followLink): denied, saying why.
+      std::string why = win::fileErrorText(ELOOP);
+      why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+      setDescribedError(err::NoAccess, why, file);
+      break;
+    }
     case EWOULDBLOCK: setError(err::IsLocked, file); break;  // another writer kept the file
     default: setDriverError(std::to_string(errnum), std::strerror(errnum), file); break;
   }
@@ -101,8 +112,7 @@ std::string diskPath(std::string_view path) {
     std::string var = std::string("LM_DRIVE_") + drive;
     std::string lower(1, static_cast<char>(win::cp1252Lower(static_cast<unsigned char>(drive))));
     root = envOr(var.c_str(), userFolder() + "/drive_" + lower);
-    std::error_code ec;
-    if (!std::getenv(var.c_str())) fs::create_directories(root, ec);
+    if (!std::getenv(var.c_str())) win::makeFolder(root);
     p = p.substr(2);
     if (!p.empty() && p[0] == '/') p = p.substr(1);
     if (root.size() > 1 && root.back() == '/') root.pop_back();

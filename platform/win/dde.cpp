@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/win/userfolder.h"
 
@@ -20,11 +19,6 @@ namespace {
 
 // A request or an answer longer than this is not a DDE command.
 constexpr std::size_t kMaxLine = 64 * 1024;
-
-std::string envText(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::string(v) : std::string();
-}
 
 bool lineSafe(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
 
@@ -100,19 +94,7 @@ Read readLine(int fd, std::string& pending, std::string& line, int timeoutMs) {
 
 }  // namespace
 
-std::string ddeFolder() {
-  std::string dir;
-  if (!envText("LM_HOME").empty())
-    dir = envText("LM_HOME") + "/dde";
-  else if (!envText("XDG_RUNTIME_DIR").empty())
-    dir = envText("XDG_RUNTIME_DIR") + "/lingmark";
-  else
-    dir = userFolder() + "/dde";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  ::chmod(dir.c_str(), 0700);
-  return dir;
-}
+std::string ddeFolder() { return runtimeFolder(); }
 
 std::string ddeSocketPath(const std::string& service) { return ddeFolder() + "/" + socketName(service); }
 

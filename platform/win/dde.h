@@ -41,8 +41,9 @@
 
 namespace win {
 
-// $LM_HOME/dde when LM_HOME is set (tests), else $XDG_RUNTIME_DIR/lingmark,
-// else userFolder()/dde. Created (mode 0700) on first use.
+// The user's runtime folder (win::runtimeFolder(): $LM_HOME/dde when LM_HOME
+// is set, else $XDG_RUNTIME_DIR/lingmark when that is the user's own, else
+// userFolder()/dde), made 0700 on first use.
 std::string ddeFolder();
 // The socket a service answers on.
 std::string ddeSocketPath(const std::string& service);

@@ -8,29 +8,93 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace win {
 
-std::string followLink(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_symlink(path, ec)) return path;
-  if (fs::exists(path, ec)) {
-    auto real = fs::weakly_canonical(path, ec);
-    return ec ? path : real.string();
+namespace {
+
+// Whether the link `link` (its lstat) in `folder` may be followed: as the
+// kernel follows links with its protection on (fs.protected_symlinks), a
+// link in a folder that is sticky and writable by others only when it is the
+// running user's or the folder's owner's.
+bool mayFollow(const std::string& folder, const struct stat& link) {
+  struct stat f {};
+  if (::lstat(folder.c_str(), &f) != 0) return false;
+  const bool shared = (f.st_mode & S_ISVTX) && (f.st_mode & S_IWOTH);
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == f.st_uid;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+bool plantedLink(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  const auto slash = path.find_last_of('/');
+  return !mayFollow(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash), st);
+}
+
+int followLink(const std::string& path, std::string& out) {
+  out = path;
+  // The path is walked name by name as the kernel walks it; `done` holds no
+  // link, `rest` what is still to walk (a link's text put in front of it).
+  std::vector<std::string> rest;
+  auto push = [&rest](const std::string& p) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i <= p.size();) {
+      std::size_t j = p.find('/', i);
+      if (j == std::string::npos) j = p.size();
+      if (j > i) names.push_back(p.substr(i, j - i));
+      i = j + 1;
+    }
+    rest.insert(rest.begin(), names.begin(), names.end());
+  };
+  std::string done = !path.empty() && path[0] == '/' ? "/" : "";
+  push(path);
+  bool followed = false;
+  int hops = 0;
+  while (!rest.empty()) {
+    const std::string name = rest.front();
+    rest.erase(rest.begin());
+    if (name == "." || (name == ".." && done == "/")) continue;
+    if (name == ".." && !done.empty() && fs::path(done).filename() != "..") {
+      // `done` holds no link, so its parent is its text without the last name.
+      const auto slash = done.find_last_of('/');
+      done = slash == std::string::npos ? "" : slash == 0 ? "/" : done.substr(0, slash);
+      continue;
+    }
+    const std::string next = joined(done, name);
+    struct stat st {};
+    if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      // What is not there yet (or not a link) is taken as written; the
+      // writer's own open says what is wrong with it.
+      done = next;
+      continue;
+    }
+    if (!mayFollow(done.empty() ? "." : done, st)) return ELOOP;
+    if (++hops > 40) return ELOOP;
+    std::vector<char> to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = ::readlink(next.c_str(), to.data(), to.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) >= to.size()) return ENAMETOOLONG;
+    const std::string text(to.data(), static_cast<std::size_t>(n));
+    if (!text.empty() && text[0] == '/') done = "/";
+    push(text);
+    followed = true;
   }
-  // A link to a file not made yet: the file it names is made there.
-  std::string p = path;
-  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
-    fs::path to = fs::read_symlink(p, ec);
-    if (ec) return path;
-    p = (to.is_absolute() ? to : fs::path(p).parent_path() / to).string();
-  }
-  return p;
+  // A path without a link stays as it was given.
+  if (followed) out = done.empty() ? "." : done;
+  return 0;
 }
 
 namespace {
@@ -61,7 +125,11 @@ int lockOpenFile(int fd, std::chrono::milliseconds wait) {
   }
 }
 
-LockedFile::LockedFile(std::string path) : path_(followLink(path)) {
+LockedFile::LockedFile(std::string path) : path_(path) {
+  if (int e = followLink(path, path_)) {
+    error_ = e;
+    return;
+  }
   const fs::path p(path_);
   lockPath_ = folderOf(p) + "/." + p.filename().string() + ".lock";
   const auto until = std::chrono::steady_clock::now() + kLockWait;
@@ -143,6 +211,6 @@ int LockedFile::remove() const {
   return ::unlink(path_.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-int replaceFile(const std::string& path, std::string_view data) { return writeBeside(followLink(path), data); }
+int replaceFile(const std::string& path, std::string_view data) { return writeBeside(path, data); }
 
 }  // namespace win

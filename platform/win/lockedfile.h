@@ -91,8 +91,18 @@ int notRegularFile(const std::string& path);
 // the file first (a whole new report, say). 0 or the errno.
 int replaceFile(const std::string& path, std::string_view data);
 
-// The file a symbolic link names (a missing one included), so that a writer
-// replaces that file and keeps the link; any other path as it is.
-std::string followLink(const std::string& path);
+// The file a person's path names, its symbolic links followed (at the name
+// and anywhere in the path, one to a file not made yet included), so that a
+// writer replaces that file and keeps the links: 0 with `out` the path
+// without links (the path as given when it has none), or the errno. A link
+// is followed only as the kernel follows one with its protection on
+// (fs.protected_symlinks), whatever that is set to here: in a folder that is
+// sticky and writable by others (/tmp, a team's shared folder), only a link
+// of the running user's or of the folder's owner's. Another's there is
+// refused with ELOOP (fileErrorText says why), and so is a loop of links.
+// Every writer of a person's file asks this before it writes anything.
+int followLink(const std::string& path, std::string& out);
+// Whether `path` is a link that followLink would refuse to follow there.
+bool plantedLink(const std::string& path);
 
 }  // namespace win

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -65,6 +66,25 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 void lockWhole(int fd) {
   while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
+}
+
+// What a writer says of a file at the target that is not a regular one: a
+// folder, or a FIFO, a device or a socket (which a rename would replace by a
+// regular file: /dev/null printed to, say).
+int notRegular(const struct stat& st) { return S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : ENXIO; }
+
+// The mode mask a new file gets, read without changing it (umask(2) would,
+// for every thread at once).
+mode_t processUmask() {
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+    if (found) return static_cast<mode_t>(mask & 0777);
+  }
+  return 022;
 }
 
 // A leftover whose mark's lock this sweep took.
@@ -132,10 +152,10 @@ void sweepTemporaries(const std::string& target) {
 
 int NewFile::begin(const std::string& target) {
   abort();
-  target_ = followLink(target);
+  if (int e = followLink(target, target_)) return e;
   struct stat st {};
   if (::stat(target_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (int e = notRegular(st)) return e;
     if (readOnlyFile(target_)) return EACCES;
   }
   sweepTemporaries(target_);
@@ -147,9 +167,9 @@ int NewFile::make(const std::string& folder, const std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = start + randomPart() + std::string(kTemporaryEnd);
     const std::string mark = temporary + std::string(kMarkEnd);
-    // The mark is made with the mode a new file gets, so that its mode tells
-    // the umask without changing it for every thread.
-    int markFd = ::open(mark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // The mark is its maker's alone: one another user could open, they could
+    // hold its lock and keep a leftover from ever being swept.
+    int markFd = ::open(mark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (markFd < 0) {
       if (errno == EEXIST) continue;
       return errno;
@@ -190,15 +210,14 @@ int NewFile::commit() {
   struct stat old {};
   if (err == 0 && ::stat(target_.c_str(), &old) == 0) {
     // Changed since begin: the same rules as there.
-    if (S_ISDIR(old.st_mode))
-      err = EISDIR;
+    if (int e = notRegular(old))
+      err = e;
     else if (readOnlyFile(target_))
       err = EACCES;
     else
       err = keepAttributes(target_, fd_);
   } else if (err == 0) {
-    struct stat mark {};
-    if (::fstat(markFd_, &mark) != 0 || ::fchmod(fd_, mark.st_mode & 0666) != 0) err = errno;
+    if (::fchmod(fd_, 0666 & ~processUmask()) != 0) err = errno;
   }
   if (err == 0 && ::rename(path_.c_str(), target_.c_str()) != 0) err = errno;
   if (err != 0) {
@@ -264,6 +283,8 @@ int writeFully(int fd, std::string_view data) {
 std::string fileErrorText(int errnum) {
   if (errnum == ENOSPC) return "the disk is full (No space left on device)";
   if (errnum == EDQUOT) return "the disk quota is full (Disk quota exceeded)";
+  if (errnum == ENXIO) return "it is not a regular file (a FIFO, a device or a socket)";
+  if (errnum == ELOOP) return "a link another user planted in a shared folder (or a loop of links) is not followed";
   return std::strerror(errnum);
 }
 

@@ -11,7 +11,11 @@
 //   if (int e = f.commit()) return fail(e);        // else ~NewFile removes the temporary
 //
 // The target: a symbolic link is followed, also one to a file not made yet,
-// so the file it names is written and the link stays. A target whose mode
+// so the file it names is written and the link stays; but only as the kernel
+// follows links with its protection on (followLink, lockedfile.h): another
+// user's link in a sticky folder others may write is refused (ELOOP) and
+// nothing is written. Only a regular file is replaced: a folder (EISDIR), a
+// FIFO, a device or a socket (ENXIO) is refused. A target whose mode
 // has no write bit is the person's "do not change" and is refused (EACCES)
 // for every user, a superuser included. The new file takes the old one's
 // mode and group (and owner, where the process may set them); a file made
@@ -23,7 +27,7 @@
 // a link there, nor read a private file's new text while it is written.
 //
 // Leftovers: before the temporary is made, its maker makes its mark, the lock
-// file "<temporary>-lock" (made exclusively, no link followed), and holds a
+// file "<temporary>-lock" (made exclusively, no link followed, 0600), and holds a
 // lock on it (flock) until the temporary is renamed or removed; then the
 // mark goes. A writer killed in between leaves both. Each later writer of
 // the same name sweeps them: it removes a temporary only when
@@ -59,7 +63,8 @@ class NewFile {
 
   // Sweeps the target's leftovers and makes the temporary beside it: 0, or
   // the errno of the failure (EACCES for a read-only target, EISDIR for a
-  // folder).
+  // folder, ENXIO for a FIFO, device or socket, ELOOP for a link not
+  // followed).
   int begin(const std::string& target);
   // The temporary, open for writing, and its name.
   int fd() const { return fd_; }
@@ -128,7 +133,8 @@ void sweepTemporaries(const std::string& target);
 int writeFully(int fd, std::string_view data);
 
 // The text a person reads for a failed file operation's errno, as
-// strerror gives it, but a full disk named as one.
+// strerror gives it, but a full disk named as one, and what the writers
+// refuse (a file that is not a regular one, a link not followed) said so.
 std::string fileErrorText(int errnum);
 
 }  // namespace win
