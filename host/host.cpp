@@ -33,6 +33,7 @@
 #include "platform/rt/system.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
+#include "platform/win/chars.h"
 #include "platform/win/userfolder.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/browses/about.h"
@@ -433,7 +434,8 @@ void NewRecordFile::ended(bool succeeded) {
 bool hostQuiet() { return quiet; }
 
 void hostSay(const std::string& line) {
-  if (!quiet) std::fprintf(stderr, "%s\n", line.c_str());
+  // A name's line feed, return or zero byte is written escaped: one line is one line.
+  if (!quiet) std::fprintf(stderr, "%s\n", win::escapeForLine(line).c_str());
 }
 
 bool hostAsked() { return batchBoxes && batchBoxes->shown > 0; }
@@ -526,7 +528,7 @@ int hostMain(int argc, char** argv) {
       std::string error;
       int status = chosen->batch(rest, error);
       if (status == 0 && hostAsked()) status = 1;
-      if (!error.empty()) std::fprintf(stderr, "lmsm %s: %s\n", chosen->command, error.c_str());
+      if (!error.empty()) std::fprintf(stderr, "lmsm %s: %s\n", chosen->command, win::escapeForLine(error).c_str());
       if (status == 2) std::fprintf(stderr, "usage: lmsm %s %s\n", chosen->command, chosen->usage);
       hostStop();
       return status;

@@ -121,6 +121,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     status = completed() == 0 && !hostAsked() ? 0 : 1;
     for (long line : counts.CutLines)
       hostSay(shown + ":" + std::to_string(line) + ": warning: the line is longer than 275 characters; its end was not read");
+    if (!counts.LogRefused.empty()) hostSay("warning: " + counts.LogRefused);
     if (status == 0)
       hostSay(shown + ": " + std::to_string(counts.Offered) + " entries, " + std::to_string(counts.Added) + " new, " +
               std::to_string(counts.Offered - counts.Added) + " already present; " +

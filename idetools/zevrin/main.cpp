@@ -15,6 +15,7 @@
 
 #include "idetools/zevrin/zevrin.h"
 #include "platform/rt/message.h"
+#include "platform/win/chars.h"
 #ifdef LM_ZEVRIN_X11
 #include "platform/win/x11window.h"
 #endif
@@ -30,10 +31,12 @@ class StandardErrorResponder : public rt::Responder {
  public:
   rt::DialogAnswer answer(const rt::DialogRequest& r) override {
     if (r.kind == rt::DialogKind::Message || r.kind == rt::DialogKind::Stop) {
-      std::string text = r.text;
+      // Only the box's own line breaks ('|') start a line: one a name brought in is written escaped.
+      std::string text = win::escapeForLine(r.text);
       for (char& c : text)
         if (c == '|') c = '\n';
-      std::fprintf(stderr, "zevrin: %s%s%s\n", r.caption.value_or("").c_str(), r.caption ? ": " : "", text.c_str());
+      std::fprintf(stderr, "zevrin: %s%s%s\n", win::escapeForLine(r.caption.value_or("")).c_str(),
+                   r.caption ? ": " : "", text.c_str());
     }
     return rt::defaultAnswer(r);
   }

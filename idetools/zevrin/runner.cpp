@@ -20,7 +20,9 @@
 #include "platform/rt/path.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/string.h"
+#include "platform/win/chars.h"
 #include "platform/win/lockedfile.h"
+#include "platform/win/logfile.h"
 #include "platform/win/userfolder.h"
 
 namespace zevrin {
@@ -29,34 +31,6 @@ namespace {
 constexpr std::size_t kParamSize = 255;
 constexpr std::size_t kLogEntrySize = 1024;
 constexpr const char* kDefaultList = "Zevrin.Ini";
-
-// Opens the log to append to: the descriptor, or -1 with err set (and why
-// when the system's text for err would not say what is wrong). It is opened
-// without waiting, as a FIFO would hold the open (and every command after it)
-// until some reader came; only a regular file is a log, and one without any
-// write permission is the person's "do not change", for root too.
-int openLog(const std::string& path, int& err, const char*& why) {
-  constexpr const char* kNotAFile = "it is not a regular file";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
-  struct stat st {};
-  if (fd < 0) {
-    err = errno;
-    if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) why = kNotAFile;
-    return -1;
-  }
-  if (::fstat(fd, &st) != 0 || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
-    err = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    err = EINVAL;
-    why = kNotAFile;
-  } else if ((st.st_mode & 0222) == 0) {
-    err = EACCES;
-  } else {
-    return fd;
-  }
-  ::close(fd);
-  return -1;
-}
 
 std::string field(std::string_view s, std::size_t size) { return std::string(s.substr(0, size)); }
 
@@ -167,13 +141,15 @@ void Run::appendLog(std::string_view message, bool fresh) {
   std::string line = rt::CLIP(rt::FORMAT(rt::TODAY(), "@D2")) + " - " + rt::CLIP(rt::FORMAT(rt::CLOCK(), "@T3"));
   for (const std::string* p : {&cmd.word, &cmd.p1, &cmd.p2, &cmd.p3}) line += " " + rt::CLIP(*p);
   line += " " + rt::CLIP(message);
-  line = field(line, kLogEntrySize) + "\r\n";
+  // A line feed, a return or a zero byte in a parameter or a name stays in
+  // this one line, escaped, and cannot make a line of the caller's choosing.
+  line = field(win::escapeForLine(line), kLogEntrySize) + "\r\n";
   const std::string path = logFile();
   // Runs at once take turns: each waits for the log while another writes its
   // line, and RESETLOG empties it only once it is its turn.
   const char* why = nullptr;
   int err = 0;
-  const int fd = openLog(path, err, why);
+  const int fd = win::openLogToAppend(path, err, why);
   if (fd >= 0) {
     err = win::lockOpenFile(fd);
     if (err == 0 && fresh && ::ftruncate(fd, 0) != 0) err = errno;
@@ -196,7 +172,8 @@ void Run::appendLog(std::string_view message, bool fresh) {
   if (err == 0) return;
   // The command still runs; whoever started the run learns that its log misses this line.
   logLost_ = true;
-  std::fprintf(stderr, "zevrin: %s: this line could not be written to the log: %s\n  %s\n", path.c_str(),
+  std::fprintf(stderr, "zevrin: %s: this line could not be written to the log: %s\n  %s\n",
+               win::escapeForLine(path).c_str(),
                why ? why : err == EWOULDBLOCK ? "another program kept it busy" : std::strerror(err),
                line.substr(0, line.size() - 2).c_str());
 }
@@ -220,8 +197,8 @@ void Run::writeErrorLine(std::string_view error) {
   failed_ = true;
   appendLog(error);
   // Whoever ran it from a shell learns why it failed without the log.
-  std::fprintf(stderr, "zevrin: %s %s: %s\n", rt::CLIP(cmd.word).c_str(), rt::CLIP(cmd.p1).c_str(),
-               std::string(error).c_str());
+  std::fprintf(stderr, "zevrin: %s %s: %s\n", win::escapeForLine(rt::CLIP(cmd.word)).c_str(),
+               win::escapeForLine(rt::CLIP(cmd.p1)).c_str(), win::escapeForLine(error).c_str());
 }
 
 void Run::ShowUsage() {

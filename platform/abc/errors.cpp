@@ -1,10 +1,13 @@
 #include "platform/abc/errors.h"
 
-#include <fstream>
+#include <unistd.h>
 
 #include "platform/rt/error.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
+#include "platform/win/chars.h"
+#include "platform/win/logfile.h"
+#include "platform/win/newfile.h"
 
 namespace abc {
 
@@ -207,10 +210,16 @@ void ErrorClass::AddHistory() { HistoryMsg(SubsString(current_.message)); }
 
 void ErrorClass::HistoryMsg(std::string_view text) {
   status().History.emplace_back(text);
-  if (!log_.empty()) {
-    std::ofstream out(rt::diskPath(log_), std::ios::app | std::ios::binary);
-    out << status().ProcedureName << ": " << text << "\r\n";
-  }
+  if (log_.empty()) return;
+  // Appended as every log is (win::openLogToAppend: never waiting on a FIFO,
+  // a read-only log left alone), in one write, so that runs at once do not
+  // mix their lines; a text's line ends are written escaped.
+  int err = 0;
+  const char* why = nullptr;
+  const int fd = win::openLogToAppend(rt::diskPath(log_), err, why);
+  if (fd < 0) return;  // the history is kept in memory all the same
+  win::writeFully(fd, win::escapeForLine(status().ProcedureName + ": " + std::string(text)) + "\r\n");
+  ::close(fd);
 }
 
 long ErrorClass::Msg(std::string_view text, long level) {

@@ -14,6 +14,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/file_impl.h"
+#include "platform/win/newfile.h"
 
 namespace rt {
 namespace {
@@ -35,11 +36,13 @@ class TextFile : public FileImpl {
     struct stat st {};
     if (::stat(disk.c_str(), &st) == 0)
       if (Status e = regularFile(st)) return e;
-    // A file only read is opened read-only; one written must be writable.
+    // A file only read is opened read-only; one written must be writable,
+    // and a read-only file (no write bit for anyone) is not, whoever runs.
     // O_NONBLOCK keeps the open from waiting should the name have become a
     // FIFO meanwhile; what was opened is looked at again.
-    fd_ = ::open(disk.c_str(),
-                 ((mode & 0x0F) == access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const bool writes = (mode & 0x0F) != access::ReadOnly;
+    if (writes && win::readOnlyFile(disk)) return readOnly();
+    fd_ = ::open(disk.c_str(), (writes ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) return errno == ENOENT ? err::NoFile : err::NoAccess;
     Status kind = ::fstat(fd_, &st) == 0 ? regularFile(st) : ioError();
     if (kind || ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
@@ -52,10 +55,20 @@ class TextFile : public FileImpl {
     return 0;
   }
 
+  // An empty file in place of whatever was there, made as every file of a
+  // person's is replaced (a new file renamed over it, keeping its mode), so
+  // a read-only file or anything but a regular file is refused, not emptied.
   Status create(const std::string& disk, const std::string&) override {
-    int fd = ::open(disk.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == ENOENT ? err::NoPath : err::NoAccess;
-    ::close(fd);
+    struct stat st {};
+    if (::stat(disk.c_str(), &st) == 0)
+      if (Status e = regularFile(st)) return e;
+    win::NewFile made;
+    int e = made.begin(disk);
+    if (!e) e = made.commit();
+    if (e == EACCES && win::readOnlyFile(disk)) return readOnly();
+    if (e == ENOENT || e == ENOTDIR) return err::NoPath;
+    if (e == EACCES || e == EPERM || e == EISDIR || e == EROFS) return err::NoAccess;
+    if (e) return Status::driver(std::to_string(e), win::fileErrorText(e));
     return 0;
   }
 
@@ -168,6 +181,7 @@ class TextFile : public FileImpl {
 
  private:
   static Status ioError() { return Status::driver(std::to_string(errno), std::strerror(errno)); }
+  static Status readOnly() { return Status::described(err::NoAccess, "Access Denied: the file is read-only"); }
 
   static Status regularFile(const struct stat& st) {
     if (S_ISREG(st.st_mode)) return 0;

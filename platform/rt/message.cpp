@@ -10,6 +10,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/window_detail.h"
 #include "platform/rt/window.h"
+#include "platform/win/chars.h"
 
 namespace rt {
 
@@ -299,11 +300,12 @@ DialogAnswer defaultAnswer(const DialogRequest& r) {
 DialogAnswer StandardErrorResponder::answer(const DialogRequest& r) {
   ++shown;
   if (r.kind == DialogKind::Message || r.kind == DialogKind::Stop || r.kind == DialogKind::Halt) {
-    std::string text = r.text;
+    // Only the box's own line breaks ('|') start a line: one a name brought in is written escaped.
+    std::string text = win::escapeForLine(r.text);
     for (char& c : text)
       if (c == '|') c = '\n';
-    std::fprintf(stderr, "%s: %s%s%s\n", program_.c_str(), r.caption.value_or("").c_str(), r.caption ? ": " : "",
-                 text.c_str());
+    std::fprintf(stderr, "%s: %s%s%s\n", program_.c_str(), win::escapeForLine(r.caption.value_or("")).c_str(),
+                 r.caption ? ": " : "", text.c_str());
   }
   return defaultAnswer(r);
 }

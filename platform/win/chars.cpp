@@ -142,4 +142,18 @@ int lstrcmpA(std::string_view a, std::string_view b) {
   return 0;
 }
 
+std::string escapeForLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\0': out += "\\0"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace win

@@ -40,4 +40,12 @@ std::string OemToCharA(std::string_view text);
 // Negative, 0 or positive.
 int lstrcmpA(std::string_view a, std::string_view b);
 
+// A text from a name or a parameter as it is put into one line a person
+// reads (a log, a message): a line feed, a carriage return and a zero byte
+// are written as \n, \r and \0, so no text can end the line or start one
+// of its own. A backslash is kept as it is: names here are full of them
+// (C:\Tools\Bin), and the line only has to stay one line, so a name that
+// holds a backslash and an n reads the same as one that held a line feed.
+std::string escapeForLine(std::string_view text);
+
 }  // namespace win

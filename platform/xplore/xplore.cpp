@@ -1,8 +1,8 @@
 #include "platform/xplore/xplore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <utility>
 
 #include "platform/abc/ini.h"
@@ -16,6 +16,7 @@
 #include "platform/rt/report.h"
 #include "platform/rt/string.h"
 #include "platform/rt/window.h"
+#include "platform/win/newfile.h"
 
 namespace xplore {
 
@@ -247,30 +248,21 @@ std::vector<std::vector<std::string>> XploreClass::table(bool headers) {
   return rows;
 }
 
-bool XploreClass::Export(const std::string& path) {
-  if (path.empty()) return false;
-  std::string file = rt::diskPath(path);
-  std::string temporary = file + ".xplore-new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const auto& row : table(true)) {
-      std::string line;
-      for (std::size_t i = 0; i < row.size(); ++i) line += (i ? "," : "") + csvCell(row[i]);
-      out << line << "\r\n";
-    }
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      return false;
-    }
+bool XploreClass::Export(const std::string& path) { return writeExport(path) == 0; }
+
+// Written as every file of a person's is: a new file renamed over the old
+// one, keeping its mode; a read-only file is refused.
+int XploreClass::writeExport(const std::string& path) {
+  if (path.empty()) return ENOENT;
+  std::string text;
+  for (const auto& row : table(true)) {
+    for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "," : "") + csvCell(row[i]);
+    text += "\r\n";
   }
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  win::NewFile out;
+  if (int e = out.begin(rt::diskPath(path))) return e;
+  if (int e = win::writeFully(out.fd(), text)) return e;
+  return out.commit();
 }
 
 void XploreClass::Print() {
@@ -359,8 +351,15 @@ void XploreClass::Menu(long column) {
   else if (chosen == exportTo) {
     rt::String<260> file;
     file = listName_.empty() ? std::string("list.csv") : procedure_ + ".csv";
-    if (rt::FILEDIALOG("Export", file, "CSV files|*.csv|All files|*.*", rt::FILE_Save) && !Export(trimmed(file.str())))
-      rt::MESSAGE("The list could not be written to " + trimmed(file.str()), "Export", rt::ICON_Exclamation);
+    if (rt::FILEDIALOG("Export", file, "CSV files|*.csv|All files|*.*", rt::FILE_Save)) {
+      const std::string name = trimmed(file.str());
+      if (int e = writeExport(name)) {
+        const bool readOnly = e == EACCES && win::readOnlyFile(rt::diskPath(name));
+        rt::MESSAGE("The list could not be written to " + name + ": " +
+                        (readOnly ? std::string("it is read-only") : win::fileErrorText(e)),
+                    "Export", rt::ICON_Exclamation);
+      }
+    }
   }
 }
 

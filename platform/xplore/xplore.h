@@ -43,7 +43,8 @@ class XploreClass : public abc::WindowComponent {
   // Only the records whose column holds the text (any case); blank: all.
   bool Filter(long column, std::string_view text);
   // Every record of the browse, as the visible columns show them, with their
-  // headers first. The file is written beside and renamed into place.
+  // headers first. The file is written beside and renamed into place
+  // (win::NewFile); a read-only file is not written.
   bool Export(const std::string& path);
   // The same rows as a report sent to the printer.
   void Print();
@@ -54,6 +55,8 @@ class XploreClass : public abc::WindowComponent {
   bool SortedDescending() const { return descending_; }
 
  private:
+  // Export's work: 0 or the errno of the failure (EACCES for a read-only file).
+  int writeExport(const std::string& path);
   rt::ListFormat format() const;
   void setFormat(const std::vector<rt::ListColumn>& columns);
   long fieldOf(long column) const;

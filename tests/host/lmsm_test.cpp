@@ -231,6 +231,32 @@ TEST_F(Lmsm, ImportSourceFillsANewLanguageFileAndFailsOnAMissingSource) {
   EXPECT_NE(o.err.find("cannot open missing.clw"), std::string::npos) << o.err;
 }
 
+// The import's log of the line reached is a file of the person's too: a
+// read-only one is left as it is (root included) and the run says so, the
+// import itself done.
+TEST_F(Lmsm, AReadOnlyImportLogIsLeftAndSaid) {
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  const std::string log = "[Import Strings]\r\nLine=7\r\n";
+  writeFile("home/LMSM_Log.txt", log);
+  ASSERT_EQ(::chmod("home/LMSM_Log.txt", 0444), 0);
+  Outcome o = run({"import-source", "app.clw", "--langfile", "app.ltf"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("warning: " + dir + "/home/LMSM_Log.txt: the line reached is not logged: it is read-only"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(readFile("home/LMSM_Log.txt"), log);
+}
+
+// A line end in a name the command was given is written escaped: each
+// message stays one line, and none of the caller's choosing starts.
+TEST_F(Lmsm, ALineEndInANameStaysInItsMessage) {
+  Outcome o = run({"import-source", "a\r\nlmsm: forged.clw", "--langfile", "app.ltf"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("a\\r\\nlmsm: forged.clw"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("\nlmsm: forged"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find('\r'), std::string::npos) << o.err;
+}
+
 TEST_F(Lmsm, ConversionsRunFromTheCommandLine) {
   writeFile("g.trn", "G GROUP\r\nItems USHORT(1)\r\n  PSTRING('It''s')\r\n  PSTRING('Ja')\r\n END\r\n");
   EXPECT_EQ(run({"trn-to-str", "g.trn", "out.str"}).status, 0);

@@ -108,6 +108,9 @@ struct ImportCounts {
   std::atomic<long> Line{0};
   long Offered = 0, Added = 0;
   std::vector<long> CutLines;
+  // Why the log of the line reached was not written (a batch run says it; a
+  // run on the desktop has shown it in a box); empty when it was.
+  std::string LogRefused;
 };
 // The counts of the calling thread, cleared at the start of each import.
 ImportCounts& importCounts();

@@ -1,6 +1,8 @@
 // The import's procedure: the progress window that walks SOURCEFILE and hands
 // each logical line to SourceImport.
 
+#include <filesystem>
+
 #include "platform/abc/equates.h"
 #include "platform/abc/process.h"
 #include "platform/rt/error.h"
@@ -52,6 +54,7 @@ class ImportSourceProcedure : public ProcessProcedure {
     ++lineNumber_;
     const long first = lineNumber_;
     lineLog_.put(first);
+    noteLogRefused();
     noteLine();
     auto& record = SOURCEFILE->rec.STR;
     if (rt::clipLength(record.view()) == 0) return abc::Level_Benign;
@@ -183,6 +186,17 @@ class ImportSourceProcedure : public ProcessProcedure {
     }
   }
 
+  // A log of the line reached that may not be written (a read-only one) is
+  // said once; the import goes on without it.
+  void noteLogRefused() {
+    std::string why = lineLog_.takeRefusal();
+    if (why.empty()) return;
+    std::error_code ec;
+    const std::filesystem::path log = std::filesystem::absolute(rt::diskPath(kLog), ec).lexically_normal();
+    importCounts().LogRefused = log.string() + ": the line reached is not logged: " + why;
+    if (!G_ISBATCH) rt::MESSAGE(importCounts().LogRefused, "Import", rt::ICON_Exclamation);
+  }
+
   // The line just read: counted, and noted when it was longer than a record.
   void noteLine() {
     importCounts().Line = lineNumber_;
@@ -220,6 +234,7 @@ void PRO_IMPORTSOURCE(rt::Byte target, bool startAnew) {
   counts.Line = 0;
   counts.Offered = counts.Added = 0;
   counts.CutLines.clear();
+  counts.LogRefused.clear();
   runProcedure<ImportSourceProcedure>(target, startAnew);
 }
 

@@ -281,6 +281,29 @@ TEST_F(VxclSetupTest, RegLeavesTheIdesIniAsItWas) {
   }
 }
 
+// The take-back after the registration gives the file back byte for byte
+// only when nobody changed it meanwhile: a change another program made while
+// the IDE was asked (here while the failure's box is up) stays, and only
+// AutoPick is put back.
+TEST_F(VxclSetupTest, RegTakesBackOnlyAutoPickWhenTheFileChangedMeanwhile) {
+  struct ChangingResponder : rt::HeadlessResponder {
+    std::string ini;
+    rt::DialogAnswer answer(const rt::DialogRequest& r) override {
+      EXPECT_EQ(rt::GETINI("Environment", "AutoPick", "", ini), "off") << "the box comes before the take-back";
+      EXPECT_TRUE(rt::PUTINI("User Menus", "1", "&Zed|Zed", ini));
+      return HeadlessResponder::answer(r);
+    }
+  };
+  auto changing = std::make_shared<ChangingResponder>();
+  changing->ini = ide.iniFile;
+  rt::setResponder(changing);
+  writeFile(ide.iniFile, "[Environment]\r\nAutoPick=yes\r\n");
+  writeFile(dir + "/a.tpl", "");
+  EXPECT_EQ(vxcl({"REG", "a.tpl"}), 1);  // nothing to start: the box, then the take-back
+  ASSERT_EQ(changing->calls().size(), 1u);
+  EXPECT_EQ(readFile(ide.iniFile), "[Environment]\r\nAutoPick=yes\r\n[User Menus]\r\n1=&Zed|Zed\r\n");
+}
+
 TEST_F(VxclSetupTest, RegStartsTheIdeOrReportsThatNobodyAnswered) {
   writeFile(ide.iniFile, "[Environment]\r\nAutoPick=yes\r\n");
   writeFile(dir + "/a.tpl", "");

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "idetools/zevrin/zevrin_fixture.h"
@@ -20,6 +21,18 @@ TEST_F(Runner, CommandLineWordIsUpperCasedAndTheLogKeepsThreeParameters) {
   EXPECT_EQ(zevrin({"RESETLOG"}), 0);
   EXPECT_EQ(logLines(), (std::vector<std::string>{"RESETLOG    "}));
   EXPECT_TRUE(boxes().empty());
+}
+
+// A line feed, a return or a zero byte in a parameter is written escaped: the
+// log gets one line per command, never a line of the caller's choosing.
+TEST_F(Runner, ALineEndInAParameterStaysInItsLogLine) {
+  EXPECT_EQ(zevrin({"COMMENT", "one\r\n01/01/2024 - 10:00:00 COMMENT forged", std::string("nul\0x", 5), "lf\nend"}),
+            0);
+  const std::string text = readFile(zevrin::logFile());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\0'), 0) << text;
+  EXPECT_EQ(logLines(), (std::vector<std::string>{
+                            "COMMENT one\\r\\n01/01/2024 - 10:00:00 COMMENT forged nul\\0x lf\\nend "}));
 }
 
 // A log line that cannot be written does not stop the command, but the run

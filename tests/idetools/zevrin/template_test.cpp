@@ -1,6 +1,7 @@
 // TEMPLATE and MENU against the stand-in IDE, which answers the IDE's DDE
 // service and records what reaches it.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -93,6 +94,37 @@ TEST_F(TemplateCommand, AFailedRegistrationLeavesTheIdesIniAsItWas) {
   std::filesystem::remove(ideFile("C60EE.ini"));
   EXPECT_EQ(zevrin({"TEMPLATE", "\\:root\\Tpl\\mine.tpl", "60"}), zevrin::kFailed);
   EXPECT_FALSE(std::filesystem::exists(ideFile("C60EE.ini")));
+}
+
+// The take-back after the registration gives the file back byte for byte
+// only when nobody changed it meanwhile: a change another program made
+// while the registration ran stays, and only Busy goes. The change is made
+// at the first reading of the clock once Busy is set (the failure's log
+// line), which comes before the take-back.
+TEST_F(TemplateCommand, BusyAloneIsTakenBackWhenTheFileChangedMeanwhile) {
+  struct ChangingClock : rt::ManualClock {
+    using ManualClock::ManualClock;
+    std::string ini;
+    std::atomic<bool> changed{false}, looking{false};
+    std::int64_t nowMs() override {
+      if (!changed && !looking.exchange(true)) {
+        if (rt::GETINI("zevrin", "Busy", "", ini) == "Yes") {
+          changed = true;
+          EXPECT_TRUE(rt::PUTINI("User Menus", "1", "Tools/Zeta|ZETA", ini));
+        }
+        looking = false;
+      }
+      return ManualClock::nowMs();
+    }
+  };
+  auto clock = std::make_shared<ChangingClock>(kThursdayAfternoon);
+  clock->ini = "C:\\C60\\Bin\\C60EE.ini";
+  rt::setClock(clock);
+  setEnv("LM_EXE_LAUNCHER", std::nullopt);  // the IDE cannot start: the failure is logged
+  writeFile(ideFile("C60EE.ini"), "[zevrin]\r\nOther=1\r\n");
+  EXPECT_EQ(zevrin({"TEMPLATE", "\\:root\\Tpl\\mine.tpl", "60"}), zevrin::kFailed);
+  EXPECT_TRUE(clock->changed);
+  EXPECT_EQ(readFile(ideFile("C60EE.ini")), "[zevrin]\r\nOther=1\r\n[User Menus]\r\n1=Tools/Zeta|ZETA\r\n");
 }
 
 TEST_F(TemplateCommand, TheOfferAfterAFailedRegistrationAsksBeforeTouchingAFile) {

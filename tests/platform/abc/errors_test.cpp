@@ -1,9 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/abc/errors.h"
 #include "platform/abc/translator.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/error.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -59,6 +67,30 @@ TEST(ErrorClass, BlocksLevelsAndAnswers) {
   ASSERT_EQ(calls.size(), 3u);  // the benign message shows nothing
   EXPECT_EQ(calls[2].caption.value_or(""), "Fatal");
   EXPECT_EQ(calls[2].icon.value_or(""), rt::ICON_Hand);
+}
+
+// The error log gets one line per entry, its text's line ends escaped; a
+// FIFO at its name is not waited on and a read-only log (root included) is
+// left as it is, the history kept all the same.
+class ErrorLog : public TempFolderTest {};
+
+TEST_F(ErrorLog, OneLinePerEntryAndOnlyARegularFileThatMayBeWritten) {
+  abc::ErrorClass e;
+  e.Init();
+  e.SetProcedureName("PRO:Test");
+  e.SetErrorLog("err.log");
+  e.HistoryMsg("one\r\nPRO:Other: forged");
+  EXPECT_EQ(readFile("err.log"), "PRO:Test: one\\r\\nPRO:Other: forged\r\n");
+
+  ASSERT_EQ(::chmod("err.log", 0444), 0);
+  e.HistoryMsg("two");
+  EXPECT_EQ(readFile("err.log"), "PRO:Test: one\\r\\nPRO:Other: forged\r\n");
+
+  ASSERT_EQ(::mkfifo("fifo.log", 0644), 0);
+  e.SetErrorLog("fifo.log");
+  e.HistoryMsg("three");  // returns: nobody reads the FIFO
+  ASSERT_FALSE(e.status().History.empty());
+  EXPECT_EQ(e.status().History.back(), "three");
 }
 
 TEST(TranslatorClass, TranslatesTitleAndControlTexts) {

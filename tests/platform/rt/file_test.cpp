@@ -711,6 +711,55 @@ TEST_F(Files, TheTextDriversOpenOnlyRegularFiles) {
   ::close(pipe[1]);
 }
 
+// A read-only text file (no write bit, whoever runs, root included) is
+// neither appended to nor emptied, and says so; CREATE over a file that may
+// be written puts a new empty file in its place, keeping its mode, instead
+// of emptying the old one where a reader holds it; CREATE over a FIFO is
+// refused without waiting for a reader.
+TEST_F(Files, TheTextDriversKeepTheReadOnlyRuleAndCreateByReplacing) {
+  for (rt::Driver d : {rt::Driver::ASCII, rt::Driver::DOS}) {
+    SCOPED_TRACE(d == rt::Driver::ASCII ? "ASCII" : "DOS");
+    const std::string locked = path("locked.txt"), open = path("open.txt"), fifo = path("fifo.txt");
+    std::ofstream(locked, std::ios::binary) << "keep\r\n";
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    LineFile f(d);
+    f.setName(locked);
+    EXPECT_FALSE(rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyNone));
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
+    EXPECT_NE(rt::ERROR().find("read-only"), std::string::npos) << rt::ERROR();
+    EXPECT_FALSE(rt::CREATE(f));
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
+    EXPECT_NE(rt::ERROR().find("read-only"), std::string::npos) << rt::ERROR();
+    EXPECT_EQ(slurp(locked), "keep\r\n");
+    ASSERT_TRUE(rt::OPEN(f, rt::access::ReadOnly | rt::access::DenyNone)) << rt::ERROR();
+    rt::CLOSE(f);
+
+    std::ofstream(open, std::ios::binary) << "old\r\n";
+    ASSERT_EQ(::chmod(open.c_str(), 0640), 0);
+    int reader = ::open(open.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    f.setName(open);
+    ASSERT_TRUE(rt::CREATE(f)) << rt::ERROR();
+    struct stat st {};
+    ASSERT_EQ(::stat(open.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    char was[8] = {};
+    EXPECT_EQ(::pread(reader, was, sizeof was, 0), 5);  // the old file, whole
+    ::close(reader);
+
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    f.setName(fifo);
+    EXPECT_FALSE(rt::CREATE(f));
+    struct stat fst {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &fst), 0);
+    EXPECT_TRUE(S_ISFIFO(fst.st_mode));
+    fs::remove(locked);
+    fs::remove(open);
+    fs::remove(fifo);
+  }
+}
+
 // A read that fails is an error, not the end of the file: the process's
 // own memory, a regular file whose first page cannot be read, stands for
 // a disk that fails.

@@ -1,6 +1,7 @@
 // A browse's list with the pack's features, used as a person uses them:
 // clicks on the column headers and the header's right-click menu.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -192,6 +193,46 @@ TEST_F(XploreTest, ColumnsSortFilterAndExportAsThePersonLeftThem) {
   ASSERT_TRUE(d.waitUntil([&] { return names(w, 2) == std::vector<std::string>{"b"}; })) << w.cell(LIST, 1, 2);
   menu(w, 1, "Show All Columns");
   ASSERT_TRUE(d.waitUntil([&] { return rt::parseListFormat(w.get(LIST, rt::PROP_Format)).columns[0].width == 40; }));
+  ASSERT_TRUE(d.closeBox(w));
+  ASSERT_TRUE(d.waitThreadEnd(thread));
+}
+
+// The export replaces a file as every writer of a person's file does: a
+// read-only one (for root too) is left as it was and the box says why; one
+// that may be written gets the list and keeps its mode.
+TEST_F(XploreTest, TheExportKeepsTheReadOnlyRuleAndTheFilesMode) {
+  {
+    std::ofstream("locked.csv") << "keep";
+    std::ofstream("open.csv") << "old";
+  }
+  ASSERT_EQ(::chmod("locked.csv", 0444), 0);
+  ASSERT_EQ(::chmod("open.csv", 0640), 0);
+  rt::WindowRef w = open();
+  ASSERT_TRUE(w);
+  rt::DialogAnswer chosen;
+  chosen.result = 1;
+  chosen.file = "locked.csv";
+  d.dialogs().script(chosen);
+  menu(w, 2, "Export...");
+  ASSERT_TRUE(d.waitUntil([&] { return d.dialogs().calls().size() >= 2; }));
+  const rt::DialogRequest box = d.dialogs().calls().back();
+  EXPECT_NE(box.text.find("locked.csv: it is read-only"), std::string::npos) << box.text;
+  std::stringstream kept;
+  kept << std::ifstream("locked.csv").rdbuf();
+  EXPECT_EQ(kept.str(), "keep");
+
+  d.dialogs().clear();
+  chosen.file = "open.csv";
+  d.dialogs().script(chosen);
+  menu(w, 2, "Export...");
+  ASSERT_TRUE(d.waitUntil([&] {
+    std::stringstream text;
+    text << std::ifstream("open.csv").rdbuf();
+    return text.str().rfind("Name,", 0) == 0;
+  }));
+  struct stat st {};
+  ASSERT_EQ(::stat("open.csv", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
   ASSERT_TRUE(d.closeBox(w));
   ASSERT_TRUE(d.waitThreadEnd(thread));
 }

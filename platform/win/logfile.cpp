@@ -1,0 +1,36 @@
+#include "platform/win/logfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/win/newfile.h"
+
+namespace win {
+
+int openLogToAppend(const std::string& path, int& err, const char*& why) {
+  constexpr const char* kNotAFile = "it is not a regular file";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  struct stat st {};
+  if (fd < 0) {
+    err = errno;
+    if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) why = kNotAFile;
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EINVAL;
+    why = kNotAFile;
+  } else if (readOnlyFile(path)) {
+    err = EACCES;
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace win
