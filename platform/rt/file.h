@@ -299,6 +299,16 @@ std::string contentStamp(std::string_view name);
 bool OPEN(File& f, int accessMode = access::ReadWrite | access::DenyWrite);
 bool CREATE(File& f);
 void CLOSE(File& f);
+// The record file that the calling thread's last making of `f` put where no
+// file was (an OPEN of a missing file with the Create attribute makes it):
+// its path on disk (a link followed) and its identity as made. False when
+// that making put no new file there (another process made the file first,
+// or it failed), or nothing was made.
+struct MadeFile {
+  std::string disk;
+  unsigned long long device = 0, inode = 0;
+};
+bool madeByLastOpen(const File& f, MadeFile& made);
 // SET(file): file order from the start; SET(file, pointer): file order from that record.
 void SET(File& f);
 void SET(File& f, long pointer);
