@@ -465,6 +465,7 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
 }
 
 Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
+  if (lastMade.file == &file_) lastMade = {};
   close();
   sql_.assignCollations();
   if (::access(disk.c_str(), F_OK) != 0) {

@@ -870,8 +870,8 @@ TEST_F(Lmsm, AStandardOutputThatCannotBeWrittenFailsTheCommand) {
 }
 
 // Each group of a TRN file is checked against its own count, a pair being
-// one entry; a count is a whole number a USHORT holds, and nothing else
-// passes as one.
+// one entry; a count is a whole number in digits, as the conversions write
+// it, and nothing else passes as one.
 TEST_F(Lmsm, EachTrnGroupIsCheckedAgainstItsOwnCount) {
   auto group = [](const std::string& name, const std::string& count, int pairs) {
     std::string g = name + " GROUP\r\nItems USHORT(" + count + ")\r\n";
@@ -892,10 +892,11 @@ TEST_F(Lmsm, EachTrnGroupIsCheckedAgainstItsOwnCount) {
   } refused[] = {
       {group("A", "1", 1) + group("B", "2", 1), "Line 7: the group declares 2 items but holds 1"},
       {group("A", "5", 1), "Line 2: the group declares 5 items but holds 1"},
-      {group("A", "-1", 1), "Line 2: the group's count is not a number of entries"},
-      {group("A", "nan", 1), "Line 2: the group's count is not a number of entries"},
-      {group("A", "70000", 1), "Line 2: the group's count is not a number of entries"},
-      {group("A", "", 1), "Line 2: the group's count is not a number of entries"},
+      {group("A", "-1", 1), "Line 2: the group's count is not a whole number of entries"},
+      {group("A", "nan", 1), "Line 2: the group's count is not a whole number of entries"},
+      {group("A", "70000", 1), "Line 2: the group declares 70000 items but holds 1"},
+      {group("A", "+1", 1), "Line 2: the group's count is not a whole number of entries"},
+      {group("A", "", 1), "Line 2: the group's count is not a whole number of entries"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.says);

@@ -441,7 +441,7 @@ void GrpToWork::takeStructure(const TrnStructure& s, long lineNo) {
   if (s.kind != TrnStructure::Count || countLine_ != 0) return;
   countLine_ = lineNo;
   declaredCount_ = s.count;
-  if (s.count < 0) problems_.push_back({lineNo, "the group's count is not a number of entries (0 to 65535)"});
+  if (s.count < 0) problems_.push_back({lineNo, "the group's count is not a whole number of entries"});
 }
 
 void GrpToWork::endGroup() {

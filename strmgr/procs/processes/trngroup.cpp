@@ -220,10 +220,9 @@ TrnStructure trnStructure(std::string_view line) {
     std::string_view inside = line.substr(open + 1, close == std::string_view::npos ? 0 : close - open - 1);
     inside.remove_prefix(std::min(inside.find_first_not_of(' '), inside.size()));
     inside = inside.substr(0, inside.find_last_not_of(' ') + 1);
-    if (inside.empty() || inside.size() > 5 || inside.find_first_not_of("0123456789") != std::string_view::npos)
+    if (inside.empty() || inside.size() > 9 || inside.find_first_not_of("0123456789") != std::string_view::npos)
       return s;
-    const long n = std::stol(std::string(inside));
-    if (n <= 65535) s.count = n;
+    s.count = std::stol(std::string(inside));
     return s;
   }
   return s;

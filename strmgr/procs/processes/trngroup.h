@@ -57,9 +57,10 @@ std::vector<TrnDeclaration> trnDeclarations(std::string_view line, std::string_v
 
 // What a line without texts says of the group it is in: a group begins
 // ("NAME GROUP"), declares its count of entries ("Items USHORT(n)"; a pair
-// of a pairs file is one entry) or ends ("END" or "."). A count is a whole
-// number a USHORT holds, 0 to 65535; anything else in its parentheses
-// ("-1", "nan", "") is no count, and `count` is -1.
+// of a pairs file is one entry) or ends ("END" or "."). A count is written
+// as the writers above write it, a whole number in digits (a file of more
+// entries than a USHORT holds is counted all the same); anything else in its
+// parentheses ("-1", "nan", "") is no count, and `count` is -1.
 struct TrnStructure {
   enum Kind { Other, Group, Count, End } kind = Other;
   long count = -1;
