@@ -87,10 +87,12 @@ void printHelp(std::FILE* out) {
                "  -q, --quiet          only errors on the standard error (no summary, warnings or progress)\n"
                "  --data-folder DIR    the folder of the host's own files (default: $LM_HOME, else\n"
                "                       $XDG_DATA_HOME/lingmark); the control record names the data files' folder\n"
-               "  --opt=value          is the same as --opt value\n"
+               "  --opt=value          is the same as --opt value; a value is taken as one, whatever it looks like\n"
+               "  --                   ends the options: what follows is the command's arguments\n"
                "  -                    a source read from the standard input, a TRN written to the standard output\n"
                "\nexit status: 0 completed, 1 failed or cancelled (the files it writes are left as they were),\n"
-               "2 bad command line\n");
+               "2 bad command line; interrupted (Ctrl-C), the files are left as they were and it ends by the\n"
+               "signal (130 in a shell)\n");
 }
 
 void printCommandHelp(const HostProcedure& p) {

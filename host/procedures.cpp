@@ -241,7 +241,8 @@ const std::vector<HostProcedure>& hostProcedures() {
       {"merge-typ", "LTF TARGET [--remove-duplicates]", "a language file merged into another",
        "LTF     the language file read; left as it is unless --remove-duplicates is given\n"
        "TARGET  the language file the entries are added to, made when it is not there\n"
-       "--remove-duplicates  deletes from LTF the entries TARGET already had",
+       "--remove-duplicates  deletes from LTF the entries TARGET already had with the same replacement, and\n"
+       "                     those without one in LTF; the others stay in LTF and are counted as kept",
        nullptr, batchMergeTyp, nullptr},
       {"merge-str", "STR TARGET", "a string file merged into another",
        "STR     the string file read\nTARGET  the string file the pairs are added to (a source it has keeps its replacement)",
