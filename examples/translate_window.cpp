@@ -24,8 +24,10 @@
 // "translate_window --ltf FILE" works on a language file that the string
 // manager's import made from the window's source (examples/import/app.clw):
 // it lists the file's entries with their types and accelerator letters, fills
-// the replacements the typed text list has for them, and then shows the
-// window translated by the typed engine from that file alone.
+// the replacements the typed text list has for those that have none (a
+// replacement the file holds stays), says how many it filled and kept, and
+// then shows the window translated by the typed engine from that file alone.
+// "translate_window --help" prints its usage and writes nothing.
 //
 // With a display the window, the box and the file dialog are shown on the
 // desktop and wait for the user (OK, Cancel or the close box ends it);
@@ -342,7 +344,8 @@ std::string describeTyped(const lm::LMTyp::Record& r) {
 
 // The entries of an imported language file, each with its type and
 // accelerator letter; then the replacements of the typed text list filled in
-// for the entries it has. Gives false when the file cannot be read.
+// for the entries it has that have none yet: a translation already in the
+// file is the person's and stays. Gives false when the file cannot be read.
 bool listAndFill(const std::string& file, lm::LMTYPCT& trn) {
   lm::LMTyp::File f;
   f.setName(file);
@@ -355,7 +358,7 @@ bool listAndFill(const std::string& file, lm::LMTYPCT& trn) {
   long n = 0;
   for (; rt::NEXT(f); ++n) std::printf("  %s\n", describeTyped(f.rec).c_str());
   std::printf("  %ld entries\n", n);
-  long filled = 0;
+  long filled = 0, kept = 0;
   for (const auto& fields : readList(LM_EXAMPLE_TYPED_LIST)) {
     if (fields.size() < 3 || fields[2].empty()) continue;
     rt::String<255> source = fields[1], replacement = fields[2];
@@ -368,6 +371,10 @@ bool listAndFill(const std::string& file, lm::LMTYPCT& trn) {
     f.rec.TYPE = fields[0];
     f.rec.SOURCE = source;
     if (!rt::GET(f, f.KSOURCE)) continue;
+    if (!f.rec.REPLACEMENT.blank()) {
+      ++kept;
+      continue;
+    }
     f.rec.REPLACEMENT = replacement;
     f.rec.REPHOTKEY = replacementLetter;
     if (rt::PUT(f)) {
@@ -375,13 +382,14 @@ bool listAndFill(const std::string& file, lm::LMTYPCT& trn) {
       ++filled;
     }
   }
-  std::printf("Filled %ld replacements from %s\n", filled, LM_EXAMPLE_TYPED_LIST);
+  std::printf("Filled %ld replacements from %s; kept %ld the file had already\n", filled, LM_EXAMPLE_TYPED_LIST,
+              kept);
   rt::CLOSE(f);
   return true;
 }
 
 int program(int argc, char** argv) {
-  if (argc > 2 && std::string_view(argv[1]) == "--ltf") {
+  if (argc == 3 && std::string_view(argv[1]) == "--ltf") {
     // The file is named by the caller, from the caller's folder.
     std::string file = std::filesystem::absolute(argv[2]).string();
     lm::LMTYPCT trn;
@@ -409,7 +417,28 @@ int program(int argc, char** argv) {
   return 0;
 }
 
+constexpr const char* kUsage =
+    "usage: translate_window            the window translated by the string translator\n"
+    "       translate_window --typed    the same by the typed translator\n"
+    "       translate_window --ltf FILE the entries of the language file FILE listed, those without a\n"
+    "                                   replacement filled from the example's French list, and the\n"
+    "                                   window translated from it\n"
+    "       translate_window --help     this text\n"
+    "Without --ltf the program keeps its files in its own folder.\n";
+
 int main(int argc, char** argv) {
+  // What the program cannot use is answered before anything is written.
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const bool usable =
+      argc == 1 || (argc == 2 && first == "--typed") || (argc == 3 && first == "--ltf" && argv[2][0] != '\0');
+  if (!usable) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
 #ifdef LM_EXAMPLE_DESKTOP
   return qtui::runProgram(argc, argv, {lm::translationLibrary()}, [argc, argv] { return program(argc, argv); });
 #else

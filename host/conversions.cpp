@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 
 #include "host/host.h"
 #include "platform/abc/equates.h"
@@ -71,15 +70,45 @@ bool readable(const std::string& given, rt::File& f, const std::string& path, st
   return readable(shown, rt::diskPath(opened), error);
 }
 
+// What a conversion's closing line counts: entries added to a record file
+// (with those a merge deleted from its source), entries written into a TRN
+// group, or texts translated through the dictionary.
+enum class Summary { Added, Merged, Written, Translated };
+
+// A name as messages give it: "-" is the standard input or output.
+std::string shownArg(const std::string& name, const char* stream) { return name == "-" ? stream : name; }
+
+// The closing line of a completed conversion from `from` into `to`.
+std::string summary(const std::string& from, const std::string& to, Summary kind) {
+  const ConversionCounts& c = conversionCounts();
+  auto n = [](long count, const char* what) { return std::to_string(count) + " " + what; };
+  std::string line = from + " -> " + to + ": converted; " + n(c.Read, "read") + ", ";
+  if (kind == Summary::Written) return line + n(c.Added, "written");
+  if (kind == Summary::Translated)
+    return line + n(c.Added, "translated") + ", " + n(c.Read - c.Added, "without a replacement in the dictionary");
+  line += n(c.Added, "added") + ", " + n(c.Present, "already present") + ", " +
+          n(c.Dropped, "dropped (a key read before)");
+  if (kind == Summary::Merged) {
+    line += ", " + n(c.Deleted, "deleted from ") + from;
+    if (c.Kept) line += ", " + n(c.Kept, "kept in ") + from + " (" + to + " holds another replacement)";
+  }
+  return line;
+}
+
 // Runs a conversion and says how it ended; a box it showed fails it.
-int converted(const std::string& from, const std::string& to, void (*run)(const std::vector<std::string>&),
-              const std::vector<std::string>& args) {
+// A TRN for the standard output is copied there before the command is said
+// to be done: a copy that could not be written fails it.
+int converted(const std::string& from, const std::string& to, Summary kind,
+              void (*run)(const std::vector<std::string>&), const std::vector<std::string>& args,
+              StdoutTarget* out = nullptr) {
+  const std::string source = shownArg(from, "(standard input)"), target = shownArg(to, "(standard output)");
   {
-    ProgressLine progress([&] { return from + " -> " + to + " ..."; });
+    ProgressLine progress([&] { return source + " -> " + target + " ..."; });
     run(args);
   }
   int s = status() == 0 && !hostAsked() ? 0 : 1;
-  if (s == 0) hostSay(from + " -> " + to + ": converted");
+  if (out && !out->deliver(s == 0)) s = 1;
+  if (s == 0) hostSay(summary(source, target, kind));
   return s;
 }
 
@@ -94,8 +123,8 @@ int toTrn(const std::vector<std::string>& a, std::string& error, rt::String<255>
   setting = source, G_SOU = trn.path();
   if (!readable(a[0], &setting == &G_LANGFILE ? static_cast<rt::File&>(*LANGFILE) : *STRINGS, source, error))
     return 1;
-  int s = converted(a[0], a[1], run, a);
-  trn.deliver(s == 0);
+  int s = converted(a[0], a[1], Summary::Written, run, a, &trn);
+  if (!trn.error().empty()) error = trn.error();
   return s;
 }
 
@@ -168,22 +197,37 @@ StdoutTarget::~StdoutTarget() {
   if (temp_) dropScratch(copy_, path_, mark_);
 }
 
-void StdoutTarget::deliver(bool completed) {
-  if (!temp_ || path_.empty()) return;
+bool StdoutTarget::deliver(bool completed) {
+  if (!temp_ || path_.empty()) return true;
   // The conversion wrote its TRN in the scratch file's place: that file,
   // never one a link leads to, is copied and removed afterwards.
   int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) {
+    if (completed) error_ = "cannot read the TRN made for the standard output: " + win::fileErrorText(errno);
+    return !completed;
+  }
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     copy_.adopt(fd);
+    // Every byte is checked: a full disk, /dev/full or a closed standard
+    // output fails the command with the system's words.
     char buf[65536];
-    ssize_t n;
-    while (completed && ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
-      if (n > 0) std::cout.write(buf, n);
-    std::cout.flush();
+    for (ssize_t n; completed && error_.empty();) {
+      n = ::read(fd, buf, sizeof buf);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error_ = "cannot read the TRN made for the standard output: " + win::fileErrorText(errno);
+      } else if (int e = win::writeFully(1, std::string_view(buf, static_cast<std::size_t>(n)))) {
+        error_ = "cannot write the standard output: " + win::fileErrorText(e);
+      }
+    }
+    // A file or a disk behind the standard output keeps what it was given.
+    if (completed && error_.empty() && ::fsync(1) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF)
+      error_ = "cannot write the standard output: " + win::fileErrorText(errno);
   }
   ::close(fd);
+  return error_.empty();
 }
 
 ProgressLine::ProgressLine(std::function<std::string()> label) : label_(std::move(label)) {
@@ -216,7 +260,7 @@ int batchTypToStr(const std::vector<std::string>& a, std::string& error) {
   if (!fits(ltf, error) || !fits(str, error)) return 2;
   G_LANGFILE = ltf, G_STRINGS = str;
   if (!readable(a[0], *LANGFILE, ltf, error)) return 1;
-  return converted(a[0], a[1], [](const std::vector<std::string>&) { PRO_TypTo("", "2"); }, a);
+  return converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>&) { PRO_TypTo("", "2"); }, a);
 }
 
 int batchTypToTrn(const std::vector<std::string>& a, std::string& error) {
@@ -230,7 +274,7 @@ int batchStrToTyp(const std::vector<std::string>& a, std::string& error) {
   if (!fits(ltf, error) || !fits(str, error)) return 2;
   G_STRINGS = str, G_LANGFILE = ltf;
   if (!readable(a[0], *STRINGS, str, error)) return 1;
-  return converted(a[0], a[1], [](const std::vector<std::string>&) { PRO_StrTo("", "1"); }, a);
+  return converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>&) { PRO_StrTo("", "1"); }, a);
 }
 
 int batchStrToTrn(const std::vector<std::string>& a, std::string& error) {
@@ -254,15 +298,15 @@ int trnTo(const std::vector<std::string>& a, std::string& error, const char* kin
   G_SOU = trn.path(), setting = target;
   // A target the command makes is made here, once the source can be read,
   // so that it goes again when the conversion fails or is interrupted.
-  NewRecordFile made(target);
   abc::RelationManager& relate = kind[0] == '1' ? *RELATE_LANGFILE : *RELATE_STRINGS;
+  NewRecordFile made(kind[0] == '1' ? static_cast<rt::File&>(*LANGFILE) : static_cast<rt::File&>(*STRINGS));
   if (made.isNew()) {
     if (relate.Open() != abc::Level_Benign) return 1;
     relate.Close();
   }
   made.opened();
   std::vector<std::string> args{type, kind};
-  int s = converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO("", t[0], t[1]); }, args);
+  int s = converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>& t) { PRO_GRPTO("", t[0], t[1]); }, args);
   made.ended(s == 0);
   return s;
 }
@@ -292,18 +336,21 @@ int batchTrnToTrn(const std::vector<std::string>& a, std::string& error) {
   G_SOU = source.path(), G_LANGUAGE = a[2], G_DCT = dct;
   if (!readable(a[0], source.path(), error) || !readable(a[3], *DICTFILE, dct, error)) return 1;
   std::vector<std::string> args{target.path(), type};
-  int s = converted(a[0], a[1], [](const std::vector<std::string>& t) { PRO_GRPTO(t[0], t[1], "3"); }, args);
-  target.deliver(s == 0);
+  int s = converted(a[0], a[1], Summary::Translated,
+                    [](const std::vector<std::string>& t) { PRO_GRPTO(t[0], t[1], "3"); }, args, &target);
+  if (!target.error().empty()) error = target.error();
   return s;
 }
 
 int batchMergeTyp(const std::vector<std::string>& args, std::string& error) {
   // The source's duplicates are deleted only when the command line asks.
   std::vector<std::string> a;
-  bool removeDuplicates = false;
+  bool removeDuplicates = false, optionsEnded = false;
   for (const auto& arg : args) {
-    if (arg == "--remove-duplicates")
+    if (!optionsEnded && arg == "--remove-duplicates")
       removeDuplicates = true;
+    else if (!optionsEnded && arg == "--")
+      optionsEnded = true;
     else
       a.push_back(arg);
   }
@@ -314,7 +361,8 @@ int batchMergeTyp(const std::vector<std::string>& args, std::string& error) {
   if (!readable(a[0], *LANGFILE, ltf, error)) return 1;
   TypToWork::BatchRemovesDuplicates = removeDuplicates;
   std::vector<std::string> t{target};
-  int s = converted(a[0], a[1], [](const std::vector<std::string>& x) { PRO_TypTo(x[0], "1"); }, t);
+  int s = converted(a[0], a[1], removeDuplicates ? Summary::Merged : Summary::Added,
+                    [](const std::vector<std::string>& x) { PRO_TypTo(x[0], "1"); }, t);
   TypToWork::BatchRemovesDuplicates = false;
   return s;
 }
@@ -326,7 +374,7 @@ int batchMergeStr(const std::vector<std::string>& a, std::string& error) {
   G_STRINGS = str;
   if (!readable(a[0], *STRINGS, str, error)) return 1;
   std::vector<std::string> t{target};
-  return converted(a[0], a[1], [](const std::vector<std::string>& x) { PRO_StrTo(x[0], "2"); }, t);
+  return converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>& x) { PRO_StrTo(x[0], "2"); }, t);
 }
 
 // ---- from the menu ----

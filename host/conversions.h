@@ -51,8 +51,9 @@ class StdoutTarget {
   // Why the copy could not be made; empty when it was, or when the target
   // is a file.
   const std::string& error() const { return error_; }
-  // Copies a completed target to the standard output.
-  void deliver(bool completed);
+  // Copies a completed target to the standard output; false, with the
+  // reason in error(), when it could not be written whole.
+  bool deliver(bool completed);
 
  private:
   std::string path_, mark_, error_;

@@ -26,6 +26,7 @@
 #include "platform/rt/equates.h"
 #include "platform/rt/error.h"
 #include "platform/rt/event.h"
+#include "platform/rt/file.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/program.h"
@@ -88,10 +89,12 @@ void printHelp(std::FILE* out) {
                "  -q, --quiet          only errors on the standard error (no summary, warnings or progress)\n"
                "  --data-folder DIR    the folder of the host's own files (default: $LM_HOME, else\n"
                "                       $XDG_DATA_HOME/lingmark); the control record names the data files' folder\n"
-               "  --opt=value          is the same as --opt value\n"
+               "  --opt=value          is the same as --opt value; a value is taken as one, whatever it looks like\n"
+               "  --                   ends the options: what follows is the command's arguments\n"
                "  -                    a source read from the standard input, a TRN written to the standard output\n"
                "\nexit status: 0 completed, 1 failed or cancelled (the files it writes are left as they were),\n"
-               "2 bad command line\n");
+               "2 bad command line; interrupted (Ctrl-C), the files are left as they were and it ends by the\n"
+               "signal (130 in a shell)\n");
 }
 
 void printCommandHelp(const HostProcedure& p) {
@@ -247,15 +250,21 @@ void removeMade(const MadeFile& m) {
 // one the command made goes, and a target written beside its file is never
 // renamed into place. A closed standard output fails the writes to it
 // instead of ending the program.
+// The closing line of an interrupted command, made before any signal can come.
+char interruptedLine[160] = "lmsm: interrupted; nothing was written\n";
+
 void interrupted(int signal) {
   removeUnfinishedFiles();
   for (const MadeFile& m : madeFiles)
     if (m.state.load() == MadeHolding) removeMade(m);
+  [[maybe_unused]] ssize_t said = ::write(2, interruptedLine, std::strlen(interruptedLine));
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
-void interruptsLeaveNoFiles() {
+void interruptsLeaveNoFiles(const char* command) {
+  std::snprintf(interruptedLine, sizeof interruptedLine,
+                "lmsm %s: interrupted; nothing was written (the files it writes are as they were)\n", command);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, interrupted);
   std::signal(SIGPIPE, SIG_IGN);
 }
@@ -397,9 +406,9 @@ std::string unreadableSource(const std::string& path) {
   return "";
 }
 
-NewRecordFile::NewRecordFile(const std::string& path) : path_(path) {
+NewRecordFile::NewRecordFile(rt::File& file) : file_(file) {
   struct stat st {};
-  wasThere_ = ::lstat(path_.c_str(), &st) == 0 || errno != ENOENT;
+  wasThere_ = ::lstat(rt::diskPath(file_.currentName()).c_str(), &st) == 0 || errno != ENOENT;
 }
 
 NewRecordFile::~NewRecordFile() {
@@ -407,13 +416,16 @@ NewRecordFile::~NewRecordFile() {
 }
 
 void NewRecordFile::opened() {
+  rt::MadeFile made;
   struct stat st {};
-  if (wasThere_ || slot_ >= 0 || path_.size() >= PATH_MAX || ::lstat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (slot_ >= 0 || !rt::madeByLastOpen(file_, made) || made.disk.size() >= PATH_MAX ||
+      ::lstat(made.disk.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != made.device ||
+      st.st_ino != made.inode)
     return;
   for (int i = 0; i < static_cast<int>(std::size(madeFiles)); ++i) {
     int expected = MadeFree;
     if (!madeFiles[i].state.compare_exchange_strong(expected, MadeFilling)) continue;
-    std::memcpy(madeFiles[i].path, path_.c_str(), path_.size() + 1);
+    std::memcpy(madeFiles[i].path, made.disk.c_str(), made.disk.size() + 1);
     madeFiles[i].made = st;
     madeFiles[i].state = MadeHolding;
     slot_ = i;
@@ -443,26 +455,51 @@ bool hostAsked() { return batchBoxes && batchBoxes->shown > 0; }
 int hostMain(int argc, char** argv) {
   std::error_code ec;
   startFolder = std::filesystem::current_path(ec).string();
-  // The options every command takes come out first; "--opt=value" is "--opt value".
+  // A standard descriptor that is closed stays unusable: a file the command
+  // opens would otherwise take its number, and the TRN meant for the
+  // standard output, or a message, would be written into it.
+  for (int fd : {0, 1, 2})
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      int spare = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+      if (spare >= 0 && spare != fd) ::close(spare);
+    }
+  // The options every command takes come out first; "--opt=value" is "--opt
+  // value", a value is taken as one whatever it looks like, and "--" ends
+  // the options: what follows it is the command's arguments.
   std::vector<std::string> args;
   std::string dataFolderArg;
-  bool wantsHelp = false;
+  bool wantsHelp = false, dataFolderGiven = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     std::size_t eq = a.find('=');
-    if (a.rfind("--", 0) == 0 && eq != std::string::npos && takesValue(a.substr(0, eq))) {
+    if (!optionsEnded && a.rfind("--", 0) == 0 && eq != std::string::npos && takesValue(a.substr(0, eq))) {
       args.push_back(a.substr(0, eq));
       args.push_back(a.substr(eq + 1));
     } else {
+      optionsEnded = optionsEnded || a == "--";
       args.push_back(a);
     }
   }
+  std::string refused;
   for (std::size_t i = 0; i < args.size();) {
+    if (args[i] == "--") break;
     if (args[i] == "-q" || args[i] == "--quiet") {
       quiet = true;
-    } else if (args[i] == "--data-folder" && i + 1 < args.size()) {
-      dataFolderArg = args[i + 1];
-      args.erase(args.begin() + static_cast<long>(i));
+    } else if (args[i] == "--data-folder") {
+      if (i + 1 >= args.size()) {
+        refused = "the option --data-folder needs a folder";
+      } else if (dataFolderGiven) {
+        refused = "the option --data-folder is given twice";
+      } else {
+        dataFolderArg = args[i + 1];
+        dataFolderGiven = true;
+        args.erase(args.begin() + static_cast<long>(i));
+      }
+      if (!refused.empty()) break;
+    } else if (takesValue(args[i])) {
+      i += 2;  // the command's option and its value, whatever the value looks like
+      continue;
     } else if (args[i] == "--help" || args[i] == "-h") {
       wantsHelp = true;
     } else if (args[i] == "--version" && i == 0) {
@@ -473,6 +510,11 @@ int hostMain(int argc, char** argv) {
       continue;
     }
     args.erase(args.begin() + static_cast<long>(i));
+  }
+  if (!refused.empty()) {
+    std::fprintf(stderr, "lmsm: %s\n\n", refused.c_str());
+    printHelp(stderr);
+    return 2;
   }
   if (!args.empty() && args[0] == "help") {
     args.erase(args.begin());
@@ -499,6 +541,16 @@ int hostMain(int argc, char** argv) {
       std::fprintf(stderr, "lmsm: cannot use the data folder %s: %s\n", data.c_str(), why.c_str());
       return false;
     }
+    // A folder named on the command line is made only in a folder that is
+    // there: a mistyped path starts no data folder of its own.
+    std::filesystem::path folderPath = std::filesystem::path(data).lexically_normal();
+    if (!folderPath.has_filename()) folderPath = folderPath.parent_path();
+    const std::filesystem::path parent = folderPath.parent_path();
+    if (dataFolderGiven && !std::filesystem::is_directory(data, ec) && !std::filesystem::is_directory(parent, ec)) {
+      std::fprintf(stderr, "lmsm: cannot use the data folder %s: the folder %s is not there\n", data.c_str(),
+                   parent.c_str());
+      return false;
+    }
     std::filesystem::create_directories(data, ec);
     // A folder it cannot write to would fail the start's own files after
     // the command had already written the user's.
@@ -517,8 +569,12 @@ int hostMain(int argc, char** argv) {
       return 2;
     }
     if (!enterDataFolder()) return 1;
-    interruptsLeaveNoFiles();
+    interruptsLeaveNoFiles(chosen->command);
     std::vector<std::string> rest(args.begin() + 1, args.end());
+    // A command of positional arguments alone takes those after "--" as
+    // the others; one with options of its own reads the "--" itself.
+    if (std::strstr(chosen->usage, "--") == nullptr)
+      if (auto end = std::find(rest.begin(), rest.end(), "--"); end != rest.end()) rest.erase(end);
     // A procedure that needed a box has not run cleanly: the command fails.
     batchBoxes = std::make_shared<rt::StandardErrorResponder>("lmsm");
     rt::setResponder(batchBoxes);

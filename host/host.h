@@ -10,7 +10,8 @@
 //   lmsm [-q] [--data-folder DIR] COMMAND ARGUMENTS...
 //                                          one procedure, headless, in the procedures' batch mode
 //
-// Options take their value as "--opt value" or "--opt=value". The host's own
+// Options take their value as "--opt value" or "--opt=value", whatever the
+// value looks like; "--" ends the options. The host's own
 // files (the control, codes, labels, projects and file-list data files, its
 // INI file and the import log) live in a per-user data folder: --data-folder,
 // else LM_HOME, else $XDG_DATA_HOME/lingmark; the user's file names are taken
@@ -19,10 +20,14 @@
 //
 // The exit status of a command is 0 when the procedure completed, 1 when it
 // failed or was cancelled (the files it writes are left as they were), 2 for
-// a command line it cannot read.
+// a command line it cannot read. Interrupted (Ctrl-C, TERM, HUP), it leaves
+// the files as a failure does, says so, and ends by the signal (130 for
+// Ctrl-C in a shell).
 
 #include <string>
 #include <vector>
+
+#include "platform/rt/file.h"
 
 namespace lm {
 
@@ -77,26 +82,29 @@ std::string unreadableSource(const std::string& path);
 // there. When the command fails, or is interrupted (Ctrl-C, TERM, HUP), the
 // file it made goes again with its log and lock files, so that nothing new
 // is left; only while it is still that file, no other process has it open,
-// and nobody has committed a record to it. A file that was there is left to
-// its rollback.
+// and nobody has committed a record to it. Whether the command made it is
+// the record layer's word (rt::madeByLastOpen): a file another process made
+// first, even a moment before the command's own making took its turn, was
+// there, and is left to its rollback.
 //
-//   NewRecordFile made(path);        // before the command opens the file
+//   NewRecordFile made(file);        // its name set, before the command opens it
 //   ... open ...  made.opened();     // from here an interruption takes it away
 //   ... work, close ...  made.ended(status == 0);
 class NewRecordFile {
  public:
-  explicit NewRecordFile(const std::string& path);
+  explicit NewRecordFile(rt::File& file);
   ~NewRecordFile();
   NewRecordFile(const NewRecordFile&) = delete;
   NewRecordFile& operator=(const NewRecordFile&) = delete;
+  // Right after the command's first open of the file.
   void opened();
-  // Nothing was at the name when the command started.
+  // Nothing was at the name the runtime opens when the command started.
   bool isNew() const { return !wasThere_; }
   // The file is closed: when the command failed, the file it made goes.
   void ended(bool succeeded);
 
  private:
-  std::string path_;
+  rt::File& file_;
   bool wasThere_ = true;
   int slot_ = -1;
 };

@@ -57,13 +57,22 @@ bool fileName(rt::String<255>& setting, const std::string& name, std::string& er
 int importSource(const std::vector<std::string>& args, std::string& error) {
   std::vector<std::string> sources;
   std::string langFile, strings;
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if ((args[i] == "--langfile" || args[i] == "--strings") && i + 1 < args.size())
-      (args[i] == "--langfile" ? langFile : strings) = args[i + 1], ++i;
-    else if (!args[i].empty() && (args[i][0] != '-' || args[i] == "-"))
+    if (!optionsEnded && (args[i] == "--langfile" || args[i] == "--strings")) {
+      // The value is the next argument, whatever it looks like; an option given twice is refused.
+      std::string& value = args[i] == "--langfile" ? langFile : strings;
+      if (i + 1 >= args.size()) return error = "the option " + args[i] + " needs a file name", 2;
+      if (!value.empty()) return error = "the option " + args[i] + " is given twice", 2;
+      if (args[i + 1].empty()) return error = "the option " + args[i] + " needs a file name", 2;
+      value = args[++i];
+    } else if (!optionsEnded && args[i] == "--") {
+      optionsEnded = true;
+    } else if (!args[i].empty() && (optionsEnded || args[i][0] != '-' || args[i] == "-")) {
       sources.push_back(args[i]);
-    else
+    } else {
       return error = "unexpected argument '" + args[i] + "'", 2;
+    }
   }
   if (sources.empty()) return error = "no source file named", 2;
   if (langFile.empty() == strings.empty())
@@ -88,7 +97,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
   // part, and a failure rolls back the whole.
   abc::RelationManager& relate = target == 1 ? *RELATE_LANGFILE : *RELATE_STRINGS;
   rt::File& file = target == 1 ? static_cast<rt::File&>(*LANGFILE) : static_cast<rt::File&>(*STRINGS);
-  NewRecordFile made(userPath(targetName));
+  NewRecordFile made(file);
   const bool open = relate.Open() == abc::Level_Benign;
   made.opened();
   if (!open) {
@@ -121,11 +130,16 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     status = completed() == 0 && !hostAsked() ? 0 : 1;
     for (long line : counts.CutLines)
       hostSay(shown + ":" + std::to_string(line) + ": warning: the line is longer than 275 characters; its end was not read");
+    for (long line : counts.CutStatements)
+      hostSay(shown + ":" + std::to_string(line) + ": warning: the statement continued from this line is longer than " +
+              std::to_string(ImportLineLength) + " characters; its end was not read");
     if (!counts.LogRefused.empty()) hostSay("warning: " + counts.LogRefused);
     if (status == 0)
-      hostSay(shown + ": " + std::to_string(counts.Offered) + " entries, " + std::to_string(counts.Added) + " new, " +
-              std::to_string(counts.Offered - counts.Added) + " already present; " +
-              std::to_string(counts.CutLines.size()) + " lines cut");
+      hostSay(shown + " -> " + targetName + ": " + std::to_string(counts.Offered) + " entries, " +
+              std::to_string(counts.Added) + " new, " + std::to_string(counts.Offered - counts.Added) +
+              " already present; " + std::to_string(counts.CutLines.size()) + " lines cut" +
+              (counts.CutStatements.empty() ? std::string()
+                                            : ", " + std::to_string(counts.CutStatements.size()) + " statements cut"));
     offered += counts.Offered;
     added += counts.Added;
     holdForTest("imported");
@@ -228,7 +242,8 @@ const std::vector<HostProcedure>& hostProcedures() {
       {"merge-typ", "LTF TARGET [--remove-duplicates]", "a language file merged into another",
        "LTF     the language file read; left as it is unless --remove-duplicates is given\n"
        "TARGET  the language file the entries are added to, made when it is not there\n"
-       "--remove-duplicates  deletes from LTF the entries TARGET already had",
+       "--remove-duplicates  deletes from LTF the entries TARGET already had with the same replacement, and\n"
+       "                     those without one in LTF; the others stay in LTF and are counted as kept",
        nullptr, batchMergeTyp, nullptr},
       {"merge-str", "STR TARGET", "a string file merged into another",
        "STR     the string file read\nTARGET  the string file the pairs are added to (a source it has keeps its replacement)",

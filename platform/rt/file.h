@@ -299,6 +299,16 @@ std::string contentStamp(std::string_view name);
 bool OPEN(File& f, int accessMode = access::ReadWrite | access::DenyWrite);
 bool CREATE(File& f);
 void CLOSE(File& f);
+// The record file that the calling thread's last OPEN of `f` made where no
+// file was (an OPEN of a missing file with the Create attribute makes it):
+// its path on disk (a link followed) and its identity as made. False when
+// that OPEN made none (the file was there, another process made it first,
+// or the making failed); a CREATE, which replaces what is there, clears it.
+struct MadeFile {
+  std::string disk;
+  unsigned long long device = 0, inode = 0;
+};
+bool madeByLastOpen(const File& f, MadeFile& made);
 // SET(file): file order from the start; SET(file, pointer): file order from that record.
 void SET(File& f);
 void SET(File& f, long pointer);

@@ -394,7 +394,17 @@ namespace {
 
 Status SqlFile::create(const std::string& disk, const std::string& owner) { return make(disk, owner, true); }
 
+// The file a SqlFile's make put where none was, for madeByLastOpen: known
+// here alone, since only the new file's own identity at the name tells it
+// from one another process made meanwhile.
+struct LastMade {
+  const File* file = nullptr;
+  MadeFile made;
+};
+thread_local LastMade lastMade;
+
 Status SqlFile::make(const std::string& disk, const std::string& owner, bool replace) {
+  if (lastMade.file == &file_) lastMade = {};
   close();
   sql_.assignCollations();
   // The real cause first: a folder that is missing, or one that may not be written to.
@@ -461,16 +471,21 @@ Status SqlFile::make(const std::string& disk, const std::string& owner, bool rep
   // names and would take the new file's for its own; one that opened it and
   // has not read yet would read pages of both.
   if (pid_t holder = 0; !e && replace && heldBySqlite(disk, holder, &e)) e = e ? e : heldError(holder);
+  struct stat built {}, placed {};
+  const bool known = !replace && ::stat(tmp.c_str(), &built) == 0;
   if (!e) e = placeFile(tmp, disk, replace);
   if (e) {
     temp.remove();
     return e;
   }
   temp.drop();
+  if (known && ::stat(disk.c_str(), &placed) == 0 && placed.st_dev == built.st_dev && placed.st_ino == built.st_ino)
+    lastMade = {&file_, {disk, static_cast<unsigned long long>(placed.st_dev), static_cast<unsigned long long>(placed.st_ino)}};
   return 0;
 }
 
 Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string& owner) {
+  if (lastMade.file == &file_) lastMade = {};
   close();
   sql_.assignCollations();
   if (::access(disk.c_str(), F_OK) != 0) {
@@ -1095,5 +1110,11 @@ long long SqlFile::maxValue(int key, int component) {
 }  // namespace
 
 std::unique_ptr<FileImpl> makeSqlFile(File& f) { return std::make_unique<SqlFile>(f); }
+
+bool madeByLastOpen(const File& f, MadeFile& made) {
+  if (lastMade.file != &f) return false;
+  made = lastMade.made;
+  return true;
+}
 
 }  // namespace rt

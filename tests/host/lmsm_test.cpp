@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,7 @@ class Lmsm : public TempFolderTest {
   // dropPrivileges), `input` (a descriptor) is its standard input, else the
   // test's. Its standard output and error go to out-PID.txt and err-PID.txt.
   pid_t start(std::vector<std::string> args, long fileLimit = 0, bool ordinary = false, int input = -1) {
-    args.insert(args.begin(), LM_LMSM);
+    args.insert(args.begin(), program_);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -62,10 +64,11 @@ class Lmsm : public TempFolderTest {
     pid_t pid = ::fork();
     if (pid == 0) {
       std::string me = std::to_string(::getpid());
-      int out = ::open(("out-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      int out = ::open((stdoutTo_ ? *stdoutTo_ : "out-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       int err = ::open(("err-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       ::dup2(out, 1);
       ::dup2(err, 2);
+      if (stdoutTo_ && stdoutTo_->empty()) ::close(1);
       if (input >= 0) ::dup2(input, 0);
       // Signals as an interactive shell starts a command, whatever the
       // suite inherited (a background job ignores SIGINT).
@@ -140,6 +143,12 @@ class Lmsm : public TempFolderTest {
     return o;
   }
 
+  // The program the runs start.
+  std::string program_ = LM_LMSM;
+  // Where the next runs' standard output goes instead of out-PID.txt: a
+  // file or device, or "" for a closed one.
+  std::optional<std::string> stdoutTo_;
+
   // A folder on a small disk of its own, "full/", when one can be mounted
   // here; else false and the tests fall back on the file-size limit.
   bool smallDisk() {
@@ -189,6 +198,7 @@ TEST_F(Lmsm, RebuildKeysRunsOnTheDataFilesOfTheControlRecordsFolder) {
   // A data folder whose path is longer than the control record holds.
   const std::string deep = dir + "/home/CORPDOMAIN/first.lastname/.local/share/lingmark";
   ASSERT_GT(deep.size(), 52u);
+  std::filesystem::create_directories(dir + "/home/CORPDOMAIN/first.lastname/.local/share");
   o = run({"--data-folder", deep, "rebuild-keys"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err.find("Path Too Long"), std::string::npos) << o.err;
@@ -222,7 +232,7 @@ TEST_F(Lmsm, ImportSourceFillsANewLanguageFileAndFailsOnAMissingSource) {
   writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
   Outcome o = run({"import-source", "app.clw", "--langfile", "app.ltf"});
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "app.clw: 21 entries, 21 new, 0 already present; 0 lines cut\n");
+  EXPECT_EQ(o.err, "app.clw -> app.ltf: 21 entries, 21 new, 0 already present; 0 lines cut\n");
   EXPECT_GT(std::filesystem::file_size("app.ltf"), 0u);
   EXPECT_NE(readFile("home/LMSM_Log.txt").find("Source File=app.clw"), std::string::npos);
 
@@ -279,13 +289,39 @@ TEST_F(Lmsm, MergeAsksNothingAndDeletesFromTheSourceOnlyWhenTold) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(entries("a.ltf"), before) << "the source keeps its entries and translations";
   EXPECT_NE(entries("b.ltf").find("Texte 2"), std::string::npos);
+}
 
-  ASSERT_EQ(run({"trn-to-typ", "b.trn", "c.ltf"}).status, 0);
-  o = run({"merge-typ", "a.ltf", "c.ltf", "--remove-duplicates"});
+// --remove-duplicates deletes a source entry only when the target holds its
+// translation (or the source has none): a translation the target never took
+// stays in the source, and the target's entry is not changed.
+TEST_F(Lmsm, MergeRemovesOnlyDuplicatesWhoseTranslationTheTargetHolds) {
+  writeFile("old.trn",
+            "G GROUP\r\nItems USHORT(4)\r\n"
+            "  PSTRING('Hello')\r\n  PSTRING('Bonjour')\r\n"
+            "  PSTRING('Same')\r\n  PSTRING('Pareil')\r\n"
+            "  PSTRING('Blank')\r\n  PSTRING('')\r\n"
+            "  PSTRING('Only old')\r\n  PSTRING('Seul')\r\n END\r\n");
+  writeFile("new.trn",
+            "G GROUP\r\nItems USHORT(3)\r\n"
+            "  PSTRING('Hello')\r\n  PSTRING('')\r\n"
+            "  PSTRING('Same')\r\n  PSTRING('Pareil')\r\n"
+            "  PSTRING('Blank')\r\n  PSTRING('Vide')\r\n END\r\n");
+  ASSERT_EQ(run({"trn-to-typ", "old.trn", "old.ltf"}).status, 0);
+  ASSERT_EQ(run({"trn-to-typ", "new.trn", "new.ltf"}).status, 0);
+  Outcome o = run({"merge-typ", "old.ltf", "new.ltf", "--remove-duplicates"});
   EXPECT_EQ(o.status, 0) << o.err;
-  const std::string left = entries("a.ltf");
-  EXPECT_EQ(left.find("'Text 1'"), std::string::npos) << "asked for: the duplicates go";
-  EXPECT_NE(left.find("'Texte 2'"), std::string::npos) << left;
+  EXPECT_EQ(o.err,
+            "old.ltf -> new.ltf: converted; 4 read, 1 added, 3 already present, 0 dropped (a key read before), "
+            "2 deleted from old.ltf, 1 kept in old.ltf (new.ltf holds another replacement)\n");
+  const std::string left = entries("old.ltf");
+  EXPECT_NE(left.find("PSTRING('Bonjour')"), std::string::npos) << "the translation the target never took stays";
+  EXPECT_NE(left.find("PSTRING('Only old')"), std::string::npos) << left;
+  EXPECT_EQ(left.find("PSTRING('Same')"), std::string::npos) << "the target holds the same translation";
+  EXPECT_EQ(left.find("PSTRING('Blank')"), std::string::npos) << "the source had no translation";
+  const std::string target = entries("new.ltf");
+  EXPECT_NE(target.find("PSTRING('Hello')\r\n                      PSTRING('')"), std::string::npos)
+      << "the target's entry is not changed: " << target;
+  EXPECT_NE(target.find("PSTRING('Vide')"), std::string::npos) << target;
 }
 
 TEST_F(Lmsm, AFullDiskFailsTheCommandAndLeavesTheTargetAsItWas) {
@@ -492,7 +528,7 @@ TEST_F(Lmsm, CommandLineConventions) {
   o = run({"import-source", "a.clw", "b.clw", "--langfile=ab.ltf"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.err.find("a.clw:2: warning"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("b.clw: 2 entries, 1 new, 1 already present; 0 lines cut"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("b.clw -> ab.ltf: 2 entries, 1 new, 1 already present; 0 lines cut"), std::string::npos) << o.err;
   o = run({"-q", "import-source", "a.clw", "--langfile", "ab.ltf"});
   EXPECT_EQ(o.err, "");
 
@@ -762,6 +798,7 @@ TEST_F(Lmsm, ACutTrnFileChangesNothing) {
   } made[] = {
       {{"trn-to-str", "cut.trn", "new.str"}, "declares 3000 items"},
       {{"trn-to-typ", "cut.trn", "new.ltf", "2"}, "declares 3000 items"},
+      {{"trn-to-typ", "cut.trn", "new"}, "declares 3000 items"},  // made as new.tps
       {{"trn-to-typ", "fifo.trn", "new.ltf"}, "cannot open fifo.trn: not a regular file"},
   };
   for (const Case& c : made) {
@@ -804,6 +841,9 @@ TEST_F(Lmsm, CtrlCDuringAnImportLeavesNoNewFile) {
     }
     Outcome o = endHeld(h, SIGINT);
     EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
+    EXPECT_NE(o.err.find("lmsm import-source: interrupted; nothing was written (the files it writes are as they were)\n"),
+              std::string::npos)
+        << o.err;
   }
   for (const char* beside : {"", "-lock", "-wal", "-shm", "-journal"})
     EXPECT_FALSE(std::filesystem::exists(std::string("new.ltf") + beside)) << beside;
@@ -831,5 +871,260 @@ TEST_F(Lmsm, TheHoldForTestsIsNotInTheProgram) {
   ::close(hold[0]);
   ::close(hold[1]);
 }
+
+// A TRN written to the standard output that could not be written there
+// fails the command with the system's words, and says nothing converted.
+TEST_F(Lmsm, AStandardOutputThatCannotBeWrittenFailsTheCommand) {
+  writeFile("g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
+  struct Case {
+    std::string to, says;
+  } cases[] = {{"/dev/full", "No space left on device"}, {"", "Bad file descriptor"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    stdoutTo_ = c.to;
+    Outcome o = run({"typ-to-trn", "g.ltf", "-", "G"});
+    stdoutTo_.reset();
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot write the standard output: " ), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("converted"), std::string::npos) << o.err;
+  }
+  // Nothing of the TRN went into a file the command opened in its place.
+  for (const auto& e : std::filesystem::directory_iterator(dir + "/home"))
+    EXPECT_EQ(readFile(e.path().string()).find("PSTRING('Texte 1')"), std::string::npos) << e.path();
+}
+
+// Each group of a TRN file is checked against its own count, a pair being
+// one entry; a count is a whole number in digits, as the conversions write
+// it, and nothing else passes as one.
+TEST_F(Lmsm, EachTrnGroupIsCheckedAgainstItsOwnCount) {
+  auto group = [](const std::string& name, const std::string& count, int pairs) {
+    std::string g = name + " GROUP\r\nItems USHORT(" + count + ")\r\n";
+    for (int i = 0; i < pairs; ++i)
+      g += "  PSTRING('" + name + " " + std::to_string(i) + "')\r\n  PSTRING('" + name + " fr')\r\n";
+    return g + " END\r\n";
+  };
+  writeFile("two.trn", group("A", "1", 1) + group("B", "1", 1));
+  Outcome o = run({"trn-to-typ", "two.trn", "two.ltf"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("two.trn -> two.ltf: converted; 2 read, 2 added"), std::string::npos) << o.err;
+  const std::string both = entries("two.ltf");
+  EXPECT_NE(both.find("PSTRING('A 0')"), std::string::npos) << both;
+  EXPECT_NE(both.find("PSTRING('B 0')"), std::string::npos) << both;
+
+  struct Case {
+    std::string trn, says;
+  } refused[] = {
+      {group("A", "1", 1) + group("B", "2", 1), "Line 7: the group declares 2 items but holds 1"},
+      {group("A", "5", 1), "Line 2: the group declares 5 items but holds 1"},
+      {group("A", "-1", 1), "Line 2: the group's count is not a whole number of entries"},
+      {group("A", "nan", 1), "Line 2: the group's count is not a whole number of entries"},
+      {group("A", "70000", 1), "Line 2: the group declares 70000 items but holds 1"},
+      {group("A", "+1", 1), "Line 2: the group's count is not a whole number of entries"},
+      {group("A", "", 1), "Line 2: the group's count is not a whole number of entries"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.says);
+    writeFile("bad.trn", c.trn);
+    o = run({"trn-to-typ", "bad.trn", "bad.ltf"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists("bad.ltf"));
+  }
+  // A pairs file whose last source has no replacement: nothing was stored.
+  writeFile("odd.trn", "G GROUP\r\nItems USHORT(1)\r\n  PSTRING('Alone')\r\n END\r\n");
+  o = run({"trn-to-str", "odd.trn", "odd.str"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("Line 3: the source text has no replacement after it"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Nothing was written."), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("stored without one"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists("odd.str"));
+}
+
+// A plain name is found under the name the runtime opens, as it is made.
+TEST_F(Lmsm, ALanguageFileNamedWithoutAnExtensionIsReadBack) {
+  writeFile("s.clw", readFile(LM_EXAMPLE_SOURCE));
+  Outcome o = run({"import-source", "s.clw", "--langfile", "myapp"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::exists("myapp.tps"));
+  o = run({"typ-to-trn", "myapp", "-", "G"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("PSTRING('Customer Details')"), std::string::npos) << o.out;
+  o = run({"typ-to-str", "myapp", "out.str"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::exists("out.str"));
+  o = run({"merge-typ", "myapp", "copy"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(entries("copy"), entries("myapp"));
+}
+
+// A conversion's closing line names its target and counts what it did; a
+// string file keeps one text of several entries with the same lookup.
+TEST_F(Lmsm, SummariesCountWhatWasReadAddedSkippedAndDropped) {
+  writeFile("a.clw", "W WINDOW('Save')\r\n  BUTTON('Save')\r\n  BUTTON('Name')\r\n");
+  ASSERT_EQ(run({"import-source", "a.clw", "--langfile", "a.ltf"}).status, 0);
+  writeFile("b.trn", "G GROUP\r\nItems USHORT(1)\r\n  PSTRING('Name')\r\n  PSTRING('Nom')\r\n END\r\n");
+  ASSERT_EQ(run({"trn-to-str", "b.trn", "b.str"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"typ-to-str", "a.ltf", "b.str"},
+       "a.ltf -> b.str: converted; 3 read, 1 added, 1 already present, 1 dropped (a key read before)\n"},
+      {{"typ-to-trn", "a.ltf", "a.trn", "G"}, "a.ltf -> a.trn: converted; 3 read, 3 written\n"},
+      {{"typ-to-trn", "a.ltf", "-", "G"}, "a.ltf -> (standard output): converted; 3 read, 3 written\n"},
+      {{"str-to-typ", "b.str", "a.ltf"},
+       "b.str -> a.ltf: converted; 2 read, 2 added, 0 already present, 0 dropped (a key read before)\n"},
+      {{"str-to-typ", "b.str", "a.ltf"},
+       "b.str -> a.ltf: converted; 2 read, 0 added, 2 already present, 0 dropped (a key read before)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, c.says);
+  }
+}
+
+// A statement joined from continued lines and cut at 5,000 characters (a
+// list's format of 300 columns) is warned about with its file and line, as a
+// line cut at 275 is.
+TEST_F(Lmsm, AStatementCutAtItsLengthIsWarnedAbout) {
+  std::string clw = "  LIST,FORMAT('";
+  for (int i = 0; i < 300; ++i)
+    clw += "40L(2)|M~Header " + std::to_string(i) + "~@s20@' & |\r\n    '";
+  clw += "'),FROM(Q)\r\n  BUTTON('After')\r\n";
+  writeFile("wide.clw", clw);
+  Outcome o = run({"import-source", "wide.clw", "--langfile", "wide.ltf"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("wide.clw:1: warning: the statement continued from this line is longer than 5000 characters"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(o.err.find("1 statements cut"), std::string::npos) << o.err;
+}
+
+// The usual conventions: "--" ends the options, an option's value is taken
+// as a value, an option that cannot repeat is refused when it does, and a
+// data folder is made only in a folder that is there.
+TEST_F(Lmsm, OptionsValuesAndTheirEnd) {
+  writeFile("-x.clw", "  BUTTON('Dash')\r\n");
+  writeFile("a.clw", "  BUTTON('One')\r\n");
+  Outcome o = run({"import-source", "--langfile", "x.ltf", "--", "-x.clw"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(entries("x.ltf").find("PSTRING('Dash')"), std::string::npos);
+  for (auto args : {std::vector<std::string>{"import-source", "a.clw", "--langfile=--help"},
+                    std::vector<std::string>{"import-source", "a.clw", "--langfile", "--help"}}) {
+    std::filesystem::remove("--help.tps");
+    o = run(args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "") << "no help for a file's name";
+    EXPECT_TRUE(std::filesystem::exists("--help.tps"));
+  }
+  o = run({"typ-to-trn", "--", "x.ltf", "x.trn", "G"});
+  EXPECT_EQ(o.status, 0) << o.err;
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } refused[] = {
+      {{"import-source", "a.clw", "--langfile", "b.ltf", "--langfile", "c.ltf"}, "--langfile is given twice"},
+      {{"--data-folder", "d1", "--data-folder", "d2", "rebuild-keys"}, "--data-folder is given twice"},
+      {{"import-source", "a.clw", "--langfile"}, "--langfile needs a file name"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.says);
+    o = run(c.args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists("b.ltf"));
+  EXPECT_FALSE(std::filesystem::exists("d1"));
+
+  o = run({"--data-folder", "typo/lingmark", "rebuild-keys"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("cannot use the data folder"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists("typo"));
+  o = run({"--data-folder", "fresh/", "rebuild-keys"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::exists("fresh/CTL.tps"));
+}
+
+// Ctrl-C takes away only the file the command made: not one put at its
+// name meanwhile, and not one another program committed records to.
+TEST_F(Lmsm, CtrlCLeavesAFileTheCommandDidNotMakeOrOthersWroteTo) {
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  {
+    SCOPED_TRACE("another file at the name");
+    Held h = startHeld({"import-source", "app.clw", "--langfile", "new.ltf"}, "imported");
+    ASSERT_TRUE(h.reached);
+    std::filesystem::rename("new.ltf", "moved.ltf");
+    writeFile("new.ltf", "mine");
+    Outcome o = endHeld(h, SIGINT);
+    EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
+    EXPECT_EQ(readFile("new.ltf"), "mine");
+  }
+  {
+    SCOPED_TRACE("a record committed by another program");
+    std::filesystem::remove("new.ltf");
+    Held h = startHeld({"import-source", "app.clw", "--langfile", "new.ltf"}, "imported");
+    ASSERT_TRUE(h.reached);
+    // The log as another writer leaves it: a header, then a frame that ends
+    // a transaction, with the header's salt.
+    std::string wal(32 + 24, '\0');
+    const unsigned char header[] = {0x37, 0x7f, 0x06, 0x82, 0, 0x2d, 0xe2, 0x18, 0, 0, 0x10, 0};
+    std::copy(std::begin(header), std::end(header), wal.begin());
+    const std::string salt = "SALTSALT";
+    std::copy(salt.begin(), salt.end(), wal.begin() + 16);
+    wal[32 + 7] = 1;  // the database's size in pages after the commit: not 0
+    std::copy(salt.begin(), salt.end(), wal.begin() + 32 + 8);
+    writeFile("new.ltf-wal", wal + std::string(4096, '\0'));
+    Outcome o = endHeld(h, SIGINT);
+    EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
+    EXPECT_TRUE(std::filesystem::exists("new.ltf")) << "another program's records stay";
+  }
+}
+
+#ifdef LM_TRANSLATE_WINDOW
+// The README's example on a person's language file fills only the entries
+// that have no replacement and says how many it filled and kept; asked for
+// its usage, it gives it and writes nothing.
+TEST_F(Lmsm, TheExampleFillsOnlyEntriesWithoutAReplacement) {
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  ASSERT_EQ(run({"import-source", "app.clw", "--langfile", "app.ltf"}).status, 0);
+  program_ = LM_TRANSLATE_WINDOW;
+  setEnv("LM_BACKEND", "headless");
+  auto filledAndKept = [&](const std::string& out) {
+    long filled = -1, kept = -1;
+    const std::size_t at = out.find("Filled ");
+    if (at != std::string::npos)
+      std::sscanf(out.c_str() + at, "Filled %ld replacements from %*s kept %ld", &filled, &kept);
+    return std::pair(filled, kept);
+  };
+  Outcome o = run({"--ltf", "app.ltf"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto [filled, kept] = filledAndKept(o.out);
+  EXPECT_GT(filled, 0) << o.out;
+  EXPECT_EQ(kept, 0) << o.out;
+  o = run({"--ltf", "app.ltf"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(filledAndKept(o.out), std::pair(0L, filled)) << o.out;
+
+  auto listing = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::string programFolder = std::filesystem::path(LM_TRANSLATE_WINDOW).parent_path().string();
+  const auto there = listing(programFolder), here = listing(dir);
+  o = run({"--help"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("usage: translate_window"), std::string::npos) << o.out;
+  EXPECT_EQ(run({"--bogus"}).status, 2);
+  EXPECT_EQ(listing(programFolder), there);
+  EXPECT_EQ(listing(dir), here);
+}
+#endif
 
 }  // namespace

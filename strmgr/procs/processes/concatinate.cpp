@@ -43,16 +43,23 @@ void stripComment(std::string& line) {
   }
 }
 
-void joinSourceLines(std::string& line, std::size_t length, const rt::String<SourceRecordLength>& record,
+bool joinSourceLines(std::string& line, std::size_t length, const rt::String<SourceRecordLength>& record,
                      const std::function<bool()>& next) {
-  if (line.size() > length) line.resize(length);
+  // Only what is not blank counts as lost: the buffer is blank-padded.
+  auto cutAt = [&] {
+    if (line.size() <= length) return false;
+    const bool lost = line.find_first_not_of(' ', length) != std::string::npos;
+    line.resize(length);
+    return lost;
+  };
+  bool cut = cutAt();
   blankTabs(line);
   stripComment(line);
   for (;;) {
     std::size_t end = rt::clipLength(line);
-    if (end == 0 || line[end - 1] != '|') return;
+    if (end == 0 || line[end - 1] != '|') return cut;
     const std::size_t bar = end - 1;  // 0-based position of the "|" (L-1)
-    if (!next()) return;              // the last line keeps its "|"
+    if (!next()) return cut;          // the last line keeps its "|"
     trace("AddNextLine: ", record.view());
     std::string added(record.view());
     blankTabs(added);
@@ -60,7 +67,7 @@ void joinSourceLines(std::string& line, std::size_t length, const rt::String<Sou
     added.resize(SourceRecordLength, ' ');
     line.resize(bar);
     line += added;
-    if (line.size() > length) line.resize(length);
+    cut = cutAt() || cut;
     trace("Concatinated 1: ", line);
     // Fuse the literals across the break: the closing quote before it, the
     // blanks and "&" between, and the opening quote after it disappear.
@@ -77,9 +84,9 @@ void joinSourceLines(std::string& line, std::size_t length, const rt::String<Sou
   }
 }
 
-void PRO_Concatinate(abc::ProcessClass& process, rt::String<SourceRecordLength>& record, std::string& line,
+bool PRO_Concatinate(abc::ProcessClass& process, rt::String<SourceRecordLength>& record, std::string& line,
                      std::size_t length) {
-  joinSourceLines(line, length, record, [&process] { return process.Next() == abc::Level_Benign; });
+  return joinSourceLines(line, length, record, [&process] { return process.Next() == abc::Level_Benign; });
 }
 
 }  // namespace lm

@@ -30,13 +30,15 @@ void stripComment(std::string& line);
 
 // The joiner itself. `line` is the caller's buffer of `length` characters
 // (every assignment to it is cut there); `next` reads the next record into
-// `record` and returns true when one was read.
-void joinSourceLines(std::string& line, std::size_t length, const rt::String<SourceRecordLength>& record,
+// `record` and returns true when one was read. Gives true when the joined
+// statement was cut at `length`, its end lost.
+bool joinSourceLines(std::string& line, std::size_t length, const rt::String<SourceRecordLength>& record,
                      const std::function<bool()>& next);
 
 // The procedure as the import and the group reader call it: the process's
-// Next reads the next record of the file into `record`.
-void PRO_Concatinate(abc::ProcessClass& process, rt::String<SourceRecordLength>& record, std::string& line,
+// Next reads the next record of the file into `record`. Gives true when
+// the statement was cut at `length`.
+bool PRO_Concatinate(abc::ProcessClass& process, rt::String<SourceRecordLength>& record, std::string& line,
                      std::size_t length);
 
 }  // namespace lm

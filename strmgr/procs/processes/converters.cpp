@@ -1,6 +1,7 @@
 #include "strmgr/procs/processes/converters.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "platform/abc/equates.h"
@@ -42,6 +43,24 @@ bool addLines(WriteCheck& check, const std::vector<std::string>& lines, std::str
 
 std::string entryTypeOf(const std::string& text) { return !text.empty() && text[0] == '@' ? "Picture" : "String"; }
 
+// The keys a conversion added to its target, so that a duplicate is told
+// apart: one the target held before, or one this source gave twice.
+thread_local std::set<std::string> addedKeys;
+
+// Counts an insert of the entry of `key` (its key fields, clipped) through
+// an access manager, as TryInsert gave `level`.
+void countInsert(long level, std::string key) {
+  ConversionCounts& c = conversionCounts();
+  if (level == abc::Level_Benign) {
+    ++c.Added;
+    addedKeys.insert(std::move(key));
+  } else if (rt::ERRORCODE() == rt::err::DupKey) {
+    ++(addedKeys.count(key) ? c.Dropped : c.Present);
+  }
+}
+
+std::string ltfKey(const LTF_RECORD& r) { return r.LOOKUP.clip() + '\0' + r.ENTRYTYPE.clip(); }
+
 // Opens a file that the conversion writes through its relation manager, its
 // writes streamed.
 long openStreamed(DataFile f) {
@@ -60,6 +79,16 @@ long openReadOnly(DataFile f) {
   long r = RelateRef{f}->Open();
   access->OpenMode = mode;
   return r;
+}
+
+ConversionCounts& conversionCounts() {
+  thread_local ConversionCounts counts;
+  return counts;
+}
+
+static void startCounting() {
+  conversionCounts() = {};
+  addedKeys.clear();
 }
 
 bool sameFile(std::string_view a, std::string_view b) {
@@ -83,14 +112,20 @@ TARGETLANGFILE_FILE::TARGETLANGFILE_FILE() : FileOf("TARGETLANGFILE", rt::Driver
 
 // ---- TYP ----
 
-TypToWork::TypToWork(std::string_view name, std::string_view kind) : name_(rt::CLIP(name)), kind_(kindOf(kind)) {}
+TypToWork::TypToWork(std::string_view name, std::string_view kind) : name_(rt::CLIP(name)), kind_(kindOf(kind)) {
+  startCounting();
+}
 
 bool TypToWork::BatchRemovesDuplicates = false;
 
 long TypToWork::Open(rt::View& view) {
   view_ = &view;
-  const std::string source = G_LANGFILE.clip();
-  const std::string target = kind_ == 1 ? name_ : kind_ == 2 ? G_STRINGS.clip() : G_SOU.clip();
+  // Record files by the names the runtime opens (a name without an
+  // extension gets ".tps"), so that the file checked is the file read.
+  target_.Name = name_;
+  const std::string source = LANGFILE->currentName();
+  const std::string target =
+      kind_ == 1 ? target_.currentName() : kind_ == 2 ? STRINGS->currentName() : G_SOU.clip();
   if (sameFile(source, target)) {
     refuseOwnTarget(target);
     return abc::Level_Fatal;
@@ -109,8 +144,7 @@ long TypToWork::Open(rt::View& view) {
     if (!addLines(check_, {trnGroupLine(name_), trnCountLine(rt::RECORDS(*LANGFILE))}, trn_.path()))
       return abc::Level_Fatal;
   } else if (kind_ == 1) {
-    target_.Name = name_;
-    if (!rt::EXISTS(name_)) rt::CREATE(target_);
+    if (!rt::EXISTS(target)) rt::CREATE(target_);
     if (!rt::OPEN(target_, rt::access::ReadWrite | rt::access::DenyNone)) {
       ACCESS_LANGFILE->errors().ThrowFile(abc::Msg::OpenFailed, name_);
       return abc::Level_Fatal;
@@ -140,14 +174,30 @@ void TypToWork::AskRemoveDuplicates() {
 long TypToWork::TakeRecord() {
   LTF_RECORD& ltf = LANGFILE->rec;
   if (check_.failed()) return abc::Level_Fatal;
+  ++conversionCounts().Read;
   if (kind_ == 1) {
     target_.rec = ltf;
-    if (rt::ADD(target_)) return abc::Level_Benign;
+    if (rt::ADD(target_)) {
+      ++conversionCounts().Added;
+      return abc::Level_Benign;
+    }
     if (rt::ERRORCODE() == rt::err::DupKey) {
-      if (removeDuplicates_ && !rt::DELETE(*view_)) {
+      ++conversionCounts().Present;
+      if (!removeDuplicates_) return abc::Level_Benign;
+      // The target keeps its own record. The source's goes only when the
+      // target holds its translation already: a replacement the target never
+      // took stays where it is.
+      const std::string replacement = ltf.REPLACEMENT.clip(), hotKey = ltf.REPHOTKEY.clip();
+      if (!replacement.empty() && (!rt::GET(target_, target_.LOOKUPKEY) || target_.rec.REPLACEMENT.clip() != replacement ||
+                                   target_.rec.REPHOTKEY.clip() != hotKey)) {
+        ++conversionCounts().Kept;
+        return abc::Level_Benign;
+      }
+      if (!rt::DELETE(*view_)) {
         ACCESS_LANGFILE->errors().ThrowFile(abc::Msg::DeleteFailed, "Process:View");
         return abc::Level_Fatal;
       }
+      ++conversionCounts().Deleted;
       return abc::Level_Benign;
     }
     // Any other failure (a full disk) stops the merge: nothing of it is kept.
@@ -162,10 +212,11 @@ long TypToWork::TakeRecord() {
     rt::CLEAR(*STRINGS);
     STRINGS->rec.SOURCE = ltf.LOOKUP;
     STRINGS->rec.REPLACEMENT = ltf.REPLACEMENT;
-    check_.inserted(ACCESS_STRINGS->TryInsert(), *STRINGS);
+    const long level = ACCESS_STRINGS->TryInsert();
+    if (check_.inserted(level, *STRINGS)) countInsert(level, STRINGS->rec.SOURCE.clip());
   } else if (kind_ == 3) {
     addLines(check_, trnEntryLines(ltf.LOOKUP.str(), false), trn_.path());
-    addLines(check_, trnEntryLines(ltf.REPLACEMENT.str(), true), trn_.path());
+    if (addLines(check_, trnEntryLines(ltf.REPLACEMENT.str(), true), trn_.path())) ++conversionCounts().Added;
   }
   return check_.failed() ? abc::Level_Fatal : abc::Level_Benign;
 }
@@ -202,11 +253,20 @@ bool TypToWork::Close() {
 
 // ---- STR ----
 
-StrToWork::StrToWork(std::string_view name, std::string_view kind) : name_(rt::CLIP(name)), kind_(kindOf(kind)) {}
+StrToWork::StrToWork(std::string_view name, std::string_view kind) : name_(rt::CLIP(name)), kind_(kindOf(kind)) {
+  startCounting();
+}
 
 long StrToWork::Open() {
-  const std::string source = G_STRINGS.clip();
-  const std::string target = kind_ == 1 ? G_LANGFILE.clip() : kind_ == 2 ? name_ : G_SOU.clip();
+  // Record files by the names the runtime opens, as TypToWork's.
+  const std::string source = STRINGS->currentName();
+  std::string target = kind_ == 1 ? LANGFILE->currentName() : G_SOU.clip();
+  if (kind_ == 2) {
+    const std::string given = G_STRINGS.clip();
+    G_STRINGS = name_;
+    target = STRINGS->currentName();
+    G_STRINGS = given;
+  }
   if (sameFile(source, target)) {
     refuseOwnTarget(target);
     return abc::Level_Fatal;
@@ -227,6 +287,7 @@ long StrToWork::Open() {
 }
 
 long StrToWork::TakeRecord() {
+  ++conversionCounts().Read;
   pairs_.emplace(STRINGS->rec.SOURCE.clip(), STRINGS->rec.REPLACEMENT.clip());
   return abc::Level_Benign;
 }
@@ -246,7 +307,9 @@ bool StrToWork::Close() {
         rt::CLEAR(*STRINGS);
         STRINGS->rec.SOURCE = source;
         STRINGS->rec.REPLACEMENT = replacement;
-        if (!check_.inserted(ACCESS_STRINGS->TryInsert(), *STRINGS)) break;
+        const long level = ACCESS_STRINGS->TryInsert();
+        if (!check_.inserted(level, *STRINGS)) break;
+        countInsert(level, source);
       }
       check_.finish(*STRINGS);
     } else {
@@ -260,7 +323,7 @@ bool StrToWork::Close() {
       addLines(check_, {trnGroupLine(name_), trnCountLine(static_cast<long>(pairs_.size()))}, path);
       for (const auto& [source, replacement] : pairs_) {
         if (!addLines(check_, trnEntryLines(source, false), path)) break;
-        addLines(check_, trnEntryLines(replacement, true), path);
+        if (addLines(check_, trnEntryLines(replacement, true), path)) ++conversionCounts().Added;
       }
       addLines(check_, {trnEndLine()}, path);
     }
@@ -276,7 +339,9 @@ bool StrToWork::Close() {
       LANGFILE->rec.LOOKUP = source;
       LANGFILE->rec.REPLACEMENT = replacement;
       LANGFILE->rec.ENTRYTYPE = entryTypeOf(source);
-      if (!check_.inserted(ACCESS_LANGFILE->TryInsert(), *LANGFILE)) break;
+      const long level = ACCESS_LANGFILE->TryInsert();
+      if (!check_.inserted(level, *LANGFILE)) break;
+      countInsert(level, ltfKey(LANGFILE->rec));
     }
     check_.finish(*LANGFILE);
     RELATE_LANGFILE->Close();
@@ -289,19 +354,22 @@ bool StrToWork::Close() {
 // ---- TRN ----
 
 GrpToWork::GrpToWork(std::string_view targetPath, std::string_view trnType, std::string_view kind)
-    : targetPath_(rt::CLIP(targetPath)), trnType_(kindOf(trnType)), kind_(kindOf(kind)) {}
+    : targetPath_(rt::CLIP(targetPath)), trnType_(kindOf(trnType)), kind_(kindOf(kind)) {
+  startCounting();
+}
 
 long GrpToWork::Open() {
   if (kind_ == 3 && targetPath_.empty()) {
     rt::MESSAGE("Target file path omitted", "File Error", rt::ICON_Exclamation, rt::BUTTON_OK);
     return abc::Level_Fatal;
   }
-  const std::string target = kind_ == 1 ? G_LANGFILE.clip() : kind_ == 2 ? G_STRINGS.clip() : targetPath_;
+  const std::string target =
+      kind_ == 1 ? LANGFILE->currentName() : kind_ == 2 ? STRINGS->currentName() : targetPath_;
   if (sameFile(G_SOU.clip(), target)) {
     refuseOwnTarget(target);
     return abc::Level_Fatal;
   }
-  if (!inputThere(G_SOU.clip()) || (kind_ == 3 && !inputThere(G_DCT.clip()))) return abc::Level_Fatal;
+  if (!inputThere(G_SOU.clip()) || (kind_ == 3 && !inputThere(DICTFILE->currentName()))) return abc::Level_Fatal;
   if (kind_ == 3 && !trn_.begin(targetPath_)) return abc::Level_Fatal;
   if (long r = openReadOnly(DataFile::SOURCEFILE)) return r;
   opened_ = true;
@@ -326,7 +394,9 @@ long GrpToWork::TakeRecord(abc::ProcessClass& process) {
   rt::String<SourceRecordLength>& record = SOURCEFILE->rec.STR;
   if (record.clip().empty()) return abc::Level_Benign;
   std::string line = record.str();
-  PRO_Concatinate(process, record, line, kTrnLine);
+  if (PRO_Concatinate(process, record, line, kTrnLine))
+    problems_.push_back({first, "the statement is longer than " + std::to_string(kTrnLine) +
+                                    " characters and its end was lost"});
   if (rt::CLIP(line).empty()) return abc::Level_Benign;
   TakeLine(line, first);
   return check_.failed() ? abc::Level_Fatal : abc::Level_Benign;
@@ -340,17 +410,8 @@ void GrpToWork::TakeLine(const std::string& line, long lineNo) {
     found = trnDeclarations(line, "EQUATE");
   }
   if (found.empty()) {
-    if (declaredCount_ < 0) {
-      std::size_t open = line.find('(');
-      if (rt::UPPER(line).find("USHORT(") != std::string::npos && open != std::string::npos) {
-        try {
-          declaredCount_ = std::stol(line.substr(open + 1));
-          countLine_ = lineNo;
-        } catch (...) {
-        }
-      }
-    }
     if (kind_ == 3) output_.push_back(rt::CLIP(line));
+    else takeStructure(trnStructure(line), lineNo);
     return;
   }
   for (const auto& d : found) {
@@ -371,22 +432,50 @@ void GrpToWork::store(const std::string& text, int lineType, long lineNo) {
     return;
   }
   pending_ = false;
-  ++pairs_;
+  ++groupEntries_;
   insert(pendingSource_, text);
 }
 
+void GrpToWork::takeStructure(const TrnStructure& s, long lineNo) {
+  if (s.kind == TrnStructure::Group || s.kind == TrnStructure::End) return endGroup();
+  if (s.kind != TrnStructure::Count || countLine_ != 0) return;
+  countLine_ = lineNo;
+  declaredCount_ = s.count;
+  if (s.count < 0) problems_.push_back({lineNo, "the group's count is not a whole number of entries"});
+}
+
+void GrpToWork::endGroup() {
+  if (pending_ && !check_.failed()) {
+    // A batch run keeps nothing of a file with problems (see Close).
+    problems_.push_back({pendingLine_, G_ISBATCH ? "the source text has no replacement after it"
+                                                 : "the source text has no replacement after it; it was stored without one"});
+    pending_ = false;
+    ++groupEntries_;
+    insert(pendingSource_, "");
+  }
+  if (trnType_ == 2 && declaredCount_ >= 0 && declaredCount_ != groupEntries_)
+    problems_.push_back({countLine_, "the group declares " + std::to_string(declaredCount_) + " items but holds " +
+                                         std::to_string(groupEntries_)});
+  groupEntries_ = 0;
+  declaredCount_ = -1;
+  countLine_ = 0;
+}
+
 void GrpToWork::insert(const std::string& source, const std::string& replacement) {
+  ++conversionCounts().Read;
   if (kind_ == 1) {
     rt::CLEAR(*LANGFILE);
     LANGFILE->rec.LOOKUP = source;
     LANGFILE->rec.REPLACEMENT = replacement;
     LANGFILE->rec.ENTRYTYPE = entryTypeOf(source);
-    check_.inserted(ACCESS_LANGFILE->TryInsert(), *LANGFILE);
+    const long level = ACCESS_LANGFILE->TryInsert();
+    if (check_.inserted(level, *LANGFILE)) countInsert(level, ltfKey(LANGFILE->rec));
   } else if (kind_ == 2) {
     rt::CLEAR(*STRINGS);
     STRINGS->rec.SOURCE = source;
     STRINGS->rec.REPLACEMENT = replacement;
-    check_.inserted(ACCESS_STRINGS->TryInsert(), *STRINGS);
+    const long level = ACCESS_STRINGS->TryInsert();
+    if (check_.inserted(level, *STRINGS)) countInsert(level, STRINGS->rec.SOURCE.clip());
   }
 }
 
@@ -395,6 +484,7 @@ void GrpToWork::translate(const std::string& line, const std::vector<TrnDeclarat
   bool missing = false;
   for (auto d = found.rbegin(); d != found.rend(); ++d) {
     if (!d->closed) continue;
+    ++conversionCounts().Read;
     rt::CLEAR(*DICTFILE);
     DICTFILE->rec.LANGUAGE = G_LANGUAGE;
     DICTFILE->rec.LOOKUP = d->text;
@@ -402,6 +492,7 @@ void GrpToWork::translate(const std::string& line, const std::vector<TrnDeclarat
     if (ACCESS_DICTFILE->TryFetch(DICTFILE->LOOKUPKEY) == abc::Level_Benign)
       replacement = DICTFILE->rec.REPLACEMENT.clip();
     if (!replacement.empty()) {
+      ++conversionCounts().Added;
       out.replace(d->first, d->last - d->first + 1, "'" + quoteLiteral(encodeSourceText(replacement)) + "'");
     } else {
       missing = true;
@@ -420,15 +511,7 @@ bool GrpToWork::Close() {
     return !check_.failed();
   }
   opened_ = false;
-  if (pending_ && kind_ != 3 && !check_.failed()) {
-    problems_.push_back({pendingLine_, "the source text has no replacement after it; it was stored without one"});
-    pending_ = false;
-    ++pairs_;
-    insert(pendingSource_, "");
-  }
-  if (trnType_ == 2 && kind_ != 3 && declaredCount_ >= 0 && declaredCount_ != pairs_)
-    problems_.push_back({countLine_, "the group declares " + std::to_string(declaredCount_) + " items but holds " +
-                                         std::to_string(pairs_)});
+  if (kind_ != 3) endGroup();
   // A batch run fails on the box that shows these problems, and a failed
   // command keeps nothing: the targets are rolled back. Someone at the window
   // is warned and keeps what could be read.
@@ -461,7 +544,7 @@ bool GrpToWork::Close() {
   }
   RELATE_SOURCEFILE->Close();
   check_.report();
-  showReadProblems(problems_, fileNamePart(source));
+  showReadProblems(problems_, fileNamePart(source), G_ISBATCH ? "Nothing was written." : "");
   return !check_.failed();
 }
 

@@ -32,6 +32,19 @@ void refuseOwnTarget(std::string_view name);
 // Opens a data file that is only read, read-only, through its relation manager.
 long openReadOnly(DataFile f);
 
+// What the calling thread's last conversion did, for a caller's summary: the
+// entries it read from its source; those it added to (or wrote into) its
+// target; those it skipped because the target held their key before; those
+// it dropped because an entry of the same key had just been added from this
+// source (a string file keeps one text of a language file's several
+// entries with that lookup); those a merge deleted from its source, and
+// those a merge kept in its source because the target holds another
+// replacement. Cleared when a conversion starts.
+struct ConversionCounts {
+  long Read = 0, Added = 0, Present = 0, Dropped = 0, Deleted = 0, Kept = 0;
+};
+ConversionCounts& conversionCounts();
+
 // A second file of the language-file layout: the target of a merge.
 class TARGETLANGFILE_FILE : public rt::FileOf<LTF_RECORD> {
  public:
@@ -115,6 +128,11 @@ class GrpToWork {
 
  private:
   void store(const std::string& text, int lineType, long lineNo);
+  // A line that begins, counts or ends a group.
+  void takeStructure(const TrnStructure& s, long lineNo);
+  // The group read so far ends: a source text left without its replacement
+  // is stored without one, and the entries are checked against the count.
+  void endGroup();
   void insert(const std::string& source, const std::string& replacement);
   void translate(const std::string& line, const std::vector<TrnDeclaration>& found, int lineType);
 
@@ -125,9 +143,9 @@ class GrpToWork {
   bool pending_ = false;  // a source text waits for its replacement
   std::string pendingSource_;
   long pendingLine_ = 0;
-  long pairs_ = 0;
-  long declaredCount_ = -1;
-  long countLine_ = 0;
+  long groupEntries_ = 0;   // the entries of the group being read
+  long declaredCount_ = -1;  // its count, when a valid one was read
+  long countLine_ = 0;       // the line of its count; 0: none read yet
   std::vector<std::string> output_;
   std::vector<ReadProblem> problems_;
   WriteCheck check_;

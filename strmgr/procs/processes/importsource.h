@@ -102,12 +102,14 @@ class SourceImport {
 void PRO_IMPORTSOURCE(rt::Byte target, bool startAnew = false);
 
 // What the calling thread's imports did, for a caller's summary: the source
-// lines read (`Line`, while it runs), the entries offered and added, and the
-// lines longer than a record, whose ends were lost (their numbers).
+// lines read (`Line`, while it runs), the entries offered and added, the
+// lines longer than a record, whose ends were lost, and the statements
+// joined from continued lines that were longer than ImportLineLength, whose
+// ends were lost too (the numbers of their first lines).
 struct ImportCounts {
   std::atomic<long> Line{0};
   long Offered = 0, Added = 0;
-  std::vector<long> CutLines;
+  std::vector<long> CutLines, CutStatements;
   // Why the log of the line reached was not written (a batch run says it; a
   // run on the desktop has shown it in a box); empty when it was.
   std::string LogRefused;

@@ -61,12 +61,13 @@ class ImportSourceProcedure : public ProcessProcedure {
     line_.assign(record.view());
     blankTabs(line_);
     line_ = rt::LEFT(line_);
-    joinSourceLines(line_, ImportLineLength, record, [this] {
+    const bool cut = joinSourceLines(line_, ImportLineLength, record, [this] {
       if (Process.Next() != abc::Level_Benign) return false;
       ++lineNumber_;
       noteLine();
       return true;
     });
+    if (cut) importCounts().CutStatements.push_back(first);
     if (rt::clipLength(line_) == 0) return abc::Level_Benign;
     window->set(Progress_UserString, rt::PROP_Text, "Line " + std::to_string(first));
     import_.takeLine(std::string_view(line_).substr(0, rt::clipLength(line_)));
@@ -235,6 +236,7 @@ void PRO_IMPORTSOURCE(rt::Byte target, bool startAnew) {
   counts.Offered = counts.Added = 0;
   counts.CutLines.clear();
   counts.LogRefused.clear();
+  counts.CutStatements.clear();
   runProcedure<ImportSourceProcedure>(target, startAnew);
 }
 

@@ -195,13 +195,47 @@ std::vector<TrnDeclaration> trnDeclarations(std::string_view line, std::string_v
   return found;
 }
 
-void showReadProblems(const std::vector<ReadProblem>& problems, std::string_view fileName) {
+TrnStructure trnStructure(std::string_view line) {
+  TrnStructure s;
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return s;
+  if (keywordAt(line, first, "END") || (line[first] == '.' && (first + 1 == line.size() || line[first + 1] == ' '))) {
+    s.kind = TrnStructure::End;
+    return s;
+  }
+  bool inLiteral = false;
+  for (std::size_t i = first; i < line.size(); ++i) {
+    if (line[i] == '\'') inLiteral = !inLiteral;
+    if (inLiteral) continue;
+    if (line[i] == '!') break;
+    if (keywordAt(line, i, "GROUP")) {
+      s.kind = TrnStructure::Group;
+      return s;
+    }
+    if (!keywordAt(line, i, "USHORT")) continue;
+    const std::size_t open = line.find_first_not_of(' ', i + 6);
+    if (open == std::string_view::npos || line[open] != '(') return s;
+    s.kind = TrnStructure::Count;
+    const std::size_t close = line.find(')', open);
+    std::string_view inside = line.substr(open + 1, close == std::string_view::npos ? 0 : close - open - 1);
+    inside.remove_prefix(std::min(inside.find_first_not_of(' '), inside.size()));
+    inside = inside.substr(0, inside.find_last_not_of(' ') + 1);
+    if (inside.empty() || inside.size() > 9 || inside.find_first_not_of("0123456789") != std::string_view::npos)
+      return s;
+    s.count = std::stol(std::string(inside));
+    return s;
+  }
+  return s;
+}
+
+void showReadProblems(const std::vector<ReadProblem>& problems, std::string_view fileName, std::string_view outcome) {
   if (problems.empty()) return;
   constexpr std::size_t kShown = 20;
   std::string text = "Some lines of " + shownName(fileName) + " could not be read as they are:|";
   for (std::size_t k = 0; k < problems.size() && k < kShown; ++k)
     text += "|Line " + std::to_string(problems[k].line) + ": " + problems[k].text;
   if (problems.size() > kShown) text += "|... and " + std::to_string(problems.size() - kShown) + " more";
+  if (!outcome.empty()) text += "||" + std::string(outcome);
   rt::MESSAGE(text, "File Read", rt::ICON_Exclamation, rt::BUTTON_OK);
 }
 

@@ -55,12 +55,26 @@ struct TrnDeclaration {
 // parameter holds a literal (PSTRING(20) holds none and is no entry).
 std::vector<TrnDeclaration> trnDeclarations(std::string_view line, std::string_view keyword);
 
+// What a line without texts says of the group it is in: a group begins
+// ("NAME GROUP"), declares its count of entries ("Items USHORT(n)"; a pair
+// of a pairs file is one entry) or ends ("END" or "."). A count is written
+// as the writers above write it, a whole number in digits (a file of more
+// entries than a USHORT holds is counted all the same); anything else in its
+// parentheses ("-1", "nan", "") is no count, and `count` is -1.
+struct TrnStructure {
+  enum Kind { Other, Group, Count, End } kind = Other;
+  long count = -1;
+};
+TrnStructure trnStructure(std::string_view line);
+
 // A problem found while reading outside input, named by its line.
 struct ReadProblem {
   long line = 0;
   std::string text;
 };
-// One message box listing the problems of a file (the first twenty of them).
-void showReadProblems(const std::vector<ReadProblem>& problems, std::string_view fileName);
+// One message box listing the problems of a file (the first twenty of them),
+// then `outcome` (what was done about them) when there is one.
+void showReadProblems(const std::vector<ReadProblem>& problems, std::string_view fileName,
+                      std::string_view outcome = {});
 
 }  // namespace lm
