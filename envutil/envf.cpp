@@ -352,7 +352,28 @@ struct EnvForm : abc::FormManager {
     return r;
   }
 
+  // The locale of the list's highlighted row fills the record: its country,
+  // code, LCID, month names, AM and PM texts and file name. False when no
+  // row is highlighted.
+  bool takeLocaleRow() {
+    long row = w.CHOICE(LocaleList);
+    if (row < 1 || row > locales.RECORDS()) return false;
+    locales.GET(row);
+    rec.Country = locales.LOCALENAME;
+    rec.LanguageCode = lm::canonicalLanguageCode(locales.SLANGUAGE.view());
+    std::uint32_t lcid = lm::HexToNumber(locales.LOCALEID.view());
+    rec.LCID = std::to_string(lcid);
+    loadLocale(lcid);
+    rec.EnvironmentFile = defaultFileName();
+    w.DISPLAY();
+    return true;
+  }
+
   long TakeNewSelection() override {
+    // The row a person highlights (arrows, typing, a click) is the locale
+    // chosen: the record and the file get what the list shows chosen, not
+    // only a row taken by Enter or a double click.
+    if (rt::FIELD() == LocaleList) takeLocaleRow();
     if (rt::FIELD() == Sheet) {
       long choice = w.CHOICE(Sheet);
       if (choice >= 1 && choice <= 6) selectedTab = kTabs[choice - 1];
@@ -430,23 +451,13 @@ struct EnvForm : abc::FormManager {
 
   long TakeAccepted() override {
     switch (rt::FIELD()) {
-      case LocaleList: {
+      case LocaleList:
         if (acceptingAll()) break;
-        long row = w.CHOICE(LocaleList);
-        if (row < 1 || row > locales.RECORDS()) {
+        if (!takeLocaleRow()) {
           w.SELECT(LocaleList);
           return abc::Level_Notify;
         }
-        locales.GET(row);
-        rec.Country = locales.LOCALENAME;
-        rec.LanguageCode = lm::canonicalLanguageCode(locales.SLANGUAGE.view());
-        std::uint32_t lcid = lm::HexToNumber(locales.LOCALEID.view());
-        rec.LCID = std::to_string(lcid);
-        loadLocale(lcid);
-        rec.EnvironmentFile = defaultFileName();
-        w.DISPLAY();
         return abc::Level_Benign;
-      }
       case CollatingDrop:
         collatingChosen();
         break;

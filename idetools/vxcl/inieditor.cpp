@@ -585,7 +585,17 @@ int Editor::run() {
       // complete even so could never be written: closing takes it back as
       // Esc does and goes on, so that the window always closes (or asks
       // about the changes before it) and never keeps the keys from the cell.
-      if (editor_ && !storeEdit()) takeBackEdit();
+      if (editor_ && !storeEdit()) {
+        takeBackEdit();
+        // Asked about earlier changes, the person sees the list without the
+        // row taken back: the close is asked for again once the window
+        // shows it so.
+        if (changed_) {
+          rt::POST(rt::EVENT_CloseWindow);
+          rt::CYCLE();
+          continue;
+        }
+      }
       endEdit();
       if (!changed_) continue;
       long answer = rt::MESSAGE(T("The list has been changed. To you want to save your changes?"), T("Close"),

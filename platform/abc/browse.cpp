@@ -601,6 +601,14 @@ bool BrowseClass::TakeToolbarButton(long control) {
 
 long BrowseClass::TakeEvent() {
   long feq = rt::FIELD(), ev = rt::EVENT();
+  // The window opens with the keys in its list, as a click there gives them:
+  // the first control in the tab order may be a filter's option or entry,
+  // which the arrows would change. A procedure that wants another control
+  // first selects it as it opens, after this.
+  if (ev == rt::EVENT_OpenWindow && feq == 0 && ListControl && Window && Window->window && Window->window->isOpen()) {
+    Window->window->SELECT(ListControl);
+    return Level_Benign;
+  }
   if (feq == ListControl && ListControl) {
     if (TakeScroll(ev)) return Level_Benign;
     if (ev == rt::EVENT_NewSelection) TakeNewSelection();

@@ -94,9 +94,16 @@ class FileBox : public QFileDialog {
     return true;
   }
 
+  // A mask confirmed, by Enter or by the Open (Save) button clicked, leaves
+  // the person in the name field with the mask selected: the name typed next
+  // replaces it, and Enter chooses that name.
   void accept() override {
     auto* name = findChild<QLineEdit*>("fileNameEdit");
-    if (fileMode() != QFileDialog::Directory && name && filterBy(name->text().trimmed())) return;
+    if (fileMode() != QFileDialog::Directory && name && filterBy(name->text().trimmed())) {
+      name->setFocus(Qt::OtherFocusReason);
+      name->selectAll();
+      return;
+    }
     QFileDialog::accept();
   }
 };

@@ -139,6 +139,13 @@ bool marksLetter(const ShownWindow& w, long letter) {
   return false;
 }
 
+// Whether the widget edits a text itself, key by key.
+bool editsText(const QWidget* wd) {
+  if (auto* cb = qobject_cast<const QComboBox*>(wd)) return cb->isEditable();
+  return qobject_cast<const QLineEdit*>(wd) || qobject_cast<const QPlainTextEdit*>(wd) ||
+         qobject_cast<const QAbstractSpinBox*>(wd);
+}
+
 }  // namespace
 
 bool userTyped(const QLineEdit* e) { return e->isModified() || e->property(kTyping).toBool(); }
@@ -382,6 +389,15 @@ bool Gui::takeKey(ShownWindow& w, QWidget* focused, const QKeyEvent& e) {
     // taking the key (Tab to the next cell, say) finds it in the control.
     if (std::optional<QString> typed = focus ? pendingEdit(focused) : std::nullopt) in.typed = fromQt(*typed, w.charset);
     post(w, in);
+    return true;
+  }
+  // An Alt chord types no letter: a text the widget edits itself (a combo's
+  // line, a text box) would take it as typed where no control's letter (one
+  // hidden, as a button is while a cell is edited) claims the chord. It goes
+  // to the model as the chord it is.
+  if ((e.modifiers() & Qt::AltModifier) && !(e.modifiers() & Qt::ControlModifier) && keyChar(e, w.charset) &&
+      editsText(focused)) {
+    post(w, rt::UserInput::key(key, 0));
     return true;
   }
   w.lastKey = key;

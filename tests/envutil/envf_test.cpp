@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -77,6 +78,12 @@ class EnvForm : public LmevTest {
     EXPECT_TRUE(more.get());
     return shown;
   }
+  // The line of the full month names.
+  static std::string monthLine(const std::vector<std::string>& l) {
+    for (const std::string& line : l)
+      if (line.rfind("CLAMONTH=", 0) == 0) return line;
+    return "";
+  }
   long response = 0;
 };
 
@@ -100,6 +107,48 @@ TEST_F(EnvForm, ANewRecordIsFilledFromTheSystemLocale) {
   EXPECT_EQ(r.CollatingDrop.clip(), "None");
   EXPECT_EQ(r.LanguageCode.clip(), "enu");  // the codes' one case
   EXPECT_EQ(r.EnvironmentFile.clip(), rt::joinPath(dataFolder(), "enu.env"));
+}
+
+// The locale a person highlights in the list, by a click or by an arrow
+// key, without Enter, is the one the environment file and the record get.
+TEST_F(EnvForm, TheLocaleHighlightedIsTheOneSavedAndWritten) {
+  struct Way {
+    const char* name;
+    std::function<bool(const WindowRef&, long)> choose;  // highlights the row given
+  } ways[] = {
+      {"click", [this](const WindowRef& w, long row) { return d.click(w, LocaleList, row, 1); }},
+      {"Down", [this](const WindowRef& w, long row) {
+         return d.click(w, LocaleList, row - 1, 1) && d.pressKey(w, rt::DownKey);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    long t = start(abc::InsertRecord);
+    WindowRef w = d.waitWindow("EnvF");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(d.type(w, LanguageCodeEntry, "fra"));
+    long france = 0;
+    for (long row = 1; row < 1000 && !france && !w.cell(LocaleList, row, 1).empty(); ++row)
+      if (rt::CLIP(w.cell(LocaleList, row, 3)) == "040C") france = row;
+    ASSERT_GT(france, 1);
+    ASSERT_TRUE(way.choose(w, france));
+    ASSERT_EQ(w.getLong(LocaleList, rt::PROP_Selected), france);
+    d.dialogs().script(rt::BUTTON_OK);  // "Create Environment File: ..."
+    ASSERT_TRUE(d.press(w, CreateButton));
+    ASSERT_TRUE(d.press(w, Ok));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    ENV_RECORD r = stored("fra");
+    EXPECT_EQ(r.Country.clip(), "France");
+    EXPECT_EQ(r.LCID.str(), "1036");
+    EXPECT_EQ(r.FullMonthName[0].clip(), "janvier");
+    EXPECT_EQ(r.EnvironmentFile.clip(), rt::joinPath(dataFolder(), "fra.env"));
+    EXPECT_EQ(monthLine(lines(dataFolder() + "/fra.env")).substr(0, 18), "CLAMONTH=\"janvier\"");
+    // Taken away again for the next way.
+    Relate_Env->Open();
+    rt::SET(Env);
+    while (rt::NEXT(Env)) rt::DELETE(Env);
+    Relate_Env->Close();
+  }
 }
 
 TEST_F(EnvForm, TheFileIsWrittenFromTheScreenAndCancelLeavesItAndTheRecord) {

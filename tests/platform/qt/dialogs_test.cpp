@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QPointer>
 #include <QFileDialog>
@@ -294,6 +296,47 @@ TEST_F(DesktopDialogs, AMaskTypedInAFileBoxListsWhatItMatchesAndIsNeverChosen) {
     ASSERT_TRUE(d.waitThreadEnd(t));
     EXPECT_EQ(chosen, 1);
     EXPECT_EQ(file, dir + "/sub/e.ltf");
+  }
+}
+
+// A mask confirmed by the mouse (Open or Save clicked) filters the list as
+// Enter does and leaves the person in the name field, the mask selected: a
+// name typed next, and Enter, choose that name.
+TEST_F(DesktopDialogs, AfterAMaskConfirmedByTheMouseANameTypedIsChosen) {
+  using Names = std::vector<std::string>;
+  for (const char* f : {"/a.txt", "/b.ltf", "/c.ltf"}) writeFile(dir + f, "x");
+  ASSERT_TRUE(SETPATH(dir));
+  for (long flag : {0L, FILE_Save}) {
+    SCOPED_TRACE(flag ? "save" : "open");
+    std::string file;
+    std::atomic<int> chosen{-1};
+    long t = d.start("Box", [&] { chosen = FILEDIALOG("Select Language File", file, "All|*.*", flag) ? 1 : 0; });
+    ASSERT_TRUE(d.waitBox());
+    ASSERT_TRUE(d.waitUntil([&] { return listed() == Names{"a.txt", "b.ltf", "c.ltf"}; })) << testing::PrintToString(listed());
+    onDialog<QFileDialog>([&](QFileDialog* fd) {
+      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+      auto* buttons = fd->findChild<QDialogButtonBox*>("buttonBox");
+      ASSERT_TRUE(edit && buttons);
+      fd->activateWindow();
+      edit->setFocus();
+      QTest::keyClicks(edit, "*.ltf");
+      QPushButton* confirm = buttons->button(flag ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+      ASSERT_TRUE(confirm);
+      QTest::mouseClick(confirm, Qt::LeftButton);
+    });
+    EXPECT_TRUE(d.waitUntil([&] { return listed() == Names{"b.ltf", "c.ltf"}; })) << testing::PrintToString(listed());
+    EXPECT_EQ(chosen, -1);
+    // Typed where the focus is, as a person goes on typing.
+    qtui::Gui::instance()->now([&] {
+      QWidget* at = QApplication::focusWidget();
+      ASSERT_TRUE(at);
+      EXPECT_EQ(at->objectName().toStdString(), "fileNameEdit");
+      QTest::keyClicks(at, "c.ltf");
+      QTest::keyClick(at, Qt::Key_Return);
+    });
+    ASSERT_TRUE(d.waitThreadEnd(t));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(file, dir + "/c.ltf");
   }
 }
 

@@ -162,6 +162,30 @@ TEST_F(LanguageFile, ADamagedPageIsReportedNamingTheFile) {
   });
 }
 
+// The browse opens with the keys in its list, not in the entry-type radios
+// before it: Down, End and PgUp move through the rows, and the first Tab goes
+// on past the list, so no arrow switches the type shown.
+TEST_F(LanguageFile, TheBrowseOpensWithItsListFocused) {
+  run([&] {
+    long t = 0;
+    WindowRef w = browseSample(t);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.focus(), B_LIST);
+    EXPECT_EQ(w.getLong(B_LIST, rt::PROP_Selected), 1);
+    for (auto [key, row] : {std::pair{rt::DownKey, 2L}, {rt::EndKey, 5L}, {rt::PgUpKey, 1L}, {rt::CtrlKey(rt::EndKey), 5L}}) {
+      ASSERT_TRUE(d.pressKey(w, key));
+      EXPECT_EQ(w.getLong(B_LIST, rt::PROP_Selected), row) << key;
+    }
+    ASSERT_TRUE(d.pressKey(w, rt::TabKey));
+    EXPECT_GT(w.focus(), B_LIST);
+    ASSERT_TRUE(d.pressKey(w, rt::DownKey));
+    EXPECT_EQ(rows(w).size(), sample.size());
+    EXPECT_EQ(w.get(B_LIST, rt::PROPLIST_Header, 1), "All Source Strings");
+    ASSERT_TRUE(d.press(w, B_CLOSE));
+    ASSERT_TRUE(d.waitThreadEnd(t));
+  });
+}
+
 TEST_F(LanguageFile, ListNarrowedByTypeByNoReplacementAndByText) {
   run([&] {
     long t = 0;

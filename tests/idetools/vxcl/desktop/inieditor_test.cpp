@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <chrono>
@@ -326,6 +328,14 @@ TEST_F(DesktopIniEditor, CloseAsksAboutEarlierChangesOnceTheHalfMadeRowIsTakenBa
   // The button posts the close: the box comes once the click is handled.
   ASSERT_TRUE(d.press(w, CloseButton));
   ASSERT_EQ(d.waitBox().value_or(""), "The list has been changed. To you want to save your changes?");
+  // Asked over the list as it is without the row: no row of it, no cell editor.
+  int shownRows = -1;
+  bool editorShown = true;
+  d.onWidget(w, List, [&](QWidget* list) { shownRows = list ? static_cast<QTreeWidget*>(list)->topLevelItemCount() : -1; });
+  for (long editor : {EditEntry, EditCombo})
+    d.onWidget(w, editor, [&](QWidget* e) { editorShown = editorShown && e && e->isVisible(); });
+  EXPECT_EQ(shownRows, 3);
+  EXPECT_FALSE(editorShown);
   ASSERT_TRUE(d.answer(rt::BUTTON_CANCEL));
   EXPECT_TRUE(d.waitUntil([&] { return !editing() && w.get(RowCount, rt::PROP_Text) == "3 Items"; }));
   EXPECT_EQ(w.get(AddButton, rt::PROP_Visible), "1");
@@ -335,6 +345,35 @@ TEST_F(DesktopIniEditor, CloseAsksAboutEarlierChangesOnceTheHalfMadeRowIsTakenBa
   ASSERT_TRUE(d.answer(rt::BUTTON_NO));
   ASSERT_TRUE(d.waitClosed(w));
   EXPECT_EQ(rt::GETINI("User Menus", "4", "none", ide.iniFile), "none");
+}
+
+// An Alt chord types no letter into a cell: not Alt+U (Update File, hidden
+// while a new row is edited), Alt+Z or Alt+Q, in the AppRef's combo or in
+// the menu text's entry.
+TEST_F(DesktopIniEditor, AnAltChordTypesNoLetterIntoACell) {
+  auto shownText = [&](long editor) {
+    std::string text;
+    d.onWidget(w, editor, [&](QWidget* e) {
+      QLineEdit* line = e ? (qobject_cast<QLineEdit*>(e) ? qobject_cast<QLineEdit*>(e) : e->findChild<QLineEdit*>()) : nullptr;
+      if (line) text = line->text().toStdString();
+    });
+    return text;
+  };
+  ASSERT_TRUE(d.press(w, AddButton));
+  ASSERT_TRUE(waitEditing(4, 1));
+  ASSERT_TRUE(typeOn("&New"));
+  for (char letter : {'U', 'Z', 'Q'}) ASSERT_TRUE(d.key(w, 0, rt::AltKey(letter))) << letter;
+  EXPECT_EQ(shownText(EditEntry), "&New");
+  ASSERT_TRUE(d.key(w, 0, rt::TabKey));
+  ASSERT_TRUE(waitEditing(4, 2));
+  ASSERT_TRUE(typeOn("T4"));
+  for (char letter : {'U', 'Z', 'Q'}) ASSERT_TRUE(d.key(w, 0, rt::AltKey(letter))) << letter;
+  EXPECT_EQ(shownText(EditCombo), "T4");
+  ASSERT_TRUE(d.key(w, 0, rt::TabKey));
+  ASSERT_TRUE(waitEditing(4, 3));
+  EXPECT_EQ(row(4), (Lines{"&New", "T4", ""}));
+  ASSERT_TRUE(d.key(w, 0, rt::EscKey));
+  EXPECT_TRUE(d.waitUntil([&] { return !editing(); }));
 }
 
 // Alt+D and Yes delete each row; once the list is empty, Enter on Delete and
