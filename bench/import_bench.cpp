@@ -10,8 +10,6 @@
 // that goes first alternating, each after a sync; the ratio is the median of
 // the rounds' own ratios (bench.h).
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,13 +20,11 @@
 #include <vector>
 
 #include "bench/bench.h"
-
-extern char** environ;
+#include "bench/whole_process.h"
 
 namespace {
 
-using bench::Clock;
-using bench::since;
+using bench::runWhole;
 
 const char* const kLabels[] = {"APPLICATION", "BUTTON", "CHECK",   "COMBO",       "ENTRY",  "EQUATE",
                                "FORMAT",      "FROM",   "GROUP",   "HLP",         "ICON",   "IMAGE",
@@ -129,27 +125,6 @@ std::vector<std::string> makeProject(const std::filesystem::path& dir, long& lin
     files.push_back(name);
   }
   return files;
-}
-
-double runWhole(std::vector<std::string> args, const char* what) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  ::sync();
-  auto t0 = Clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "%s cannot be started\n", what);
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double took = since(t0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", what);
-    std::exit(1);
-  }
-  return took;
 }
 
 double ours(const std::filesystem::path& dir, const std::vector<std::string>& files) {

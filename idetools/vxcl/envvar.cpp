@@ -37,20 +37,35 @@ std::vector<std::string> splitItems(const std::string& list, char sep) {
   return items;
 }
 
-// The item as this system writes it: a Windows path mapped to the disk, %NAME% as ${NAME}.
+// Text as environment.d reads it back unchanged: it takes "\\" as an escape
+// and "$" as the start of a variable's value ("$$" is one "$").
+std::string environmentText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += '\\';
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
+}
+
+// The item as this system writes it: %NAME% as ${NAME}, an item without one
+// that is a Windows path mapped to the disk, everything else as given.
 std::string localItem(const std::string& item) {
   std::string out;
+  std::size_t from = 0;  // where the text not yet written starts
   for (std::size_t i = 0; i < item.size(); ++i) {
-    std::size_t close = item[i] == '%' ? item.find('%', i + 1) : std::string::npos;
-    if (close != std::string::npos && close > i + 1) {
-      out += "${" + item.substr(i + 1, close - i - 1) + "}";
-      i = close;
-    } else {
-      out += item[i];
-    }
+    const std::size_t close = item[i] == '%' ? item.find('%', i + 1) : std::string::npos;
+    if (close == std::string::npos || close == i + 1) continue;
+    out += environmentText(std::string_view(item).substr(from, i - from)) + "${" + item.substr(i + 1, close - i - 1) + "}";
+    i = close;
+    from = close + 1;
   }
-  const bool windowsPath = out.find('\\') != std::string::npos || (out.size() > 1 && out[1] == ':');
-  return windowsPath && out.find("${") == std::string::npos ? rt::diskPath(out) : out;
+  if (from == 0) {
+    const bool windowsPath = item.find('\\') != std::string::npos || (item.size() > 1 && item[1] == ':');
+    return environmentText(windowsPath ? rt::diskPath(item) : item);
+  }
+  return out + environmentText(std::string_view(item).substr(from));
 }
 
 // The text of a registry value as the variable's ";" list.
@@ -264,6 +279,13 @@ EnvResult appendToAutoExec(const std::string& variable, const std::string& value
   return EnvResult::Failed;
 }
 
+// A name environment.d takes: a letter or "_", then letters, digits and "_".
+bool environmentName(std::string_view name) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (name.empty() || !letter(name.front())) return false;
+  return std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
 }  // namespace
 
 std::string environmentFile() {
@@ -287,12 +309,25 @@ EnvResult appendToEnvironment(const std::string& variable, const std::string& va
                               bool createAutoExec) {
   const std::string name = rt::CLIP(rt::LEFT(variable));
   const std::string item = rt::CLIP(rt::LEFT(value));
-  if (name.empty() || item.empty() || name.find_first_of("=\r\n") != std::string::npos ||
-      item.find_first_of(";\r\n") != std::string::npos) {
-    error = "a variable name and a value are needed (no '=' in the name, no ';' in the value)";
-    return EnvResult::Failed;
+  const bool older = olderFamily();
+  if (name.empty() || item.empty()) {
+    error = "a variable name and a value are needed";
+  } else if (name.find_first_of("\r\n") != std::string::npos) {
+    error = "the variable's name holds a line break";
+  } else if (item.find_first_of("\r\n") != std::string::npos) {
+    error = "the value holds a line break";
+  } else if (older && name.find('=') != std::string::npos) {
+    error = "the variable's name holds a '='";
+  } else if (!older && !environmentName(name)) {
+    // A new session's environment is made from the environment file, which
+    // takes no other name: the line would be dropped.
+    error = "'" + name + "' cannot name a variable of a new session: letters, digits and '_' only, not first a digit";
+  } else if (item.find(';') != std::string::npos) {
+    error = "the value holds a ';', which separates the variable's items";
+  } else {
+    return older ? appendToAutoExec(name, item, error, createAutoExec) : appendToRegistry(name, item, error);
   }
-  return olderFamily() ? appendToAutoExec(name, item, error, createAutoExec) : appendToRegistry(name, item, error);
+  return EnvResult::Failed;
 }
 
 }  // namespace vxcl

@@ -13,7 +13,10 @@
 // variable ("%NAME%"), REG_SZ otherwise. So that new sessions on this system
 // see it too, the item is also added to the per-user environment file
 // environmentFile() as NAME=${NAME:+${NAME}:}item..., with Windows paths
-// mapped to this disk and %NAME% written as ${NAME}.
+// mapped to this disk, %NAME% written as ${NAME}, and every other "$" and "\"
+// written so that a new session reads them as given. Only a name such a
+// session can take is written (letters, digits and "_", not first a digit);
+// any other is refused.
 //
 // On the older family the variable is a "SET NAME=VALUE;%NAME%" line
 // appended to C:\AutoExec.Bat unless a line (with or without SET, not a REM
@@ -25,7 +28,8 @@ namespace vxcl {
 
 enum class EnvResult { Added, AlreadyThere, Failed };
 
-// Failed: error says why (a blank name or value, a registry or file error;
+// Failed: error says why (a blank name or value, a line break in either, a
+// name a new session cannot take, a ";" in the value, a registry or file error;
 // for C:\AutoExec.Bat the runtime's error text, ": " and the file's name).
 // createAutoExec: a missing C:\AutoExec.Bat is made (Zevrin) rather than
 // counted as a failure (VXCL).

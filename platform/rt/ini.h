@@ -14,11 +14,17 @@
 // with error 32 and leaves the file as it was. Several entries changed
 // together go through editINI, in one read and one write.
 //
+// A reader keeps what it read of a file while the file stays as it was (its
+// identity, size and times), so a loop of GETINI over a long file reads and
+// takes it apart once; a file changed since, by this process or another, is
+// read again.
+//
 // File names are the system's ("C:\DATA\LMSM.INI", ".\VXLMErr.LOG"): they go
 // through diskPath, a relative name is relative to the current folder, and an
 // empty name means WIN.INI (winIniPath()).
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,8 +72,13 @@ struct IniEntry {
 // The entries of the section, in file order, each name once.
 std::vector<IniEntry> iniEntries(std::string_view section, std::string_view file = {});
 
+// The file taken apart into sections and lines, with an index of its names
+// (ini.cpp).
+class IniDoc;
+
 // The file as one edit: what the calls read is the file as it was when the
-// lock was taken with the changes made so far.
+// lock was taken with the changes made so far. Each call costs about the
+// same however long the file is, so a loop over a long section stays linear.
 //
 //   rt::editINI(file, [&](rt::IniEdit& ini) {
 //     std::string list = ini.get("Common", "*.clw");
@@ -75,6 +86,7 @@ std::vector<IniEntry> iniEntries(std::string_view section, std::string_view file
 //   });
 class IniEdit {
  public:
+  ~IniEdit();
   std::string get(std::string_view section, std::string_view entry,
                   std::optional<std::string_view> deflt = std::nullopt) const;
   std::vector<std::string> sections() const;
@@ -85,13 +97,13 @@ class IniEdit {
   // The whole file as the edit has it now, and the whole file put in its
   // place: a step that took back what an edit before added gives the file
   // back byte for byte when nobody changed it in between.
-  const std::string& text() const { return text_; }
-  void replaceText(std::string text) { text_ = std::move(text); }
+  const std::string& text() const;
+  void replaceText(std::string text);
 
  private:
   friend bool editINI(std::string_view file, const std::function<bool(IniEdit&)>& change);
-  IniEdit(std::string text, std::string_view errorName) : text_(std::move(text)), errorName_(errorName) {}
-  std::string text_;
+  IniEdit(std::string text, std::string_view errorName);
+  std::unique_ptr<IniDoc> doc_;
   std::string errorName_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "idetools/environment_d.h"
 #include "idetools/vxcl/envvar.h"
 #include "platform/win/registry.h"
 #include "vxcl_fixture.h"
@@ -94,6 +95,26 @@ TEST_F(VxclTest, EnvOnTheOlderFamilyAppendsASetLineToAutoExec) {
   EXPECT_EQ(vxcl({"ENV", "PATH", "c:\\vx"}), 0);
   EXPECT_EQ(readFile(dir + "/c/AutoExec.Bat"), added);
   EXPECT_EQ(readValue("PATH").type, win::REG_NONE) << "the registry is not the older family's";
+}
+
+// The registry keeps each value as given; the environment file holds it so
+// that a new session gets the same; a name no session can take, or a line
+// break, is refused with its reason and leaves both as they were.
+TEST_F(VxclTest, EnvWritesWhatANewSessionReadsAsGivenAndRefusesWhatItCannotHold) {
+  for (const EnvCase& c : kEnvCases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t shown = boxes->calls().size();
+    EXPECT_EQ(vxcl({"ENV", c.name, c.value}), c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(readValue(c.name).data, std::string(c.value) + '\0');
+      EXPECT_EQ(boxes->calls().size(), shown);
+    } else {
+      EXPECT_EQ(readValue(c.name).type, win::REG_NONE);
+      ASSERT_EQ(boxes->calls().size(), shown + 1);
+      EXPECT_NE(boxes->calls().back().text.find(c.reason), std::string::npos) << boxes->calls().back().text;
+    }
+  }
+  expectEnvironmentLines(vxcl::environmentFile(), dir + "/c", dir + "/home");
 }
 
 }  // namespace

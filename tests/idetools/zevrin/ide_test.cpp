@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "idetools/environment_d.h"
+#include "idetools/vxcl/envvar.h"
 #include "idetools/zevrin/zevrin_fixture.h"
 #include "platform/rt/ini.h"
 #include "platform/win/registry.h"
@@ -144,6 +146,35 @@ TEST_F(IdeCommands, EnvOnTheOlderFamilyMakesTheStartUpFile) {
   std::filesystem::create_directories(dir + "/c/AutoExec.Bat");
   EXPECT_EQ(zevrin({"ENV", "Path", "C:\\Vx"}), zevrin::kUsage);
   EXPECT_EQ(logLines().back(), "Invalid Command - ENV Path C:\\Vx  Access Denied: C:\\AutoExec.Bat");
+}
+
+// As VXCL's (the same cases): a refused value is logged with its reason and the run fails.
+TEST_F(IdeCommands, EnvWritesWhatANewSessionReadsAsGivenAndRefusesWhatItCannotHold) {
+  auto registryValue = [](const char* name) -> std::optional<std::string> {
+    win::HKEY key;
+    if (win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                           0, win::KEY_QUERY_VALUE, &key) != 0)
+      return std::nullopt;
+    char data[256] = {};
+    win::DWORD size = sizeof data - 1;
+    const bool found = win::RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<unsigned char*>(data), &size) == 0;
+    win::RegCloseKey(key);
+    return found ? std::optional<std::string>(data) : std::nullopt;
+  };
+  for (const EnvCase& c : kEnvCases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t logged = readFile(zevrin::logFile()).size();
+    EXPECT_EQ(zevrin({"ENV", c.name, c.value}), c.status);
+    const std::string log = readFile(zevrin::logFile()).substr(logged);
+    if (c.status == 0) {
+      EXPECT_EQ(registryValue(c.name), std::optional<std::string>(c.value));
+      EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(registryValue(c.name), std::nullopt);
+      EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    }
+  }
+  expectEnvironmentLines(vxcl::environmentFile(), dir + "/c", dir + "/home");
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "platform/rt/ini.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "platform/rt/error.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace fs = std::filesystem;
 
@@ -184,6 +189,119 @@ TEST_F(Ini, WritersOnManyThreadsLoseNoUpdate) {
   EXPECT_EQ(rt::GETINI("T1", "K7_39", std::nullopt, "shared.ini"), "39");
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
+// One edit changes many entries of a long file: each call finds its entry
+// through the index, and what the file says afterwards is what the same calls
+// made one by one would have made.
+TEST_F(Ini, AnEditKeepsTheFirstSectionAndEntryRuleThroughManyChanges) {
+  writeFile("menus.ini",
+            "[m]\r\n1=a\r\n2=b\r\n;c\r\n\r\n"
+            "[M]\r\n1=dup\r\n"
+            "[n]\r\nk=1\r\nK=2\r\nz=3");
+  std::vector<std::string> sections;
+  std::vector<rt::IniEntry> entries;
+  ASSERT_TRUE(rt::editINI("menus.ini", [&](rt::IniEdit& ini) {
+    EXPECT_EQ(ini.get("M", "1"), "a");                // the first section of the name wins
+    EXPECT_TRUE(ini.put("m", "3", "c"));              // after the last entry, before the comment
+    EXPECT_TRUE(ini.put("m", "1", "A"));              // in place
+    EXPECT_TRUE(ini.put("n", "k", std::nullopt));     // every "k" of the section goes
+    EXPECT_EQ(ini.get("n", "K", "gone"), "gone");
+    EXPECT_TRUE(ini.put("n", "k", "9"));              // then comes back last
+    EXPECT_TRUE(ini.put("n", "z", std::nullopt));     // the section's last line goes...
+    EXPECT_TRUE(ini.put("n", "y", "8"));              // ...so a new one follows "k"
+    EXPECT_EQ(ini.get("m", "3"), "c");
+    ini.deleteSection("m");                           // both [m] and [M]
+    EXPECT_EQ(ini.get("M", "1", "none"), "none");
+    EXPECT_TRUE(ini.put("M", "1", "again"));          // a new section, last
+    sections = ini.sections();
+    entries = ini.entries("N");
+    return true;
+  }));
+  EXPECT_EQ(readFile("menus.ini"), "[n]\r\nk=9\r\ny=8\r\n[M]\r\n1=again\r\n");
+  EXPECT_EQ(sections, (std::vector<std::string>{"n", "M"}));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name + "=" + entries[0].value + " " + entries[1].name + "=" + entries[1].value, "k=9 y=8");
+
+  // A step that puts back the text it found gives the file back byte for byte.
+  const std::string kept = readFile("menus.ini");
+  ASSERT_TRUE(rt::editINI("menus.ini", [&](rt::IniEdit& ini) {
+    const std::string before = ini.text();
+    EXPECT_TRUE(ini.put("n", "x", "1"));
+    EXPECT_NE(ini.text(), before);
+    ini.replaceText(before);
+    EXPECT_EQ(ini.get("n", "x", "none"), "none");
+    return true;
+  }));
+  EXPECT_EQ(readFile("menus.ini"), kept);
+}
+
+// Whether a file is held for a later read or read every time hangs on its
+// times: once they lie well behind the clock, any change gives it new ones.
+// Both ways, every change is seen, whoever makes it and however.
+TEST_F(Ini, AReaderSeesEveryChangeOfTheFile) {
+  auto replaceByRename = [&](const std::string& text) {
+    writeFile("next.ini", text);
+    fs::rename("next.ini", "kept.ini");
+  };
+  auto settle = [] {
+    auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    struct stat st {};
+    ASSERT_EQ(::stat("kept.ini", &st), 0);
+    // Times in whole milliseconds may be a coarse file system's, whose changes show later.
+    const bool coarse = st.st_mtim.tv_nsec % 1000000 == 0 && st.st_ctim.tv_nsec % 1000000 == 0;
+    const std::int64_t changed = std::max(ns(st.st_mtim), ns(st.st_ctim));
+    const std::int64_t margin = coarse ? 3500000000 : 400000000;
+    ASSERT_TRUE(waitUntil([&] {
+      timespec now {};
+      ::clock_gettime(CLOCK_REALTIME, &now);
+      return ns(now) - changed > margin;
+    }));
+  };
+  for (bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "a settled file" : "a fresh file");
+    writeFile("kept.ini", "[a]\r\nx=1\r\n");
+    if (settled) settle();
+    EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "kept.ini"), "1");
+    writeFile("kept.ini", "[a]\r\nx=2\r\n");  // in place, the same size
+    EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "kept.ini"), "2");
+    if (settled) settle();
+    EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "kept.ini"), "2");
+    replaceByRename("[a]\r\nx=3\r\n");
+    EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "kept.ini"), "3");
+    if (settled) settle();
+    EXPECT_EQ(rt::iniEntries("a", "kept.ini").size(), 1u);
+    EXPECT_TRUE(rt::PUTINI("a", "x", "4", "kept.ini"));
+    EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "kept.ini"), "4");
+    EXPECT_TRUE(rt::PUTINI("b", "y", "5", "kept.ini"));
+    EXPECT_EQ(rt::iniSections("kept.ini"), (std::vector<std::string>{"a", "b"}));
+    fs::remove("kept.ini");
+    EXPECT_EQ(rt::GETINI("a", "x", "none", "kept.ini"), "none");
+  }
+}
+
+TEST_F(Ini, ReadersBesideAWriterNeverGoBack) {
+  constexpr int kWrites = 60, kReaders = 4;
+  ASSERT_TRUE(rt::PUTINI("c", "n", "0", "count.ini"));
+  std::atomic<bool> done{false};
+  std::atomic<int> wentBack{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < kReaders; ++r)
+    readers.emplace_back([&] {
+      long last = 0;
+      while (!done) {
+        const long n = std::stol(rt::GETINI("c", "n", "-1", "count.ini"));
+        if (n < last) ++wentBack;
+        last = n;
+      }
+    });
+  for (int i = 1; i <= kWrites; ++i)
+    while (!rt::PUTINI("c", "n", std::to_string(i), "count.ini") && rt::ERRORCODE() == rt::err::IsLocked) {
+    }
+  done = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(wentBack, 0);
+  EXPECT_EQ(rt::GETINI("c", "n", std::nullopt, "count.ini"), std::to_string(kWrites));
 }
 
 }  // namespace
