@@ -363,7 +363,10 @@ bool OpenLangFileNamed(const std::string& chosen) {
       }
     } else {
       long code = rt::ERRORCODE();
-      if (code == rt::err::BadFile || code == rt::err::NotOpen || code == rt::err::InvalidFile)
+      // A file refused for what it holds (a trigger, a view) says what.
+      if (code == rt::err::BadFile && rt::ERROR() != rt::errorText(code))
+        LMTrn.MESSAGE(rt::ERROR(), tr("Language File Open Error"), rt::ICON_Exclamation);
+      else if (code == rt::err::BadFile || code == rt::err::NotOpen || code == rt::err::InvalidFile)
         LMTrn.TMESSAGE("You Attempted to open a file that|is not a Language file", "Language File Open Error",
                        rt::ICON_Exclamation);
       else

@@ -285,8 +285,9 @@ std::string SqlSchema::foreignTable(sqlite3* db, bool encryptedDisk) const {
                  (encryptedDisk || !(legacy = table->sql == tableSql(false, true))))) {
     // A file that says its records are encrypted while its table is not as
     // an encrypted file's: not this program's, or the password is another file's.
-    return std::string(kNotOurs) + "its records table is not as this program makes it" +
-           (encryptedDisk ? " for an encrypted file (or the password is not this file's)" : "");
+    if (encryptedDisk)
+      return "not a file of this program's, or not one this password opens: its records are not an encrypted file's";
+    return std::string(kNotOurs) + "its records table is not as this program makes it";
   }
   const std::size_t keys = encryptedDisk ? 0 : file_.keys().size();
   std::vector<bool> found(keys, false);

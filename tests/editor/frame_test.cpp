@@ -1,6 +1,7 @@
 #include "editor/frame.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -144,6 +145,32 @@ TEST_F(LmtaFrame, ALastFileThatIsNoLongerALanguageFileIsSaidToBeNoneAsFromTheMen
   ASSERT_TRUE(d.close(frame));
   ASSERT_TRUE(d.waitThreadEnd(program));
   EXPECT_EQ(readFile(path), "Not a language file\r\n");
+}
+
+// A language file holding SQL of its own (a trigger) is refused from the
+// menu with the word that says what it holds, and left as it is.
+TEST_F(LmtaFrame, ALanguageFileHoldingATriggerIsRefusedWithTheWord) {
+  enum { OpenItem = 7 };
+  const std::string path = dir + "/evil.ltf";
+  writeTypeFile(path, {{"File", "F", "", "", "Menu"}});
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER t AFTER INSERT ON records BEGIN DELETE FROM records; END", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string bytes = readFile(path);
+  WindowRef frame = startProgram();
+  ASSERT_TRUE(frame);
+  chooseFile(path);
+  ASSERT_TRUE(d.waitUntil([&] { return frame.getLong(OpenItem, rt::PROP_Hide) == 0; }));
+  ASSERT_TRUE(d.press(frame, OpenItem));
+  ASSERT_TRUE(d.waitUntil([&] { return !boxes().empty(); }));
+  EXPECT_NE(lastBox().find("it holds a trigger"), std::string::npos) << lastBox();
+  EXPECT_EQ(LangFileLoaded, 0);
+  ASSERT_TRUE(d.close(frame));
+  ASSERT_TRUE(d.waitThreadEnd(program));
+  EXPECT_EQ(readFile(path), bytes);
 }
 
 // A last file that may not be written: the status bar says so beside its

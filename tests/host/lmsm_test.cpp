@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -479,6 +480,38 @@ TEST_F(Lmsm, ADamagedLanguageFileStopsTheConversion) {
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("many.ltf"), std::string::npos) << o.err;
   EXPECT_FALSE(std::filesystem::exists("out.trn"));
+}
+
+// A language file someone else made is data: one holding a trigger or a
+// view is refused with a word, whichever command meets it, and stays as it is.
+TEST_F(Lmsm, ALanguageFileHoldingSQLOfItsOwnIsRefusedAndLeftAsItIs) {
+  writeFile("one.clw", "  BUTTON('One')\r\n");
+  writeFile("two.clw", "  BUTTON('Two')\r\n");
+  struct Case {
+    const char* sql;
+    const char* word;
+  } cases[] = {
+      {"CREATE TRIGGER t AFTER INSERT ON records BEGIN DELETE FROM records; END", "it holds a trigger"},
+      {"CREATE VIEW v AS SELECT 1", "it holds a view"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::filesystem::remove("evil.ltf");
+    ASSERT_EQ(run({"import-source", "one.clw", "--langfile", "evil.ltf"}).status, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("evil.ltf", &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string bytes = readFile("evil.ltf");
+    Outcome o = run({"import-source", "two.clw", "--langfile", "evil.ltf"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(std::string("not a file of this program's: ") + c.word), std::string::npos) << o.err;
+    o = run({"typ-to-trn", "evil.ltf", "out.trn", "G"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find(c.word), std::string::npos) << o.err;
+    EXPECT_EQ(readFile("evil.ltf"), bytes);
+    EXPECT_FALSE(std::filesystem::exists("out.trn"));
+  }
 }
 
 TEST_F(Lmsm, AFailedCommandSaysSoAndLeavesTheUsersFilesAsTheyWere) {
