@@ -45,6 +45,19 @@ std::string findNoCase(const std::string& folder, std::string_view name) {
   return found;
 }
 
+// Whether a verb on `disk` would follow a link another user planted in a
+// shared folder (win::followLink), on its folder or, when `atName`, at its
+// name too (unlink and rename take a link at the name as it is): then the
+// runtime's error is set.
+bool plantedOnTheWay(const std::string& disk, std::string_view file, bool atName) {
+  const auto slash = disk.find_last_of('/');
+  const std::string walked = atName || slash == std::string::npos ? disk : slash == 0 ? "/" : disk.substr(0, slash);
+  std::string real;
+  const int e = win::followLink(walked, real);
+  if (e) setFileError(e, file, disk);
+  return e != 0;
+}
+
 std::string envOr(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
   return (v && *v) ? std::string(v) : fallback;
@@ -203,6 +216,7 @@ bool COPY(std::string_view from, std::string_view to) {
     setError(err::NoFile, from);
     return false;
   }
+  if (plantedOnTheWay(dst, to, true)) return false;
   fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
   if (ec) {
     setFileError(ec.value(), to, dst);
@@ -214,6 +228,7 @@ bool COPY(std::string_view from, std::string_view to) {
 
 bool REMOVE(std::string_view path) {
   std::string p = diskPath(path);
+  if (plantedOnTheWay(p, path, false)) return false;
   if (::unlink(p.c_str()) != 0) {
     setFileError(errno, path, p);
     return false;
@@ -225,6 +240,7 @@ bool REMOVE(std::string_view path) {
 bool RENAME(std::string_view from, std::string_view to) {
   std::string src = diskPath(from);
   std::string dst = diskPath(to);
+  if (plantedOnTheWay(src, from, false) || plantedOnTheWay(dst, to, false)) return false;
   if (!existsExact(src)) {
     setError(err::NoFile, from);
     return false;

@@ -115,6 +115,23 @@ TEST_F(SharedRecords, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   }());
 }
 
+// The runtime's file verbs follow the same rule: COPY does not write through
+// the link, REMOVE and RENAME reach nothing through a planted folder link.
+TEST_F(SharedRecords, TheFileVerbsFollowNoPlantedLink) {
+  link(secret, shared + "/app.ltf", nobody());
+  link(dir + "/private", shared + "/sub", nobody());
+  EXPECT_FALSE(rt::COPY("source.ltf", shared + "/app.ltf"));
+  EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
+  EXPECT_FALSE(rt::REMOVE(shared + "/sub/secret.ltf"));
+  EXPECT_FALSE(rt::RENAME(shared + "/sub/secret.ltf", shared + "/taken.ltf"));
+  EXPECT_FALSE(rt::RENAME("source.ltf", shared + "/sub/other.ltf"));
+  EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
+  EXPECT_EQ(records(secret), 2);
+  // A link at the name is removed as it is, the file it names kept.
+  EXPECT_TRUE(rt::REMOVE(shared + "/app.ltf")) << rt::ERROR();
+  EXPECT_EQ(records(secret), 2);
+}
+
 TEST_F(SharedRecords, RootsOwnLinkInASharedFolderIsFollowedAndKept) {
   link(secret, shared + "/app.ltf", 0);
   ASSERT_EQ(save(shared + "/app.ltf"), 0) << rt::ERROR();
