@@ -529,7 +529,7 @@ int hostMain(int argc, char** argv) {
       printCommandHelp(*p);
       return 0;
     }
-    std::fprintf(stderr, "lmsm: unknown command '%s'\n\n", args[0].c_str());
+    std::fprintf(stderr, "lmsm: unknown command '%s'\n\n", win::escapeForLine(args[0]).c_str());
     printHelp(stderr);
     return 2;
   }
@@ -538,7 +538,7 @@ int hostMain(int argc, char** argv) {
   const std::string data = dataFolder(dataFolderArg);
   auto enterDataFolder = [&] {
     if (std::string why = dataFolderTooLong(data); !why.empty()) {
-      std::fprintf(stderr, "lmsm: cannot use the data folder %s: %s\n", data.c_str(), why.c_str());
+      std::fprintf(stderr, "lmsm: cannot use the data folder %s: %s\n", win::escapeForLine(data).c_str(), why.c_str());
       return false;
     }
     // A folder named on the command line is made only in a folder that is
@@ -555,7 +555,7 @@ int hostMain(int argc, char** argv) {
     // A folder it cannot write to would fail the start's own files after
     // the command had already written the user's.
     if (ec || ::chdir(data.c_str()) != 0 || ::access(".", W_OK) != 0) {
-      std::fprintf(stderr, "lmsm: cannot use the data folder %s: %s\n", data.c_str(),
+      std::fprintf(stderr, "lmsm: cannot use the data folder %s: %s\n", win::escapeForLine(data).c_str(),
                    ec ? ec.message().c_str() : std::strerror(errno));
       return false;
     }
@@ -564,7 +564,7 @@ int hostMain(int argc, char** argv) {
   if (!args.empty()) {
     const HostProcedure* chosen = findCommand(args[0]);
     if (!chosen) {
-      std::fprintf(stderr, "lmsm: unknown command '%s'\n\n", args[0].c_str());
+      std::fprintf(stderr, "lmsm: unknown command '%s'\n\n", win::escapeForLine(args[0]).c_str());
       printHelp(stderr);
       return 2;
     }

@@ -50,6 +50,7 @@ class TextFile : public FileImpl {
       close();
       return kind;
     }
+    disk_ = disk;
     lastBytes_ = -1;
     lastCut_ = false;
     return 0;
@@ -160,6 +161,7 @@ class TextFile : public FileImpl {
   Status empty() override {
     out_.clear();
     buf_.clear();
+    if (win::readOnlyFile(disk_)) return readOnly();  // made read-only since it was opened
     return ftruncate(fd_, 0) == 0 ? Status() : ioError();
   }
 
@@ -198,6 +200,7 @@ class TextFile : public FileImpl {
     if (out_.empty() || fd_ < 0) return 0;
     std::string data = std::move(out_);
     out_.clear();
+    if (win::readOnlyFile(disk_)) return readOnly();  // made read-only since it was opened
     long long at = size();
     std::size_t done = 0;
     while (done < data.size()) {
@@ -282,6 +285,7 @@ class TextFile : public FileImpl {
   }
 
   bool ascii_;
+  std::string disk_;  // the file open
   int fd_ = -1;
   std::string out_;
   std::string buf_;

@@ -733,6 +733,17 @@ TEST_F(Files, TheTextDriversKeepTheReadOnlyRuleAndCreateByReplacing) {
     EXPECT_EQ(slurp(locked), "keep\r\n");
     ASSERT_TRUE(rt::OPEN(f, rt::access::ReadOnly | rt::access::DenyNone)) << rt::ERROR();
     rt::CLOSE(f);
+    // Made read-only while it is open for writing: neither added to nor emptied.
+    ASSERT_EQ(::chmod(locked.c_str(), 0644), 0);
+    ASSERT_TRUE(rt::OPEN(f, rt::access::ReadWrite | rt::access::DenyAll)) << rt::ERROR();
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    f.rec.STR = "added";
+    EXPECT_FALSE(rt::ADD(f));
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
+    EXPECT_FALSE(rt::EMPTY(f));
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
+    rt::CLOSE(f);
+    EXPECT_EQ(slurp(locked), "keep\r\n");
 
     std::ofstream(open, std::ios::binary) << "old\r\n";
     ASSERT_EQ(::chmod(open.c_str(), 0640), 0);
