@@ -1935,4 +1935,28 @@ TEST_F(KilledWriters, AnImmutableFileIsReadOnlyToASaveAndACopy) {
   EXPECT_EQ(namesIn(dir), (std::set<std::string>{"app.ltf", "source.ltf"}));
 }
 
+// A file made new (a CREATE, a copy to a new name) gets the mode the umask
+// gives, though it was built 0600 out of others' reach.
+TEST_F(KilledWriters, AFileMadeNewGetsTheModeTheUmaskGives) {
+  const std::string source = path("source.ltf");
+  writeSteps(source, 7, 7);
+  for (mode_t mask : {022, 027, 077}) {
+    SCOPED_TRACE(mask);
+    const mode_t was = ::umask(mask);
+    const std::string made = path("made" + std::to_string(mask) + ".ltf"),
+                      copied = path("copied" + std::to_string(mask) + ".ltf");
+    {
+      TypeFile f(made);
+      EXPECT_TRUE(rt::CREATE(f)) << rt::ERROR();
+    }
+    EXPECT_TRUE(rt::copyDataFile(source, copied)) << rt::ERROR();
+    ::umask(was);
+    for (const std::string& p : {made, copied}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(p.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << p;
+    }
+  }
+}
+
 }  // namespace
