@@ -300,17 +300,6 @@ Status heldError(pid_t holder) {
   return Status::described(err::NoAccess, "Another program has the file open" + which + ": nothing was written");
 }
 
-namespace {
-// The mode a new file gets from this process's umask, read without changing
-// it (which would change it for every thread meanwhile).
-mode_t newFileMode() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-  return 0644;
-}
-}  // namespace
-
 Status readOnlyError() {
   return Status::described(err::NoAccess, "Access Denied: the file is read-only, nothing was written");
 }
@@ -346,7 +335,7 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
   // gets the mode the umask gives (it was built 0600, out of reach).
   if (::access(disk.c_str(), F_OK) == 0 && replace) {
     if (int code = win::keepAttributes(disk, -1, tmp)) return createError(code);
-  } else if (::chmod(tmp.c_str(), newFileMode()) != 0) {
+  } else if (::chmod(tmp.c_str(), win::newFileMode()) != 0) {
     return createError(errno);
   }
   // A new file goes in only where none is: a link fails on an existing

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -91,6 +92,18 @@ int keepAttributes(const std::string& from, int toFd, const std::string& to) {
   const mode_t mode = old.st_mode & 07777;
   if ((byFd ? ::fchmod(toFd, mode) : ::fchmodat(AT_FDCWD, to.c_str(), mode, 0)) != 0) return errno;
   return 0;
+}
+
+mode_t newFileMode() {
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+    if (found) return static_cast<mode_t>(0666 & ~mask);
+  }
+  return 0644;
 }
 
 }  // namespace win

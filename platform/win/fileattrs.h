@@ -5,6 +5,8 @@
 // sticky bits. Every writer that replaces a file (the text writers' NewFile,
 // the record files' replacement) gives them through this one function.
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace win {
@@ -16,5 +18,9 @@ namespace win {
 // of a mode that could not be given; an owner, group or attribute the process
 // may not give is left as the new file has it.
 int keepAttributes(const std::string& from, int toFd, const std::string& to = {});
+
+// The mode a file made new gets (0666 less this process's umask), read
+// without changing the umask, which would change it for every thread.
+mode_t newFileMode();
 
 }  // namespace win

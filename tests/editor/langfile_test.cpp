@@ -22,6 +22,7 @@
 
 #include "lmta_fixture.h"
 #include "platform/rt/ini.h"
+#include "support/small_disk.h"
 #include "platform/rt/message.h"
 #include "platform/rt/file.h"
 #include "platform/rt/path.h"
@@ -240,6 +241,33 @@ TEST_F(LmtaLangFile, AFailedSaveLeavesTheFileAsItWasAndKeepsTheChange) {
   }
   EXPECT_TRUE(SaveLangFile());
   EXPECT_EQ(typeFileRows(path), (Rows{"Open||Ouvrez||Text"}));
+}
+
+// A save on a disk with no room for the new file says the disk is full, in
+// the words the host and VXCL use, and leaves the file as it was.
+TEST_F(LmtaLangFile, ASaveOnAFullDiskSaysNoSpaceLeft) {
+  SmallDisk disk(dir + "/small", "16m");
+  if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here (it needs root)";
+  const std::string path = disk.folder() + "/app.ltf";
+  std::vector<Entry> entries;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(10000 + i);
+    entries.push_back({"Text " + n + std::string(60, 'x'), "", "Texte " + n + std::string(60, 'y'), "", "Text"});
+  }
+  writeTypeFile(path, entries);
+  const std::string bytes = readFile(path);
+  chooseFile(path);
+  OpenLangFile();
+  LangFileQueue.GET(1);
+  LangFileQueue.Replacement = "Changed";
+  LangFileQueue.PUT();
+  LangFileChanged = 1;
+  disk.fill(96 * 1024);
+  EXPECT_FALSE(SaveLangFile());
+  disk.empty();
+  EXPECT_NE(lastBox().find("No space left on device"), std::string::npos) << lastBox();
+  EXPECT_EQ(lastBox().find("File System Error"), std::string::npos) << lastBox();
+  EXPECT_EQ(readFile(path), bytes);
 }
 
 // Several LMTA processes load one language file, each adds an entry of its

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <linux/fs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -1912,6 +1914,59 @@ TEST_F(KilledWriters, ALogTheFullDiskCannotFoldInIsNotTakenForAHolder) {
   EXPECT_NE(said.find(p + "-wal"), std::string::npos) << said;
   EXPECT_EQ(said.find("Another program"), std::string::npos) << said;
   EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 2000));
+}
+
+// An immutable file is read-only to every writer, root included: a save and
+// a copy onto it say read-only and leave it as it was.
+TEST_F(KilledWriters, AnImmutableFileIsReadOnlyToASaveAndACopy) {
+  const std::string p = path("app.ltf"), source = path("source.ltf");
+  writeSteps(p, 1, 3);
+  writeSteps(source, 7, 7);
+  auto immutable = [&](bool on) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+  };
+  if (!immutable(true)) GTEST_SKIP() << "no immutable files here: " << std::strerror(errno);
+  for (Whole w : {Whole::Save, Whole::Copy}) {
+    SCOPED_TRACE(nameOf(w));
+    EXPECT_EQ(replaceBy(w, p, source), rt::err::NoAccess);
+    EXPECT_NE(rt::ERROR().find("read-only"), std::string::npos) << rt::ERROR();
+  }
+  ASSERT_TRUE(immutable(false));
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 3));
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"app.ltf", "source.ltf"}));
+}
+
+// A file made new (a CREATE, a copy to a new name) gets the mode the umask
+// gives, though it was built 0600 out of others' reach.
+TEST_F(KilledWriters, AFileMadeNewGetsTheModeTheUmaskGives) {
+  const std::string source = path("source.ltf");
+  writeSteps(source, 7, 7);
+  for (mode_t mask : {022, 027, 077}) {
+    SCOPED_TRACE(mask);
+    const mode_t was = ::umask(mask);
+    const std::string made = path("made" + std::to_string(mask) + ".ltf"),
+                      copied = path("copied" + std::to_string(mask) + ".ltf");
+    {
+      TypeFile f(made);
+      EXPECT_TRUE(rt::CREATE(f)) << rt::ERROR();
+    }
+    EXPECT_TRUE(rt::copyDataFile(source, copied)) << rt::ERROR();
+    ::umask(was);
+    for (const std::string& p : {made, copied}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(p.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << p;
+    }
+  }
 }
 
 }  // namespace
