@@ -73,20 +73,6 @@ void lockWhole(int fd) {
 // regular file: /dev/null printed to, say).
 int notRegular(const struct stat& st) { return S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : ENXIO; }
 
-// The mode mask a new file gets, read without changing it (umask(2) would,
-// for every thread at once).
-mode_t processUmask() {
-  if (FILE* f = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    std::fclose(f);
-    if (found) return static_cast<mode_t>(mask & 0777);
-  }
-  return 022;
-}
-
 // A leftover whose mark's lock this sweep took.
 struct Leftover {
   std::string temporary, mark;
@@ -217,7 +203,7 @@ int NewFile::commit() {
     else
       err = keepAttributes(target_, fd_);
   } else if (err == 0) {
-    if (::fchmod(fd_, 0666 & ~processUmask()) != 0) err = errno;
+    if (::fchmod(fd_, newFileMode()) != 0) err = errno;
   }
   if (err == 0 && ::rename(path_.c_str(), target_.c_str()) != 0) err = errno;
   if (err != 0) {
