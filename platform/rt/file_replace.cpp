@@ -273,6 +273,7 @@ bool heldBySqlite(const std::string& disk, pid_t& holder, Status* unfolded) {
   if ((holder = win::processHolding(disk, holder)) != 0) return true;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(disk.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    guardConnection(db, disk, false);
     sqlite3_busy_timeout(db, 1000);
     sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     // A log the disk has no room to fold into the file stays beside it with

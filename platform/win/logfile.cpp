@@ -6,17 +6,22 @@
 
 #include <cerrno>
 
+#include "platform/win/lockedfile.h"
 #include "platform/win/newfile.h"
 
 namespace win {
 
 int openLogToAppend(const std::string& path, int& err, const char*& why) {
   constexpr const char* kNotAFile = "it is not a regular file";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  // A link is followed as every writer follows one: never another user's
+  // planted in a shared folder.
+  std::string file;
+  if ((err = followLink(path, file)) != 0) return -1;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
   struct stat st {};
   if (fd < 0) {
     err = errno;
-    if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) why = kNotAFile;
+    if (err == ENXIO && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) why = kNotAFile;
     return -1;
   }
   if (::fstat(fd, &st) != 0 || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
@@ -24,7 +29,7 @@ int openLogToAppend(const std::string& path, int& err, const char*& why) {
   } else if (!S_ISREG(st.st_mode)) {
     err = EINVAL;
     why = kNotAFile;
-  } else if (readOnlyFile(path)) {
+  } else if (readOnlyFile(file)) {
     err = EACCES;
   } else {
     return fd;

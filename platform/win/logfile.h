@@ -11,7 +11,8 @@ namespace win {
 // or -1 with `err` set, and `why` set when the system's text for err would
 // not say what is wrong. The open never waits (a FIFO would hold it until
 // some reader came); only a regular file is a log; a read-only one (no write
-// bit for anyone, root included: readOnlyFile) is refused with EACCES.
+// bit for anyone, root included: readOnlyFile) is refused with EACCES, and
+// a link another user planted in a shared folder with ELOOP (followLink).
 int openLogToAppend(const std::string& path, int& err, const char*& why);
 
 }  // namespace win

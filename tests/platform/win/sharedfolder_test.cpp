@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/win/lockedfile.h"
+#include "platform/win/logfile.h"
 #include "platform/win/newfile.h"
 #include "platform/win/userfolder.h"
 #include "support/temp_folder.h"
@@ -90,6 +91,14 @@ TEST_F(SharedFolder, AnotherUsersLinkInAStickyFolderOthersWriteIsNotFollowed) {
       SCOPED_TRACE(std::string(writer) + " " + name);
       EXPECT_EQ(write(shared + "/" + name), ELOOP);
     }
+  }
+  // A log appended to takes the same rule.
+  for (const std::string name : {"texts.trn", "new.trn", "sub/made.trn"}) {
+    SCOPED_TRACE("log " + name);
+    int err = 0;
+    const char* why = nullptr;
+    EXPECT_EQ(win::openLogToAppend(shared + "/" + name, err, why), -1);
+    EXPECT_EQ(err, ELOOP);
   }
   EXPECT_EQ(readFile(dir + "/secret"), "secret");
   EXPECT_TRUE(fs::is_empty(dir + "/private"));
