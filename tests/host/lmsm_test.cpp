@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1116,6 +1117,44 @@ TEST_F(Lmsm, CtrlCLeavesAFileTheCommandDidNotMakeOrOthersWroteTo) {
     EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
     EXPECT_TRUE(std::filesystem::exists("new.ltf")) << "another program's records stay";
   }
+}
+
+// A file another program made at the name while the command waited for the
+// folder's turn to make it is not the command's: Ctrl-C leaves it.
+TEST_F(Lmsm, CtrlCLeavesAFileAnotherProgramMadeFirst) {
+  writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
+  writeFile("one.trn", pairsTrn(1));
+  ASSERT_EQ(run({"trn-to-typ", "one.trn", "theirs.ltf"}).status, 0);
+  const std::string theirs = readFile("theirs.ltf");
+  // The folder's turn, as the record layer's makers take it.
+  int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  const char* preloaded = std::getenv("LD_PRELOAD");
+  setEnv("LD_PRELOAD", std::string(LM_HOLD_FOR_TEST) + (preloaded ? std::string(":") + preloaded : ""));
+  int hold[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, hold), 0);
+  ::fcntl(hold[0], F_SETFD, FD_CLOEXEC);
+  setEnv("LM_TEST_HOLD", "imported:" + std::to_string(hold[1]));
+  pid_t pid = start({"import-source", "app.clw", "--langfile", "new.ltf"});
+  setEnv("LM_TEST_HOLD", std::nullopt);
+  ::close(hold[1]);
+  // It waits for the turn (a blocked lock of its own in /proc/locks).
+  EXPECT_TRUE(waitUntil([&] {
+    const std::string locks = readFile("/proc/locks");
+    return locks.find("-> FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " ") != std::string::npos;
+  })) << readFile("/proc/locks");
+  writeFile("new.ltf", theirs);
+  ::close(folder);
+  char byte = 0;
+  const bool reached = ::read(hold[0], &byte, 1) == 1;
+  EXPECT_TRUE(reached) << "the import ended before it reached the point";
+  ::kill(pid, SIGINT);
+  Outcome o = finish(pid);
+  ::close(hold[0]);
+  EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
+  EXPECT_TRUE(std::filesystem::exists("new.ltf")) << "the file another program made stays";
+  EXPECT_EQ(entries("new.ltf"), entries("theirs.ltf"));
 }
 
 #ifdef LM_TRANSLATE_WINDOW

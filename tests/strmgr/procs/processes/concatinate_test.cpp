@@ -14,6 +14,7 @@ namespace {
 struct Joined {
   std::string line;
   std::size_t read;  // continuation records taken
+  bool cut;          // the joiner said the statement was cut
 };
 
 // Joins the first of the lines, reading the others as continuation records.
@@ -21,12 +22,12 @@ Joined join(const std::vector<std::string>& lines, std::size_t length = 5000) {
   rt::String<lm::SourceRecordLength> record;
   std::size_t next = 1;
   std::string line = rt::LEFT(lines[0]);
-  lm::joinSourceLines(line, length, record, [&] {
+  const bool cut = lm::joinSourceLines(line, length, record, [&] {
     if (next >= lines.size()) return false;
     record = lines[next++];
     return true;
   });
-  return {rt::CLIP(line), next - 1};
+  return {rt::CLIP(line), next - 1, cut};
 }
 
 TEST(Concatinate, JoinsBreaksFusesLiteralsAndStripsComments) {
@@ -53,6 +54,7 @@ TEST(Concatinate, JoinsBreaksFusesLiteralsAndStripsComments) {
     Joined j = join(c.lines);
     EXPECT_EQ(j.line, c.line);
     EXPECT_EQ(j.read, c.read);
+    EXPECT_FALSE(j.cut);
   }
 }
 
@@ -62,6 +64,10 @@ TEST(Concatinate, AJoinedLineIsCutAtTheBufferLength) {
   EXPECT_EQ(j.line.size(), 2000u);
   EXPECT_EQ(j.line.find_first_not_of("x, "), std::string::npos);
   EXPECT_LT(j.read, 29u) << "a cut line that no longer ends in | reads no further";
+  EXPECT_TRUE(j.cut);
+  // Filled to the length exactly, or past it with blanks only, nothing is lost.
+  EXPECT_FALSE(join({std::string(1500, 'x') + " |", std::string(199, 'y')}, 1700).cut);
+  EXPECT_TRUE(join({std::string(1500, 'x') + " |", std::string(200, 'y')}, 1700).cut);
 }
 
 // Every join is traced, forced: with tracing off the lines still reach the
