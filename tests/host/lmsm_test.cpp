@@ -1132,21 +1132,22 @@ TEST_F(Lmsm, CtrlCLeavesAFileAnotherProgramMadeFirst) {
   ASSERT_EQ(::flock(folder, LOCK_EX), 0);
   const char* preloaded = std::getenv("LD_PRELOAD");
   setEnv("LD_PRELOAD", std::string(LM_HOLD_FOR_TEST) + (preloaded ? std::string(":") + preloaded : ""));
-  int hold[2];
+  int wait[2], hold[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, wait), 0);
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, hold), 0);
+  ::fcntl(wait[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(hold[0], F_SETFD, FD_CLOEXEC);
-  setEnv("LM_TEST_HOLD", "imported:" + std::to_string(hold[1]));
+  setEnv("LM_TEST_HOLD", "folder-wait:" + std::to_string(wait[1]) + ",imported:" + std::to_string(hold[1]));
   pid_t pid = start({"import-source", "app.clw", "--langfile", "new.ltf"});
   setEnv("LM_TEST_HOLD", std::nullopt);
+  ::close(wait[1]);
   ::close(hold[1]);
-  // It waits for the turn (a blocked lock of its own in /proc/locks).
-  EXPECT_TRUE(waitUntil([&] {
-    const std::string locks = readFile("/proc/locks");
-    return locks.find("-> FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " ") != std::string::npos;
-  })) << readFile("/proc/locks");
+  // It waits for the turn: held at its first refusal.
+  char byte = 0;
+  EXPECT_EQ(::read(wait[0], &byte, 1), 1) << "the import did not wait for the folder";
   writeFile("new.ltf", theirs);
   ::close(folder);
-  char byte = 0;
+  ::close(wait[0]);
   const bool reached = ::read(hold[0], &byte, 1) == 1;
   EXPECT_TRUE(reached) << "the import ended before it reached the point";
   ::kill(pid, SIGINT);
