@@ -587,6 +587,13 @@ int hostMain(int argc, char** argv) {
       if (!error.empty()) std::fprintf(stderr, "lmsm %s: %s\n", chosen->command, win::escapeForLine(error).c_str());
       if (status == 2) std::fprintf(stderr, "usage: lmsm %s %s\n", chosen->command, chosen->usage);
       hostStop();
+      // A file whose log the disk had no room to fold back as it closed
+      // (the command's own closes, and those of its end) keeps its last
+      // records only in the log: the command has not ended cleanly.
+      for (const std::string& unfolded : rt::takeUnfoldedLogs()) {
+        std::fprintf(stderr, "lmsm %s: %s\n", chosen->command, win::escapeForLine(unfolded).c_str());
+        if (status == 0) status = 1;
+      }
       return status;
     });
   }

@@ -151,6 +151,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     }
     if (status != 0) rt::abandonStream(file);
   }
+  holdForTest("written");
   relate.Close();
   made.ended(status == 0);
   if (status == 0 && inputs.size() > 1)

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file_codec.h"
@@ -187,9 +188,15 @@ bool CREATE(File& f) {
   return done(f, e);
 }
 
+namespace {
+std::mutex gUnfoldedMutex;
+std::vector<std::string> gUnfolded;
+}  // namespace
+
 void CLOSE(File& f) {
   auto& i = impl(f);
   if (!i.opened) return;
+  Status closed;
   withCallbacks(f, fileop::Close, 0, 0, [&]() -> Status {
     if (i.depth > 0) {
       i.depth = 0;
@@ -197,12 +204,24 @@ void CLOSE(File& f) {
     }
     tLogout.erase(std::remove(tLogout.begin(), tLogout.end(), &f), tLogout.end());
     i.seq = Seq{};
-    i.close();
+    closed = i.close();
     i.share.release();
     return 0;
   });
   i.opened = false;
   i.current = 0;
+  // What the close could not write back is said, and kept for the end of
+  // the program's command (most closes are not asked how they went).
+  if (closed) {
+    closed.report(i.name);
+    std::lock_guard hold(gUnfoldedMutex);
+    gUnfolded.push_back(errorMessage());
+  }
+}
+
+std::vector<std::string> takeUnfoldedLogs() {
+  std::lock_guard hold(gUnfoldedMutex);
+  return std::exchange(gUnfolded, {});
 }
 
 namespace {

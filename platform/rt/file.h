@@ -299,6 +299,10 @@ std::string contentStamp(std::string_view name);
 bool OPEN(File& f, int accessMode = access::ReadWrite | access::DenyWrite);
 bool CREATE(File& f);
 void CLOSE(File& f);
+// What the CLOSEs of record files since the last call could not write back
+// (a disk that filled as a file's log was folded into it): one message each,
+// naming the log that holds the file's last records. Emptied as read.
+std::vector<std::string> takeUnfoldedLogs();
 // The record file that the calling thread's last OPEN of `f` made where no
 // file was (an OPEN of a missing file with the Create attribute makes it):
 // its path on disk (a link followed) and its identity as made. False when

@@ -124,7 +124,9 @@ class FileImpl {
   // Each returns 0 or a runtime error code (after setting a driver error itself for 90).
   virtual Status open(const std::string& disk, bool mayCreate, const std::string& owner) = 0;
   virtual Status create(const std::string& disk, const std::string& owner) = 0;
-  virtual void close() = 0;
+  // Closes the file: 0, or what it could not write back as it closed (the
+  // file is closed all the same).
+  virtual Status close() = 0;
   // Reads the next record of the sequence in the direction (+1/-1) into the
   // buffer (only the projected fields when given); 33 at the end.
   virtual Status step(Seq& s, int dir, const std::vector<int>* project) = 0;

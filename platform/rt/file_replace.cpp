@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "platform/rt/error.h"
+#include "platform/rt/file_disk.h"
 #include "platform/rt/file_impl.h"
 #include "platform/rt/file_replace.h"
 #include "platform/rt/file_sql.h"
@@ -171,12 +172,6 @@ bool isRandomPart(std::string_view s) {
          });
 }
 
-// Whether the open file is still the one at the path (not removed meanwhile).
-bool stillAt(int fd, const std::string& path) {
-  struct stat a {}, b {};
-  return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether a private folder holds only what a writer makes there: its mark,
 // the built file and what lies beside it, the private folders of a CREATE
 // of the built file.
@@ -249,12 +244,10 @@ void sweepLeftovers(const std::string& target) {
     if (::lstat(built.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;  // never a file or a link
     if (st.st_uid != ::geteuid() && !(hasOwner && st.st_uid == owner.st_uid)) continue;
     const std::string mark = built + "/" + std::string(kMark);
-    const int fd = ::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;  // no maker's mark
     struct stat m {};
-    if (::fstat(fd, &m) == 0 && S_ISREG(m.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAt(fd, mark) &&
-        onlyWritersFiles(built) && win::processHolding(built + "/" + std::string(kBuilt)) == 0)
-      removeBuilt(built);
+    const int fd = win::takeMark(mark, m);
+    if (fd < 0) continue;  // no maker's mark, or its maker is at work
+    if (onlyWritersFiles(built) && win::processHolding(built + "/" + std::string(kBuilt)) == 0) removeBuilt(built);
     ::close(fd);
   }
 }
@@ -264,7 +257,6 @@ bool beingBuilt(const std::string& disk) {
   return gBuilding.count(disk) > 0;
 }
 
-bool mayWriteFile(const std::string& disk) { return ::access(disk.c_str(), F_OK) == 0 && !win::readOnlyFile(disk); }
 
 // ---- the holders a replacement waits for ----
 
@@ -279,12 +271,8 @@ bool heldBySqlite(const std::string& disk, pid_t& holder, Status* unfolded) {
     // A log the disk has no room to fold into the file stays beside it with
     // no holder: the disk is the cause, not a program.
     const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (unfolded && rc != SQLITE_OK && rc != SQLITE_BUSY && isDiskResult(rc)) {
-      const int code = sqlite3_errcode(db) == SQLITE_FULL ? ENOSPC : sqlite3_system_errno(db);
-      *unfolded = Status::driver(std::to_string(code), std::string(code ? std::strerror(code) : "disk I/O error") +
-                                                           ": the file's last records are still only in " + disk +
-                                                           "-wal; nothing was written");
-    }
+    if (unfolded && rc != SQLITE_OK && rc != SQLITE_BUSY && isDiskResult(rc))
+      *unfolded = logNotFolded(db, disk, "; nothing was written");
   }
   sqlite3_close_v2(db);
   return ::access((disk + "-wal").c_str(), F_OK) == 0 || ::access((disk + "-shm").c_str(), F_OK) == 0;
@@ -397,24 +385,15 @@ bool Temporary::make(const std::string& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string folder = pattern;
     if (!::mkdtemp(folder.data())) return false;
-    const std::string mark = folder + "/" + std::string(kMark);
-    int fd = ::open(mark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      const int cause = errno;
+    // A sweeper that found the mark before its lock was held may have taken
+    // the folder away meanwhile: then another.
+    if (const int cause = mark_.make(folder + "/" + std::string(kMark))) {
+      if (cause == ESTALE) continue;
       ::rmdir(folder.c_str());
       errno = cause;
       return false;
     }
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    // A sweeper that found the mark before its lock was held may have taken
-    // the folder away meanwhile: then another.
-    if (!stillAt(fd, mark)) {
-      ::close(fd);
-      continue;
-    }
     folder_ = folder;
-    markFd_ = fd;
     const std::string built = folder + "/" + std::string(kBuilt);
     const int file = ::open(built.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file < 0) {
@@ -439,11 +418,10 @@ void Temporary::remove() {
     gBuilding.erase(path_);
     gAsIs.erase(path_);
   }
-  if (markFd_ >= 0) {
-    removeBuilt(folder_);
-    ::close(markFd_);
+  if (!mark_.path().empty()) {
+    removeBuilt(folder_);  // the mark too, while its lock is held
+    mark_.release();
   }
-  markFd_ = -1;
   folder_.clear();
   path_.clear();
 }

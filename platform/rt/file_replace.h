@@ -1,7 +1,8 @@
 #pragma once
-// What the record files' SQL driver and the replacement of a whole file
-// (file_replace.cpp) share: the driver's reading of disk errors and the
-// steps by which a new file is built beside its target and moved into place.
+// The replacement of a whole record file (file_replace.cpp), as the record
+// files' SQL driver uses it: the steps by which a new file is built beside
+// its target and moved into place. It reads the disk's errors as the driver
+// does (file_disk.h), and uses nothing of the driver's.
 
 #include <sqlite3.h>
 #include <sys/types.h>
@@ -9,33 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/rt/file_disk.h"
 #include "platform/rt/file_impl.h"
+#include "platform/win/newfile.h"
 
 namespace rt {
-
-// The folder a file lives in.
-std::string folderOf(const std::string& disk);
-// The error of a read or write the disk or the system refused (a full disk,
-// an I/O error), as the system reported it: not a fault of the file's.
-Status diskError(sqlite3* db);
-// Whether a result code of SQLite's is the disk's or the system's refusal
-// rather than something found in the file (a lock held past the wait is neither).
-bool isDiskResult(int rc);
-// The outcome of a call SQLite refused: a lock held past the wait is the
-// runtime's "locked", a full disk says so, a read or write the system refused
-// is the system's error, anything else SQLite's own.
-Status sqlFailure(sqlite3* db);
-
-// Whether the file may be written: its mode gives write permission (a file
-// with none is read-only for every user, root included) and this process may
-// write it.
-bool mayWriteFile(const std::string& disk);
-// Opens a database only to read it, so that nothing is left beside it once
-// closed: where the file and its folder may be written, through a connection
-// that may write (the caller has it write nothing), which as the last to close
-// takes its log and index away; else, while no log with records is beside it,
-// as a file nobody changes meanwhile; else read-only. SQLite's result code.
-int openToRead(const std::string& disk, sqlite3** db);
 
 // The runtime's error for an errno met making a file.
 Status createError(int code);
@@ -71,7 +50,7 @@ class Temporary {
 
  private:
   std::string folder_, path_;
-  int markFd_ = -1;
+  win::Mark mark_;
 };
 
 // Removes the temporaries of target whose makers are gone, with what lies

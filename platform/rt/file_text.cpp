@@ -73,11 +73,12 @@ class TextFile : public FileImpl {
     return 0;
   }
 
-  void close() override {
+  Status close() override {
     flushOut();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     buf_.clear();
+    return 0;
   }
 
   Status step(Seq& s, int dir, const std::vector<int>* project) override {

@@ -88,6 +88,51 @@ bool readOnlyFile(const std::string& path) {
   return !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(path.c_str(), W_OK) != 0;
 }
 
+int Mark::make(const std::string& path) {
+  release();
+  // The mark is its maker's alone: one another user could open, they could
+  // hold its lock and keep a leftover from ever being swept.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  // Held before what it marks exists: a sweep never finds it unheld. A
+  // sweep that took the new mark for a leftover's may have removed it.
+  lockWhole(fd);
+  struct stat held {}, named {};
+  if (::fstat(fd, &held) != 0 || ::lstat(path.c_str(), &named) != 0 || !sameFile(held, named)) {
+    ::close(fd);
+    return ESTALE;
+  }
+  path_ = path;
+  fd_ = fd;
+  return 0;
+}
+
+void Mark::remove() {
+  if (fd_ < 0) return;
+  struct stat held {}, named {};
+  if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && sameFile(held, named))
+    ::unlink(path_.c_str());
+  release();
+}
+
+void Mark::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
+int takeMark(const std::string& path, struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat named {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::lstat(path.c_str(), &named) != 0 || !sameFile(st, named)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 void sweepTemporaries(const std::string& target) {
   const std::string folder = folderOf(target), prefix = temporaryPrefix(nameOf(target));
   std::vector<Leftover> found;
@@ -102,14 +147,9 @@ void sweepTemporaries(const std::string& target) {
     if (!isRandomPart(std::string_view(name).substr(prefix.size(), kRandomPart))) continue;
     // A mark: its lock free means its maker is gone.
     const std::string mark = folder + "/" + name;
-    int fd = ::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat held {};
+    const int fd = takeMark(mark, held);
     if (fd < 0) continue;
-    struct stat held {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) ||
-        ::lstat(mark.c_str(), &named) != 0 || !sameFile(held, named)) {
-      ::close(fd);
-      continue;
-    }
     Leftover l{mark.substr(0, mark.size() - kMarkEnd.size()), mark, fd, {}};
     if (::lstat(l.temporary.c_str(), &l.st) != 0) {
       l.st = {};
@@ -152,37 +192,23 @@ int NewFile::make(const std::string& folder, const std::string& name) {
   const std::string start = folder + "/" + temporaryPrefix(name);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = start + randomPart() + std::string(kTemporaryEnd);
-    const std::string mark = temporary + std::string(kMarkEnd);
-    // The mark is its maker's alone: one another user could open, they could
-    // hold its lock and keep a leftover from ever being swept.
-    int markFd = ::open(mark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (markFd < 0) {
-      if (errno == EEXIST) continue;
-      return errno;
-    }
-    // Held before the temporary exists: a sweep never finds it unheld. A
-    // sweep that took the new mark for one left alone removed it: then
+    // A sweep that took the new mark for one left alone removed it: then
     // another name.
-    lockWhole(markFd);
-    struct stat held {}, named {};
-    if (::fstat(markFd, &held) != 0 || ::lstat(mark.c_str(), &named) != 0 || !sameFile(held, named)) {
-      ::close(markFd);
-      continue;
+    if (int e = mark_.make(temporary + std::string(kMarkEnd))) {
+      if (e == EEXIST || e == ESTALE) continue;
+      return e;
     }
     int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       const int cause = errno;
-      ::unlink(mark.c_str());
-      ::close(markFd);
+      mark_.remove();
       if (cause == EEXIST) continue;
       return cause;
     }
     struct stat made {};
     ::fstat(fd, &made);
     path_ = temporary;
-    mark_ = mark;
     fd_ = fd;
-    markFd_ = markFd;
     dev_ = made.st_dev;
     ino_ = made.st_ino;
     return 0;
@@ -229,15 +255,8 @@ void NewFile::abort() {
     ::close(fd_);
     fd_ = -1;
   }
-  if (markFd_ >= 0) {
-    struct stat held {}, named {};
-    if (::fstat(markFd_, &held) == 0 && ::lstat(mark_.c_str(), &named) == 0 && sameFile(held, named))
-      ::unlink(mark_.c_str());
-    ::close(markFd_);
-    markFd_ = -1;
-  }
+  mark_.remove();
   path_.clear();
-  mark_.clear();
 }
 
 int ScratchFile::make(const std::string& folder, const std::string& stem) {

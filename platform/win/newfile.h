@@ -46,12 +46,46 @@
 // The names are cut to fit the system's limit of a name: a long NAME is
 // shortened in them, the same way by the maker and by the sweep.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
 #include <string_view>
 
 namespace win {
+
+// A maker's mark, as both the text writers and the record files' writers
+// leave one beside what they build: a file made exclusively (0600, no link
+// followed), whose lock (flock) its maker holds from before what it marks
+// exists until that is gone. A sweeper takes what it marks for a leftover
+// only when it can take the mark's lock itself (takeMark), which it cannot
+// while the maker runs, on this host or another, in any process namespace.
+class Mark {
+ public:
+  Mark() = default;
+  ~Mark() { release(); }
+  Mark(const Mark&) = delete;
+  Mark& operator=(const Mark&) = delete;
+  // Makes the mark at `path` and holds its lock: 0, or the errno of the
+  // failure (EEXIST where something stands; ESTALE when a sweeper took the
+  // new mark away before its lock was held: another name is wanted).
+  int make(const std::string& path);
+  const std::string& path() const { return path_; }
+  // Removes the mark, when it is still the one made, and lets its lock go.
+  void remove();
+  // Lets its lock go, leaving the file (the one who removes it holds it).
+  void release();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Opens the mark at `path` found by a sweep and takes its lock: the
+// descriptor holding it (the caller closes it), or -1 when there is none
+// there, it is not a regular file (no link followed), or its maker (or
+// another sweeper) holds it. The mark's own identity goes to `st`.
+int takeMark(const std::string& path, struct stat& st);
 
 // A new file written in place of a person's file.
 class NewFile {
@@ -71,7 +105,7 @@ class NewFile {
   const std::string& path() const { return path_; }
   // Its mark (see above), for a caller that removes what it made when a
   // signal ends it.
-  const std::string& mark() const { return mark_; }
+  const std::string& mark() const { return mark_.path(); }
   // The file replaced: the target with its link followed.
   const std::string& target() const { return target_; }
   // Syncs the temporary, gives it the target's mode and group and renames it
@@ -85,8 +119,9 @@ class NewFile {
   // Makes the temporary and its mark for a file `name` in `folder`.
   int make(const std::string& folder, const std::string& name);
 
-  std::string target_, path_, mark_;
-  int fd_ = -1, markFd_ = -1;
+  std::string target_, path_;
+  Mark mark_;
+  int fd_ = -1;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   friend class ScratchFile;

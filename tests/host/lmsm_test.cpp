@@ -158,7 +158,8 @@ class Lmsm : public TempFolderTest {
     return disk_->mounted();
   }
   // Fills the small disk but for room to open files, not to write much.
-  void fillDisk() { disk_->fill(64 * 1024); }
+  void fillDisk(long room = 64 * 1024) { disk_->fill(room); }
+  void emptyDisk() { disk_->empty(); }
 
   // A pairs TRN group of `count` entries ("Text n" / "Texte n").
   static std::string pairsTrn(int count) {
@@ -882,6 +883,31 @@ TEST_F(Lmsm, CtrlCDuringAnImportLeavesNoNewFile) {
   for (const char* beside : {"", "-lock", "-wal", "-shm", "-journal"})
     EXPECT_FALSE(std::filesystem::exists(std::string("new.ltf") + beside)) << beside;
   EXPECT_EQ(entries("old.ltf"), old);
+}
+
+// An import whose records are written, on a disk that fills before its log
+// is folded back into the file, fails: it says the disk filled and where the
+// records are, and they are all read from there once the disk has room.
+TEST_F(Lmsm, AnImportWhoseLogTheFullDiskCannotFoldBackFails) {
+  if (!smallDisk()) GTEST_SKIP() << "no small disk can be mounted here (it needs root)";
+  // Entries enough that folding them in grows the file.
+  std::string source = "  PROGRAM\r\n  MAP\r\n  END\r\nW WINDOW('Many'),AT(,,240,150)\r\n";
+  for (int i = 0; i < 400; ++i)
+    source += "  PROMPT('The prompt of field " + std::to_string(i) + "'),AT(8,8),USE(?P" + std::to_string(i) + ")\r\n";
+  writeFile("app.clw", source + " END\r\n  CODE\r\n");
+  ASSERT_EQ(run({"import-source", "app.clw", "--langfile", "whole.ltf"}).status, 0);
+  Held h = startHeld({"import-source", "app.clw", "--langfile", "full/app.ltf"}, "written");
+  ASSERT_TRUE(h.reached) << "the import ended before it reached the point";
+  fillDisk(0);
+  char byte = 0;
+  EXPECT_EQ(::write(h.hold, &byte, 1), 1);
+  Outcome o = finish(h.pid);
+  ::close(h.hold);
+  emptyDisk();
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("full/app.ltf-wal"), std::string::npos) << o.err;
+  EXPECT_EQ(entries("full/app.ltf"), entries("whole.ltf"));
 }
 
 // The program as built holds nowhere for a test, whatever its environment

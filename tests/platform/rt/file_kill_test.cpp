@@ -1916,6 +1916,39 @@ TEST_F(KilledWriters, ALogTheFullDiskCannotFoldInIsNotTakenForAHolder) {
   EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 2000));
 }
 
+// A CLOSE whose log the disk has no room to fold back into the file says
+// so, and where the records are (once, for the end of the command too);
+// they are all read from the log when the disk has room again.
+TEST_F(KilledWriters, ACloseTheFullDiskCannotFoldSaysWhereTheRecordsAre) {
+  SmallDisk disk(path("full"), "16m");
+  if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here (it needs root)";
+  const std::string p = disk.folder() + "/app.ltf";
+  writeSteps(p, 1, 3);
+  rt::takeUnfoldedLogs();
+  {
+    TypeFile f(p);
+    ASSERT_TRUE(rt::OPEN(f, 0x42) && rt::STREAM(f)) << rt::ERROR();
+    for (long s = 4; s <= 2000; ++s) {
+      put(f, s, 0);
+      ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
+    }
+    ASSERT_TRUE(rt::FLUSH(f)) << rt::ERROR();
+    ASSERT_GT(fs::file_size(p + "-wal"), 256u * 1024);
+    disk.fill(128 * 1024);
+    rt::CLOSE(f);
+  }
+  const long code = rt::ERRORCODE();
+  const std::string said = rt::FILEERROR();
+  const std::vector<std::string> kept = rt::takeUnfoldedLogs();
+  disk.empty();
+  EXPECT_EQ(code, rt::err::FileSystem);
+  EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+  EXPECT_NE(said.find(p + "-wal"), std::string::npos) << said;
+  EXPECT_EQ(kept, std::vector<std::string>{said});
+  EXPECT_TRUE(rt::takeUnfoldedLogs().empty());
+  EXPECT_EQ(stepsIn<TypeFile>(p), steps(1, 2000));
+}
+
 // An immutable file is read-only to every writer, root included: a save and
 // a copy onto it say read-only and leave it as it was.
 TEST_F(KilledWriters, AnImmutableFileIsReadOnlyToASaveAndACopy) {
