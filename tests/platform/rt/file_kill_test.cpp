@@ -594,6 +594,17 @@ class Child {
   int in_ = -1, out_ = -1;
 };
 
+// Whether the ordinary user nobody may enter `folder`: a TMPDIR only its
+// owner enters (as mktemp -d makes) keeps that user out, and a test of what
+// another user can do there then has nothing to show.
+bool nobodyEnters(const std::string& folder) {
+  Child c([&](Child& me) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(9);
+    me.report(::access(folder.c_str(), X_OK) == 0);
+  });
+  return c.next() == 1;
+}
+
 // What SQLite's own check of the file says ("ok" for a sound file).
 std::string integrity(const std::string& p) {
   sqlite3* db = nullptr;
@@ -1101,6 +1112,7 @@ TEST_F(KilledWriters, AFileBeingBuiltIsOutOfOtherUsersReach) {
   const std::string shared = path("shared");
   fs::create_directory(shared);
   ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  if (!nobodyEnters(shared)) GTEST_SKIP() << "another user cannot reach the test's folder (a private TMPDIR)";
   const std::string source = path("source.ltf");
   writeSteps(source, 7, 7);
   // What another user (nobody) can do to a file at `built`: 1 read, 2 make
@@ -1707,6 +1719,7 @@ TEST_F(KilledWriters, ASaveKeptOutByAHolderThatCannotBeSeenSaysSo) {
   for (const std::string& n : {folder, p}) {
     ASSERT_EQ(::chown(n.c_str(), 65534, 65534), 0);
   }
+  if (!nobodyEnters(folder)) GTEST_SKIP() << "another user cannot reach the test's folder (a private TMPDIR)";
   Child holder([&](Child& me) {
     me.report(::open(p.c_str(), O_RDWR | O_CLOEXEC) >= 0);
     me.await();
