@@ -547,8 +547,8 @@ int hostMain(int argc, char** argv) {
     if (!folderPath.has_filename()) folderPath = folderPath.parent_path();
     const std::filesystem::path parent = folderPath.parent_path();
     if (dataFolderGiven && !std::filesystem::is_directory(data, ec) && !std::filesystem::is_directory(parent, ec)) {
-      std::fprintf(stderr, "lmsm: cannot use the data folder %s: the folder %s is not there\n", data.c_str(),
-                   parent.c_str());
+      std::fprintf(stderr, "lmsm: cannot use the data folder %s: the folder %s is not there\n",
+                   win::escapeForLine(data).c_str(), win::escapeForLine(parent.string()).c_str());
       return false;
     }
     std::filesystem::create_directories(data, ec);

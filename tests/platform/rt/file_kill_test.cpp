@@ -48,12 +48,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct TypeFile : rt::FileOf<TypeRec> {
-  explicit TypeFile(const std::string& name) : FileOf("LANGFILE", rt::Driver::TopSpeed, rt::Create) {
-    setName(name);
-  }
-  rt::Key LOOKUPKEY{*this, "LTF:LOOKUPKEY", {rec.Lookup, rec.EntryType}};
-};
+using TypeFile = NamedTypeFile;
 
 struct DictFile : rt::FileOf<DictRec> {
   explicit DictFile(const std::string& name)

@@ -1,6 +1,9 @@
 #pragma once
 // Record layouts of the system's files that the file tests share.
 
+#include <string>
+
+#include "platform/rt/file.h"
 #include "platform/rt/layout.h"
 
 // The Type layout of a translation file.
@@ -30,4 +33,13 @@ struct DictRec {
     d("LANGUAGE", LANGUAGE)("LOOKUP", LOOKUP)("LUHOTKEY", LUHOTKEY)("REPLACEMENT", REPLACEMENT)(
         "REPHOTKEY", REPHOTKEY)("ADDED", ADDED);
   }
+};
+
+// A translation file at a name, with its lookup key, as the tests of whole
+// files (killed writers, files from elsewhere) open it.
+struct NamedTypeFile : rt::FileOf<TypeRec> {
+  explicit NamedTypeFile(const std::string& name) : FileOf("LANGFILE", rt::Driver::TopSpeed, rt::Create) {
+    setName(name);
+  }
+  rt::Key LOOKUPKEY{*this, "LTF:LOOKUPKEY", {rec.Lookup, rec.EntryType}};
 };
