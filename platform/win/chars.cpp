@@ -142,16 +142,72 @@ int lstrcmpA(std::string_view a, std::string_view b) {
   return 0;
 }
 
+namespace {
+
+// The length of the UTF-8 character that starts at text[i] (2 to 4 bytes,
+// the shortest form, no surrogate), or 0 where no such character starts.
+std::size_t utf8Length(std::string_view text, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = at(i);
+  const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((at(i + k) & 0xC0) != 0x80) return 0;
+  const unsigned char second = at(i + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second > 0x8F))
+    return 0;
+  return n;
+}
+
+// A UTF-8 character a terminal acts on or breaks the line at: a C1 control
+// (U+0080 to U+009F) or the line or paragraph separator (U+2028, U+2029).
+bool utf8Control(std::string_view ch) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(ch[k]); };
+  if (ch.size() == 2) return b(0) == 0xC2 && b(1) <= 0x9F;
+  return ch.size() == 3 && b(0) == 0xE2 && b(1) == 0x80 && (b(2) == 0xA8 || b(2) == 0xA9);
+}
+
+void escapeByte(std::string& out, unsigned char c) {
+  static const char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+
+}  // namespace
+
 std::string escapeForLine(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (const std::size_t n = c >= 0x80 ? utf8Length(text, i) : 0) {
+      const std::string_view ch = text.substr(i, n);
+      if (utf8Control(ch)) {
+        for (char b : ch) escapeByte(out, static_cast<unsigned char>(b));
+      } else {
+        out += ch;
+      }
+      i += n;
+      continue;
+    }
     switch (c) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\0': out += "\\0"; break;
-      default: out += c;
+      default:
+        // Windows-1252 gives every byte from 0x80 to 0x9F a letter but
+        // these five, which no text of that code page holds and which a
+        // terminal taking 8-bit controls acts on (0x90 and 0x9D start a
+        // device or an operating-system command).
+        if ((c < 0x20 && c != '\t') || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)
+          escapeByte(out, c);
+        else
+          out += static_cast<char>(c);
     }
+    ++i;
   }
   return out;
 }

@@ -41,11 +41,17 @@ std::string OemToCharA(std::string_view text);
 int lstrcmpA(std::string_view a, std::string_view b);
 
 // A text from a name or a parameter as it is put into one line a person
-// reads (a log, a message): a line feed, a carriage return and a zero byte
-// are written as \n, \r and \0, so no text can end the line or start one
-// of its own. A backslash is kept as it is: names here are full of them
-// (C:\Tools\Bin), and the line only has to stay one line, so a name that
-// holds a backslash and an n reads the same as one that held a line feed.
+// reads (a log, a message): no byte of it can end the line, start one of its
+// own or drive the terminal. A line feed, a carriage return and a zero byte
+// are written as \n, \r and \0; every other control character (below 0x20
+// but the tab, and DEL) as \x and two hex digits (ESC is \x1b), and so is
+// each byte of a C1 control or of the line or paragraph separator written in
+// UTF-8 (U+0085 is \xc2\x85, U+2028 is \xe2\x80\xa8). Another byte from 0x80
+// to 0x9F is a Windows-1252 letter (the euro sign, a curly quote) and stays,
+// but for the five that code page leaves out (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+// A backslash is kept as it is: names here are full of them (C:\Tools\Bin),
+// and the line only has to stay one line, so a name that holds a backslash
+// and an n reads the same as one that held a line feed.
 std::string escapeForLine(std::string_view text);
 
 }  // namespace win

@@ -268,6 +268,12 @@ TEST_F(Lmsm, ALineEndInANameStaysInItsMessage) {
   EXPECT_NE(o.err.find("a\\r\\nlmsm: forged.clw"), std::string::npos) << o.err;
   EXPECT_EQ(o.err.find("\nlmsm: forged"), std::string::npos) << o.err;
   EXPECT_EQ(o.err.find('\r'), std::string::npos) << o.err;
+  // Nor does a name drive the terminal: erase the line the message is on,
+  // set the window's title.
+  o = run({"import-source", "\x1b[2K\x1b[1G\x1b]0;owned\x07.clw", "--langfile", "app.ltf"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("\\x1b[2K\\x1b[1G\\x1b]0;owned\\x07.clw"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << o.err;
 }
 
 TEST_F(Lmsm, ConversionsRunFromTheCommandLine) {

@@ -23,16 +23,21 @@ TEST_F(Runner, CommandLineWordIsUpperCasedAndTheLogKeepsThreeParameters) {
   EXPECT_TRUE(boxes().empty());
 }
 
-// A line feed, a return or a zero byte in a parameter is written escaped: the
-// log gets one line per command, never a line of the caller's choosing.
+// A line feed, a return, a zero byte or a terminal's control sequence in a
+// parameter is written escaped: the log gets one line per command, never a
+// line of the caller's choosing, and nothing in it drives the terminal that
+// shows it.
 TEST_F(Runner, ALineEndInAParameterStaysInItsLogLine) {
   EXPECT_EQ(zevrin({"COMMENT", "one\r\n01/01/2024 - 10:00:00 COMMENT forged", std::string("nul\0x", 5), "lf\nend"}),
             0);
+  EXPECT_EQ(zevrin({"COMMENT", "\x1b[2K\x1b[1Gerased", "\x1b]0;title\x07", "a\xe2\x80\xa8" "b"}), 0);
   const std::string text = readFile(zevrin::logFile());
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\0'), 0) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
   EXPECT_EQ(logLines(), (std::vector<std::string>{
-                            "COMMENT one\\r\\n01/01/2024 - 10:00:00 COMMENT forged nul\\0x lf\\nend "}));
+                            "COMMENT one\\r\\n01/01/2024 - 10:00:00 COMMENT forged nul\\0x lf\\nend ",
+                            "COMMENT \\x1b[2K\\x1b[1Gerased \\x1b]0;title\\x07 a\\xe2\\x80\\xa8b "}));
 }
 
 // A log line that cannot be written does not stop the command, but the run

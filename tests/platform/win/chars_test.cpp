@@ -101,4 +101,28 @@ TEST(StringCompare, WordSortOfTheUserLocale) {
   EXPECT_EQ(lstrcmpA(std::string_view("ab\0x", 4), "ab"), 0);
 }
 
+// What a name could do to the line it is written into: end it, start one of
+// its own, or drive the terminal the line reaches. Windows-1252 letters and
+// UTF-8 letters stay as they are.
+TEST(EscapeForLine, NoControlCharacterReachesTheLine) {
+  struct Case {
+    std::string text, line;
+  };
+  const Case cases[] = {
+      {"C:\\Tools\tBin", "C:\\Tools\tBin"},                            // a backslash and a tab stay
+      {std::string("a\r\nb\0c", 6), "a\\r\\nb\\0c"},                     // the named escapes
+      {"\x1b[2K\x1b[1Gok", "\\x1b[2K\\x1b[1Gok"},                         // erase the line, back to its start
+      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},                        // set the terminal's title
+      {"\x08\x0b\x0c\x1f\x7f", "\\x08\\x0b\\x0c\\x1f\\x7f"},             // backspace, tabs down, DEL
+      {"\xc2\x9b" "2K|\xc2\x85|\xc2\x80", "\\xc2\\x9b2K|\\xc2\\x85|\\xc2\\x80"},  // C1 in UTF-8
+      {"a\xe2\x80\xa8" "b\xe2\x80\xa9", "a\\xe2\\x80\\xa8b\\xe2\\x80\\xa9"},  // line and paragraph separators
+      {"\x80 \x92\x9b\x9f \xe9", "\x80 \x92\x9b\x9f \xe9"},              // Windows-1252: euro sign, quote, e acute
+      {"\x81\x8d\x8f\x90\x9d", "\\x81\\x8d\\x8f\\x90\\x9d"},              // bytes that code page leaves out
+      {"\xc2\xa0\xc3\xa9\xe2\x80\x99\xe2\x82\xac\xf0\x9f\x98\x80", "\xc2\xa0\xc3\xa9\xe2\x80\x99\xe2\x82\xac\xf0\x9f\x98\x80"},
+      {"\xc2", "\xc2"},                                                  // a cut sequence is a 1252 letter
+      {"\xe2\x80", "\xe2\x80"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(escapeForLine(c.text), c.line) << c.text;
+}
+
 }  // namespace
