@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -53,16 +55,32 @@ std::string onPath(const std::string& name, bool needExec) {
   return {};
 }
 
+// The process's environment less the settings it keeps to itself: the
+// dictionary's owner password is the suite's own secret, and a program it
+// starts (a person's tool, a document's viewer) has no use for it.
+std::vector<char*> environmentForChild() {
+  static const std::string_view kKept[] = {"LM_DICT_OWNER="};
+  std::vector<char*> env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view item(*e);
+    if (std::none_of(std::begin(kKept), std::end(kKept), [&](std::string_view k) { return item.starts_with(k); }))
+      env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  return env;
+}
+
 SpawnResult spawnResolved(std::vector<std::string> args, const char* directory, bool wait) {
   SpawnResult r;
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<char*> env = environmentForChild();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (directory && *directory) posix_spawn_file_actions_addchdir_np(&actions, directory);
   pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     r.error = rc == EACCES ? static_cast<int>(SE_ERR_ACCESSDENIED) : static_cast<int>(SE_ERR_FNF);

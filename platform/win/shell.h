@@ -4,7 +4,8 @@
 // A program is started with posix_spawn and an argument vector, never
 // through a shell; a document or a URL ("https://...", "mailto:...") is handed
 // to the desktop's opener, xdg-open. The call does not wait for what it
-// started.
+// started. The program gets this process's environment less the
+// dictionary's owner password (LM_DICT_OWNER), which stays with the suite.
 //
 // A bare name ("make") is looked up in PATH. A Windows program (a name
 // ending in ".exe") is started through the launcher that LM_EXE_LAUNCHER
