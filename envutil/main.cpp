@@ -12,6 +12,7 @@
 
 #include "envutil/frame.h"
 #include "platform/rt/message.h"
+#include "platform/win/chars.h"
 #include "translation/library.h"
 #ifdef LM_LMEV_DESKTOP
 #include "platform/qt/desktop.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (lmev::ChooseWorkFolder(given).empty()) {
-    std::fprintf(stderr, "lmev: cannot work in %s\n", given.c_str());
+    std::fprintf(stderr, "lmev: cannot work in %s\n", win::escapeForLine(given).c_str());
     return 2;
   }
   std::vector<rt::Library> libraries{lm::translationLibrary(), lmev::lmevLibrary()};

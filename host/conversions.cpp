@@ -14,6 +14,7 @@
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/thread.h"
+#include "platform/win/chars.h"
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/convert.h"
@@ -239,7 +240,7 @@ ProgressLine::ProgressLine(std::function<std::string()> label) : label_(std::mov
     while (!done_) {
       std::this_thread::sleep_for(milliseconds(100));
       if (done_ || steady_clock::now() - start < seconds(1)) continue;
-      std::fprintf(stderr, "\r%s\033[K", label_().c_str());
+      std::fprintf(stderr, "\r%s\033[K", win::escapeForLine(label_()).c_str());
       shown = true;
       std::this_thread::sleep_for(milliseconds(150));
     }
