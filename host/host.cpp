@@ -35,6 +35,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/window.h"
 #include "platform/win/chars.h"
+#include "platform/win/newfile.h"
 #include "platform/win/userfolder.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/browses/about.h"
@@ -111,9 +112,7 @@ const HostProcedure* findCommand(const std::string& name) {
 std::string dataFolder(const std::string& given) {
   if (!given.empty()) return userPath(given);
   if (const char* home = std::getenv("LM_HOME"); home && *home) return userPath(home);
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data) return std::string(data) + "/lingmark";
-  return win::homeFolder() + "/.local/share/lingmark";
+  return win::xdgFolder("XDG_DATA_HOME", "/.local/share") + "/lingmark";
 }
 
 // The data files are SQLite databases, each made under a temporary name
@@ -551,12 +550,13 @@ int hostMain(int argc, char** argv) {
                    win::escapeForLine(data).c_str(), win::escapeForLine(parent.string()).c_str());
       return false;
     }
-    std::filesystem::create_directories(data, ec);
+    // Made name by name, through no link another user planted on the way.
+    const int made = win::makeFolder(data);
     // A folder it cannot write to would fail the start's own files after
     // the command had already written the user's.
-    if (ec || ::chdir(data.c_str()) != 0 || ::access(".", W_OK) != 0) {
+    if (made != 0 || ::chdir(data.c_str()) != 0 || ::access(".", W_OK) != 0) {
       std::fprintf(stderr, "lmsm: cannot use the data folder %s: %s\n", win::escapeForLine(data).c_str(),
-                   ec ? ec.message().c_str() : std::strerror(errno));
+                   win::fileErrorText(made ? made : errno).c_str());
       return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "idetools/vxcl/envvar.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -149,8 +151,10 @@ void undoEnvironmentFile(const std::string& variable, const std::string& value, 
 bool addToEnvironmentFile(const std::string& variable, const std::string& value, std::string& error,
                           EnvironmentFileChange& change) {
   const std::string file = environmentFile();
-  std::error_code ec;
-  change.madeFolder = std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  // Made name by name, through no link another user planted on the way.
+  const std::string folder = std::filesystem::path(file).parent_path();
+  struct stat before {};
+  change.madeFolder = ::lstat(folder.c_str(), &before) != 0 && win::makeFolder(folder) == 0;
   const std::string head = variable + "=${" + variable + ":+${" + variable + "}:}";
   const std::string item = localItem(value);
   const bool written = rt::editTextFile(file, [&](std::optional<std::string>& text) {
@@ -291,9 +295,7 @@ bool environmentName(std::string_view name) {
 std::string environmentFile() {
   const char* home = std::getenv("LM_HOME");
   if (home && *home) return std::string(home) + "/environment.d/60-lingmark.conf";
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base = config && *config ? config : win::homeFolder() + "/.config";
-  return base + "/environment.d/60-lingmark.conf";
+  return win::xdgFolder("XDG_CONFIG_HOME", "/.config") + "/environment.d/60-lingmark.conf";
 }
 
 bool listHoldsItem(const std::string& list, const std::string& item) {

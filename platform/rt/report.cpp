@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 
 #include "platform/rt/error.h"
@@ -14,6 +13,7 @@
 #include "platform/rt/window_detail.h"
 #include "platform/rt/windowbackend.h"
 #include "platform/win/charset.h"
+#include "platform/win/userfolder.h"
 
 namespace rt {
 namespace {
@@ -75,8 +75,7 @@ std::string newPrintFile(std::string_view title) {
                 : static_cast<char>(c);
   if (base.empty() || base == "." || base == "..") base = "Report";
   std::string folder = userFolder() + "/Printed";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  win::makeFolder(folder);
   // The name is taken by creating the file, so two printouts never share one.
   for (int n = 1;; ++n) {
     std::string name = folder + "/" + base + (n > 1 ? " (" + std::to_string(n) + ")" : "") + ".pdf";

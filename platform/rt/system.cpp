@@ -18,6 +18,7 @@
 #include "platform/rt/windowbackend.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell.h"
+#include "platform/win/userfolder.h"
 
 namespace rt {
 namespace {
@@ -72,10 +73,9 @@ bool makeFolderChain(std::string_view folder) {
   if (CLIP(folder).empty()) return false;
   if (EXISTS(folder)) return true;
   // Each existing level is found whatever its case; the new ones are made as named.
-  std::error_code ec;
-  std::filesystem::create_directories(diskPath(folder), ec);
-  if (ec) {
-    setFileError(ec.value(), folder, diskPath(folder));
+  // Made name by name, through no link another user planted on the way.
+  if (const int e = win::makeFolder(diskPath(folder))) {
+    setFileError(e, folder, diskPath(folder));
     return false;
   }
   return EXISTS(folder);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -43,20 +44,64 @@ int openMaking(const std::string& path, mode_t mode) {
 // $LM_HOME, else $XDG_.../lingmark, made on first use.
 std::string lingmarkFolder(const char* xdgVariable, const char* underHome) {
   std::string dir = envText("LM_HOME");
-  if (dir.empty()) {
-    const std::string xdg = envText(xdgVariable);
-    // The base-directory rules take only an absolute path; a relative one
-    // would name a folder under whatever the current folder is.
-    dir = (!xdg.empty() && xdg[0] == '/' ? xdg : homeFolder() + underHome) + "/lingmark";
-  }
+  if (dir.empty()) dir = xdgFolder(xdgVariable, underHome) + "/lingmark";
   makeFolder(dir);
   return dir;
 }
 
 }  // namespace
 
+bool ownFolder(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  const uid_t me = ::geteuid();
+  const auto trusted = [&](const struct stat& st) { return st.st_uid == me || st.st_uid == 0; };
+  std::vector<std::string> todo;  // the names still to walk, the next one last
+  const auto push = [&](const std::string& text) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i <= text.size();) {
+      std::size_t j = text.find('/', i);
+      if (j == std::string::npos) j = text.size();
+      if (j > i) names.push_back(text.substr(i, j - i));
+      i = j + 1;
+    }
+    todo.insert(todo.end(), names.rbegin(), names.rend());
+  };
+  push(path);
+  std::string done;  // the folders walked, without a link
+  struct stat st {};
+  if (::lstat("/", &st) != 0) return false;
+  for (int links = 0; !todo.empty();) {
+    const std::string name = todo.back();
+    todo.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      done.erase(done.empty() ? 0 : done.find_last_of('/'));
+      if (::lstat(done.empty() ? "/" : done.c_str(), &st) != 0) return false;
+      continue;
+    }
+    const std::string next = done + "/" + name;
+    // The rest is made by this user, in a folder already walked.
+    if (::lstat(next.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISLNK(st.st_mode)) {
+      if (!trusted(st) || ++links > 40) return false;
+      std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+      const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+      if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+      const std::string to(target.data(), static_cast<std::size_t>(n));
+      if (to[0] == '/') done.clear();
+      push(to);
+      continue;
+    }
+    // Another user's folder, or one anybody may rename things in, can be
+    // changed under the user's feet.
+    if (!S_ISDIR(st.st_mode) || !trusted(st) || ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))) return false;
+    done = next;
+  }
+  return st.st_uid == me;
+}
+
 std::string homeFolder() {
-  if (std::string home = envText("HOME"); !home.empty()) return home;
+  if (std::string home = envText("HOME"); ownFolder(home)) return home;
   std::vector<char> buf(16384);
   struct passwd pw {}, *found = nullptr;
   if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
@@ -96,6 +141,13 @@ int makePrivateFolder(const std::string& path) {
   return err;
 }
 
+std::string xdgFolder(const char* variable, const char* underHome) {
+  // The base-directory rules take only an absolute path; a relative one
+  // would name a folder under whatever the current folder is.
+  const std::string xdg = envText(variable);
+  return ownFolder(xdg) ? xdg : homeFolder() + underHome;
+}
+
 std::string userFolder() { return lingmarkFolder("XDG_CONFIG_HOME", "/.config"); }
 
 std::string logFolder() { return lingmarkFolder("XDG_STATE_HOME", "/.local/state"); }
@@ -109,7 +161,7 @@ std::string runtimeFolder() {
   if (std::string run = envText("XDG_RUNTIME_DIR"); !run.empty() && run[0] == '/') {
     struct stat st {};
     if (::lstat(run.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-        (st.st_mode & 07777) == 0700 && makePrivateFolder(run + "/lingmark") == 0)
+        (st.st_mode & 07777) == 0700 && ownFolder(run) && makePrivateFolder(run + "/lingmark") == 0)
       return run + "/lingmark";
   }
   const std::string own = userFolder() + "/dde";

@@ -17,22 +17,38 @@
 
 namespace win {
 
-// $HOME, else the running user's home in the password database; "/dev/null"
-// when neither names one, so that nothing is made anywhere.
+// Whether `path` is absolute and a folder of the running user's own (or one
+// the user may make there) reached without another user's hand on the way:
+// each folder on it is the user's or root's and nobody else may rename its
+// names (it is not writable by others, or it is sticky), and each link on it
+// is the user's or root's. A folder of another user's, a link of another
+// user's, or a shared folder anybody may change is not the user's own, so
+// root under `sudo -E` (HOME and the XDG folders still another user's)
+// writes nothing there.
+bool ownFolder(const std::string& path);
+
+// $HOME when it is the user's own folder, else the running user's home in
+// the password database; "/dev/null" when neither names one, so that nothing
+// is made anywhere.
 std::string homeFolder();
 
-// $LM_HOME, else $XDG_CONFIG_HOME/lingmark, else ~/.config/lingmark. Made on
+// A per-user base folder: $variable (XDG_CONFIG_HOME, XDG_STATE_HOME,
+// XDG_DATA_HOME) when it is the user's own folder (a relative path is not),
+// else homeFolder() followed by `underHome` ("/.config"). Makes nothing.
+std::string xdgFolder(const char* variable, const char* underHome);
+
+// $LM_HOME, else xdgFolder("XDG_CONFIG_HOME", "/.config")/lingmark. Made on
 // first use.
 std::string userFolder();
 
 // The per-user folder for logs that would otherwise sit beside a program
-// (often read-only): $LM_HOME, else $XDG_STATE_HOME/lingmark, else
-// ~/.local/state/lingmark. Made on first use.
+// (often read-only): $LM_HOME, else xdgFolder("XDG_STATE_HOME",
+// "/.local/state")/lingmark. Made on first use.
 std::string logFolder();
 
 // The folder of this user's sockets: $LM_HOME/dde when LM_HOME is set
 // (tests), else $XDG_RUNTIME_DIR/lingmark when that runtime folder is the
-// user's own with mode 0700 (one inherited from another user, through `su`
+// user's own (ownFolder) with mode 0700 (one inherited from another user, through `su`
 // without `-` or `sudo -E`, is not), else userFolder()/dde. Made 0700 on
 // first use; a name under /dev/null, where nothing can be made, when no
 // folder of the user's own can be had.

@@ -196,6 +196,7 @@ class UserFolders : public SharedFolder {
     SharedFolder::SetUp();
     if (IsSkipped()) return;
     setEnv("LM_HOME", std::nullopt);
+    setEnv("HOME", dir + "/me");  // where a folder refused falls back to
     setEnv("XDG_CONFIG_HOME", dir + "/config");
     setEnv("XDG_STATE_HOME", dir + "/state");
     setEnv("XDG_RUNTIME_DIR", std::nullopt);
