@@ -1,6 +1,7 @@
 // Programs Zevrin starts.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@ TEST_F(ZevrinRun, TheProgramStartedHasNoDictionaryPassword) {
   setEnv("LM_DICT_OWNER", "Tr1cky-Pass");
   writeFile(dir + "/show-env", "#!/bin/sh\nenv > \"$0.part\" && mv \"$0.part\" \"$0.txt\"\n");
   ASSERT_EQ(::chmod((dir + "/show-env").c_str(), 0755), 0);
+  if (::access((dir + "/show-env").c_str(), X_OK) != 0) GTEST_SKIP() << "the test's folder runs no program (noexec)";
   EXPECT_EQ(zevrin({"RUN", dir + "/show-env"}), 0);
   ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(dir + "/show-env.txt"); }));
   const std::string env = readFile(dir + "/show-env.txt");
