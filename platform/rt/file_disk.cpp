@@ -77,11 +77,22 @@ int openToRead(const std::string& disk, sqlite3** db) {
   // Nor may a rollback journal be ignored: with one beside the file (a
   // change cut short, or one being made), SQLite reads the file itself and
   // refuses it while the journal needs rolling back (SQLITE_READONLY_ROLLBACK).
-  struct stat wal {}, journal {};
+  struct stat wal {}, journal {}, shm {};
   std::string where = disk;
   int flags = SQLITE_OPEN_READONLY;
   const bool logged = ::stat((disk + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
   const bool journaled = ::stat((disk + "-journal").c_str(), &journal) == 0 && journal.st_size > 0;
+  // A log with records but no index beside it: no program has the file open
+  // (each keeps the index while it does), and SQLite would have to make one
+  // beside the file, which it may not do (a read-only share) or could not
+  // take away. Read as a file nobody changes meanwhile, as one without a log
+  // is: the log through an index in this connection's own memory, which
+  // needs the connection to be the file's only user, taken on no lock.
+  if (logged && !journaled && ::lstat((disk + "-shm").c_str(), &shm) != 0) {
+    const int rc = sqlite3_open_v2(disk.c_str(), db, flags, "unix-none");
+    if (rc == SQLITE_OK) sqlite3_exec(*db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    return rc;
+  }
   if (!logged && !journaled) {
     where = "file:";
     for (char c : disk) {

@@ -265,40 +265,38 @@ TEST_F(GuardedReads, AReadFoldsNoOtherProgramsLogBack) {
 }
 
 // Records still only in the log, with no index beside it (as a copy of the
-// two files leaves them): where the reader may not write the folder (a
-// read-only share), SQLite cannot read the log, and the read is refused with
-// a word that says why and what to do, never as a file that is not there;
-// where the file alone is read-only, it is read, and the index SQLite had to
-// make for it does not stay.
-TEST_F(GuardedReads, RecordsOnlyInTheLogAreReadOrRefusedWithAWordAndNothingIsLeft) {
-  const std::string share = dir + "/share", source = share + "/app.ltf";
+// two files leaves them), where the reader may not write the folder (a
+// read-only share) or the file: a read, a change check and a copy read them
+// all (never "No such file"), and no index SQLite would make for the log is
+// left beside the file.
+TEST_F(GuardedReads, RecordsOnlyInTheLogAreReadWhereTheReaderMayNotWriteAndNothingIsLeft) {
+  const std::string share = dir + "/share", source = share + "/app.ltf", copy = dir + "/copy.ltf";
   fs::create_directory(share);
   make(source, 3);
   leaveLog(source, 0, 5);
   fs::remove(source + "-shm");
-  ASSERT_EQ(::chmod(share.c_str(), 0555), 0);
-  asOrdinaryUser([&] {
-    TypeFile f(source);
-    EXPECT_FALSE(rt::OPEN(f, 0x40));
-    const std::string said = rt::ERROR();
-    EXPECT_NE(said.find("its last records are still only in its log"), std::string::npos) << said;
-    EXPECT_NE(said.find("open it once where its folder can be written"), std::string::npos) << said;
-    EXPECT_FALSE(rt::copyDataFile(source, dir + "/copy.ltf"));
-    EXPECT_EQ(rt::ERROR(), said);
-  });
-  ASSERT_EQ(::chmod(share.c_str(), 0755), 0);
-  EXPECT_FALSE(fs::exists(source + "-shm"));
-
-  ASSERT_EQ(::chmod(source.c_str(), 0444), 0);
-  asOrdinaryUser([&] {
-    {
-      TypeFile f(source);
+  const std::string log = bytesOf(source + "-wal");
+  for (bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a read-only folder" : "a read-only file");
+    ASSERT_EQ(::chmod(share.c_str(), folder ? 0555 : 0755), 0);
+    ASSERT_EQ(::chmod(source.c_str(), folder ? 0644 : 0444), 0);
+    asOrdinaryUser([&] {
+      {
+        TypeFile f(source);
+        ASSERT_TRUE(rt::OPEN(f, 0x40)) << rt::ERROR();
+        EXPECT_EQ(rt::RECORDS(f), 8);
+      }
+      EXPECT_NE(rt::contentStamp(source), "");
+      ASSERT_TRUE(rt::copyDataFile(source, copy)) << rt::ERROR();
+      TypeFile f(copy);
       ASSERT_TRUE(rt::OPEN(f, 0x40)) << rt::ERROR();
       EXPECT_EQ(rt::RECORDS(f), 8);
-    }
-    EXPECT_NE(rt::contentStamp(source), "");
-  });
-  EXPECT_FALSE(fs::exists(source + "-shm"));
+    });
+    fs::remove(copy);
+    EXPECT_EQ(bytesOf(source + "-wal"), log);
+    EXPECT_FALSE(fs::exists(source + "-shm"));
+  }
+  ASSERT_EQ(::chmod(share.c_str(), 0755), 0);
 }
 
 }  // namespace
