@@ -257,11 +257,6 @@ void plantTransaction(const std::string& path, const std::string& journalName) {
   std::ofstream(path + "-txn", std::ios::binary) << journalName << "\nabc\n";
 }
 
-uid_t nobody() {
-  const passwd* p = ::getpwnam("nobody");
-  return p ? p->pw_uid : 65534;
-}
-
 // A marker, its journal and SQLite's files beside a record file are used
 // only when they are this layer's: regular files of one link, beside the
 // file under its names, owned by the file's owner or the user running.

@@ -4,6 +4,7 @@
 // (the sqlite3 tool's), as a person or a download may have.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -43,4 +44,10 @@ inline void runSql(const std::string& path, const std::string& sql) {
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "") << "\n" << sql;
   sqlite3_free(msg);
   sqlite3_close(db);
+}
+
+// Another user, to give files to.
+inline uid_t nobody() {
+  const passwd* p = ::getpwnam("nobody");
+  return p ? p->pw_uid : 65534;
 }

@@ -126,11 +126,6 @@ TEST_F(GuardedReads, WhatOpenRefusesTheCopyAndTheChangeCheckRefuseAlike) {
   }
 }
 
-uid_t nobody() {
-  const passwd* p = ::getpwnam("nobody");
-  return p ? p->pw_uid : 65534;
-}
-
 // A writer that ended without closing the file: its last `n` records are
 // committed, still only in the log, with the log's index beside it.
 void leaveLog(const std::string& path, int from, int n) {
