@@ -28,12 +28,33 @@ Status sqlFailure(sqlite3* db);
 // with none is read-only for every user, root included) and this process may
 // write it.
 bool mayWriteFile(const std::string& disk);
-// Opens a database only to read it, so that nothing is left beside it once
-// closed: where the file and its folder may be written, through a connection
-// that may write (the caller has it write nothing), which as the last to close
-// takes its log and index away; else, while no log with records is beside it,
-// as a file nobody changes meanwhile; else read-only. SQLite's result code.
-int openToRead(const std::string& disk, sqlite3** db);
+// The one guarded open of a person's record file, for every reader and
+// writer (the driver's OPEN, the copy, the change check): the file's header
+// must be a whole database's; the files SQLite keeps beside it (-wal, -shm,
+// -journal) are used only when this layer could have made them, so that
+// nothing waits on a FIFO or is written through another user's file; the
+// connection is guarded (guardConnection) before anything of the file runs,
+// and the file's schema and text encoding must be this layer's. A file only
+// read (`writes` false) is read so that nothing is left beside it once
+// closed (closeGuarded): where the file and its folder may be written,
+// through a connection that may write but is kept from it (query_only),
+// which as the last to close takes its log and index away; else, while no
+// log with records is beside it, as a file nobody changes meanwhile; else
+// read-only. On success `db` is open, with the collations and a wait for
+// locks; on failure it is closed and the refusal says why. `notDatabase`,
+// where given, is set when the file is no database at all (its header is
+// not SQLite's), as opposed to a damaged or cut one.
+struct Guarded {
+  sqlite3* db = nullptr;
+  std::string disk;
+  bool shmFound = false;  // SQLite's index was beside the file when it was opened
+};
+Status openGuarded(const std::string& disk, bool writes, Guarded& g, bool* notDatabase = nullptr);
+// Closes a guarded connection. One that wrote nothing folds no other
+// program's log back into the file (the log stays, as it was found), and an
+// index it made beside a file it could not take away itself goes, once no
+// process has the file open.
+void closeGuarded(Guarded& g);
 
 // The error of a log that the disk had no room (or the system refused) to
 // fold back into its file, after a checkpoint on `db` failed: the cause, and

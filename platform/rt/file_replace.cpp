@@ -265,7 +265,7 @@ bool heldBySqlite(const std::string& disk, pid_t& holder, Status* unfolded) {
   if ((holder = win::processHolding(disk, holder)) != 0) return true;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(disk.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    guardConnection(db, disk, false);
+    guardConnection(db, disk);
     sqlite3_busy_timeout(db, 1000);
     sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     // A log the disk has no room to fold into the file stays beside it with
@@ -436,14 +436,12 @@ constexpr long kCopyWaitMs = 5000;
 std::string contentStamp(std::string_view name) {
   std::string disk = diskPath(name);
   if (::access(disk.c_str(), F_OK) != 0) return {};
-  sqlite3* db = nullptr;
+  Guarded g;
   std::string stamp;
-  if (openToRead(disk, &db) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+  if (!openGuarded(disk, false, g)) {
     crypto_generichash_state h;
     crypto_generichash_init(&h, nullptr, 0, 16);
-    Stmt st = prepare(db, "SELECT * FROM records ORDER BY rid");
+    Stmt st = prepare(g.db, "SELECT * FROM records ORDER BY rid");
     int rc = st ? SQLITE_ROW : SQLITE_ERROR;
     while (st && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
       int n = sqlite3_column_count(st.get());
@@ -464,7 +462,7 @@ std::string contentStamp(std::string_view name) {
       for (unsigned char b : out) stamp += hex[b >> 4], stamp += hex[b & 15];
     }
   }
-  sqlite3_close_v2(db);
+  closeGuarded(g);
   return stamp;
 }
 
@@ -522,33 +520,40 @@ bool copyDataFile(std::string_view from, std::string_view to) {
     setError(err::NoPath, to);
     return false;
   }
-  sqlite3* db = nullptr;
   // Anything but a database (an empty file too) is copied as it is, by the same rule.
   if (st.st_size == 0 || !S_ISREG(st.st_mode)) return copyAsIs(src, st, dst, to);
-  if (openToRead(src, &db) != SQLITE_OK) {
-    sqlite3_close_v2(db);
-    return copyAsIs(src, st, dst, to);
+  // A database is read as every reader reads a person's record file: what
+  // OPEN refuses, the copy refuses with the same words, naming the source.
+  Guarded g;
+  bool notDatabase = false;
+  if (Status e = openGuarded(src, false, g, &notDatabase)) {
+    if (notDatabase) return copyAsIs(src, st, dst, to);
+    e.report(std::string(from));
+    return false;
   }
-  addCollations(db);
-  sqlite3_busy_timeout(db, 10000);
-  if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_NOTADB) {
-    sqlite3_close_v2(db);
-    return copyAsIs(src, st, dst, to);
-  }
+  sqlite3* db = g.db;
   // The copy lands as a save does: in the writers' turn, once nobody has
   // the target open, in the place of the file a link names.
   Replacement r;
   if (!r.begin(dst, kCopyWaitMs)) {
-    sqlite3_close_v2(db);
+    closeGuarded(g);
     return false;
   }
   const std::string& tmp = r.builtName();
+  // VACUUM INTO writes the copy alone, which a connection kept from
+  // writing (query_only) may not do either.
+  sqlite3_exec(db, "PRAGMA query_only=0", nullptr, nullptr, nullptr);
   Stmt into = prepare(db, "VACUUM INTO ?1");
   bool copied = into && sqlite3_bind_text(into.get(), 1, tmp.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
                 sqlite3_step(into.get()) == SQLITE_DONE;
   Status e = copied ? Status() : sqlFailure(db);
   into = Stmt();
-  sqlite3_close_v2(db);
+  closeGuarded(g);
+  // A damaged source is the source's fault, named so; the rest is the copy's.
+  if (e.code() == err::BadFile) {
+    e.report(std::string(from));
+    return false;
+  }
   // The copy is written as a plain database; it is kept with a log as every record file is.
   if (!e) {
     sqlite3* out = nullptr;

@@ -248,6 +248,15 @@ std::string foreignSchema(sqlite3* db) {
   std::vector<SchemaRow> rows;
   // A schema that does not read is the reads' own failure to report.
   if (!schemaRows(db, rows)) return {};
+  // Texts are bound and read as bytes of UTF-8: a file that keeps them in
+  // UTF-16 would hand back each character of a text as two bytes, and store
+  // a byte that is no UTF-8 as another character.
+  if (Stmt enc = prepare(db, "PRAGMA encoding"); enc && sqlite3_step(enc.get()) == SQLITE_ROW) {
+    auto* t = reinterpret_cast<const char*>(sqlite3_column_text(enc.get(), 0));
+    const std::string encoding = t ? t : "";
+    if (encoding != "UTF-8")
+      return std::string(kNotOurs) + "its texts are kept in " + encoding + ", where this program keeps them in UTF-8";
+  }
   // What would run first: a trigger, then a view.
   for (const SchemaRow& r : rows)
     if (r.type == "trigger") return std::string(kNotOurs) + "it holds a trigger";
@@ -309,68 +318,72 @@ std::string SqlSchema::foreignTable(sqlite3* db, bool encryptedDisk) const {
 
 namespace {
 
-// How much larger one connection may make a file, beyond its size at open.
-constexpr long long kGrowth = 256LL << 20;
 // The work of one statement, in SQLite's steps: this many per byte of the
-// file (and its log) when opened, and never less than kLeastWork (some
-// millions of records read, for a file that grows while it is open). A
-// statement that reads every record makes a few steps per byte; many times
-// that is a statement that does not end.
+// file (and its log) as it is, and never less than kLeastWork (some millions
+// of records read). A statement that reads every record makes a few steps
+// per byte; many times that is a statement that does not end.
 constexpr long long kWorkPerByte = 16;
 constexpr long long kLeastWork = 64LL << 20;
 // SQLite asks the progress handler after this many steps.
 constexpr int kTick = 4096;
-
-struct Guard {
-  long long ticks = 0;   // since the latest statement started
-  long long budget = 0;  // in ticks
-};
-
-int statementStarts(unsigned, void* g, void*, void* sql) {
-  // A trigger's part of a running statement ("-- ...") is that statement's work.
-  if (std::strncmp(static_cast<const char*>(sql), "--", 2) != 0) static_cast<Guard*>(g)->ticks = 0;
-  return 0;
-}
-
-int progress(void* p) {
-  auto* g = static_cast<Guard*>(p);
-  return ++g->ticks > g->budget ? 1 : 0;
-}
-
-void keepGuard(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }
-void dropGuard(void* p) { delete static_cast<Guard*>(p); }
 
 long long sizeOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
+struct Guard {
+  std::string disk;
+  long long ticks = 0;   // since the latest statement started
+  long long budget = 0;  // in ticks
+  bool wrote = false;    // a statement that writes the file was run
+  // The bound for the file as it is now: it grows with the file (a new file
+  // an import fills), so that no statement of ours on it is stopped.
+  void measure() { budget = workBound(sizeOf(disk) + sizeOf(disk + "-wal")) / kTick; }
+};
+
+int statementStarts(unsigned, void* p, void* stmt, void* sql) {
+  auto* g = static_cast<Guard*>(p);
+  const char* text = static_cast<const char*>(sql);
+  // A trigger's part of a running statement ("-- ...") is that statement's work.
+  if (std::strncmp(text, "--", 2) == 0) return 0;
+  g->ticks = 0;
+  // VACUUM INTO writes another file only.
+  if (!sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(stmt)) && std::strncmp(text, "VACUUM INTO", 11) != 0)
+    g->wrote = true;
+  return 0;
+}
+
+int progress(void* p) {
+  auto* g = static_cast<Guard*>(p);
+  if (++g->ticks <= g->budget) return 0;
+  // Measured again only when reached: the file may have grown since.
+  g->measure();
+  return g->ticks > g->budget ? 1 : 0;
+}
+
+// Whether the connection ran a statement that writes the file (1 or 0).
+void keepGuard(sqlite3_context* c, int, sqlite3_value**) {
+  sqlite3_result_int(c, static_cast<Guard*>(sqlite3_user_data(c))->wrote ? 1 : 0);
+}
+void dropGuard(void* p) { delete static_cast<Guard*>(p); }
+
 }  // namespace
 
-void guardConnection(sqlite3* db, const std::string& disk, bool writes) {
+long long workBound(long long bytes) { return std::max(kLeastWork, bytes * kWorkPerByte); }
+
+void guardConnection(sqlite3* db, const std::string& disk) {
   if (!db) return;
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-  const long long size = sizeOf(disk) + sizeOf(disk + "-wal");
-  long long largest = size;
-  if (writes) {
-    largest = size + std::max(size, kGrowth);
-    // In pages of the smallest size SQLite has; a larger page only counts more
-    // of them than the file can hold, so the bound is the size, whatever the page.
-    Stmt page = prepare(db, "PRAGMA page_size");
-    long long pageSize = page && sqlite3_step(page.get()) == SQLITE_ROW ? sqlite3_column_int64(page.get(), 0) : 512;
-    page = Stmt();
-    if (pageSize <= 0) pageSize = 512;
-    std::string sql = "PRAGMA max_page_count=" + std::to_string((largest + pageSize - 1) / pageSize);
-    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  }
   auto* g = new Guard;
-  g->budget = std::max(kLeastWork, size * kWorkPerByte) / kTick;
-  // The guard lives as long as the connection: a function of no use but its
-  // end, which SQLite calls as the connection closes.
+  g->disk = disk;
+  g->measure();
+  // The guard lives as long as the connection: a function that says whether
+  // it wrote (guardedWrote), whose end SQLite calls as the connection closes.
   if (sqlite3_create_function_v2(db, "rt_guard", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, g, keepGuard, nullptr, nullptr,
                                  dropGuard) != SQLITE_OK)
     return;  // SQLite dropped it
@@ -378,20 +391,16 @@ void guardConnection(sqlite3* db, const std::string& disk, bool writes) {
   sqlite3_progress_handler(db, kTick, progress, g);
 }
 
+bool guardedWrote(sqlite3* db) {
+  if (!db) return false;
+  // Asked of the function that keeps the guard: it gives the guard's word.
+  Stmt st = prepare(db, "SELECT rt_guard()");
+  return st && sqlite3_step(st.get()) == SQLITE_ROW && sqlite3_column_int(st.get(), 0) == 1;
+}
+
 std::string boundReached(sqlite3* db) {
-  if (!db) return {};
-  const int code = sqlite3_errcode(db);
-  if (code == SQLITE_INTERRUPT)
-    return "a statement on the file did more work than the file's size allows: it was stopped";
-  if (code != SQLITE_FULL) return {};
-  auto number = [&](const char* sql) {
-    Stmt st = prepare(db, sql);
-    return st && sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -1;
-  };
-  long long pages = number("PRAGMA page_count"), most = number("PRAGMA max_page_count");
-  if (pages < 0 || most < 0 || pages < most - 1) return {};
-  return "the file would grow past what one program's use of it may add (its size when opened, and as much "
-         "again or 256 MB): it was stopped there";
+  if (!db || sqlite3_errcode(db) != SQLITE_INTERRUPT) return {};
+  return "a statement on the file did more work than the file's size allows: it was stopped";
 }
 
 std::string SqlSchema::insert(bool replace) const {

@@ -46,17 +46,23 @@ std::string quoted(const std::string& name);
 // before it runs anything: SQLite's defensive mode, nothing of the file's
 // schema trusted (no function of it run outside an innocuous one), no
 // trigger and no view run, no extension loaded; and one statement's work is
-// bounded by the file's size when opened (a statement stopped there fails
-// as interrupted). A connection that writes (`writes`) may take the file to its
-// size at open plus the larger of that size and 256 MiB, no further
-// (SQLite then reports the file full, growthRefused() says which it is).
-void guardConnection(sqlite3* db, const std::string& disk, bool writes);
+// bounded by the file's size (workBound; a statement stopped there fails as
+// interrupted). Nothing bounds the file's growth: with no trigger run, only
+// statements of ours write it, and only as much as asked.
+void guardConnection(sqlite3* db, const std::string& disk);
+// The work one statement may do on a file of `bytes` (with its log), in
+// SQLite's steps: many times what reading every record takes. Measured again
+// when a statement reaches it, so a file that grew while open has the bound
+// of its size then.
+long long workBound(long long bytes);
+// Whether a guarded connection committed a write of its own.
+bool guardedWrote(sqlite3* db);
 // Whether a failure on a guarded connection was its bound, not the disk's
 // or the file's: the words that say so, or blank.
 std::string boundReached(sqlite3* db);
 // The first thing in a database's schema that no record file of this layer
-// holds (a trigger, a view, a table or index of its own), as the words of a
-// refusal; blank when there is none. Checked before anything of the file is read.
+// holds (a trigger, a view, a table or index of its own, texts in another
+// encoding than UTF-8), as the words of a refusal; blank when there is none. Checked before anything of the file is read.
 std::string foreignSchema(sqlite3* db);
 
 // One column per leaf field element.

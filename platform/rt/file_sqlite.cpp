@@ -147,7 +147,8 @@ class SqlFile : public FileImpl {
 
   SqlSchema sql_;
   const std::vector<Column>& cols() const { return sql_.columns(); }
-  sqlite3* disk_ = nullptr;
+  Guarded opened_;          // the connection to the file, as the guarded open made it
+  sqlite3* disk_ = nullptr;  // opened_'s
   sqlite3* work_ = nullptr;
   bool enc_ = false;
   SecretKey key_{};
@@ -168,6 +169,8 @@ Status SqlFile::dbError(sqlite3* db) {
   if ((code & 0xFF) == SQLITE_FULL || code == SQLITE_INTERRUPT) return sqlFailure(db);
   switch (code & 0xFF) {
     case SQLITE_CONSTRAINT: return err::DupKey;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_FULL: return sqlFailure(db);
@@ -266,46 +269,6 @@ void SqlFile::bindKey(sqlite3_stmt* st, int key, int upto, const char* image) {
 }  // namespace
 
 // ---- opening and creating ----
-
-// A database this driver can open: the header is SQLite's and the file holds
-// every page it claims. While a write-ahead log is beside it, pages may still
-// live only in the log (a checkpoint cut short copies page 1 before the
-// others), so the size is then SQLite's to judge.
-//
-// Read through the connection's own file handle, before anything else reads
-// the file: a descriptor of ours, closed again, would drop the locks SQLite
-// holds for every connection of this process to the file, and another process
-// would then take the log for an orphan and delete it under them.
-Status checkHeader(sqlite3* db, const std::string& disk) {
-  sqlite3_file* fp = nullptr;
-  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &fp) != SQLITE_OK || !fp || !fp->pMethods)
-    return err::NoAccess;
-  // The handle's own failure, as the system gave it (the connection has
-  // none: it made no call of its own).
-  auto failed = [&](int rc) {
-    int code = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &code);
-    if (code) return Status::driver(std::to_string(code), std::strerror(code));
-    return Status::driver(std::to_string(rc), sqlite3_errstr(rc));
-  };
-  unsigned char h[100] = {};
-  sqlite3_int64 size = 0;
-  if (int rc = fp->pMethods->xFileSize(fp, &size); rc != SQLITE_OK) return failed(rc);
-  // A short read (an empty or a cut file) leaves the rest of h zero; a read
-  // the disk refuses says nothing of the file.
-  int rc = fp->pMethods->xRead(fp, h, sizeof h, 0);
-  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return failed(rc);
-  if (size < static_cast<sqlite3_int64>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0)
-    return err::BadFile;
-  struct stat wal {};
-  if (::stat((disk + "-wal").c_str(), &wal) == 0 && wal.st_size >= 32) return 0;
-  unsigned long pageSize = (h[16] << 8) | h[17];
-  if (pageSize == 1) pageSize = 65536;
-  unsigned long pages = (static_cast<unsigned long>(h[28]) << 24) | (h[29] << 16) | (h[30] << 8) | h[31];
-  if (pages && static_cast<unsigned long long>(size) < static_cast<unsigned long long>(pages) * pageSize)
-    return err::BadFile;
-  return 0;
-}
 
 namespace {
 
@@ -411,44 +374,12 @@ Status SqlFile::open(const std::string& disk, bool mayCreate, const std::string&
   }
   // A file written must be writable (a read-only file is not, whoever runs),
   // and so must its folder, which holds the write-ahead log. A file only
-  // read is read so that nothing is left beside it (openToRead).
+  // read is read so that nothing is left beside it (openGuarded).
   const bool writes = (mode & 0x0F) != access::ReadOnly;
   if (writes && (!mayWriteFile(disk) || ::access(folderOf(disk).c_str(), W_OK) != 0)) return err::NoAccess;
   if (writes) clearReadOnlyLeftovers(disk);
-  // SQLite writes through its log, index and journal by their names: one
-  // another user planted (a link to a file of theirs) is not written through.
-  for (const char* side : {"-wal", "-shm", "-journal"})
-    if (std::string why = sideFileRefused(disk + side, disk); !why.empty())
-      return Status::described(err::NoAccess, "SQLite's file " + std::string(side) + " beside it is not this program's: " +
-                                                  why + "; it was left as it is");
-  int opening = SQLITE_OK;
-  if (writes) {
-    opening = sqlite3_open_v2(disk.c_str(), &disk_, SQLITE_OPEN_READWRITE, nullptr);
-    // Guarded before anything of the file runs (openToRead guards its own).
-    if (opening == SQLITE_OK) guardConnection(disk_, disk, true);
-  } else {
-    opening = openToRead(disk, &disk_);
-  }
-  if (opening != SQLITE_OK) {
-    // A read the disk refused says so; anything else keeps the file from this program.
-    Status e = disk_ && (sqlite3_errcode(disk_) == SQLITE_IOERR) ? diskError(disk_) : Status(err::NoAccess);
-    sqlite3_close_v2(disk_);
-    disk_ = nullptr;
-    return e;
-  }
-  if (Status e = checkHeader(disk_, disk)) {
-    close();
-    return e;
-  }
-  addCollations(disk_);
-  sqlite3_busy_timeout(disk_, 10000);
-  if (!writes) exec(disk_, "PRAGMA query_only=1");
-  // Nothing of the file is read before its schema is known to be this
-  // layer's: a file from someone else holds data, never code.
-  if (std::string why = foreignSchema(disk_); !why.empty()) {
-    close();
-    return Status::described(err::BadFile, why);
-  }
+  if (Status e = openGuarded(disk, writes, opened_)) return e;
+  disk_ = opened_.db;
   // A file being built here has no other reader: its records go straight
   // into it, so that it needs no room but its own (a log would need as much again).
   if (writes && beingBuilt(disk)) exec(disk_, "PRAGMA journal_mode=MEMORY");
@@ -571,12 +502,14 @@ Status SqlFile::close() {
     // the log. Folded here first, as far as other holders let it, so that
     // such a failure is said (the records are not lost: the next open reads
     // them from the log).
-    if (sqlite3_db_readonly(disk_, "main") == 0) {
+    // A connection that wrote nothing folds no other program's log: a
+    // command that only reads says what became of its own work alone.
+    if (sqlite3_db_readonly(disk_, "main") == 0 && guardedWrote(disk_)) {
       const int rc = sqlite3_wal_checkpoint_v2(disk_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       if (rc != SQLITE_OK && rc != SQLITE_BUSY && isDiskResult(rc))
         e = logNotFolded(disk_, abs_, ", read from there when the file is next opened");
     }
-    sqlite3_close_v2(disk_);
+    closeGuarded(opened_);
   }
   work_ = disk_ = nullptr;
   enc_ = false;

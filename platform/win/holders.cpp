@@ -69,10 +69,12 @@ pid_t processHolding(const std::string& path, pid_t known) {
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
     if (processHasOpen(pid, want)) return static_cast<pid_t>(std::stol(pid));
   }
-  // The kernel refused the lease and no process in sight has the file open:
-  // one that cannot be seen has (another user's), unless the descriptor the
-  // kernel counted is this process's own.
-  if (anywhere == 0 && !processHasOpen("self", want)) return -1;
+  // The kernel refused the lease and no other process in sight has the file
+  // open: one that cannot be seen has (another user's). The kernel counts
+  // this process's own descriptors too, and cannot tell them from another's:
+  // a file this process has open is then taken as held by someone unseen as
+  // well, rather than replaced under a session nobody can see.
+  if (anywhere == 0) return -1;
   return 0;
 }
 

@@ -20,8 +20,9 @@ bool processHasOpen(const std::string& pid, const struct stat& want);
 // first (a write lease is refused while any other open of the file exists);
 // where it cannot say, every process's descriptors are looked through.
 // Another user's processes are then not seen (their descriptors cannot be
-// read): where the kernel says an open exists that is neither this process's
-// nor seen in another, -1, a holder that cannot be seen.
+// read): where the kernel says an open exists and no other process is seen
+// with it, -1, a holder that cannot be seen, whether or not this process has
+// the file open too (the kernel's answer counts its descriptors as well).
 pid_t processHolding(const std::string& path, pid_t known = 0);
 
 }  // namespace win

@@ -188,7 +188,7 @@ TEST_F(LmtaLangFile, ADamagedPageIsReportedAndNothingIsLoaded) {
   const std::string bytes = readFile(path);
   chooseFile(path);
   OpenLangFile();
-  EXPECT_EQ(boxes(), (Rows{"File Error: Error reading LangFile: database disk image is malformed (11)||" + path}));
+  EXPECT_EQ(boxes(), (Rows{"File Error: Error reading LangFile: Invalid Data File||" + path}));
   EXPECT_EQ(LangFileLoaded, 0);
   EXPECT_EQ(LangFileQueue.RECORDS(), 0);
   EXPECT_TRUE(SaveLangFile());  // nothing loaded: nothing written

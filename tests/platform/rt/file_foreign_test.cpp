@@ -19,6 +19,7 @@
 #include "platform/rt/file.h"
 #include "platform/rt/file_sql.h"
 #include "platform/rt/record_layouts.h"
+#include "platform/rt/foreign_files.h"
 #include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 
@@ -36,36 +37,6 @@ struct DictFile : rt::FileOf<DictRec> {
   }
   rt::Key LOOKUPKEY{*this, "DCT:LOOKUPKEY", {rec.LANGUAGE, rec.LOOKUP}, rt::Opt};
 };
-
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A file this layer made, with `n` records.
-void make(const std::string& path, int n) {
-  TypeFile f(path);
-  ASSERT_TRUE(rt::OPEN(f, 0x42)) << rt::ERROR();
-  for (int i = 0; i < n; ++i) {
-    rt::CLEAR(f);
-    f.rec.Lookup = "entry " + std::to_string(i);
-    f.rec.EntryType = "T";
-    ASSERT_TRUE(rt::ADD(f)) << rt::ERROR();
-  }
-  rt::CLOSE(f);
-}
-
-// Runs SQL on a file as the sqlite3 tool would (SQLite's own settings, none
-// of ours), with the collations loaded.
-void runSql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  rt::addCollations(db);
-  char* msg = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "") << "\n" << sql;
-  sqlite3_free(msg);
-  sqlite3_close(db);
-}
 
 std::string keyIndexName(const std::string& path) {
   sqlite3* db = nullptr;
@@ -141,36 +112,82 @@ TEST_F(ForeignFiles, AFileHoldingWhatThisLayerDoesNotMakeIsRefusedAndLeftAsItIs)
   }
 }
 
-// A connection to a person's file is guarded: a statement that does not end
-// is stopped, said as such; the file grows by a bounded amount at most; the
-// schema cannot be written around SQLite's checks.
-TEST_F(ForeignFiles, AGuardedConnectionBoundsWorkAndGrowth) {
-  const std::string path = dir + "/guarded.ltf";
-  make(path, 3);
+// A connection to a person's file is guarded: one statement's work is
+// bounded by the file's size as it is (16 of SQLite's steps a byte, 64 Mi
+// steps at least), so a statement that does not end is stopped near its
+// bound, said as such, and the next has its own; a file that grew while
+// open (a new file an import fills) has the bound of its size then; its
+// growth is not bounded; the schema cannot be written around SQLite's checks.
+TEST_F(ForeignFiles, AGuardedConnectionBoundsOneStatementsWorkByTheFilesSize) {
+  const std::string path = dir + "/guarded.db";
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  rt::addCollations(db);
-  rt::guardConnection(db, path, true);
-  EXPECT_EQ(sqlite3_exec(db,
-                         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c",
-                         nullptr, nullptr, nullptr),
-            SQLITE_INTERRUPT);
+  rt::guardConnection(db, path);
+  auto counting = [](long long rows) {
+    return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT " + std::to_string(rows) +
+           ") SELECT count(*) FROM c";
+  };
+  // SQLite's steps for each row counted, as an unguarded connection counts them.
+  double perRow = 0;
+  {
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &plain), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(plain, counting(100000).c_str(), -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    perRow = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0) / 100000.0;
+    sqlite3_finalize(st);
+    sqlite3_close(plain);
+  }
+  ASSERT_GT(perRow, 0);
+  auto run = [&](long long steps) {
+    return sqlite3_exec(db, counting(static_cast<long long>(steps / perRow)).c_str(), nullptr, nullptr, nullptr);
+  };
+  const long long least = 64LL << 20;
+  EXPECT_EQ(run(least * 4 / 5), SQLITE_OK);
+  EXPECT_EQ(run(least * 5 / 4), SQLITE_INTERRUPT);
   EXPECT_NE(rt::boundReached(db), "");
-  // The next statement has its own bound.
-  EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM records", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(run(least * 4 / 5), SQLITE_OK) << "the next statement has its own bound";
+
+  // Nothing caps the pages a file may have, a new one's included.
+  auto number = [&](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    long long n = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return n;
+  };
+  sqlite3* plain = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &plain), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA max_page_count", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(plain, "PRAGMA max_page_count", -1, &st, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  const long long most = sqlite3_column_int64(st, 0);
+  EXPECT_EQ(number("PRAGMA max_page_count"), sqlite3_column_int64(st, 0));
   sqlite3_finalize(st);
-  const long long size = static_cast<long long>(fs::file_size(path));
-  EXPECT_GE(most * 4096, size + (256LL << 20));
-  EXPECT_LE(most * 4096, size + (256LL << 20) + 4096);
+  sqlite3_close(plain);
+
+  // Grown to 6 MiB through the connection: its bound is now 96 Mi steps.
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE pad(x); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 96) "
+                         "INSERT INTO pad SELECT randomblob(65536) FROM c",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  long long size = static_cast<long long>(fs::file_size(path));
+  ASSERT_GT(size * 16, least * 5 / 4);
+  EXPECT_EQ(run(size * 16 * 4 / 5), SQLITE_OK) << "the bound of the file as it was when opened";
+  EXPECT_EQ(run(size * 16 * 5 / 4), SQLITE_INTERRUPT);
+  sqlite3_close(db);
+
+  const std::string file = dir + "/guarded.ltf";
+  make(file, 3);
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  rt::guardConnection(db, file);
   EXPECT_NE(sqlite3_exec(db, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql='' WHERE name='rt_meta'",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
-  EXPECT_EQ(countOf(path), 3);
+  EXPECT_EQ(countOf(file), 3);
 }
 
 // What this layer made opens as before: a file of today's, one whose
@@ -238,11 +255,6 @@ void plantTransaction(const std::string& path, const std::string& journalName) {
   std::ofstream(fs::path(path).parent_path() / journalName, std::ios::binary)
       << "lingmark transaction\nabc\n1\n" << name << "\n" << ops.size() << "\n" << ops;
   std::ofstream(path + "-txn", std::ios::binary) << journalName << "\nabc\n";
-}
-
-uid_t nobody() {
-  const passwd* p = ::getpwnam("nobody");
-  return p ? p->pw_uid : 65534;
 }
 
 // A marker, its journal and SQLite's files beside a record file are used

@@ -155,7 +155,7 @@ TEST_F(LanguageFile, ADamagedPageIsReportedNamingTheFile) {
     WindowRef w = d.waitWindow("Browse the Language Translation File");
     ASSERT_TRUE(w);
     EXPECT_TRUE(d.waitUntil([&] { return !boxes().empty(); }));
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Record Not Found: Error: (database disk image is malformed (11)) "
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Record Not Found: Error: (Invalid Data File (36)) "
                                                 "attempting to read a record from the " + file + " file."});
     ASSERT_TRUE(d.press(w, B_CLOSE));
     ASSERT_TRUE(d.waitThreadEnd(t));
