@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,19 @@ int openLogToAppend(const std::string& path, int& err, const char*& why) {
 
 int openLogInPlace(const std::string& path, int& err, const char*& why) {
   return openLog(path, O_RDWR, true, err, why);
+}
+
+int rewriteLogEnd(int fd, long long at, std::string_view value, std::string_view tail, std::size_t& size) noexcept {
+  iovec parts[2] = {{const_cast<char*>(value.data()), value.size()}, {const_cast<char*>(tail.data()), tail.size()}};
+  ssize_t done;
+  do done = ::pwritev(fd, parts, 2, static_cast<off_t>(at));
+  while (done < 0 && errno == EINTR);
+  if (done < 0) return errno;
+  if (done != static_cast<ssize_t>(value.size() + tail.size())) return ENOSPC;
+  if (value.size() < size && ::ftruncate(fd, static_cast<off_t>(at + static_cast<long long>(value.size() + tail.size()))) != 0)
+    return errno;
+  size = value.size();
+  return 0;
 }
 
 }  // namespace win

@@ -5,7 +5,9 @@
 // file is checked once, when it is opened; what is written later goes to the
 // descriptor, the name not looked at again.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace win {
 
@@ -22,5 +24,11 @@ int openLogToAppend(const std::string& path, int& err, const char*& why);
 // (EMLINK: a change in place would reach it under a name not given), and so
 // is one the name no longer reached once judged (ESTALE).
 int openLogInPlace(const std::string& path, int& err, const char*& why);
+
+// Rewrites the end of a log opened with openLogInPlace: `value` and then
+// `tail` at `at`, the file cut after them when the value is shorter than
+// the one it replaces (`size`, updated). 0 or the errno. Nothing here
+// allocates or locks, so that a signal handler may call it.
+int rewriteLogEnd(int fd, long long at, std::string_view value, std::string_view tail, std::size_t& size) noexcept;
 
 }  // namespace win

@@ -1,6 +1,5 @@
 #include "strmgr/procs/processes/importlog.h"
 
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,22 +30,12 @@ bool sameName(std::string_view a, std::string_view b) { return rt::UPPER(trimmed
 // descriptor, offset and tail stay as they are.
 std::atomic<ImportLineLog*> inPlace{nullptr};
 
-// Writes the value and the tail at `at` and cuts the file after them when
-// the value is shorter than the one it replaces (`size`, updated). Nothing
-// here allocates or locks, so that a signal handler may call it.
+// Writes the line as the value; nothing here allocates or locks, so that a
+// signal handler may call it.
 bool writeValue(int fd, long long at, long line, std::string_view tail, std::size_t& size) noexcept {
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, line);
-  const std::size_t length = static_cast<std::size_t>(end - digits);
-  iovec parts[2] = {{digits, length}, {const_cast<char*>(tail.data()), tail.size()}};
-  ssize_t done;
-  do done = ::pwritev(fd, parts, 2, static_cast<off_t>(at));
-  while (done < 0 && errno == EINTR);
-  if (done != static_cast<ssize_t>(length + tail.size())) return false;
-  if (length < size && ::ftruncate(fd, static_cast<off_t>(at + static_cast<long long>(length + tail.size()))) != 0)
-    return false;
-  size = length;
-  return true;
+  return win::rewriteLogEnd(fd, at, std::string_view(digits, static_cast<std::size_t>(end - digits)), tail, size) == 0;
 }
 
 }  // namespace
