@@ -41,6 +41,7 @@
 #include "strmgr/procs/browses/about.h"
 #include "strmgr/procs/browses/lmsmb.h"
 #include "strmgr/procs/browses/prob.h"
+#include "strmgr/procs/processes/importlog.h"
 #include "strmgr/procs/processes/lmsmp.h"
 #include "strmgr/procs/processes/safewrite.h"
 #include "strmgr/procs/utilities/datapaths.h"
@@ -254,6 +255,8 @@ char interruptedLine[160] = "lmsm: interrupted; nothing was written\n";
 
 void interrupted(int signal) {
   removeUnfinishedFiles();
+  // The import's log says the line it had reached, not the last one logged.
+  writeImportLineOnInterrupt();
   for (const MadeFile& m : madeFiles)
     if (m.state.load() == MadeHolding) removeMade(m);
   [[maybe_unused]] ssize_t said = ::write(2, interruptedLine, std::strlen(interruptedLine));

@@ -133,6 +133,8 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     for (long line : counts.CutStatements)
       hostSay(shown + ":" + std::to_string(line) + ": warning: the statement continued from this line is longer than " +
               std::to_string(ImportLineLength) + " characters; its end was not read");
+    if (counts.Utf8Line != 0)
+      hostSay(shown + ":" + std::to_string(counts.Utf8Line) + ": warning: " + std::string(Utf8Warning));
     if (!counts.LogRefused.empty()) hostSay("warning: " + counts.LogRefused);
     if (status == 0)
       hostSay(shown + " -> " + targetName + ": " + std::to_string(counts.Offered) + " entries, " +
@@ -208,7 +210,8 @@ const std::vector<HostProcedure>& hostProcedures() {
        "the literal strings of the 4GL sources into the language file LTF (typed entries) or the string file STR",
        "FILE      a 4GL source; several are imported in order, \"-\" reads one from the standard input\n"
        "LTF, STR  the target, made when it is not there; entries are added to it (an entry it has stays as it is)\n"
-       "A line longer than 275 characters is read up to there, with a warning naming the file and line.",
+       "A line longer than 275 characters is read up to there, with a warning naming the file and line.\n"
+       "Sources are read as Windows-1252; the first line of a file that reads as UTF-8 is warned about.",
        "&Import Source File...", importSource, importSourceInteractive},
       {"typ-to-str", "LTF STR", "a language file into a string file",
        "LTF  the language file read\nSTR  the string file the pairs are added to (a source text it has stays)",

@@ -26,6 +26,8 @@ class HeldWalk {
     held_.release();
     abc::ReportManager::SliceEndsForTest = nullptr;
   }
+  // Whether the walk is held at the record (it stays held).
+  bool heldAtTheRecord() { return held_.waitReached(); }
   bool cancelAtTheRecord(const rt::WindowRef& progress) {
     if (!held_.waitReached()) return false;
     rt::UserInput cancel;

@@ -5,6 +5,7 @@
 #include "platform/rt/event.h"
 #include "platform/rt/file.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/view.h"
@@ -72,9 +73,11 @@ class FileListProcedure : public ProcessProcedure {
     }
     if (G_SOU.clip().empty()) return level;
     if (!(PROJECTS->rec.TAGGEDFILES && FILELIST->rec.TAG == 0)) {
-      if (FILELIST->rec.SOURCEFILE)
+      if (FILELIST->rec.SOURCEFILE) {
         PRO_IMPORTSOURCE(1);
-      else
+        if (const long line = importCounts().Utf8Line)
+          utf8Sources_ += "|" + G_SOU.clip() + ":" + std::to_string(line);
+      } else
         PRO_SouP();
     }
     ++filesProcessed_;
@@ -109,6 +112,12 @@ class FileListProcedure : public ProcessProcedure {
       if (older_) RELATE_SOURCEFILE->Close();
     }
     if (projectsOpen_) RELATE_PROJECTS->Close();
+    // Each import runs as a batch, saying nothing: the sources whose text
+    // reads as UTF-8 are said once, all of them, at the end.
+    if (!utf8Sources_.empty())
+      rt::MESSAGE("Sources are read as Windows-1252. These read as UTF-8 (their texts are stored as read), from "
+                  "the line named:" + utf8Sources_,
+                  "Import", rt::ICON_Exclamation);
   }
 
  public:
@@ -131,6 +140,7 @@ class FileListProcedure : public ProcessProcedure {
   long filesProcessed_ = 0;
   long lastAccepted_ = 0;
   std::string project_;
+  std::string utf8Sources_;  // "|file:line" of each source that reads as UTF-8
   rt::View view_{*FILELIST};
 };
 

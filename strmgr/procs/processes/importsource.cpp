@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/abc/equates.h"
@@ -129,6 +131,39 @@ std::string encodeSourceText(std::string_view text) {
 std::string fileNamePart(std::string_view path) {
   const auto cut = path.find_last_of("\\/:");
   return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+bool readsAsUtf8(std::string_view line, bool cut) {
+  // Most lines are ASCII: eight bytes at a time up to the first that is not.
+  std::size_t i = 0;
+  for (std::uint64_t word; i + 8 <= line.size(); i += 8) {
+    std::memcpy(&word, line.data() + i, 8);
+    if (word & 0x8080808080808080u) break;
+  }
+  bool beyondAscii = false;
+  while (i < line.size()) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    beyondAscii = true;
+    // The length of the sequence and the range of its second byte, which
+    // rules out overlong forms, surrogates and code points past U+10FFFF.
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4) length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    else return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if (i + k == line.size()) return cut;
+      const auto next = static_cast<unsigned char>(line[i + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+    }
+    i += length;
+  }
+  return beyondAscii;
 }
 
 // ---- SourceImport ----

@@ -46,6 +46,15 @@ std::string encodeSourceText(std::string_view text);
 // The file-name part of a path.
 std::string fileNamePart(std::string_view path);
 
+// Whether a source line is text in UTF-8 beyond ASCII (sources are read as
+// Windows-1252): it holds a byte above 127 and every such byte is part of a
+// well-formed UTF-8 sequence. `cut`: the line's end was not read, so a
+// sequence cut there counts as whole.
+bool readsAsUtf8(std::string_view line, bool cut = false);
+// What is said of such a line, after its file and number.
+inline constexpr std::string_view Utf8Warning =
+    "the line reads as UTF-8; sources are read as Windows-1252, so its text is stored as read";
+
 class SourceImport {
  public:
   // target: 1 the language file, 2 the string file, anything else stores nothing.
@@ -113,6 +122,9 @@ struct ImportCounts {
   // Why the log of the line reached was not written (a batch run says it; a
   // run on the desktop has shown it in a box); empty when it was.
   std::string LogRefused;
+  // The first line whose text reads as UTF-8 (readsAsUtf8), 0 when none; a
+  // batch run says it, a run on the desktop has shown it in a box.
+  long Utf8Line = 0;
 };
 // The counts of the calling thread, cleared at the start of each import.
 ImportCounts& importCounts();

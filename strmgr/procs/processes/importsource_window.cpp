@@ -125,7 +125,9 @@ class ImportSourceProcedure : public ProcessProcedure {
 
   void CleanUp() override {
     import_.kill();
+    // The line reached is logged however the walk ended.
     lineLog_.close();
+    noteLogRefused();
     importCounts().Offered = import_.Offered;
     importCounts().Added = import_.Added;
   }
@@ -198,10 +200,19 @@ class ImportSourceProcedure : public ProcessProcedure {
     if (!G_ISBATCH) rt::MESSAGE(importCounts().LogRefused, "Import", rt::ICON_Exclamation);
   }
 
-  // The line just read: counted, and noted when it was longer than a record.
+  // The line just read: counted, noted when it was longer than a record,
+  // and the first one whose text reads as UTF-8 said once.
   void noteLine() {
-    importCounts().Line = lineNumber_;
-    if (rt::lastLineCut(*SOURCEFILE)) importCounts().CutLines.push_back(lineNumber_);
+    ImportCounts& counts = importCounts();
+    counts.Line = lineNumber_;
+    const bool cut = rt::lastLineCut(*SOURCEFILE);
+    if (cut) counts.CutLines.push_back(lineNumber_);
+    if (counts.Utf8Line == 0 && readsAsUtf8(SOURCEFILE->rec.STR.view(), cut)) {
+      counts.Utf8Line = lineNumber_;
+      if (!G_ISBATCH)
+        rt::MESSAGE(G_SOU.clip() + ":" + std::to_string(lineNumber_) + ": " + std::string(Utf8Warning),
+                    "Import", rt::ICON_Exclamation);
+    }
   }
 
   // The user's label map, in label order.
@@ -237,6 +248,7 @@ void PRO_IMPORTSOURCE(rt::Byte target, bool startAnew) {
   counts.CutLines.clear();
   counts.LogRefused.clear();
   counts.CutStatements.clear();
+  counts.Utf8Line = 0;
   runProcedure<ImportSourceProcedure>(target, startAnew);
 }
 

@@ -168,7 +168,8 @@ TEST_F(ProjectImport, CancelBetweenFilesKeepsWhatWasImported) {
 TEST_F(ProjectImport, ThreeSourcesAndATextListOfTheProjectItWasStartedForGoIntoItsOneFile) {
   runLoaded([&] {
     lm::G_CHANGEMESSAGE = "Changing a Record";
-    writeFile("a.clw", "W WINDOW('Alpha'),AT(0,0,10,10)\r\n");
+    // A source in UTF-8 is said at the end, once, with its first such line.
+    writeFile("a.clw", "W WINDOW('Alpha'),AT(0,0,10,10)\r\n  PROMPT('Caf\xC3\xA9'),USE(?P)\r\n  PROMPT('\xE2\x82\xAC')\r\n");
     writeFile("b.clw", "  BUTTON('&Bravo'),USE(?B)\r\n");
     writeFile("c.clw", "  PROMPT('Charlie:'),USE(?C)\r\n");
     writeFile("d.tlf", "Text=Delta\r\nnot an entry\r\n");
@@ -193,8 +194,15 @@ TEST_F(ProjectImport, ThreeSourcesAndATextListOfTheProjectItWasStartedForGoIntoI
     lm::G_LANGFILE = "demo.ltf";
     EXPECT_EQ(entries(), (std::vector<Entry>{{"Alpha", "", "", "", "WinTitle"},
                                              {"Bravo", "B", "", "", "Text"},
+                                             {"Caf\xC3\xA9", "", "", "", "Text"},
                                              {"Charlie:", "", "", "", "Text"},
-                                             {"Delta", "", "", "", "Text"}}));
+                                             {"Delta", "", "", "", "Text"},
+                                             {"\xE2\x82\xAC", "", "", "", "Text"}}));
+    std::vector<std::string> said;
+    for (const auto& call : responder->calls())
+      if (call.text.find("UTF-8") != std::string::npos) said.push_back(call.text);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].substr(said[0].find('|')), "|a.clw:2") << said[0];
     EXPECT_FALSE(rt::EXISTS("other.ltf"));
     EXPECT_EQ(rt::GETINI("Import Strings", "Files Processed", std::nullopt, ".\\LMSM_Log.txt"), "4");
     EXPECT_EQ(lm::G_ISBATCH, 0);

@@ -22,6 +22,7 @@
 #include "strmgr/data/data_folder.h"
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/data/lmsmf.h"
+#include "strmgr/procs/processes/importlog.h"
 #include "strmgr/procs/processes/lmsmp.h"
 #include "strmgr/procs/utilities/preferences.h"
 #include "strmgr/procs/utilities/lmsmu.h"
@@ -182,6 +183,41 @@ TEST_F(ImportSource, EveryLineLongerThanARecordIsNotedWhateverItsEnd) {
   });
 }
 
+// Cancelled, or interrupted (the host's handler of Ctrl-C writes the log),
+// the import's log says the line it had reached, not the last one logged.
+// Sources are Windows-1252: a file whose text reads as UTF-8 is said to be
+// one, once, at its first such line, and is stored as read.
+TEST_F(ImportSource, AUtf8SourceIsSaidToBeOneOnce) {
+  run([&] {
+    import("BUTTON('Caf\xE9 cr\xE8me')\r\nMSG('\x80 10')\r\n");
+    EXPECT_EQ(importCounts().Utf8Line, 0);
+    import("BUTTON('Plain')\r\nBUTTON('Balance (\xE2\x82\xAC):')\r\nBUTTON('Caf\xC3\xA9')\r\n");
+    EXPECT_EQ(importCounts().Utf8Line, 2);
+    const auto entries = langFile();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), Entry{"Balance (\xE2\x82\xAC):", "", "Text"}), entries.end());
+  });
+}
+
+TEST(ReadsAsUtf8, OnlyWellFormedUtf8BeyondAscii) {
+  struct Case {
+    std::string_view text;
+    bool cut, utf8;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"plain ASCII", false, false},
+           {"Caf\xE9", false, false},                    // Windows-1252
+           {"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", false, true},
+           {"\xC3\xA9 and \xE9", false, false},            // both: not UTF-8 text
+           {"\xC0\xAF", false, false},                    // overlong
+           {"\xED\xA0\x80", false, false},                // a surrogate
+           {"\xF4\x90\x80\x80", false, false},            // past U+10FFFF
+           {"ab\xE2\x82", false, false},                  // ends inside a sequence
+           {"ab\xE2\x82", true, true},                    // ... where the line was cut
+       }) {
+    EXPECT_EQ(readsAsUtf8(c.text, c.cut), c.utf8) << c.text;
+  }
+}
+
 TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
   run([&] {
     std::string source;
@@ -190,6 +226,7 @@ TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
     // On a screen the walk goes in slices between which the window answers.
     // It is held after its 100th line, and Cancel is clicked then.
     rt::setBackend(std::make_shared<rt::HeadlessBackend>());
+    rt::setClock(std::make_shared<rt::ManualClock>());
     rt::TestDriver d;
     HeldWalk walk(100);
     long response = -1;
@@ -201,6 +238,9 @@ TEST_F(ImportSource, CancelKeepsWhatWasWritten) {
     ASSERT_TRUE(w);
     // With no position saved yet, it opens 62 units below the progress window's place.
     EXPECT_EQ(w.getLong(0, rt::PROP_Ypos), abc::ReportManager().ProgressWindow.getLong(0, rt::PROP_Ypos) + 62);
+    ASSERT_TRUE(walk.heldAtTheRecord());
+    writeImportLineOnInterrupt();
+    EXPECT_EQ(logged("Line"), "100");
     ASSERT_TRUE(walk.cancelAtTheRecord(w));
     ASSERT_TRUE(d.waitThreadEnd(t));
     rt::setBackend(nullptr);
