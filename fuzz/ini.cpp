@@ -58,7 +58,7 @@ void othersKept(const Contents& before, const Contents& after, std::string_view 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string input = fuzz::text(data, size);
+  const std::string input(fuzz::text(data, size));
   fuzz::writeFile(kFile, input);
   const rt::DecodedText read = rt::decodeText(input);
   Contents before = contents();
