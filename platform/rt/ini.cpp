@@ -530,6 +530,7 @@ bool editINI(std::string_view file, const std::function<bool(IniEdit&)>& change)
     DecodedText read = decodeText(text.value_or(""));
     IniEdit edit(read.text, name);
     if (!change(edit)) return false;
+    // Nothing changed writes nothing, and makes no missing file.
     if (edit.text() == read.text) return true;
     // The file goes back in its own encoding, or not at all: never half in another.
     if (!read.exact) {
