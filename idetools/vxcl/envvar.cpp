@@ -79,7 +79,7 @@ bool isUtf8(const std::string& text) {
 // stays as written), an item without one that is a Windows path mapped to
 // the disk, everything else as given. Quotes need no escape: the line's
 // value starts with "${", and only a leading quote quotes.
-std::string environmentItem(const std::string& item) {
+std::string localItem(const std::string& item) {
   std::string out;
   std::size_t from = 0;  // where the text not yet written starts
   bool refers = false;   // the item names a variable
@@ -152,7 +152,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
 // when this run made them and nothing else is in them now.
 void undoEnvironmentFile(const std::string& variable, const std::string& value, const EnvironmentFileChange& change) {
   const std::string file = environmentFile();
-  const std::string item = environmentItem(value);
+  const std::string item = localItem(value);
   if (change.added) {
     rt::editTextFile(file, [&](std::optional<std::string>& text) {
       if (!text) return false;
@@ -191,7 +191,7 @@ bool addToEnvironmentFile(const std::string& variable, const std::string& value,
   std::error_code ec;
   change.madeFolder = std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
   const std::string head = variable + "=${" + variable + ":+${" + variable + "}:}";
-  const std::string item = environmentItem(value);
+  const std::string item = localItem(value);
   const bool written = rt::editTextFile(file, [&](std::optional<std::string>& text) {
     change.newFile = !text;
     std::vector<std::string> lines = environmentLines(text.value_or(""));
