@@ -53,12 +53,8 @@ std::string environmentText(std::string_view text) {
   return out;
 }
 
-// A name environment.d takes: a letter or "_", then letters, digits and "_".
-bool environmentName(std::string_view name) {
-  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  if (name.empty() || !letter(name.front())) return false;
-  return std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
-}
+// A name environment.d takes (below).
+bool environmentName(std::string_view name);
 
 // Windows-1252 text as the UTF-8 environment.d takes: a line that is not
 // UTF-8 makes its reader refuse the whole file, the other lines with it.
@@ -314,6 +310,13 @@ EnvResult appendToAutoExec(const std::string& variable, const std::string& value
   if (done) return result;
   error = rt::errorMessage() + ": " + file;
   return EnvResult::Failed;
+}
+
+// A name environment.d takes: a letter or "_", then letters, digits and "_".
+bool environmentName(std::string_view name) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (name.empty() || !letter(name.front())) return false;
+  return std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
 }  // namespace
