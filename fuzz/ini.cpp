@@ -1,12 +1,17 @@
 // INI files: the input is the file. Reading, replacing an entry and deleting a
-// section must agree with each other and leave every other section as it was.
+// section must agree with each other and leave every other section as it was;
+// a file with a byte-order mark stays in its encoding, or is not changed.
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fuzz/support.h"
+#include "platform/rt/error.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/textencoding.h"
 #include "platform/win/charset.h"
 
 namespace {
@@ -14,6 +19,11 @@ namespace {
 constexpr const char* kFile = "fuzz.ini";
 
 using Contents = std::map<std::string, std::vector<rt::IniEntry>>;
+
+std::string fileText() {
+  std::ifstream in(kFile, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Every section with its entries, each as GETINI must read it.
 Contents contents() {
@@ -48,10 +58,18 @@ void othersKept(const Contents& before, const Contents& after, std::string_view 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::writeFile(kFile, fuzz::text(data, size));
+  const std::string input(fuzz::text(data, size));
+  fuzz::writeFile(kFile, input);
+  const rt::DecodedText read = rt::decodeText(input);
   Contents before = contents();
 
-  fuzz::check(rt::PUTINI("Fuzz", "Key", "a value", kFile), "PUTINI failed");
+  if (!rt::PUTINI("Fuzz", "Key", "a value", kFile)) {
+    fuzz::check(!read.exact && rt::ERRORCODE() == rt::err::BadFile, "PUTINI failed");
+    fuzz::check(fileText() == input, "a refused change changed the file");
+    return 0;
+  }
+  const rt::DecodedText written = rt::decodeText(fileText());
+  fuzz::check(written.encoding == read.encoding && written.exact, "PUTINI changed the file's encoding");
   fuzz::check(rt::GETINI("Fuzz", "key", std::nullopt, kFile) == "a value", "PUTINI's value does not read back");
   Contents afterPut = contents();
   othersKept(before, afterPut, "Fuzz");

@@ -13,12 +13,16 @@
 #include "platform/rt/error.h"
 #include "platform/rt/path.h"
 #include "platform/rt/string.h"
+#include "platform/win/codepage.h"
 #include "platform/win/registry.h"
 #include "platform/win/system.h"
 #include "platform/win/userfolder.h"
 
 namespace vxcl {
 namespace {
+
+// The bytes Windows-1252 gives no character.
+constexpr const char* kNoCharacter = "\x81\x8D\x8F\x90\x9D";
 
 constexpr const char* kEnvironmentKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
@@ -51,23 +55,56 @@ std::string environmentText(std::string_view text) {
   return out;
 }
 
-// The item as this system writes it: %NAME% as ${NAME}, an item without one
-// that is a Windows path mapped to the disk, everything else as given.
+// A name environment.d takes (below).
+bool environmentName(std::string_view name);
+
+// Windows-1252 text as the UTF-8 environment.d takes: a line that is not
+// UTF-8 makes its reader refuse the whole file, the other lines with it.
+std::string utf8(std::string_view ansi) {
+  std::string out;
+  return win::ansiToUnicode(ansi).toUTF8String(out);
+}
+
+bool isUtf8(const std::string& text) {
+  std::string back;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))).toUTF8String(back);
+  return back == text;
+}
+
+// The item as this system writes it, in UTF-8: %NAME% as ${NAME:-%NAME%}
+// (a new session's value of NAME, or the text as written where it has none,
+// as Windows leaves a variable it does not know; a name no session can have
+// stays as written), an item without one that is a Windows path mapped to
+// the disk, everything else as given. Quotes need no escape: the line's
+// value starts with "${", and only a leading quote quotes.
 std::string localItem(const std::string& item) {
   std::string out;
   std::size_t from = 0;  // where the text not yet written starts
+  bool refers = false;   // the item names a variable
   for (std::size_t i = 0; i < item.size(); ++i) {
     const std::size_t close = item[i] == '%' ? item.find('%', i + 1) : std::string::npos;
     if (close == std::string::npos || close == i + 1) continue;
-    out += environmentText(std::string_view(item).substr(from, i - from)) + "${" + item.substr(i + 1, close - i - 1) + "}";
+    refers = true;
+    const std::string name = item.substr(i + 1, close - i - 1);
+    if (!environmentName(name)) continue;
+    out += environmentText(std::string_view(item).substr(from, i - from)) + "${" + name + ":-%" + name + "%}";
     i = close;
     from = close + 1;
   }
-  if (from == 0) {
+  if (!refers) {
     const bool windowsPath = item.find('\\') != std::string::npos || (item.size() > 1 && item[1] == ':');
-    return environmentText(windowsPath ? rt::diskPath(item) : item);
+    return utf8(environmentText(windowsPath ? rt::diskPath(item) : item));
   }
-  return out + environmentText(std::string_view(item).substr(from));
+  return utf8(out + environmentText(std::string_view(item).substr(from)));
+}
+
+// The file's lines but blank ones; a line an earlier version wrote in
+// Windows-1252 is taken into UTF-8.
+std::vector<std::string> environmentLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const std::string& line : textLines(text))
+    if (!line.empty()) lines.push_back(isUtf8(line) ? line : utf8(line));
+  return lines;
 }
 
 // The text of a registry value as the variable's ";" list.
@@ -117,9 +154,7 @@ void undoEnvironmentFile(const std::string& variable, const std::string& value, 
   if (change.added) {
     rt::editTextFile(file, [&](std::optional<std::string>& text) {
       if (!text) return false;
-      std::vector<std::string> lines;
-      for (const std::string& line : textLines(*text))
-        if (!line.empty()) lines.push_back(line);
+      std::vector<std::string> lines = environmentLines(*text);
       std::size_t at = 0;
       std::string items;
       if (!findVariable(lines, variable, at, items)) return false;
@@ -159,9 +194,7 @@ bool addToEnvironmentFile(const std::string& variable, const std::string& value,
   const std::string item = localItem(value);
   const bool written = rt::editTextFile(file, [&](std::optional<std::string>& text) {
     change.newFile = !text;
-    std::vector<std::string> lines;
-    for (const std::string& line : textLines(text.value_or("")))
-      if (!line.empty()) lines.push_back(line);
+    std::vector<std::string> lines = environmentLines(text.value_or(""));
     std::size_t at = 0;
     std::string items;
     if (findVariable(lines, variable, at, items)) {
@@ -326,6 +359,12 @@ EnvResult appendToEnvironment(const std::string& variable, const std::string& va
     error = "'" + name + "' cannot name a variable of a new session: letters, digits and '_' only, not first a digit";
   } else if (item.find(';') != std::string::npos) {
     error = "the value holds a ';', which separates the variable's items";
+  } else if (const std::size_t at = item.find_first_of(kNoCharacter); !older && at != std::string::npos) {
+    // A new session's file is UTF-8: such a byte has no character to become.
+    static const char hex[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(item[at]);
+    error = std::string("the value holds the byte 0x") + hex[byte >> 4] + hex[byte & 15] +
+            ", which is no character in Windows-1252";
   } else {
     return older ? appendToAutoExec(name, item, error, createAutoExec) : appendToRegistry(name, item, error);
   }

@@ -12,11 +12,16 @@
 // whole text. A new variable is REG_EXPAND_SZ when the value refers to another
 // variable ("%NAME%"), REG_SZ otherwise. So that new sessions on this system
 // see it too, the item is also added to the per-user environment file
-// environmentFile() as NAME=${NAME:+${NAME}:}item..., with Windows paths
-// mapped to this disk, %NAME% written as ${NAME}, and every other "$" and "\"
-// written so that a new session reads them as given. Only a name such a
-// session can take is written (letters, digits and "_", not first a digit);
-// any other is refused.
+// environmentFile() as NAME=${NAME:+${NAME}:}item..., in UTF-8 (the value is
+// Windows-1252 text), with Windows paths mapped to this disk, %NAME% written
+// as ${NAME:-%NAME%} (the session's NAME, or "%NAME%" as written where it has
+// none, as Windows leaves a variable it does not know), and every other "$"
+// and "\" written so that a new session reads them as given. Only a name such
+// a session can take is written (letters, digits and "_", not first a
+// digit); any other is refused, and so is a value holding a byte that is no
+// character in Windows-1252 (81h, 8Dh, 8Fh, 90h, 9Dh). A line of the file
+// that is not UTF-8 (as an earlier version wrote it) is rewritten in UTF-8
+// with the next change, since one such line makes a session drop them all.
 //
 // On the older family the variable is a "SET NAME=VALUE;%NAME%" line
 // appended to C:\AutoExec.Bat unless a line (with or without SET, not a REM
@@ -29,7 +34,8 @@ namespace vxcl {
 enum class EnvResult { Added, AlreadyThere, Failed };
 
 // Failed: error says why (a blank name or value, a line break in either, a
-// name a new session cannot take, a ";" in the value, a registry or file error;
+// name a new session cannot take, a ";" in the value, a byte that is no
+// character, a registry or file error;
 // for C:\AutoExec.Bat the runtime's error text, ": " and the file's name).
 // createAutoExec: a missing C:\AutoExec.Bat is made (Zevrin) rather than
 // counted as a failure (VXCL).

@@ -17,7 +17,6 @@
 namespace zevrin {
 namespace {
 
-constexpr long kLastMenuEntry = 10001;
 constexpr std::size_t kMenuTextSize = 1024;
 
 }  // namespace
@@ -72,8 +71,10 @@ void Run::AddAccessoryMenu(const IdeFacts& ide) {
     auto menuEntry = [&](long i) {
       return rt::CLIP(ini.get("User Menus", std::to_string(i), "").substr(0, kMenuTextSize));
     };
-    // Entries under the old accessory prefix move to the new one.
-    for (long i = 1; i <= kLastMenuEntry; ++i) {
+    // Entries under the old accessory prefix move to the new one. Every
+    // step goes to the end of the list however long it is: a bound would
+    // write a new item over an entry of another tag past it.
+    for (long i = 1;; ++i) {
       std::string e = menuEntry(i);
       if (e.empty()) break;
       if (e.substr(0, 12) == "&Accessories" && !ini.put("User Menus", std::to_string(i), "A&ccessories" + e.substr(12)))
@@ -83,7 +84,7 @@ void Run::AddAccessoryMenu(const IdeFacts& ide) {
     const std::string ending = "|" + rt::UPPER(tag);
     // The item's place: the entry that already has its tag, else the first free one.
     long place = 1;
-    for (; place < kLastMenuEntry; ++place) {
+    for (;; ++place) {
       std::string e = rt::UPPER(menuEntry(place));
       if (e.empty() || (e.size() >= ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0))
         break;
@@ -93,7 +94,7 @@ void Run::AddAccessoryMenu(const IdeFacts& ide) {
 
     // Help entries first, each group in text order.
     std::vector<std::string> HELPSTR, MENUSTR;
-    for (long i = 1; i < kLastMenuEntry; ++i) {
+    for (long i = 1;; ++i) {
       std::string e = menuEntry(i);
       if (e.empty()) break;
       (e.find("/Help/") != std::string::npos ? HELPSTR : MENUSTR).push_back(e);

@@ -13,6 +13,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/path.h"
+#include "platform/rt/textencoding.h"
 #include "platform/win/charset.h"
 #include "platform/win/lockedfile.h"
 
@@ -398,10 +399,13 @@ namespace {
 
 // What the readers read of each file, while the file stays as it was. A file
 // is taken as unchanged when its device, inode, size, mode and both times
-// are; that is sound only for a reading made once the file's times had
-// fallen behind the clock by more than their resolution: a change after
-// that gets later times. Until then each read reads the file again (and
-// takes it apart again only when its bytes changed). Files on a network or
+// are. Its modification time proves nothing (a copy that keeps times, an
+// archive from a machine whose clock ran ahead set it at will), but every
+// change of a file gives it the clock's time as its change time (ctime), which
+// no one sets: so a reading is sound once that time lies farther from the
+// clock, behind or ahead, than its resolution could hide, since a change after
+// it gets another one. Until then each read reads the file again (and takes
+// it apart again only when its text changed). Files on a network or
 // user-space file system, whose times another machine or process sets, are
 // read every time.
 class ReadCache {
@@ -428,16 +432,17 @@ class ReadCache {
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
   }
 
-  // The file's times are behind the clock by more than their resolution
-  // could hide (times in whole milliseconds may come from a file system that
-  // keeps two seconds).
+  // The file's change time is off the clock by more than its resolution
+  // could hide (a time in whole milliseconds may come from a file system
+  // that keeps two seconds).
   static bool settled(const struct stat& st) {
     auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const bool coarse = st.st_mtim.tv_nsec % 1000000 == 0 && st.st_ctim.tv_nsec % 1000000 == 0;
+    const bool coarse = st.st_ctim.tv_nsec % 1000000 == 0;
     const std::int64_t margin = coarse ? 3000000000 : 100000000;
-    return ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) > margin;
+    const std::int64_t apart = ns(now) - ns(st.st_ctim);
+    return apart > margin || apart < -margin;
   }
 
   // A file system this kernel keeps the times of itself.
@@ -494,8 +499,9 @@ std::shared_ptr<const IniDoc> ReadCache::read(const std::string& path) {
   }
   struct stat after {};
   const bool keep = known && ::stat(path.c_str(), &after) == 0 && same(before, after) && localFileSystem(path);
+  std::string text = decodeText(data).text;
   std::shared_ptr<const IniDoc> doc =
-      kept && kept->source() == data ? kept : std::make_shared<const IniDoc>(std::move(data));
+      kept && kept->source() == text ? kept : std::make_shared<const IniDoc>(std::move(text));
   std::lock_guard<std::mutex> hold(mutex_);
   if (!keep) {
     files_.erase(path);
@@ -521,10 +527,20 @@ bool editINI(std::string_view file, const std::function<bool(IniEdit&)>& change)
   const std::string_view name = errorName(file);
   const std::string path = iniPath(file);
   const bool done = editDiskFile(path, name, [&](std::optional<std::string>& text) {
-    IniEdit edit(text.value_or(""), name);
+    DecodedText read = decodeText(text.value_or(""));
+    IniEdit edit(read.text, name);
     if (!change(edit)) return false;
-    // Nothing asked of a missing file makes one.
-    if (text || !edit.text().empty()) text = edit.text();
+    // Nothing changed writes nothing, and makes no missing file.
+    if (edit.text() == read.text) return true;
+    // The file goes back in its own encoding, or not at all: never half in another.
+    if (!read.exact) {
+      setDescribedError(err::BadFile,
+                        std::string(name) + " is in " + encodingName(read.encoding) +
+                            " and holds text that would not be written back as it is; it was not changed",
+                        name);
+      return false;
+    }
+    text = encodeText(edit.text(), read.encoding);
     return true;
   });
   readCache().forget(path);

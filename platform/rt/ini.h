@@ -14,6 +14,13 @@
 // with error 32 and leaves the file as it was. Several entries changed
 // together go through editINI, in one read and one write.
 //
+// A file that starts with a byte-order mark is read as Windows reads it:
+// UTF-8, or UTF-16 little- or big-endian, its text taken into Windows-1252
+// (rt/textencoding.h). A change writes such a file back in its own encoding,
+// with its mark and line ends; one whose text would not come back as it was
+// (a character the code page lacks, bytes that are no text in it) is not
+// changed: error 36, with a text naming the file and its encoding.
+//
 // A reader keeps what it read of a file while the file stays as it was (its
 // identity, size and times), so a loop of GETINI over a long file reads and
 // takes it apart once; a file changed since, by this process or another, is

@@ -33,7 +33,14 @@ struct EnvCase {
 inline const EnvCase kEnvCases[] = {
     {"LMDATA", "C:\\Tools\\$Data", 0, "@/Tools/$$Data", "@/Tools/$Data", ""},
     {"LMPRICE", "5$ or ${HOME} or $HOME", 0, "5$$ or $${HOME} or $$HOME", "5$ or ${HOME} or $HOME", ""},
-    {"LMVX", "%LMBASE%\\Vx$1", 0, "${LMBASE}\\\\Vx$$1", "/opt/base\\Vx$1", ""},
+    {"LMVX", "%LMBASE%\\Vx$1", 0, "${LMBASE:-%LMBASE%}\\\\Vx$$1", "/opt/base\\Vx$1", ""},
+    // A variable the session does not have stays as written, as Windows leaves it.
+    {"LMXV", "%NOPE%x", 0, "${NOPE:-%NOPE%}x", "%NOPE%x", ""},
+    {"LMPCT", "a%b c%d", 0, "a%b c%d", "a%b c%d", ""},
+    // Windows-1252 text reaches the file, and the session, as UTF-8.
+    {"LMDOCS", "C:\\Docs\\Caf\xE9", 0, "@/Docs/Caf\xC3\xA9", "@/Docs/Caf\xC3\xA9", ""},
+    {"LMEURO", "\x80 5", 0, "\xE2\x82\xAC 5", "\xE2\x82\xAC 5", ""},
+    {"LMQUOTE", "it's 'x'", 0, "it's 'x'", "it's 'x'", ""},  // a quote that opens no quoting
     {"_lm2", "plain", 0, "plain", "plain", ""},
     {"MY VAR", "x", 1, "", "", "'MY VAR' cannot name a variable of a new session"},
     {"A-B", "x", 1, "", "", "'A-B' cannot name a variable of a new session"},
@@ -44,6 +51,8 @@ inline const EnvCase kEnvCases[] = {
     {"LMNL", "x\ny", 1, "", "", "the value holds a line break"},
     {"LMCR", "x\ry", 1, "", "", "the value holds a line break"},
     {"LMSEMI", "a;b", 1, "", "", "the value holds a ';'"},
+    {"LMBAD", "x\x81y", 1, "", "", "the value holds the byte 0x81, which is no character in Windows-1252"},
+    {"LMBAD2", "\x9D", 1, "", "", "the byte 0x9D"},
 };
 
 // The text with each "@" replaced by `at`.

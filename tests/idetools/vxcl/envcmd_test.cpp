@@ -83,6 +83,15 @@ TEST_F(VxclTest, EnvThatCannotWriteTheEnvironmentFileChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
+// A line an earlier version wrote in Windows-1252 would make a new session
+// drop the whole file: the next change writes it in UTF-8.
+TEST_F(VxclTest, EnvWritesAWindows1252LineOfTheFileInUtf8) {
+  writeFile(vxcl::environmentFile(), "DOCS=${DOCS:+${DOCS}:}/x/Caf\xE9\nTOOLS_HOME=/opt/tools\n");
+  EXPECT_EQ(vxcl({"ENV", "MYPATH", "C:\\Bin"}), 0);
+  EXPECT_EQ(readFile(vxcl::environmentFile()), "DOCS=${DOCS:+${DOCS}:}/x/Caf\xC3\xA9\nTOOLS_HOME=/opt/tools\n"
+                                               "MYPATH=${MYPATH:+${MYPATH}:}" + dir + "/c/Bin\n");
+}
+
 TEST_F(VxclTest, EnvOnTheOlderFamilyAppendsASetLineToAutoExec) {
   setEnv("LM_WIN9X", "1");
   const std::string start =

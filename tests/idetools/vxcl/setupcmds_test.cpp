@@ -12,6 +12,7 @@
 #include "platform/rt/command.h"
 #include "platform/rt/driver.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/textencoding.h"
 #include "platform/rt/thread.h"
 #include "support/ends_in_time.h"
 #include "support/wait_until.h"
@@ -163,6 +164,27 @@ TEST_F(VxclSetupTest, RedirectionAddsAPathOnceInAnyCase) {
   EXPECT_EQ(readFile(ide.redFile), "[Common]\r\n*.clw=.;C:\\Lib;C:\\New Lib;C:\\Li\r\n[Debug]\r\n*.inc=C:\\Inc\r\n");
   EXPECT_EQ(vxcl({"RED", "Common", "*.clw"}), 2);
   EXPECT_EQ(captions(), (Lines{"Redirecton Command Error"}));
+}
+
+// WIN.INI and the IDE's files as an editor may save them, with a byte-order
+// mark: the IDE is found, the first [User Menus] is the one changed, and
+// each file keeps its encoding.
+TEST_F(VxclSetupTest, FilesWithAByteOrderMarkAreFoundAndKeepTheirEncoding) {
+  writeFile(dir + "/home/WIN.INI", rt::encodeText(readFile(dir + "/home/WIN.INI"), rt::TextEncoding::Utf16Le));
+  writeFile(ide.iniFile, rt::encodeText("[User Menus]\r\n1=&Zed|Zed\r\n[User Applications]\r\nZed=zed.exe\r\n",
+                                        rt::TextEncoding::Utf8Bom));
+  writeFile(ide.redFile, rt::encodeText("[Common]\r\n*.clw=.\r\n", rt::TextEncoding::Utf16Be));
+  EXPECT_EQ(vxcl({"USERMENU", "Caf", "Tools-Caf\xE9", "caf.exe"}), 0);
+  EXPECT_EQ(vxcl({"RED", "Common", "*.clw", "C:\\Lib"}), 0);
+  EXPECT_TRUE(boxes->calls().empty());
+  EXPECT_EQ(readFile(ide.iniFile),
+            rt::encodeText("[User Menus]\r\n1=Tools/Caf\xE9|Caf\r\n2=&Zed|Zed\r\n[User Applications]\r\nZed=zed.exe\r\n"
+                           "Caf=caf.exe\r\n",
+                           rt::TextEncoding::Utf8Bom));
+  EXPECT_EQ(readFile(ide.redFile), rt::encodeText("[Common]\r\n*.clw=.;C:\\Lib\r\n", rt::TextEncoding::Utf16Be));
+  const rt::DecodedText winIni = rt::decodeText(readFile(dir + "/home/WIN.INI"));
+  EXPECT_EQ(winIni.encoding, rt::TextEncoding::Utf16Le);
+  EXPECT_TRUE(winIni.exact);
 }
 
 TEST_F(VxclSetupTest, LibSrcSetsThePathAndStartsTheIde) {

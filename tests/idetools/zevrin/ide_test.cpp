@@ -1,11 +1,13 @@
 // IDE discovery, the redirection file (RED) and the accessory menu (MENU).
 
 #include <filesystem>
+#include <set>
 
 #include "idetools/environment_d.h"
 #include "idetools/vxcl/envvar.h"
 #include "idetools/zevrin/zevrin_fixture.h"
 #include "platform/rt/ini.h"
+#include "platform/rt/textencoding.h"
 #include "platform/win/registry.h"
 
 namespace {
@@ -95,6 +97,53 @@ TEST_F(IdeCommands, MenuReplacesByTagAndPutsHelpFirst) {
   EXPECT_EQ(app("tool"), "C:\\C60\\Bin\\tool.exe");
   EXPECT_EQ(app("MAN"), "C:\\C60\\Doc\\manual.pdf");
   EXPECT_EQ(app("ZETA"), "zeta.exe");
+}
+
+// A list past the ten-thousandth entry: the new item goes after the last
+// one and no entry of another tag is written over.
+TEST_F(IdeCommands, MenuPastTheTenThousandthEntryAddsAfterTheLast) {
+  installIde();
+  std::string text = "[User Menus]\r\n";
+  for (int i = 1; i <= 10005; ++i) text += std::to_string(i) + "=Tools/Item|T" + std::to_string(i) + "\r\n";
+  writeFile(ideFile("C60EE.ini"), text + "[User Applications]\r\n");
+  EXPECT_EQ(zevrin({"MENU", "New", "NEW", "C:\\n.exe", "60"}), 0);
+  std::set<std::string> tags;
+  for (const rt::IniEntry& e : rt::iniEntries("User Menus", "C:\\C60\\Bin\\C60EE.ini"))
+    tags.insert(e.value.substr(e.value.find('|') + 1));
+  EXPECT_EQ(tags.size(), 10006u);
+  EXPECT_EQ(tags.count("T10001"), 1u);
+  EXPECT_EQ(tags.count("NEW"), 1u);
+  EXPECT_NE(rt::GETINI("User Menus", "10006", "", "C:\\C60\\Bin\\C60EE.ini"), "");
+}
+
+// The IDE's files and WIN.INI in the encodings a person's editor may save:
+// each is read, and changed in its own encoding, or left as it was with a
+// word in the log.
+TEST_F(IdeCommands, IdeFilesWithAByteOrderMarkKeepTheirEncoding) {
+  installIde();
+  const std::string winIni = readFile(dir + "/home/WIN.INI");
+  writeFile(dir + "/home/WIN.INI", rt::encodeText(winIni, rt::TextEncoding::Utf8Bom));
+  writeFile(ideFile("C60EE.ini"),
+            rt::encodeText("[User Menus]\r\n1=Tools/Zeta|ZETA\r\n[User Applications]\r\nZETA=zeta.exe\r\n",
+                           rt::TextEncoding::Utf16Le));
+  writeFile(ideFile("C60PE.red"), rt::encodeText("[Common]\r\n*.tpl=.\r\n", rt::TextEncoding::Utf16Be));
+  EXPECT_EQ(zevrin({"MENU", "Caf\xE9", "CAFE", "cafe.exe", "60"}), 0);
+  EXPECT_EQ(zevrin({"RED", "Common", "*.tpl", "C:\\Mine", "60"}), 0);
+  EXPECT_EQ(readFile(ideFile("C60EE.ini")),
+            rt::encodeText("[User Menus]\r\n1=A&ccessories/Caf\xE9|CAFE\r\n2=Tools/Zeta|ZETA\r\n"
+                           "[User Applications]\r\nZETA=zeta.exe\r\nCAFE=cafe.exe\r\n",
+                           rt::TextEncoding::Utf16Le));
+  EXPECT_EQ(readFile(ideFile("C60PE.red")),
+            rt::encodeText("[Common]\r\n*.tpl=.; C:\\Mine\r\n", rt::TextEncoding::Utf16Be));
+  EXPECT_EQ(readFile(dir + "/home/WIN.INI"), rt::encodeText(winIni, rt::TextEncoding::Utf8Bom));
+  // A character the code page lacks would be lost: the file stays as it was.
+  using namespace std::string_literals;
+  const std::string chinese = "\xFF\xFE[\0U\0s\0e\0r\0 \0M\0e\0n\0u\0s\0]\0\r\0\n\0"
+                              "1\0=\0-N|\0Z\0\r\0\n\0"s;  // 1=U+4E2D|Z
+  writeFile(ideFile("C60EE.ini"), chinese);
+  EXPECT_EQ(zevrin({"MENU", "Other", "OTHER", "other.exe", "60"}), zevrin::kFailed);
+  EXPECT_EQ(readFile(ideFile("C60EE.ini")), chinese);
+  EXPECT_NE(logLines().back().find("is in UTF-16 little-endian"), std::string::npos) << logLines().back();
 }
 
 // A parameter is never cut to its field: a cut path names another folder.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "idetools/zevrin/zevrin_fixture.h"
+#include "platform/rt/textencoding.h"
 #include "support/ends_in_time.h"
 #include "support/file_size_limit.h"
 
@@ -92,6 +93,19 @@ TEST_F(Runner, ListFileRunsEachSectionInOrderAndIsRemovedAfterTheLast) {
   // Words from a list are upper-cased as the command line's are.
   EXPECT_EQ(logLines(), (std::vector<std::string>{"COMMENT first   ", "COMMENT second x  "}));
   EXPECT_FALSE(std::filesystem::exists("setup.ini"));
+}
+
+// A list saved by an editor with a byte-order mark, in UTF-8 or UTF-16, runs as one without.
+TEST_F(Runner, AListFileWithAByteOrderMarkIsRead) {
+  for (rt::TextEncoding encoding : {rt::TextEncoding::Utf8Bom, rt::TextEncoding::Utf16Le, rt::TextEncoding::Utf16Be}) {
+    SCOPED_TRACE(rt::encodingName(encoding));
+    std::filesystem::remove(zevrin::logFile());
+    writeFile("setup.ini", rt::encodeText("[Zevrin]\r\nNumCommands=1\r\n[Zevrin1]\r\nCommand1=COMMENT\r\n"
+                                          "Command2=caf\xE9\r\n",
+                                          encoding));
+    EXPECT_EQ(zevrin({"INI", "setup.ini"}), 0);
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"COMMENT caf\xE9   "}));
+  }
 }
 
 TEST_F(Runner, WithoutSectionsTheSingleCommandOfTheDefaultListRuns) {

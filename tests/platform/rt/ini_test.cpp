@@ -1,7 +1,10 @@
 #include "platform/rt/ini.h"
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +21,79 @@ namespace fs = std::filesystem;
 namespace {
 
 class Ini : public TempFolderTest {};
+
+// The text in a byte-order-marked encoding, written out here by hand: "utf-8",
+// "utf-16le" or "utf-16be" (no character past U+FFFF).
+std::string encoded(std::u16string_view text, std::string_view encoding) {
+  std::string out;
+  if (encoding == "utf-8") {
+    out = "\xEF\xBB\xBF";
+    for (char16_t c : text) {
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  }
+  const bool little = encoding == "utf-16le";
+  out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t c : text) {
+    const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+    out += little ? lo : hi;
+    out += little ? hi : lo;
+  }
+  return out;
+}
+
+// Waits until the file's change time lies far enough from the clock that
+// the readers hold what they read of it (times in whole milliseconds may be
+// a coarse file system's, whose changes show later).
+void waitTillSettled(const std::string& path) {
+  auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const std::int64_t margin = st.st_ctim.tv_nsec % 1000000 == 0 ? 3500000000 : 400000000;
+  ASSERT_TRUE(waitUntil([&] {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return ns(now) - ns(st.st_ctim) > margin;
+  }));
+}
+
+// Gives the file this modification time; its change time becomes the clock's.
+void setModified(const std::string& path, timespec when) {
+  const timespec times[2] = {{0, UTIME_OMIT}, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The times the file was opened, as the kernel reports them.
+class Opens {
+ public:
+  explicit Opens(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(fd_, path.c_str(), IN_OPEN), 0);
+  }
+  ~Opens() { ::close(fd_); }
+  // The opens since the last call (read after each one: the kernel folds
+  // like events that wait unread into one).
+  int since() {
+    int n = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t got; (got = ::read(fd_, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + got; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+        if (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ++n;
+    return n;
+  }
+
+ private:
+  int fd_;
+};
 
 TEST_F(Ini, ReadsAsWindowsDoes) {
   writeFile("read.ini",
@@ -244,20 +320,7 @@ TEST_F(Ini, AReaderSeesEveryChangeOfTheFile) {
     writeFile("next.ini", text);
     fs::rename("next.ini", "kept.ini");
   };
-  auto settle = [] {
-    auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
-    struct stat st {};
-    ASSERT_EQ(::stat("kept.ini", &st), 0);
-    // Times in whole milliseconds may be a coarse file system's, whose changes show later.
-    const bool coarse = st.st_mtim.tv_nsec % 1000000 == 0 && st.st_ctim.tv_nsec % 1000000 == 0;
-    const std::int64_t changed = std::max(ns(st.st_mtim), ns(st.st_ctim));
-    const std::int64_t margin = coarse ? 3500000000 : 400000000;
-    ASSERT_TRUE(waitUntil([&] {
-      timespec now {};
-      ::clock_gettime(CLOCK_REALTIME, &now);
-      return ns(now) - changed > margin;
-    }));
-  };
+  auto settle = [] { waitTillSettled("kept.ini"); };
   for (bool settled : {false, true}) {
     SCOPED_TRACE(settled ? "a settled file" : "a fresh file");
     writeFile("kept.ini", "[a]\r\nx=1\r\n");
@@ -302,6 +365,87 @@ TEST_F(Ini, ReadersBesideAWriterNeverGoBack) {
   for (auto& t : readers) t.join();
   EXPECT_EQ(wentBack, 0);
   EXPECT_EQ(rt::GETINI("c", "n", std::nullopt, "count.ini"), std::to_string(kWrites));
+}
+
+// A file with a byte-order mark reads as Windows reads it, and a change
+// writes it back in its own encoding, mark and line ends.
+TEST_F(Ini, AFileWithAByteOrderMarkIsReadAndChangedInItsOwnEncoding) {
+  const std::u16string before = u"[Fonts]\r\nName=Caf\u00e9 \u20ac\r\n[Menus]\n1=x\n";
+  const std::u16string after = u"[Fonts]\r\nName=Caf\u00e9 \u20ac\r\n[Menus]\n1=x\n2=Cr\u00e8me\r\n";
+  for (const char* encoding : {"utf-8", "utf-16le", "utf-16be"}) {
+    SCOPED_TRACE(encoding);
+    writeFile("marked.ini", encoded(before, encoding));
+    EXPECT_EQ(rt::iniSections("marked.ini"), (std::vector<std::string>{"Fonts", "Menus"}));
+    EXPECT_EQ(rt::GETINI("fonts", "name", std::nullopt, "marked.ini"), "Caf\xE9 \x80");
+    EXPECT_TRUE(rt::PUTINI("Menus", "2", "Cr\xE8me", "marked.ini"));
+    EXPECT_EQ(readFile("marked.ini"), encoded(after, encoding));
+    EXPECT_EQ(rt::GETINI("Menus", "2", std::nullopt, "marked.ini"), "Cr\xE8me");
+  }
+}
+
+// What the code page cannot hold reads as Windows' ANSI functions read it,
+// but a change that would write the file back without it is refused, and
+// the file stays as it was.
+TEST_F(Ini, AFileWhoseTextWouldNotComeBackWholeIsNotChanged) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* encodingName;
+  } cases[] = {
+      {"a character past the code page", encoded(u"[a]\r\nx=\u4e2d\r\n", "utf-16le"), "UTF-16 little-endian"},
+      {"a byte that is no UTF-8", "\xEF\xBB\xBF[a]\r\nx=\xFF\r\n", "UTF-8 with a byte-order mark"},
+      {"an odd byte at the end", encoded(u"[a]\r\nx=?\r\n", "utf-16be") + std::string(1, 0), "UTF-16 big-endian"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("odd.ini", c.bytes);
+    EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "odd.ini"), "?");
+    EXPECT_TRUE(rt::PUTINI("a", "x", "?", "odd.ini")) << "nothing to change";
+    EXPECT_FALSE(rt::PUTINI("a", "y", "1", "odd.ini"));
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::BadFile);
+    EXPECT_NE(rt::ERROR().find(c.encodingName), std::string::npos) << rt::ERROR();
+    EXPECT_EQ(readFile("odd.ini"), c.bytes);
+  }
+}
+
+// A rewrite of the same size whose modification time is set back (as a copy
+// keeping times makes) is seen by a reader that held the file.
+TEST_F(Ini, ASameSizeRewriteWithItsTimeSetBackIsSeen) {
+  writeFile("kept.ini", "[a]\r\nx=1\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat("kept.ini", &st), 0);
+  waitTillSettled("kept.ini");
+  EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "kept.ini"), "1");
+  writeFile("kept.ini", "[a]\r\nx=2\r\n");
+  setModified("kept.ini", st.st_mtim);
+  EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "kept.ini"), "2");
+}
+
+// A file dated ahead of the clock (unpacked from a machine whose clock ran
+// ahead) is read once per change, not on every look-up.
+TEST_F(Ini, AFileDatedAheadOfTheClockIsReadOncePerChange) {
+  timespec ahead {};
+  ::clock_gettime(CLOCK_REALTIME, &ahead);
+  ahead.tv_sec += 24 * 3600;
+  writeFile("ahead.ini", "[a]\r\nx=1\r\n");
+  setModified("ahead.ini", ahead);
+  Opens opens("ahead.ini");
+  for (const char* value : {"1", "2"}) {
+    SCOPED_TRACE(value);
+    if (*value == '2') {
+      writeFile("ahead.ini", "[a]\r\nx=2\r\n");
+      setModified("ahead.ini", ahead);
+      EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "ahead.ini"), "2");
+    }
+    waitTillSettled("ahead.ini");
+    opens.since();
+    EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "ahead.ini"), value);
+    EXPECT_GT(opens.since(), 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(rt::GETINI("a", "x", std::nullopt, "ahead.ini"), value);
+      EXPECT_EQ(opens.since(), 0);
+    }
+  }
 }
 
 }  // namespace
