@@ -1,6 +1,7 @@
 #include "platform/rt/path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <system_error>
 
 #include "platform/rt/error.h"
+#include "platform/rt/file_replace.h"
 #include "platform/win/charset.h"
+#include "platform/win/fileattrs.h"
 #include "platform/win/lockedfile.h"
 #include "platform/win/newfile.h"
 #include "platform/win/userfolder.h"
@@ -95,9 +98,11 @@ void setFileError(int errnum, std::string_view file, std::string_view onDisk) {
     case EMFILE:
     case ENFILE: setError(err::TooMany, file); break;
     case ENAMETOOLONG: setError(err::BadName, file); break;
+    case win::kOwnerNotKept:
     case ELOOP: {
-      // A link not followed (win::followLink): denied, saying why.
-      std::string why = win::fileErrorText(ELOOP);
+      // A link not followed (win::followLink), or a save that would open the
+      // file to others: denied, saying why.
+      std::string why = win::fileErrorText(errnum);
       why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
       setDescribedError(err::NoAccess, why, file);
       break;
@@ -210,16 +215,48 @@ bool readOnlyFile(const std::string& disk) { return win::readOnlyFile(disk); }
 bool COPY(std::string_view from, std::string_view to) {
   std::string src = diskPath(from);
   std::string dst = diskPath(to);
-  std::error_code ec;
-  if (fs::is_directory(dst, ec)) dst += "/" + fs::path(src).filename().string();
-  if (!fs::exists(src, ec)) {
-    setError(err::NoFile, from);
+  struct stat st {};
+  if (::stat(dst.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) dst += "/" + fs::path(src).filename().string();
+  // Only a regular file is read; opened without waiting, as a FIFO would hold the open.
+  const int in = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) {
+    if (errno == ENOENT)
+      setError(err::NoFile, from);
+    else
+      setFileError(errno, from, src);
     return false;
   }
-  if (plantedOnTheWay(dst, to, true)) return false;
-  fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    setFileError(ec.value(), to, dst);
+  int e = ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? ENXIO : 0;
+  if (!e && ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK) != 0) e = errno;
+  if (e) {
+    ::close(in);
+    setFileError(e, from, src);
+    return false;
+  }
+  // The target is replaced as every file of a person's is: a new file built
+  // beside it and renamed over it, its mode kept; a read-only target, or a
+  // link another user planted, is refused, whoever runs.
+  win::NewFile out;
+  if ((e = out.begin(dst)) == 0) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        e = n < 0 ? errno : 0;
+        break;
+      }
+      if ((e = win::writeFully(out.fd(), std::string_view(buffer, static_cast<std::size_t>(n))))) break;
+    }
+    if (!e) e = out.commit();
+  }
+  ::close(in);
+  if (e) {
+    out.abort();
+    if (e == EACCES && win::readOnlyFile(dst))
+      readOnlyError().report(std::string(to));
+    else
+      setFileError(e, to, dst);
     return false;
   }
   clearError();

@@ -52,6 +52,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/heldfolder.h"
+
 namespace win {
 
 // A maker's mark, as both the text writers and the record files' writers
@@ -105,7 +107,7 @@ class NewFile {
   const std::string& path() const { return path_; }
   // Its mark (see above), for a caller that removes what it made when a
   // signal ends it.
-  const std::string& mark() const { return mark_.path(); }
+  const std::string& mark() const { return markShown_; }
   // The file replaced: the target with its link followed.
   const std::string& target() const { return target_; }
   // Syncs the temporary, gives it the target's mode and group and renames it
@@ -116,10 +118,14 @@ class NewFile {
   void abort();
 
  private:
-  // Makes the temporary and its mark for a file `name` in `folder`.
-  int make(const std::string& folder, const std::string& name);
+  // Makes the temporary and its mark for a file `name` in `folder` (a path
+  // through the held folder's descriptor), shown as in `shown`.
+  int make(const std::string& folder, const std::string& shown, const std::string& name);
 
-  std::string target_, path_;
+  // The target's folder, held from begin to the move; the temporary's name
+  // in it, its path through that folder's descriptor (at_) and as shown.
+  HeldFolder held_;
+  std::string target_, path_, at_, name_, markShown_;
   Mark mark_;
   int fd_ = -1;
   dev_t dev_ = 0;

@@ -1144,7 +1144,7 @@ TEST_F(KilledWriters, AFileBeingBuiltIsOutOfOtherUsersReach) {
       ASSERT_TRUE(t.make(p));
       struct stat st {}, folder {};
       ASSERT_EQ(::stat(t.path().c_str(), &st), 0);
-      ASSERT_EQ(::stat(t.folder().c_str(), &folder), 0);
+      ASSERT_EQ(::fstat(t.folderFd(), &folder), 0);
       EXPECT_EQ(st.st_mode & 07777, 0600u);
       EXPECT_EQ(folder.st_mode & 07777, 0700u);
       EXPECT_EQ(reach(t.path()), 0);
