@@ -69,7 +69,10 @@ class FolderLock {
  public:
   FolderLock(int folder, long ms) : fd_(folder) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    bool told = false;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (!told && errno == EWOULDBLOCK && folderTurnBusyForTest) folderTurnBusyForTest();
+      told = true;
       // A folder this user may not read is held by a descriptor that takes
       // no lock: nobody else can take turns in it either.
       if (errno == EBADF) return;
@@ -655,9 +658,13 @@ bool copyDataFile(std::string_view from, std::string_view to) {
     dst += "/" + (slash == std::string::npos ? src : src.substr(slash + 1));
   }
   if (::stat(src.c_str(), &st) != 0) return COPY(from, to);  // it says what is missing
-  if (::access(folderOf(dst).c_str(), F_OK) != 0) {
-    setError(err::NoPath, to);
-    return false;
+  // Its folder is resolved as the writer resolves it, before the source is
+  // read: a missing folder, or a link not followed, said in this program's words.
+  if (win::HeldFolder held; int e = win::holdTarget(dst, held)) {
+    if (e != EISDIR) {
+      setFileError(e, to, dst);
+      return false;
+    }
   }
   sqlite3* db = nullptr;
   // Anything but a database (an empty file too) is copied as it is, by the same rule.

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -99,6 +100,10 @@ Status readOnlyError();
 Status ownerNotKept();
 // The error of a name with no room for its lock file's suffix.
 Status nameTooLong();
+
+// Called (where a test sets it) when a move into place first finds another
+// holding the folder's turn: the writer waits there, at a known point.
+inline std::function<void()> folderTurnBusyForTest;
 
 // Moves a finished database `tmp` to `disk`: in place of a file there only
 // when `replace`, else only where none is (another creator's file is then

@@ -215,6 +215,7 @@ int holdTarget(const std::string& path, HeldFolder& out) {
   out.fd_ = held.fd;
   out.folder_ = held.text.empty() ? "." : held.text;
   out.name_ = final;
+  if (targetHeldForTest) targetHeldForTest(path);
   return 0;
 }
 

@@ -21,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 namespace win {
@@ -69,5 +70,10 @@ class HeldFolder {
 // followed to it. A path through "/proc/self/fd/N/" starts at the folder
 // this process holds open as N.
 int holdTarget(const std::string& path, HeldFolder& out);
+
+// Called (where a test sets it) with the path each time holdTarget has held
+// a target's folder: a test changes the names on the path there, at a known
+// point after the resolution.
+inline std::function<void(const std::string& path)> targetHeldForTest;
 
 }  // namespace win
