@@ -166,6 +166,9 @@ std::string diskPath(std::string_view path) {
     out = next;
     if (j == p.size()) break;
   }
+  // A name ending in a separator names a folder, and stays one: a writer
+  // given it refuses a file there rather than write through it.
+  if (!out.empty() && out.back() != '/' && !p.empty() && p.back() == '/') out += '/';
   return out.empty() ? std::string(".") : out;
 }
 
