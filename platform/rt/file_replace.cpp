@@ -187,8 +187,9 @@ Status createError(int code) {
 // ---- the files a writer builds beside its target ----
 //
 // A new file is built in a private folder beside its target,
-// ".TARGET.new-XXXXXX" (made by mkdtemp: 0700, a name nobody can foresee,
-// never a link followed), as "file.new" (0600, made exclusively), with
+// ".TARGET.new-XXXXXX" (made with mkdirat in the target's held folder:
+// 0700, a name nobody can foresee, checked on its own descriptor to be this
+// user's and private), as "file.new" (0600, made exclusively), with
 // SQLite's log, index and journal and our lock file beside it there, where
 // no other user can make them first or read them; it is moved into the
 // target's place by rename. Its maker makes the folder's "mark" first
@@ -199,7 +200,15 @@ Status createError(int code) {
 // another, in any process namespace), the folder is the running user's or
 // the target owner's and holds only what a writer makes there, and no other
 // process has its file open. Nothing beside the target itself is removed by
-// its name: a person's "app.ltf.new-2024-12" and its lock file stay.
+// its name: a person's "app.ltf.new-2024-12" and its lock file stay. A
+// folder of that form left empty (its maker killed before its mark) goes
+// with the next writer, by rmdir, which takes only an empty one.
+//
+// Every step goes by descriptor: the target's folder held from the making
+// to the move, the private folder by its own descriptor (its file and mark
+// reached as "/proc/self/fd/N/NAME", which SQLite too opens through the
+// descriptor), the old and new files' attributes through O_PATH
+// descriptors, the move by renameat/linkat between the two held folders.
 
 namespace {
 
