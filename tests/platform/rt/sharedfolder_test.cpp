@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <pwd.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -242,6 +243,21 @@ TEST_F(SharedRecords, TheBuildFolderSwappedWhileTheWriterWaitsForItsTurnRedirect
   EXPECT_EQ(records(proj + "/app.ltf"), 1);
   EXPECT_EQ(modeOf(proj + "/app.ltf"), 04755u);
   EXPECT_EQ(namesIn(evil), std::set<std::string>{"file.new"});
+}
+
+// SQLite makes a full name of every database it opens, reading each link on
+// the way: the file being built keeps the name that reaches it through its
+// held folder, so SQLite's own opens (the file, its log and index) are not
+// redirected by a folder renamed meanwhile.
+TEST_F(SharedRecords, SqliteOpensTheBuildFileThroughItsHeldFolder) {
+  rt::Temporary t;
+  ASSERT_TRUE(t.make(dir + "/app.ltf"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(t.path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  const std::string name = sqlite3_db_filename(db, "main");
+  sqlite3_close_v2(db);
+  EXPECT_EQ(name, t.path());
+  EXPECT_EQ(name.rfind("/proc/self/fd/", 0), 0u) << name;
 }
 
 // A folder on the path flipped with a link to root's folder after the
