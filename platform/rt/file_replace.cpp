@@ -402,11 +402,12 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
   const Temporary* built = builtUnder(tmp);
   win::HeldFolder resolved, from;
   // One not built by a Temporary of this process: both resolved now.
-  if (!built || built->target().path() != disk) {
+  const bool heldAlready = built && built->given() == disk;
+  if (!heldAlready) {
     if (int e = win::holdTarget(disk, resolved)) return createError(e);
   }
   if (int e = win::holdTarget(tmp, from)) return createError(e);
-  const win::HeldFolder& to = built && built->target().path() == disk ? built->target() : resolved;
+  const win::HeldFolder& to = heldAlready ? built->target() : resolved;
   const char* name = to.name().c_str();
   const char* fromName = from.name().c_str();
   FolderLock turn(to.fd(), kFolderWaitMs);
@@ -505,6 +506,7 @@ bool Temporary::make(const std::string& target) {
     errno = e;
     return false;
   }
+  given_ = target;
   const std::string prefix = temporaryPrefix(target_.name());
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = prefix + randomPart();
@@ -571,6 +573,7 @@ void Temporary::remove() {
   if (folder_ >= 0) ::close(folder_);
   folder_ = -1;
   target_.reset();
+  given_.clear();
   name_.clear();
   path_.clear();
 }

@@ -48,8 +48,10 @@ class Temporary {
   // the cause.
   bool make(const std::string& target);
   const std::string& path() const { return path_; }
-  // The target's folder, held, and the private folder's descriptor.
+  // The target's folder, held, the target as make() was given it, and the
+  // private folder's descriptor.
   const win::HeldFolder& target() const { return target_; }
+  const std::string& given() const { return given_; }
   int folderFd() const { return folder_; }
   // Removes the file with what lies beside it, and the folder.
   void remove();
@@ -59,7 +61,7 @@ class Temporary {
  private:
   win::HeldFolder target_;
   int folder_ = -1;
-  std::string name_, path_;
+  std::string given_, name_, path_;
   win::Mark mark_;
 };
 
