@@ -16,6 +16,7 @@
 #include "platform/rt/file_replace.h"
 #include "platform/win/charset.h"
 #include "platform/win/fileattrs.h"
+#include "platform/win/heldfolder.h"
 #include "platform/win/lockedfile.h"
 #include "platform/win/newfile.h"
 #include "platform/win/userfolder.h"
@@ -46,19 +47,6 @@ std::string findNoCase(const std::string& folder, std::string_view name) {
   }
   ::closedir(d);
   return found;
-}
-
-// Whether a verb on `disk` would follow a link another user planted in a
-// shared folder (win::followLink), on its folder or, when `atName`, at its
-// name too (unlink and rename take a link at the name as it is): then the
-// runtime's error is set.
-bool plantedOnTheWay(const std::string& disk, std::string_view file, bool atName) {
-  const auto slash = disk.find_last_of('/');
-  const std::string walked = atName || slash == std::string::npos ? disk : slash == 0 ? "/" : disk.substr(0, slash);
-  std::string real;
-  const int e = win::followLink(walked, real);
-  if (e) setFileError(e, file, disk);
-  return e != 0;
 }
 
 std::string envOr(const char* name, const std::string& fallback) {
@@ -268,9 +256,13 @@ bool COPY(std::string_view from, std::string_view to) {
 
 bool REMOVE(std::string_view path) {
   std::string p = diskPath(path);
-  if (plantedOnTheWay(p, path, false)) return false;
-  if (::unlink(p.c_str()) != 0) {
-    setFileError(errno, path, p);
+  // The folder is resolved once under the link rule and held; the name in
+  // it is removed as it is (a link there goes, the file it names stays).
+  win::HeldFolder held;
+  int e = win::holdTarget(p, held, false);
+  if (!e && ::unlinkat(held.fd(), held.name().c_str(), 0) != 0) e = errno;
+  if (e) {
+    setFileError(e, path, p);
     return false;
   }
   clearError();
@@ -280,28 +272,37 @@ bool REMOVE(std::string_view path) {
 bool RENAME(std::string_view from, std::string_view to) {
   std::string src = diskPath(from);
   std::string dst = diskPath(to);
-  if (plantedOnTheWay(src, from, false) || plantedOnTheWay(dst, to, false)) return false;
-  if (!existsExact(src)) {
+  // Both folders resolved once under the link rule and held; the names in
+  // them taken as they are.
+  win::HeldFolder a, b;
+  if (int e = win::holdTarget(src, a, false)) {
+    setFileError(e, from, src);
+    return false;
+  }
+  if (int e = win::holdTarget(dst, b, false)) {
+    setFileError(e, to, dst);
+    return false;
+  }
+  struct stat s {}, d {};
+  if (::fstatat(a.fd(), a.name().c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) {
     setError(err::NoFile, from);
     return false;
   }
-  if (existsExact(dst)) {
+  std::string name = b.name();
+  if (::fstatat(b.fd(), name.c_str(), &d, AT_SYMLINK_NOFOLLOW) == 0) {
     // When only the case changes ("a.txt" to "A.TXT") the new name resolves to
     // the file itself; it is then renamed to the name as given.
-    struct stat a, b;
-    bool sameFile = ::stat(src.c_str(), &a) == 0 && ::stat(dst.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-                    a.st_ino == b.st_ino && fs::path(src).filename() == fs::path(dst).filename();
-    if (!sameFile) {
+    std::string given(to);
+    for (auto& c : given)
+      if (c == '\\') c = '/';
+    if (s.st_dev != d.st_dev || s.st_ino != d.st_ino || a.name() != name) {
       // The runtime does not replace an existing file on RENAME.
       setError(err::NoAccess, to);
       return false;
     }
-    std::string given(to);
-    for (auto& c : given)
-      if (c == '\\') c = '/';
-    dst = (fs::path(dst).parent_path() / fs::path(given).filename()).string();
+    name = fs::path(given).filename().string();
   }
-  if (::rename(src.c_str(), dst.c_str()) != 0) {
+  if (::renameat(a.fd(), a.name().c_str(), b.fd(), name.c_str()) != 0) {
     setFileError(errno, to, dst);
     return false;
   }

@@ -90,7 +90,7 @@ std::string HeldFolder::at(const std::string& name) const {
   return joined(std::string(kOwnFolders) + std::to_string(fd_), name);
 }
 
-int holdTarget(const std::string& path, HeldFolder& out) {
+int holdTarget(const std::string& path, HeldFolder& out, bool followFinal) {
   out.reset();
   if (path.empty()) return ENOENT;
   const bool namesFolder = path.back() == '/';
@@ -152,7 +152,7 @@ int holdTarget(const std::string& path, HeldFolder& out) {
       ::close(fd);
       break;
     }
-    if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(st.st_mode) && (!last || followFinal || namesFolder)) {
       if (!mayFollowIn(folder, st) || ++hops > kMaxLinks) {
         ::close(fd);
         err = ELOOP;

@@ -57,7 +57,7 @@ class HeldFolder {
   void reset();
 
  private:
-  friend int holdTarget(const std::string& path, HeldFolder& out);
+  friend int holdTarget(const std::string& path, HeldFolder& out, bool followFinal);
   int fd_ = -1;
   std::string folder_, name_;
 };
@@ -68,8 +68,9 @@ class HeldFolder {
 // path ending in "/" names a folder: its final must be one (then EISDIR
 // follows from the writer), else ENOTDIR; a link there to a file is not
 // followed to it. A path through "/proc/self/fd/N/" starts at the folder
-// this process holds open as N.
-int holdTarget(const std::string& path, HeldFolder& out);
+// this process holds open as N. With `followFinal` false, a link at the
+// final name is taken as it is (to remove or rename the link itself).
+int holdTarget(const std::string& path, HeldFolder& out, bool followFinal = true);
 
 // Called (where a test sets it) with the path each time holdTarget has held
 // a target's folder: a test changes the names on the path there, at a known

@@ -262,8 +262,10 @@ TEST_F(SharedRecords, SqliteOpensTheBuildFileThroughItsHeldFolder) {
 
 // A folder on the path flipped with a link to root's folder after the
 // writer resolved the path: the text writer writes into the folder it
-// resolved, a save is refused by the link rule, and root's folder is not
-// reached (nothing made, replaced or removed there).
+// resolved, a save and a RENAME (its new name resolved after the flip) are
+// refused by the link rule, REMOVE finds no such file in the folder it
+// resolved, and root's folder is not reached
+// (nothing made, replaced, removed or renamed there).
 TEST_F(SharedRecords, AFolderOnThePathFlippedWithALinkAfterItWasResolvedIsNotReached) {
   const std::string rootFolder = dir + "/private/v";
   fs::create_directory(rootFolder);
@@ -272,13 +274,16 @@ TEST_F(SharedRecords, AFolderOnThePathFlippedWithALinkAfterItWasResolvedIsNotRea
   const std::set<std::string> before = namesIn(rootFolder);
   const std::string sub = shared + "/sub", flip = shared + "/flip";
   struct Writer {
-    const char* file;
+    const char* file;  // in sub
     std::function<long(const std::string&)> write;
     long outcome;
   };
   const Writer writers[] = {
       {"out.txt", [](const std::string& p) { return static_cast<long>(win::replaceFile(p, "new")); }, 0},
       {"out.ltf", [](const std::string& p) { return save(p); }, rt::err::NoAccess},
+      {"out.txt", [](const std::string& p) { return rt::REMOVE(p) ? 0L : rt::ERRORCODE(); }, rt::err::NoFile},
+      {"out.ltf",
+       [](const std::string& p) { return rt::RENAME(p, p + ".old") ? 0L : rt::ERRORCODE(); }, rt::err::NoAccess},
   };
   for (const Writer& w : writers) {
     SCOPED_TRACE(w.file);
