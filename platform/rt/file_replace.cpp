@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <map>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -49,6 +51,7 @@
 #include "platform/rt/file_sql.h"
 #include "platform/rt/path.h"
 #include "platform/win/fileattrs.h"
+#include "platform/win/heldfolder.h"
 #include "platform/win/holders.h"
 #include "platform/win/lockedfile.h"
 #include "platform/win/newfile.h"
@@ -64,32 +67,35 @@ namespace {
 // the wait is bounded, as a save's wait for holders is.
 class FolderLock {
  public:
-  FolderLock(const std::string& disk, long ms) {
-    fd_ = ::open(folderOf(disk).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;  // nobody can take turns in it either
+  FolderLock(int folder, long ms) : fd_(folder) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    bool told = false;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (!told && errno == EWOULDBLOCK && folderTurnBusyForTest) folderTurnBusyForTest();
+      told = true;
+      // A folder this user may not read is held by a descriptor that takes
+      // no lock: nobody else can take turns in it either.
+      if (errno == EBADF) return;
       if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
         held_ = false;
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    locked_ = true;
   }
   ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (locked_) ::flock(fd_, LOCK_UN);
   }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
   bool held() const { return held_; }
   // Brings the folder's entries (a rename into it) to the disk.
-  void sync() const {
-    if (fd_ >= 0) ::fsync(fd_);
-  }
+  void sync() const { ::fsync(fd_); }
 
  private:
-  int fd_ = -1;
-  bool held_ = true;
+  int fd_;
+  bool held_ = true, locked_ = false;
 };
 
 // How long a creator waits for another's turn on the folder.
@@ -105,13 +111,47 @@ void removeDatabase(const std::string& path) {
   for (std::string_view beside : kBeside) ::unlink((path + std::string(beside)).c_str());
 }
 
-// The files this process is building (Temporary): nobody else knows their
-// names, so they are written without a log.
+// Removes `name` in the folder open on `folder` only when it is a regular
+// file: a person's folder, FIFO or link of that name stays as it is.
+void removeRegular(int folder, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+    ::unlinkat(folder, name.c_str(), 0);
+}
+
+// The files this process is building (Temporary), by the name they are
+// built under: nobody else knows them, so they are written without a log.
 std::mutex gBuildingMutex;
-std::set<std::string> gBuilding;
+std::map<std::string, Temporary*> gBuilding;
 // Those of them that move as they are, not as record files (a copy of a
 // file that is not a database).
 std::set<std::string> gAsIs;
+
+// SQLite makes a database's name a full path by reading every link on it,
+// "/proc/self/fd/N" too: the folder a writer holds would become its name
+// again, which a user who owns a folder on the path can point elsewhere.
+// Its lstat is told that this process's own folders are folders, so that
+// the database and its log, index and journal are opened through the held
+// descriptor by the kernel.
+int (*gLstat)(const char*, struct stat*) = nullptr;
+int lstatKeepingOwnFolders(const char* path, struct stat* st) {
+  constexpr std::string_view own = "/proc/self";
+  const std::string_view p(path);
+  if (p.compare(0, own.size(), own) == 0 &&
+      (p.size() == own.size() ||
+       (p.compare(own.size(), 4, "/fd/") == 0 && p.find('/', own.size() + 4) == std::string_view::npos)))
+    return ::stat(path, st);
+  return gLstat(path, st);
+}
+void keepOwnFoldersInSqlitesNames() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+    if (!unix || !unix->xGetSystemCall || !unix->xSetSystemCall) return;
+    gLstat = reinterpret_cast<int (*)(const char*, struct stat*)>(unix->xGetSystemCall(unix, "lstat"));
+    if (gLstat) unix->xSetSystemCall(unix, "lstat", reinterpret_cast<sqlite3_syscall_ptr>(lstatKeepingOwnFolders));
+  });
+}
 
 }  // namespace
 
@@ -147,8 +187,9 @@ Status createError(int code) {
 // ---- the files a writer builds beside its target ----
 //
 // A new file is built in a private folder beside its target,
-// ".TARGET.new-XXXXXX" (made by mkdtemp: 0700, a name nobody can foresee,
-// never a link followed), as "file.new" (0600, made exclusively), with
+// ".TARGET.new-XXXXXX" (made with mkdirat in the target's held folder:
+// 0700, a name nobody can foresee, checked on its own descriptor to be this
+// user's and private), as "file.new" (0600, made exclusively), with
 // SQLite's log, index and journal and our lock file beside it there, where
 // no other user can make them first or read them; it is moved into the
 // target's place by rename. Its maker makes the folder's "mark" first
@@ -159,7 +200,15 @@ Status createError(int code) {
 // another, in any process namespace), the folder is the running user's or
 // the target owner's and holds only what a writer makes there, and no other
 // process has its file open. Nothing beside the target itself is removed by
-// its name: a person's "app.ltf.new-2024-12" and its lock file stay.
+// its name: a person's "app.ltf.new-2024-12" and its lock file stay. A
+// folder of that form left empty (its maker killed before its mark) goes
+// with the next writer, by rmdir, which takes only an empty one.
+//
+// Every step goes by descriptor: the target's folder held from the making
+// to the move, the private folder by its own descriptor (its file and mark
+// reached as "/proc/self/fd/N/NAME", which SQLite too opens through the
+// descriptor), the old and new files' attributes through O_PATH
+// descriptors, the move by renameat/linkat between the two held folders.
 
 namespace {
 
@@ -192,9 +241,11 @@ bool onlyWritersFiles(const std::string& folder) {
 
 // Removes a private folder whose mark's lock its caller holds (or its
 // maker): the built file and what lies beside it, what a CREATE of the
-// built file left (by its own mark), then the mark and the folder. Anything
-// else in it keeps the folder and its mark.
-void removeBuilt(const std::string& folder) {
+// built file left (by its own mark), then the mark and the folder, `name`
+// in the folder open on `parent`, when that is still the folder open on
+// `inside`. Anything else in it keeps the folder and its mark.
+void removeBuilt(int parent, const std::string& name, int inside) {
+  const std::string folder = "/proc/self/fd/" + std::to_string(inside);
   const std::string built = folder + "/" + std::string(kBuilt);
   removeDatabase(built);
   sweepLeftovers(built);
@@ -202,8 +253,20 @@ void removeBuilt(const std::string& folder) {
   for (const auto& e : std::filesystem::directory_iterator(folder, ec))
     if (e.path().filename() != kMark) return;
   if (ec) return;
-  ::unlink((folder + "/" + std::string(kMark)).c_str());
-  ::rmdir(folder.c_str());
+  ::unlinkat(inside, std::string(kMark).c_str(), 0);
+  struct stat held {}, named {};
+  if (::fstat(inside, &held) == 0 && ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+std::string randomPart() {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[kRandom];
+  randombytes_buf(bytes, sizeof bytes);
+  std::string out;
+  for (unsigned char b : bytes) out += kChars[b % (sizeof kChars - 1)];
+  return out;
 }
 
 }  // namespace
@@ -226,29 +289,46 @@ std::string temporaryPrefix(const std::string& target) {
 
 void sweepLeftovers(const std::string& target) {
   clearReadOnlyLeftovers(target);
-  const std::string prefixPath = temporaryPrefix(target);
-  const std::string folder = folderOf(target);
+  // The target's folder is held: what is found in it is what is removed.
+  win::HeldFolder held;
+  if (win::holdTarget(target, held)) return;
+  const std::string prefixPath = temporaryPrefix(held.name());
   const std::string prefix = prefixPath.substr(prefixPath.find_last_of('/') + 1);
   struct stat owner {};
-  const bool hasOwner = ::stat(target.c_str(), &owner) == 0;
+  const bool hasOwner = ::fstatat(held.fd(), held.name().c_str(), &owner, 0) == 0;
   std::vector<std::string> found;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+  for (const auto& e : std::filesystem::directory_iterator(held.at(""), ec)) {
     const std::string name = e.path().filename().string();
     if (name.size() == prefix.size() + kRandom && name.compare(0, prefix.size(), prefix) == 0 &&
         isRandomPart(std::string_view(name).substr(prefix.size())))
-      found.push_back(folder + "/" + name);
+      found.push_back(name);
   }
-  for (const std::string& built : found) {
+  for (const std::string& name : found) {
+    // Never a file or a link: only a folder is opened.
+    const int inside = ::openat(held.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inside < 0) continue;
     struct stat st {};
-    if (::lstat(built.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;  // never a file or a link
-    if (st.st_uid != ::geteuid() && !(hasOwner && st.st_uid == owner.st_uid)) continue;
-    const std::string mark = built + "/" + std::string(kMark);
+    const bool mine = ::fstat(inside, &st) == 0 && st.st_uid == ::geteuid();
+    if (!mine && !(hasOwner && st.st_uid == owner.st_uid)) {
+      ::close(inside);
+      continue;
+    }
+    const std::string folder = "/proc/self/fd/" + std::to_string(inside);
     struct stat m {};
-    const int fd = win::takeMark(mark, m);
-    if (fd < 0) continue;  // no maker's mark, or its maker is at work
-    if (onlyWritersFiles(built) && win::processHolding(built + "/" + std::string(kBuilt)) == 0) removeBuilt(built);
-    ::close(fd);
+    const int fd = win::takeMark(folder + "/" + std::string(kMark), m);
+    if (fd >= 0) {
+      if (onlyWritersFiles(folder) && win::processHolding(folder + "/" + std::string(kBuilt)) == 0)
+        removeBuilt(held.fd(), name, inside);
+      ::close(fd);
+    } else if (mine && ::fstatat(inside, std::string(kMark).c_str(), &m, AT_SYMLINK_NOFOLLOW) != 0 &&
+               std::filesystem::is_empty(folder, ec)) {
+      // One its maker left empty, killed before it made its mark: it holds
+      // nothing, and only an empty folder goes (a maker at work that loses
+      // it makes another).
+      ::unlinkat(held.fd(), name.c_str(), AT_REMOVEDIR);
+    }
+    ::close(inside);
   }
 }
 
@@ -256,6 +336,15 @@ bool beingBuilt(const std::string& disk) {
   std::lock_guard hold(gBuildingMutex);
   return gBuilding.count(disk) > 0;
 }
+
+namespace {
+// The Temporary a name was built under, while it lives (the caller holds it).
+Temporary* builtUnder(const std::string& tmp) {
+  std::lock_guard hold(gBuildingMutex);
+  const auto it = gBuilding.find(tmp);
+  return it == gBuilding.end() ? nullptr : it->second;
+}
+}  // namespace
 
 
 // ---- the holders a replacement waits for ----
@@ -289,6 +378,12 @@ Status heldError(pid_t holder) {
   return Status::described(err::NoAccess, "Another program has the file open" + which + ": nothing was written");
 }
 
+Status ownerNotKept() {
+  std::string why = win::fileErrorText(win::kOwnerNotKept);
+  why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  return Status::described(err::NoAccess, why + ": nothing was written");
+}
+
 Status readOnlyError() {
   return Status::described(err::NoAccess, "Access Denied: the file is read-only, nothing was written");
 }
@@ -301,45 +396,70 @@ Status nameTooLong() {
 // Moves a finished database `tmp` to `disk`: in place of a file there only
 // when `replace`, else only where none is (another creator's file is then
 // kept and tmp dropped). The caller sees that no holder has `disk` open.
+// Every step is taken in the folders the Temporary holds: the target's
+// folder as it was resolved when the build began, and the private folder.
 Status placeFile(const std::string& tmp, const std::string& disk, bool replace) {
-  FolderLock turn(disk, kFolderWaitMs);
+  const Temporary* built = builtUnder(tmp);
+  win::HeldFolder resolved, from;
+  // One not built by a Temporary of this process: both resolved now.
+  const bool heldAlready = built && built->given() == disk;
+  if (!heldAlready) {
+    if (int e = win::holdTarget(disk, resolved)) return createError(e);
+  }
+  if (int e = win::holdTarget(tmp, from)) return createError(e);
+  const win::HeldFolder& to = heldAlready ? built->target() : resolved;
+  const char* name = to.name().c_str();
+  const char* fromName = from.name().c_str();
+  FolderLock turn(to.fd(), kFolderWaitMs);
   if (!turn.held())
     return Status::described(err::IsLocked,
-                             "Another program holds the folder " + folderOf(disk) + ": nothing was written");
-  if (!replace && ::access(disk.c_str(), F_OK) == 0) {
+                             "Another program holds the folder " + to.folder() + ": nothing was written");
+  struct stat there {};
+  const bool exists = ::fstatat(to.fd(), name, &there, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replace && exists) {
     // Another process made the file first: that one is used.
-    std::remove(tmp.c_str());
+    ::unlinkat(from.fd(), fromName, 0);
     return 0;
   }
   // Made read-only while its writer waited: it stays as it is.
-  if (replace && ::access(disk.c_str(), F_OK) == 0 && !mayWriteFile(disk)) return readOnlyError();
+  if (replace && exists && !mayWriteFile(to.at(to.name()))) return readOnlyError();
   // No file of this name is there (or it is being replaced, with no other
   // holder): a write-ahead log beside it is left from an earlier file of the
-  // name and must not be replayed into this one.
-  std::remove((disk + "-wal").c_str());
-  std::remove((disk + "-shm").c_str());
-  std::remove(txnMarkerPath(disk).c_str());
+  // name and must not be replayed into this one. Only a regular file goes.
+  for (const char* beside : {"-wal", "-shm", "-txn"}) removeRegular(to.fd(), to.name() + beside);
   // The new file is the old one's: its owner and group where the process
   // may give them, its attributes and ACL, its whole mode. A file made new
-  // gets the mode the umask gives (it was built 0600, out of reach).
-  if (::access(disk.c_str(), F_OK) == 0 && replace) {
-    if (int code = win::keepAttributes(disk, -1, tmp)) return createError(code);
-  } else if (::chmod(tmp.c_str(), win::newFileMode()) != 0) {
-    return createError(errno);
+  // gets the mode the umask gives (it was built 0600, out of reach). Both
+  // are taken by O_PATH descriptors: no descriptor that could drop a lock
+  // SQLite holds is opened or closed.
+  const int made = ::openat(from.fd(), fromName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (made < 0) return createError(errno);
+  int code = 0;
+  if (exists && replace) {
+    const int old = ::openat(to.fd(), name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    code = old < 0 ? errno : win::keepAttributes(old, made);
+    if (old >= 0) ::close(old);
+  } else {
+    code = win::setModeOf(made, win::newFileMode());
   }
+  ::close(made);
+  if (code == win::kOwnerNotKept) return ownerNotKept();
+  if (code) return createError(code);
+  // Checked again just before the move.
+  if (replace && exists && !mayWriteFile(to.at(to.name()))) return readOnlyError();
   // A new file goes in only where none is: a link fails on an existing
   // name. A file system without links gets a plain move, which the folder
   // lock keeps from racing with another creator.
-  int moved = replace ? std::rename(tmp.c_str(), disk.c_str()) : ::link(tmp.c_str(), disk.c_str());
-  int code = errno;
+  int moved = replace ? ::renameat(from.fd(), fromName, to.fd(), name) : ::linkat(from.fd(), fromName, to.fd(), name, 0);
+  code = errno;
   bool linked = !replace && moved == 0;
   if (!replace && moved != 0 && code != EEXIST && code != EACCES && code != EROFS && code != ENOSPC) {
-    moved = std::rename(tmp.c_str(), disk.c_str());
+    moved = ::renameat(from.fd(), fromName, to.fd(), name);
     code = errno;
   }
-  if (linked) std::remove(tmp.c_str());
+  if (linked) ::unlinkat(from.fd(), fromName, 0);
   if (moved != 0) {
-    if (!replace && code == EEXIST) std::remove(tmp.c_str());
+    if (!replace && code == EEXIST) ::unlinkat(from.fd(), fromName, 0);
     return !replace && code == EEXIST ? Status() : createError(code);
   }
   // The move reaches the disk with its folder.
@@ -381,21 +501,48 @@ Temporary::~Temporary() { remove(); }
 
 bool Temporary::make(const std::string& target) {
   remove();
-  const std::string pattern = temporaryPrefix(target) + std::string(kRandom, 'X');
+  keepOwnFoldersInSqlitesNames();
+  if (int e = win::holdTarget(target, target_)) {
+    errno = e;
+    return false;
+  }
+  given_ = target;
+  const std::string prefix = temporaryPrefix(target_.name());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string folder = pattern;
-    if (!::mkdtemp(folder.data())) return false;
-    // A sweeper that found the mark before its lock was held may have taken
-    // the folder away meanwhile: then another.
-    if (const int cause = mark_.make(folder + "/" + std::string(kMark))) {
-      if (cause == ESTALE) continue;
-      ::rmdir(folder.c_str());
+    const std::string name = prefix + randomPart();
+    if (::mkdirat(target_.fd(), name.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      const int cause = errno;
+      target_.reset();
+      errno = cause;
+      return false;
+    }
+    // The folder made, by its own descriptor: this user's and private, or
+    // not used (a name someone else could have put there is none of ours).
+    const int folder = ::openat(target_.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (folder < 0 || ::fstat(folder, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+        ((st.st_mode & S_IRWXU) != S_IRWXU && ::fchmod(folder, 0700) != 0)) {
+      if (folder >= 0) ::close(folder);
+      continue;
+    }
+    // A sweeper that found the mark before its lock was held, or the
+    // folder before its mark was there, may have taken it away: then another.
+    const std::string inside = "/proc/self/fd/" + std::to_string(folder);
+    if (const int cause = mark_.make(inside + "/" + std::string(kMark))) {
+      if (cause == ESTALE || cause == ENOENT) {
+        ::close(folder);
+        continue;
+      }
+      ::close(folder);
+      ::unlinkat(target_.fd(), name.c_str(), AT_REMOVEDIR);
+      target_.reset();
       errno = cause;
       return false;
     }
     folder_ = folder;
-    const std::string built = folder + "/" + std::string(kBuilt);
-    const int file = ::open(built.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    name_ = name;
+    const int file = ::openat(folder_, std::string(kBuilt).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file < 0) {
       const int cause = errno;
       remove();  // its removal must not hide why
@@ -403,11 +550,12 @@ bool Temporary::make(const std::string& target) {
       return false;
     }
     ::close(file);
-    path_ = built;
+    path_ = inside + "/" + std::string(kBuilt);
     std::lock_guard hold(gBuildingMutex);
-    gBuilding.insert(path_);
+    gBuilding[path_] = this;
     return true;
   }
+  target_.reset();
   errno = EEXIST;
   return false;
 }
@@ -419,10 +567,14 @@ void Temporary::remove() {
     gAsIs.erase(path_);
   }
   if (!mark_.path().empty()) {
-    removeBuilt(folder_);  // the mark too, while its lock is held
+    removeBuilt(target_.fd(), name_, folder_);  // the mark too, while its lock is held
     mark_.release();
   }
-  folder_.clear();
+  if (folder_ >= 0) ::close(folder_);
+  folder_ = -1;
+  target_.reset();
+  given_.clear();
+  name_.clear();
   path_.clear();
 }
 
@@ -516,9 +668,13 @@ bool copyDataFile(std::string_view from, std::string_view to) {
     dst += "/" + (slash == std::string::npos ? src : src.substr(slash + 1));
   }
   if (::stat(src.c_str(), &st) != 0) return COPY(from, to);  // it says what is missing
-  if (::access(folderOf(dst).c_str(), F_OK) != 0) {
-    setError(err::NoPath, to);
-    return false;
+  // Its folder is resolved as the writer resolves it, before the source is
+  // read: a missing folder, or a link not followed, said in this program's words.
+  if (win::HeldFolder held; int e = win::holdTarget(dst, held)) {
+    if (e != EISDIR) {
+      setFileError(e, to, dst);
+      return false;
+    }
   }
   // Anything but a database (an empty file too) is copied as it is, by the same rule.
   if (st.st_size == 0 || !S_ISREG(st.st_mode)) return copyAsIs(src, st, dst, to);

@@ -7,11 +7,13 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/rt/file_disk.h"
 #include "platform/rt/file_impl.h"
+#include "platform/win/heldfolder.h"
 #include "platform/win/newfile.h"
 
 namespace rt {
@@ -31,6 +33,11 @@ std::string temporaryPrefix(const std::string& target);
 // target's place by rename. Its maker's mark, the folder's "mark" (made
 // first, 0600, locked while this lives), is no record file's lock file
 // ("NAME-lock"): a sweeper takes the folder for a leftover only by it.
+//
+// It holds the target's folder (win::HeldFolder) and its own folder open
+// from make() to its end: path() reaches the new file through its own
+// folder's descriptor ("/proc/self/fd/N/file.new"), so that a user who
+// renames the folder away and puts a link at its name redirects nothing.
 class Temporary {
  public:
   Temporary() = default;
@@ -41,15 +48,20 @@ class Temporary {
   // the cause.
   bool make(const std::string& target);
   const std::string& path() const { return path_; }
-  // The private folder it is built in.
-  const std::string& folder() const { return folder_; }
+  // The target's folder, held, the target as make() was given it, and the
+  // private folder's descriptor.
+  const win::HeldFolder& target() const { return target_; }
+  const std::string& given() const { return given_; }
+  int folderFd() const { return folder_; }
   // Removes the file with what lies beside it, and the folder.
   void remove();
   // Lets the name go (the file was moved into place): the folder goes.
   void drop() { remove(); }
 
  private:
-  std::string folder_, path_;
+  win::HeldFolder target_;
+  int folder_ = -1;
+  std::string given_, name_, path_;
   win::Mark mark_;
 };
 
@@ -85,8 +97,15 @@ Status heldError(pid_t holder);
 // The error of a write kept from a read-only file (its mode, a read-only
 // mount, an immutable file).
 Status readOnlyError();
+// The error of a save refused because the new file could not be given the
+// old one's owner and group (win::kOwnerNotKept).
+Status ownerNotKept();
 // The error of a name with no room for its lock file's suffix.
 Status nameTooLong();
+
+// Called (where a test sets it) when a move into place first finds another
+// holding the folder's turn: the writer waits there, at a known point.
+inline std::function<void()> folderTurnBusyForTest;
 
 // Moves a finished database `tmp` to `disk`: in place of a file there only
 // when `replace`, else only where none is (another creator's file is then

@@ -1,6 +1,7 @@
 #include "platform/rt/path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,10 @@
 #include <system_error>
 
 #include "platform/rt/error.h"
+#include "platform/rt/file_replace.h"
 #include "platform/win/charset.h"
+#include "platform/win/fileattrs.h"
+#include "platform/win/heldfolder.h"
 #include "platform/win/lockedfile.h"
 #include "platform/win/newfile.h"
 #include "platform/win/userfolder.h"
@@ -43,19 +47,6 @@ std::string findNoCase(const std::string& folder, std::string_view name) {
   }
   ::closedir(d);
   return found;
-}
-
-// Whether a verb on `disk` would follow a link another user planted in a
-// shared folder (win::followLink), on its folder or, when `atName`, at its
-// name too (unlink and rename take a link at the name as it is): then the
-// runtime's error is set.
-bool plantedOnTheWay(const std::string& disk, std::string_view file, bool atName) {
-  const auto slash = disk.find_last_of('/');
-  const std::string walked = atName || slash == std::string::npos ? disk : slash == 0 ? "/" : disk.substr(0, slash);
-  std::string real;
-  const int e = win::followLink(walked, real);
-  if (e) setFileError(e, file, disk);
-  return e != 0;
 }
 
 std::string envOr(const char* name, const std::string& fallback) {
@@ -95,9 +86,11 @@ void setFileError(int errnum, std::string_view file, std::string_view onDisk) {
     case EMFILE:
     case ENFILE: setError(err::TooMany, file); break;
     case ENAMETOOLONG: setError(err::BadName, file); break;
+    case win::kOwnerNotKept:
     case ELOOP: {
-      // A link not followed (win::followLink): denied, saying why.
-      std::string why = win::fileErrorText(ELOOP);
+      // A link not followed (win::followLink), or a save that would open the
+      // file to others: denied, saying why.
+      std::string why = win::fileErrorText(errnum);
       why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
       setDescribedError(err::NoAccess, why, file);
       break;
@@ -161,6 +154,9 @@ std::string diskPath(std::string_view path) {
     out = next;
     if (j == p.size()) break;
   }
+  // A name ending in a separator names a folder, and stays one: a writer
+  // given it refuses a file there rather than write through it.
+  if (!out.empty() && out.back() != '/' && !p.empty() && p.back() == '/') out += '/';
   return out.empty() ? std::string(".") : out;
 }
 
@@ -210,16 +206,48 @@ bool readOnlyFile(const std::string& disk) { return win::readOnlyFile(disk); }
 bool COPY(std::string_view from, std::string_view to) {
   std::string src = diskPath(from);
   std::string dst = diskPath(to);
-  std::error_code ec;
-  if (fs::is_directory(dst, ec)) dst += "/" + fs::path(src).filename().string();
-  if (!fs::exists(src, ec)) {
-    setError(err::NoFile, from);
+  struct stat st {};
+  if (::stat(dst.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) dst += "/" + fs::path(src).filename().string();
+  // Only a regular file is read; opened without waiting, as a FIFO would hold the open.
+  const int in = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) {
+    if (errno == ENOENT)
+      setError(err::NoFile, from);
+    else
+      setFileError(errno, from, src);
     return false;
   }
-  if (plantedOnTheWay(dst, to, true)) return false;
-  fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    setFileError(ec.value(), to, dst);
+  int e = ::fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? ENXIO : 0;
+  if (!e && ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK) != 0) e = errno;
+  if (e) {
+    ::close(in);
+    setFileError(e, from, src);
+    return false;
+  }
+  // The target is replaced as every file of a person's is: a new file built
+  // beside it and renamed over it, its mode kept; a read-only target, or a
+  // link another user planted, is refused, whoever runs.
+  win::NewFile out;
+  if ((e = out.begin(dst)) == 0) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        e = n < 0 ? errno : 0;
+        break;
+      }
+      if ((e = win::writeFully(out.fd(), std::string_view(buffer, static_cast<std::size_t>(n))))) break;
+    }
+    if (!e) e = out.commit();
+  }
+  ::close(in);
+  if (e) {
+    out.abort();
+    if (e == EACCES && win::readOnlyFile(dst))
+      readOnlyError().report(std::string(to));
+    else
+      setFileError(e, to, dst);
     return false;
   }
   clearError();
@@ -228,9 +256,13 @@ bool COPY(std::string_view from, std::string_view to) {
 
 bool REMOVE(std::string_view path) {
   std::string p = diskPath(path);
-  if (plantedOnTheWay(p, path, false)) return false;
-  if (::unlink(p.c_str()) != 0) {
-    setFileError(errno, path, p);
+  // The folder is resolved once under the link rule and held; the name in
+  // it is removed as it is (a link there goes, the file it names stays).
+  win::HeldFolder held;
+  int e = win::holdTarget(p, held, false);
+  if (!e && ::unlinkat(held.fd(), held.name().c_str(), 0) != 0) e = errno;
+  if (e) {
+    setFileError(e, path, p);
     return false;
   }
   clearError();
@@ -240,28 +272,37 @@ bool REMOVE(std::string_view path) {
 bool RENAME(std::string_view from, std::string_view to) {
   std::string src = diskPath(from);
   std::string dst = diskPath(to);
-  if (plantedOnTheWay(src, from, false) || plantedOnTheWay(dst, to, false)) return false;
-  if (!existsExact(src)) {
+  // Both folders resolved once under the link rule and held; the names in
+  // them taken as they are.
+  win::HeldFolder a, b;
+  if (int e = win::holdTarget(src, a, false)) {
+    setFileError(e, from, src);
+    return false;
+  }
+  if (int e = win::holdTarget(dst, b, false)) {
+    setFileError(e, to, dst);
+    return false;
+  }
+  struct stat s {}, d {};
+  if (::fstatat(a.fd(), a.name().c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) {
     setError(err::NoFile, from);
     return false;
   }
-  if (existsExact(dst)) {
+  std::string name = b.name();
+  if (::fstatat(b.fd(), name.c_str(), &d, AT_SYMLINK_NOFOLLOW) == 0) {
     // When only the case changes ("a.txt" to "A.TXT") the new name resolves to
     // the file itself; it is then renamed to the name as given.
-    struct stat a, b;
-    bool sameFile = ::stat(src.c_str(), &a) == 0 && ::stat(dst.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-                    a.st_ino == b.st_ino && fs::path(src).filename() == fs::path(dst).filename();
-    if (!sameFile) {
+    std::string given(to);
+    for (auto& c : given)
+      if (c == '\\') c = '/';
+    if (s.st_dev != d.st_dev || s.st_ino != d.st_ino || a.name() != name) {
       // The runtime does not replace an existing file on RENAME.
       setError(err::NoAccess, to);
       return false;
     }
-    std::string given(to);
-    for (auto& c : given)
-      if (c == '\\') c = '/';
-    dst = (fs::path(dst).parent_path() / fs::path(given).filename()).string();
+    name = fs::path(given).filename().string();
   }
-  if (::rename(src.c_str(), dst.c_str()) != 0) {
+  if (::renameat(a.fd(), a.name().c_str(), b.fd(), name.c_str()) != 0) {
     setFileError(errno, to, dst);
     return false;
   }

@@ -1,5 +1,6 @@
 #include "platform/win/lockedfile.h"
 
+#include "platform/win/heldfolder.h"
 #include "platform/win/newfile.h"
 
 #include <fcntl.h>
@@ -26,9 +27,18 @@ namespace {
 // running user's or the folder's owner's.
 bool mayFollow(const std::string& folder, const struct stat& link) {
   struct stat f {};
-  if (::lstat(folder.c_str(), &f) != 0) return false;
-  const bool shared = (f.st_mode & S_ISVTX) && (f.st_mode & S_IWOTH);
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == f.st_uid;
+  return ::lstat(folder.c_str(), &f) == 0 && mayFollowIn(f, link);
+}
+
+// The length of "/proc/self/fd/N" at the start of a path through a folder
+// this process holds open (a writer's HeldFolder::at), or 0: that folder is
+// taken as it is, not as the text its descriptor's link shows.
+std::size_t ownFolderPrefix(const std::string& path) {
+  constexpr std::string_view own = "/proc/self/fd/";
+  if (path.compare(0, own.size(), own) != 0) return 0;
+  std::size_t end = own.size();
+  while (end < path.size() && path[end] >= '0' && path[end] <= '9') ++end;
+  return end > own.size() && end < path.size() && path[end] == '/' ? end : 0;
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -59,8 +69,9 @@ int followLink(const std::string& path, std::string& out) {
     }
     rest.insert(rest.begin(), names.begin(), names.end());
   };
-  std::string done = !path.empty() && path[0] == '/' ? "/" : "";
-  push(path);
+  const std::size_t own = ownFolderPrefix(path);
+  std::string done = own ? path.substr(0, own) : !path.empty() && path[0] == '/' ? "/" : "";
+  push(path.substr(own));
   bool followed = false;
   int hops = 0;
   while (!rest.empty()) {

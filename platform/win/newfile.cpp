@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/win/fileattrs.h"
+#include "platform/win/heldfolder.h"
 #include "platform/win/holders.h"
 #include "platform/win/lockedfile.h"
 
@@ -61,6 +62,13 @@ std::string randomPart() {
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string joinedPath(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// A path that reaches the file open on `fd` (an O_PATH descriptor too).
+std::string heldPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 void lockWhole(int fd) {
   while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -177,20 +185,27 @@ void sweepTemporaries(const std::string& target) {
 
 int NewFile::begin(const std::string& target) {
   abort();
-  if (int e = followLink(target, target_)) return e;
+  HeldFolder held;
+  if (int e = holdTarget(target, held)) return e;
+  target_ = held.path();
+  // The old file as it stands in the held folder, no link followed (the
+  // resolver followed the one that was there; one put there since is not).
   struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0) {
+  if (::fstatat(held.fd(), held.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) return ELOOP;
     if (int e = notRegular(st)) return e;
-    if (readOnlyFile(target_)) return EACCES;
+    if (readOnlyFile(held.at(held.name()))) return EACCES;
   }
-  sweepTemporaries(target_);
-  return make(folderOf(target_), nameOf(target_));
+  sweepTemporaries(held.at(held.name()));
+  held_ = std::move(held);
+  return make(held_.at(""), held_.folder(), held_.name());
 }
 
-int NewFile::make(const std::string& folder, const std::string& name) {
-  const std::string start = folder + "/" + temporaryPrefix(name);
+int NewFile::make(const std::string& folder, const std::string& shown, const std::string& name) {
+  const std::string prefix = temporaryPrefix(name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary = start + randomPart() + std::string(kTemporaryEnd);
+    const std::string own = prefix + randomPart() + std::string(kTemporaryEnd);
+    const std::string temporary = joinedPath(folder, own);
     // A sweep that took the new mark for one left alone removed it: then
     // another name.
     if (int e = mark_.make(temporary + std::string(kMarkEnd))) {
@@ -206,7 +221,10 @@ int NewFile::make(const std::string& folder, const std::string& name) {
     }
     struct stat made {};
     ::fstat(fd, &made);
-    path_ = temporary;
+    at_ = temporary;
+    name_ = own;
+    path_ = joinedPath(shown, own);
+    markShown_ = path_ + std::string(kMarkEnd);
     fd_ = fd;
     dev_ = made.st_dev;
     ino_ = made.st_ino;
@@ -216,33 +234,47 @@ int NewFile::make(const std::string& folder, const std::string& name) {
 }
 
 int NewFile::commit() {
-  if (fd_ < 0) return EBADF;
+  if (fd_ < 0 || !held_.held()) return EBADF;
   int err = ::fsync(fd_) == 0 ? 0 : errno;
-  struct stat old {};
-  if (err == 0 && ::stat(target_.c_str(), &old) == 0) {
-    // Changed since begin: the same rules as there.
-    if (int e = notRegular(old))
-      err = e;
-    else if (readOnlyFile(target_))
-      err = EACCES;
-    else
-      err = keepAttributes(target_, fd_);
-  } else if (err == 0) {
-    if (::fchmod(fd_, newFileMode()) != 0) err = errno;
+  const std::string& name = held_.name();
+  // The old file is taken by its descriptor, opened from the held folder
+  // without following a link: what is checked of it is what it gives.
+  const int old = err ? -1 : ::openat(held_.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (err) {
+  } else if (old < 0 && errno != ENOENT) {
+    err = errno;
+  } else if (old < 0) {
+    err = setModeOf(fd_, newFileMode());
+  } else if (::fstat(old, &st) != 0) {
+    err = errno;
+  } else if (S_ISLNK(st.st_mode)) {
+    err = ELOOP;  // a link put at the name since begin: not followed
+  } else if (int e = notRegular(st)) {
+    err = e;  // changed since begin: the same rules as there
+  } else if (readOnlyFile(heldPath(old))) {
+    err = EACCES;
+  } else {
+    err = keepAttributes(old, fd_);
   }
-  if (err == 0 && ::rename(path_.c_str(), target_.c_str()) != 0) err = errno;
+  // Read-only now, or another file at the name: checked again just before the move.
+  if (!err && old >= 0) {
+    struct stat now {};
+    if (::fstatat(held_.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, st))
+      err = EAGAIN;
+    else if (readOnlyFile(heldPath(old)))
+      err = EACCES;
+  }
+  if (old >= 0) ::close(old);
+  if (!err && ::renameat(held_.fd(), name_.c_str(), held_.fd(), name.c_str()) != 0) err = errno;
   if (err != 0) {
     abort();
     return err;
   }
   // The rename itself reaches the disk with its folder.
-  if (int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  ::fsync(held_.fd());
   ::close(fd_);
   fd_ = -1;
-  path_.clear();
   abort();
   return 0;
 }
@@ -250,18 +282,22 @@ int NewFile::commit() {
 void NewFile::abort() {
   if (fd_ >= 0) {
     struct stat named {};
-    if (::lstat(path_.c_str(), &named) == 0 && named.st_dev == dev_ && named.st_ino == ino_) ::unlink(path_.c_str());
+    if (::lstat(at_.c_str(), &named) == 0 && named.st_dev == dev_ && named.st_ino == ino_) ::unlink(at_.c_str());
     ::close(fd_);
     fd_ = -1;
   }
   mark_.remove();
   path_.clear();
+  at_.clear();
+  name_.clear();
+  markShown_.clear();
+  held_.reset();
 }
 
 int ScratchFile::make(const std::string& folder, const std::string& stem) {
   remove();
   sweepTemporaries(folder + "/" + stem);
-  return file_.make(folder, stem);
+  return file_.make(folder, folder, stem);
 }
 
 void ScratchFile::adopt(int fd) {
@@ -288,6 +324,9 @@ std::string fileErrorText(int errnum) {
   if (errnum == ENOSPC) return "the disk is full (No space left on device)";
   if (errnum == EDQUOT) return "the disk quota is full (Disk quota exceeded)";
   if (errnum == ENXIO) return "it is not a regular file (a FIFO, a device or a socket)";
+  if (errnum == kOwnerNotKept)
+    return "the new file cannot be given the old one's owner and group, and would open it to users it was "
+           "closed to";
   if (errnum == ELOOP) return "a link another user planted in a shared folder (or a loop of links) is not followed";
   return std::strerror(errnum);
 }

@@ -12,9 +12,16 @@
 //
 // The target: a symbolic link is followed, also one to a file not made yet,
 // so the file it names is written and the link stays; but only as the kernel
-// follows links with its protection on (followLink, lockedfile.h): another
+// follows links with its protection on (holdTarget, heldfolder.h): another
 // user's link in a sticky folder others may write is refused (ELOOP) and
-// nothing is written. Only a regular file is replaced: a folder (EISDIR), a
+// nothing is written. A name ending in "/" is a folder's: a file there is
+// refused (ENOTDIR). The target's folder is resolved once and held open
+// from begin() to the move: the temporary, its mark, the old file's
+// attributes and the rename are all reached through that descriptor, so a
+// user who owns a folder on the path and renames it meanwhile changes
+// nothing this writes. Where the new file cannot be given the old owner and
+// group and the old mode gives them more than every other user has, the
+// save is refused (kOwnerNotKept, fileattrs.h). Only a regular file is replaced: a folder (EISDIR), a
 // FIFO, a device or a socket (ENXIO) is refused. A target whose mode
 // has no write bit is the person's "do not change" and is refused (EACCES)
 // for every user, a superuser included. The new file takes the old one's
@@ -51,6 +58,8 @@
 
 #include <string>
 #include <string_view>
+
+#include "platform/win/heldfolder.h"
 
 namespace win {
 
@@ -100,13 +109,15 @@ class NewFile {
   // folder, ENXIO for a FIFO, device or socket, ELOOP for a link not
   // followed).
   int begin(const std::string& target);
-  // The temporary, open for writing, and its name.
+  // The temporary, open for writing, and its name beside the target (as
+  // shown, and as a caller removes it when a signal ends it).
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
   // Its mark (see above), for a caller that removes what it made when a
   // signal ends it.
-  const std::string& mark() const { return mark_.path(); }
-  // The file replaced: the target with its link followed.
+  const std::string& mark() const { return markShown_; }
+  // The file replaced: the target with its link followed (a name, shown in
+  // messages; the writer itself goes by the held folder).
   const std::string& target() const { return target_; }
   // Syncs the temporary, gives it the target's mode and group and renames it
   // over the target: 0, or the errno of the failure (the temporary is then
@@ -116,10 +127,14 @@ class NewFile {
   void abort();
 
  private:
-  // Makes the temporary and its mark for a file `name` in `folder`.
-  int make(const std::string& folder, const std::string& name);
+  // Makes the temporary and its mark for a file `name` in `folder` (a path
+  // through the held folder's descriptor), shown as in `shown`.
+  int make(const std::string& folder, const std::string& shown, const std::string& name);
 
-  std::string target_, path_;
+  // The target's folder, held from begin to the move; the temporary's name
+  // in it, its path through that folder's descriptor (at_) and as shown.
+  HeldFolder held_;
+  std::string target_, path_, at_, name_, markShown_;
   Mark mark_;
   int fd_ = -1;
   dev_t dev_ = 0;

@@ -1144,7 +1144,7 @@ TEST_F(KilledWriters, AFileBeingBuiltIsOutOfOtherUsersReach) {
       ASSERT_TRUE(t.make(p));
       struct stat st {}, folder {};
       ASSERT_EQ(::stat(t.path().c_str(), &st), 0);
-      ASSERT_EQ(::stat(t.folder().c_str(), &folder), 0);
+      ASSERT_EQ(::fstat(t.folderFd(), &folder), 0);
       EXPECT_EQ(st.st_mode & 07777, 0600u);
       EXPECT_EQ(folder.st_mode & 07777, 0700u);
       EXPECT_EQ(reach(t.path()), 0);
@@ -2008,6 +2008,37 @@ TEST_F(KilledWriters, AFileMadeNewGetsTheModeTheUmaskGives) {
       EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << p;
     }
   }
+}
+
+// What a CREATE clears beside the name it makes (an old log, index or
+// transaction marker of an earlier file of that name) is a regular file
+// only: a person's folders, FIFO or link of those names stay. An empty
+// private folder of a writer's own form that its maker left before it made
+// its mark goes with the next writer of that file; one holding anything
+// stays.
+TEST_F(KilledWriters, OnlyRegularSideFilesAndEmptyBuildFoldersAreCleared) {
+  const std::string p = path("new.ltf"), q = path("other.ltf");
+  fs::create_directory(p + "-wal");
+  fs::create_directory(p + "-shm");
+  ASSERT_EQ(::mkfifo((p + "-txn").c_str(), 0600), 0);
+  std::ofstream(path("kept")) << "kept";
+  fs::create_symlink(path("kept"), q + "-wal");
+  fs::create_directory(path(".new.ltf.new-Empty1"));
+  fs::create_directory(path(".new.ltf.new-Notes1"));
+  std::ofstream(path(".new.ltf.new-Notes1/notes.txt")) << "notes";
+  for (const std::string& made : {p, q}) {
+    TypeFile f(made);
+    ASSERT_TRUE(rt::CREATE(f)) << rt::ERROR();
+  }
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"new.ltf", "new.ltf-wal", "new.ltf-shm", "new.ltf-txn", "kept",
+                                                 ".new.ltf.new-Notes1", "other.ltf", "other.ltf-wal"}));
+  EXPECT_TRUE(fs::is_directory(p + "-wal"));
+  EXPECT_TRUE(fs::is_directory(p + "-shm"));
+  EXPECT_TRUE(fs::is_fifo(p + "-txn"));
+  EXPECT_TRUE(fs::is_symlink(q + "-wal"));
+  std::string kept;
+  std::getline(std::ifstream(path("kept")), kept);
+  EXPECT_EQ(kept, "kept");
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ TEST_F(Paths, DiskPathMapsDrivesSeparatorsAndCase) {
       {"local\\new.ini", "Local/new.ini"},
       {"D:\\x.txt", dir + "/home/drive_d/x.txt"},              // no LM_DRIVE_D: the per-user drive folder
       {"/abs/Path", "/abs/Path"},
+      {"C:\\Data\\App.ltf\\", dir + "/c/Data/App.LTF/"},  // a folder's name: a writer refuses the file there
   };
   for (const auto& c : cases) EXPECT_EQ(rt::diskPath(c.path), c.expected) << c.path;
   EXPECT_TRUE(fs::is_directory(dir + "/home/drive_d"));
@@ -105,6 +106,31 @@ TEST_F(Paths, CopyAndRenameSucceed) {
   EXPECT_FALSE(fs::exists(dir + "/c/App.LTF"));
   ASSERT_TRUE(rt::REMOVE("c:\\app.LTF"));
   EXPECT_FALSE(fs::exists(dir + "/c/APP.ltf"));
+}
+
+// COPY replaces its target as every writer does: a read-only target is
+// refused for every user, root included, and stays as it was; a target
+// copied over keeps its mode and is a new file renamed into place, never
+// the old one rewritten (a second name of the old file keeps the old bytes).
+TEST_F(Paths, CopyRefusesAReadOnlyTargetAndReplacesOthersWhole) {
+  const std::string target = dir + "/c/Copy.ltf";
+  writeFile(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  EXPECT_FALSE(rt::COPY("c:\\data\\app.ltf", "C:\\Copy.ltf"));
+  EXPECT_EQ(rt::ERRORCODE(), rt::err::NoAccess);
+  EXPECT_NE(rt::ERROR().find("read-only"), std::string::npos) << rt::ERROR();
+  EXPECT_EQ(readFile(target), "old");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(::link(target.c_str(), (dir + "/old-name").c_str()), 0);
+  ASSERT_TRUE(rt::COPY("c:\\data\\app.ltf", "C:\\Copy.ltf")) << rt::ERROR();
+  EXPECT_EQ(readFile(target), "ltf");
+  EXPECT_EQ(readFile(dir + "/old-name"), "old");
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // Read-only: a file whose mode gives nobody write permission, whoever asks

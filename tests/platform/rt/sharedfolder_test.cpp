@@ -2,21 +2,34 @@
 // another user planted there is not followed by a save, a copy, a CREATE or
 // an OPEN, nor taken by the case-insensitive lookup for a name differing in
 // case; one the kernel would follow with its protection on is followed.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <pwd.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file.h"
 #include "platform/rt/file_replace.h"
 #include "platform/rt/path.h"
 #include "platform/rt/record_layouts.h"
+#include "platform/win/fileattrs.h"
+#include "platform/win/heldfolder.h"
+#include "platform/win/lockedfile.h"
+#include "support/hold_point.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -162,6 +175,222 @@ TEST_F(SharedRecords, TheCaseInsensitiveLookupTakesNoPlantedLink) {
   link(secret, shared + "/ROOT.LTF", 0);
   EXPECT_EQ(rt::diskPath(dir + "/own/out.ltf"), dir + "/own/OUT.LTF");
   EXPECT_EQ(rt::diskPath(shared + "/root.ltf"), shared + "/ROOT.LTF");
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// The user who owns the folder a root run writes into renames the run's
+// private build folder away while the run waits for the folder's turn (the
+// user holds it), and puts a link at its name to a folder of theirs whose
+// "file.new" links to a root-only file: the run moves the file it built,
+// and the root-only file keeps its mode and bytes. A new file (CREATE) and
+// a replacement of a set-id file (a copy over it, as a backup is made).
+TEST_F(SharedRecords, TheBuildFolderSwappedWhileTheWriterWaitsForItsTurnRedirectsNothing) {
+  const std::string proj = dir + "/proj", evil = dir + "/evil", victim = dir + "/private/victim";
+  fs::create_directory(proj);
+  fs::create_directory(evil);
+  ASSERT_EQ(::chown(proj.c_str(), nobody(), nobody()), 0);
+  writeFile(victim, "root only");
+  ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+  link(victim, evil + "/file.new", nobody());
+  ASSERT_EQ(fill(proj + "/app.ltf", {"old"}), 0) << rt::ERROR();
+  ASSERT_EQ(::chown((proj + "/app.ltf").c_str(), nobody(), nobody()), 0);
+  ASSERT_EQ(::chmod((proj + "/app.ltf").c_str(), 04755), 0);
+  const std::pair<const char*, std::function<bool()>> writers[] = {
+      {"CREATE",
+       [&] {
+         LangFile f(proj + "/new.ltf");
+         return rt::CREATE(f);
+       }},
+      {"copy over a set-id file", [&] { return rt::copyDataFile("source.ltf", proj + "/app.ltf"); }},
+  };
+  for (const auto& [what, write] : writers) {
+    SCOPED_TRACE(what);
+    const int turn = ::open(proj.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(turn, LOCK_EX), 0);
+    HoldPoint waiting;
+    rt::folderTurnBusyForTest = [&] { waiting.reach(); };
+    bool written = false;
+    std::thread writer([&, w = write] { written = w(); });
+    ASSERT_TRUE(waiting.waitReached());
+    std::string built;
+    for (const std::string& n : namesIn(proj))
+      if (n.find(".new-") != std::string::npos && fs::is_directory(proj + "/" + n)) built = n;
+    ASSERT_FALSE(built.empty()) << "no build folder";
+    ASSERT_EQ(::rename((proj + "/" + built).c_str(), (proj + "/moved").c_str()), 0);
+    link(evil, proj + "/" + built, nobody());
+    ::close(turn);
+    waiting.release();
+    writer.join();
+    rt::folderTurnBusyForTest = nullptr;
+    EXPECT_TRUE(written);
+    EXPECT_EQ(modeOf(victim), 0600u);
+    EXPECT_EQ(readFile(victim), "root only");
+    fs::remove(proj + "/" + built);
+    fs::remove_all(proj + "/moved");
+  }
+  EXPECT_EQ(records(proj + "/new.ltf"), 0);
+  EXPECT_EQ(records(proj + "/app.ltf"), 1);
+  EXPECT_EQ(modeOf(proj + "/app.ltf"), 04755u);
+  EXPECT_EQ(namesIn(evil), std::set<std::string>{"file.new"});
+}
+
+// SQLite makes a full name of every database it opens, reading each link on
+// the way: the file being built keeps the name that reaches it through its
+// held folder, so SQLite's own opens (the file, its log and index) are not
+// redirected by a folder renamed meanwhile.
+TEST_F(SharedRecords, SqliteOpensTheBuildFileThroughItsHeldFolder) {
+  rt::Temporary t;
+  ASSERT_TRUE(t.make(dir + "/app.ltf"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(t.path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  const std::string name = sqlite3_db_filename(db, "main");
+  sqlite3_close_v2(db);
+  EXPECT_EQ(name, t.path());
+  EXPECT_EQ(name.rfind("/proc/self/fd/", 0), 0u) << name;
+}
+
+// A folder on the path flipped with a link to root's folder after the
+// writer resolved the path: the text writer writes into the folder it
+// resolved, a save and a RENAME (its new name resolved after the flip) are
+// refused by the link rule, REMOVE finds no such file in the folder it
+// resolved, and root's folder is not reached
+// (nothing made, replaced, removed or renamed there).
+TEST_F(SharedRecords, AFolderOnThePathFlippedWithALinkAfterItWasResolvedIsNotReached) {
+  const std::string rootFolder = dir + "/private/v";
+  fs::create_directory(rootFolder);
+  writeFile(rootFolder + "/out.txt", "root's");
+  ASSERT_EQ(fill(rootFolder + "/out.ltf", {"a", "b"}), 0) << rt::ERROR();
+  const std::set<std::string> before = namesIn(rootFolder);
+  const std::string sub = shared + "/sub", flip = shared + "/flip";
+  struct Writer {
+    const char* file;  // in sub
+    std::function<long(const std::string&)> write;
+    long outcome;
+  };
+  const Writer writers[] = {
+      {"out.txt", [](const std::string& p) { return static_cast<long>(win::replaceFile(p, "new")); }, 0},
+      {"out.ltf", [](const std::string& p) { return save(p); }, rt::err::NoAccess},
+      {"out.txt", [](const std::string& p) { return rt::REMOVE(p) ? 0L : rt::ERRORCODE(); }, rt::err::NoFile},
+      {"out.ltf",
+       [](const std::string& p) { return rt::RENAME(p, p + ".old") ? 0L : rt::ERRORCODE(); }, rt::err::NoAccess},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.file);
+    fs::create_directory(sub);
+    ASSERT_EQ(::chown(sub.c_str(), nobody(), nobody()), 0);
+    link(rootFolder, flip, nobody());
+    bool flipped = false;
+    win::targetHeldForTest = [&](const std::string& p) {
+      if (!flipped && p.rfind(sub + "/", 0) == 0)
+        flipped = ::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, flip.c_str(), RENAME_EXCHANGE) == 0;
+    };
+    EXPECT_EQ(w.write(sub + "/" + w.file), w.outcome) << rt::ERROR();
+    win::targetHeldForTest = nullptr;
+    EXPECT_TRUE(flipped);
+    EXPECT_EQ(namesIn(rootFolder), before);
+    EXPECT_EQ(readFile(rootFolder + "/out.txt"), "root's");
+    EXPECT_EQ(records(rootFolder + "/out.ltf"), 2);
+    if (w.outcome == 0) {
+      EXPECT_EQ(readFile(flip + "/" + w.file), "new");
+    }
+    fs::remove(sub);
+    fs::remove_all(flip);
+  }
+}
+
+// The POSIX ACL as the kernel stores it: owner, group and mask rw, the user
+// nobody rw, others nothing.
+std::string aclLettingNobodyWrite() {
+  std::string v;
+  auto add = [&](const auto& x) { v.append(reinterpret_cast<const char*>(&x), sizeof x); };
+  add(std::uint32_t{2});
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  for (Entry e : {Entry{0x01, 6, 0xFFFFFFFFu}, Entry{0x02, 6, 65534}, Entry{0x04, 6, 0xFFFFFFFFu},
+                  Entry{0x10, 6, 0xFFFFFFFFu}, Entry{0x20, 0, 0xFFFFFFFFu}})
+    add(e.tag), add(e.perm), add(e.id);
+  return v;
+}
+
+// What `part` gives (0 to 255) run as the user `uid` of the group `gid` alone.
+int asUser(uid_t uid, gid_t gid, const std::function<int()>& part) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+    ::_exit(part());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In a setgid folder of the group users, files of root:daemon, 0660, with an
+// ACL entry letting nobody write them: nobody's save cannot give the new
+// file the old owner and group, and is refused saying so, rather than
+// leave a file of nobody:users 0660 that every user of that group reads.
+TEST_F(SharedRecords, ASaveThatCannotKeepTheOwnerAndGroupIsRefusedNotOpenedToOthers) {
+  gid_t usersGid = 0, daemonGid = 0;
+  for (auto [name, gid] : {std::pair{"users", &usersGid}, std::pair{"daemon", &daemonGid}}) {
+    const struct group* g = ::getgrnam(name);
+    if (!g) GTEST_SKIP() << "no group " << name << " here";
+    *gid = g->gr_gid;
+  }
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  const std::string team = dir + "/team";
+  fs::create_directory(team);
+  ASSERT_EQ(::chown(team.c_str(), 0, usersGid), 0);
+  ASSERT_EQ(::chmod(team.c_str(), 02777), 0);
+  if (asUser(nobody(), nobody(), [&] { return ::access(team.c_str(), W_OK | X_OK) == 0 ? 0 : 1; }) != 0)
+    GTEST_SKIP() << "another user cannot reach the test's folder (a private TMPDIR)";
+  writeFile(team + "/team.txt", "team");
+  ASSERT_EQ(fill(team + "/team.ltf", {"team"}), 0) << rt::ERROR();
+  const std::string acl = aclLettingNobodyWrite();
+  for (const char* name : {"team.txt", "team.ltf"}) {
+    const std::string p = team + "/" + name;
+    ASSERT_EQ(::chown(p.c_str(), 0, daemonGid), 0);
+    ASSERT_EQ(::chmod(p.c_str(), 0660), 0);
+    if (::setxattr(p.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+      GTEST_SKIP() << "no ACL on this file system";
+  }
+  // 1: a user of the group users alone reads it.
+  auto usersRead = [&](const std::string& p) {
+    return asUser(12345, usersGid, [&] { return ::open(p.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 1 : 0; });
+  };
+  ASSERT_EQ(usersRead(team + "/team.txt"), 0);
+  EXPECT_EQ(asUser(nobody(), nobody(), [&] { return win::replaceFile(team + "/team.txt", "nobody's"); }),
+            win::kOwnerNotKept);
+  EXPECT_EQ(asUser(nobody(), nobody(),
+                   [&] {
+                     const long e = save(team + "/team.ltf");
+                     return e == rt::err::NoAccess && rt::ERROR().find("owner and group") != std::string::npos ? 0 : 1;
+                   }),
+            0);
+  for (const char* name : {"team.txt", "team.ltf"}) {
+    SCOPED_TRACE(name);
+    const std::string p = team + "/" + name;
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, daemonGid);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(usersRead(p), 0);
+  }
+  EXPECT_EQ(readFile(team + "/team.txt"), "team");
+  EXPECT_EQ(records(team + "/team.ltf"), 1);
+  EXPECT_EQ(namesIn(team), (std::set<std::string>{"team.ltf", "team.txt"}));
 }
 
 }  // namespace

@@ -88,6 +88,24 @@ TEST_F(NewFileTest, AReadOnlyTargetIsRefusedForEveryUserAndAFolderIsNoTarget) {
   EXPECT_EQ(folder(), (std::vector<std::string>{"folder.ini", "late.ini", "ro.ini"}));
 }
 
+// A name ending in "/" names a folder: a file there, or a link to one, is
+// not written through it (the kernel's "Not a directory"), nor is a file
+// made under a missing name; a folder is refused as a folder.
+TEST_F(NewFileTest, ANameEndingInASlashWritesNoFile) {
+  writeFile(dir + "/app.trn", "kept");
+  fs::create_symlink("app.trn", dir + "/link.trn");
+  fs::create_directory(dir + "/folder");
+  fs::create_symlink("folder", dir + "/folder-link");
+  const std::pair<const char*, int> cases[] = {
+      {"link.trn/", ENOTDIR}, {"app.trn/", ENOTDIR}, {"missing.trn/", ENOTDIR},
+      {"folder/", EISDIR},    {"folder-link/", EISDIR},
+  };
+  for (const auto& [name, refused] : cases) EXPECT_EQ(win::replaceFile(dir + "/" + name, "new"), refused) << name;
+  EXPECT_EQ(readFile(dir + "/app.trn"), "kept");
+  EXPECT_EQ(folder(), (std::vector<std::string>{"app.trn", "folder", "folder-link", "link.trn"}));
+  EXPECT_TRUE(fs::is_empty(dir + "/folder"));
+}
+
 // The writers' lock file is made where nothing stands or opened as the file
 // it is, never through a link planted at its name.
 TEST_F(NewFileTest, ALinkAtTheLockFilesNameIsNotFollowed) {
