@@ -365,13 +365,11 @@ void showWhole(QAbstractButton* b, const QString& whole, const QString& tip) {
   b->setToolTip(!tip.isEmpty() || shown == whole ? tip : plain);
 }
 
-}  // namespace
-
-namespace {
 // The colours a control's widget was last given ("background/text"), and
 // whether they turned its background filling on.
 constexpr const char* kColoursShown = "lmColoursShown";
 constexpr const char* kFilled = "lmFilled";
+
 }  // namespace
 
 // The control's font and colours.
