@@ -48,6 +48,19 @@ constexpr const char* kMonthPrompts[12] = {"&January:", "&February:", "&March:",
 constexpr const char* kButtonPrompts[8] = {"&Ok Button:",    "&Yes Button:",    "&No Button:",     "&Abort Button:",
                                            "&Retry Button:", "&Ignore Button:", "C&ancel Button:", "&Help Button:"};
 
+// A file chosen as the field holds it: without the extension the writer adds
+// back. Another extension stays, so that the file written is the one chosen.
+std::string fieldName(const std::string& file) {
+  const std::size_t slash = file.find_last_of("\\/");
+  const std::size_t dot = file.find_last_of('.');
+  // A name that is all extension (".env") is kept whole.
+  if (dot == std::string::npos || dot == (slash == std::string::npos ? 0 : slash + 1) ||
+      (slash != std::string::npos && dot < slash))
+    return file;
+  std::string stem = file.substr(0, dot);
+  return rt::UPPER(EnvFileName(stem)) == rt::UPPER(file) ? stem : file;
+}
+
 std::string errorPrompt(std::size_t i) {
   static const char* const names[36] = {
       "&No File Err:",     "No &Path Err:",     "&Too Many Err:",    "No &Access Err:",   "Bad &Mem Err:",
@@ -315,13 +328,17 @@ struct EnvForm : abc::FormManager {
     return FormManager::TakeWindowOpened();
   }
 
+  // Each tab has its colour by its place, alternately; the selected one has
+  // none of its own, black text and weight 700; the others their colour,
+  // their own text colour and weight 100.
   void colourTabs() {
     long i = 0;
     for (long tab : kTabs) {
-      bool on = tab == selectedTab;
-      w.set(tab, rt::PROP_Color, on ? -1L : (i++ % 2 ? 0xFFFF00L : 0x808000L));
+      const bool on = tab == selectedTab;
+      const long own = i++ % 2 ? 0xFFFF00L : 0x808000L;
+      w.set(tab, rt::PROP_Color, on ? rt::COLOR_None : own);
+      w.set(tab, rt::PROP_FontColor, on ? 0L : rt::COLOR_None);
       w.set(tab, rt::PROP_FontStyle, on ? 700L : 100L);
-      if (on) w.set(tab, rt::PROP_FontColor, 0L);
     }
   }
 
@@ -481,11 +498,12 @@ struct EnvForm : abc::FormManager {
         std::string file = rec.EnvironmentFile.blank() ? std::string() : rt::diskPath(rec.EnvironmentFile.clip());
         if (rt::FILEDIALOG(tr("Choose a File"), rt::AnyRef(file), "All Files|*.*|Environment File (*.env)|*.env",
                            rt::FILE_LongName)) {
+          std::string name = fieldName(rt::systemPath(file));
           // A name cut to the field would write some other file.
-          if (file.size() > rec.EnvironmentFile.size) {
-            rt::MESSAGE("The path " + file + " is too long.\r\n\r\nPlease select another file", "File Limitation");
+          if (name.size() > rec.EnvironmentFile.size) {
+            rt::MESSAGE("The path " + name + " is too long.\r\n\r\nPlease select another file", "File Limitation");
           } else {
-            rec.EnvironmentFile = file;
+            rec.EnvironmentFile = name;
             w.DISPLAY(EnvFileEntry);
           }
         }

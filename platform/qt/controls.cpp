@@ -365,6 +365,11 @@ void showWhole(QAbstractButton* b, const QString& whole, const QString& tip) {
   b->setToolTip(!tip.isEmpty() || shown == whole ? tip : plain);
 }
 
+// The colours a control's widget was last given ("background/text"), and
+// whether they turned its background filling on.
+constexpr const char* kColoursShown = "lmColoursShown";
+constexpr const char* kFilled = "lmFilled";
+
 }  // namespace
 
 // The control's font and colours.
@@ -383,22 +388,36 @@ void Gui::style(ShownWindow& w, QWidget* wd, const rt::ControlView& c) {
     }
     wd->setFont(f);
   }
+  const long bg = has(c, rt::PROP_Color) ? number(c.prop(rt::PROP_Color)) : rt::COLOR_None;
+  const long fg = has(c, rt::PROP_FontColor) ? number(c.prop(rt::PROP_FontColor)) : rt::COLOR_None;
+  // The colours shown now; nothing to do while they stay.
+  const QString colours = QString::number(bg) + "/" + QString::number(fg);
+  if (wd->property(kColoursShown).toString() == colours) return;
+  // What earlier colours did goes first: a colour taken away (COLOR:None, as
+  // a selected tab's is) shows what is behind the control again.
+  if (!wd->property(kColoursShown).toString().isEmpty()) wd->setPalette(QPalette());
+  if (wd->property(kFilled).toBool()) wd->setAutoFillBackground(false);
+  wd->setProperty(kFilled, false);
+  wd->setProperty(kColoursShown, colours);
   QPalette pal = wd->palette();
   bool paletted = false;
   const bool outline = c.type == rt::CREATE_box || c.type == rt::CREATE_ellipse || c.type == rt::CREATE_line;
-  if (outline && has(c, rt::PROP_Color) && number(c.prop(rt::PROP_Color)) != rt::COLOR_None) {
+  if (outline && bg != rt::COLOR_None) {
     // A box's colour is its border's: one drawn around a control leaves it in sight.
-    pal.setColor(QPalette::WindowText, colour(number(c.prop(rt::PROP_Color))));
+    pal.setColor(QPalette::WindowText, colour(bg));
     paletted = true;
-  } else if (has(c, rt::PROP_Color) && number(c.prop(rt::PROP_Color)) != rt::COLOR_None) {
-    pal.setColor(QPalette::Window, colour(number(c.prop(rt::PROP_Color))));
-    pal.setColor(QPalette::Base, colour(number(c.prop(rt::PROP_Color))));
-    wd->setAutoFillBackground(true);
+  } else if (bg != rt::COLOR_None) {
+    pal.setColor(QPalette::Window, colour(bg));
+    pal.setColor(QPalette::Base, colour(bg));
+    if (!wd->autoFillBackground()) {
+      wd->setAutoFillBackground(true);
+      wd->setProperty(kFilled, true);
+    }
     paletted = true;
   }
-  if (has(c, rt::PROP_FontColor) && number(c.prop(rt::PROP_FontColor)) != rt::COLOR_None) {
-    pal.setColor(QPalette::WindowText, colour(number(c.prop(rt::PROP_FontColor))));
-    pal.setColor(QPalette::Text, colour(number(c.prop(rt::PROP_FontColor))));
+  if (fg != rt::COLOR_None) {
+    pal.setColor(QPalette::WindowText, colour(fg));
+    pal.setColor(QPalette::Text, colour(fg));
     paletted = true;
   }
   if (paletted) wd->setPalette(pal);
@@ -817,8 +836,10 @@ void Gui::applyControl(ShownWindow& w, const rt::ControlView& c, const rt::Contr
         tw->setTabText(i, text(rt::PROP_Text));
         tw->setTabVisible(i, !c.flag(rt::PROP_Hide));
         tw->setTabEnabled(i, !c.flag(rt::PROP_Disable));
-        if (has(c, rt::PROP_FontColor) && number(c.prop(rt::PROP_FontColor)) != rt::COLOR_None)
-          tw->tabBar()->setTabTextColor(i, colour(number(c.prop(rt::PROP_FontColor))));
+        if (has(c, rt::PROP_FontColor))  // COLOR:None: the bar's own text colour
+          tw->tabBar()->setTabTextColor(i, number(c.prop(rt::PROP_FontColor)) == rt::COLOR_None
+                                               ? QColor()
+                                               : colour(number(c.prop(rt::PROP_FontColor))));
       }
       style(w, wd, c);  // its colour and font for what is on the page
       return;  // a tab page is placed by its sheet

@@ -54,6 +54,12 @@ std::string envOr(const char* name, const std::string& fallback) {
   return (v && *v) ? std::string(v) : fallback;
 }
 
+// The folder drive X: (an upper-case letter) stands for.
+std::string driveFolder(char drive) {
+  std::string lower(1, static_cast<char>(win::cp1252Lower(static_cast<unsigned char>(drive))));
+  return envOr((std::string("LM_DRIVE_") + drive).c_str(), userFolder() + "/drive_" + lower);
+}
+
 }  // namespace
 
 std::string userFolder() { return win::userFolder(); }
@@ -116,8 +122,7 @@ std::string diskPath(std::string_view path) {
   if (p.size() >= 2 && p[1] == ':' && win::cp1252IsAlpha(static_cast<unsigned char>(p[0]))) {
     char drive = static_cast<char>(win::cp1252Upper(static_cast<unsigned char>(p[0])));
     std::string var = std::string("LM_DRIVE_") + drive;
-    std::string lower(1, static_cast<char>(win::cp1252Lower(static_cast<unsigned char>(drive))));
-    root = envOr(var.c_str(), userFolder() + "/drive_" + lower);
+    root = driveFolder(drive);
     if (!std::getenv(var.c_str())) win::makeFolder(root);
     p = p.substr(2);
     if (!p.empty() && p[0] == '/') p = p.substr(1);
@@ -158,6 +163,45 @@ std::string diskPath(std::string_view path) {
   // given it refuses a file there rather than write through it.
   if (!out.empty() && out.back() != '/' && !p.empty() && p.back() == '/') out += '/';
   return out.empty() ? std::string(".") : out;
+}
+
+std::string systemPath(std::string_view disk) {
+  const auto whole = [](const fs::path& p) {
+    std::error_code ec;
+    std::string s = (p.is_absolute() ? p : fs::current_path(ec) / p).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+  };
+  // With links resolved: a drive's folder may be a link, or be reached
+  // through one. A link at the file's own name stays.
+  const auto resolved = [&](const fs::path& p) {
+    std::error_code ec;
+    const fs::path r = fs::weakly_canonical(p, ec);
+    return ec ? p.string() : whole(r);
+  };
+  const fs::path given = whole(fs::path(std::string(disk)));
+  const std::string file = given.string();
+  const std::string fileResolved = given.has_parent_path() && given.has_filename()
+                                       ? whole(fs::path(resolved(given.parent_path())) / given.filename())
+                                       : file;
+  std::optional<std::string> best;  // "X:" and the rest, the shortest rest
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    const std::string folder = whole(driveFolder(drive));
+    for (const auto& [root, path] : {std::pair{folder, file}, std::pair{resolved(folder), fileResolved}}) {
+      std::string rest;
+      if (root == "/") rest = path;
+      else if (path == root) rest = "";
+      else if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/')
+        rest = path.substr(root.size());
+      else continue;
+      if (best && best->size() <= rest.size() + 2) continue;
+      for (auto& c : rest)
+        if (c == '/') c = '\\';
+      best = std::string(1, drive) + ":" + rest;
+    }
+  }
+  if (!best) return std::string(disk);
+  return best->size() == 2 ? *best + "\\" : *best;
 }
 
 char pathSeparator(std::string_view path) {

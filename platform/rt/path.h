@@ -16,6 +16,10 @@
 namespace rt {
 
 std::string diskPath(std::string_view path);
+// The other way: a file on this disk as the system writes it, under the
+// drive whose folder holds it most closely ("C:\Users\x.env" for
+// $LM_DRIVE_C/Users/x.env); a file under no drive's folder comes back as given.
+std::string systemPath(std::string_view disk);
 
 // The separator a path is written with: "/" for one written with "/" alone
 // (as PATH gives a folder on this disk), else "\" (as the system writes paths).

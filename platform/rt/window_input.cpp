@@ -261,8 +261,11 @@ struct Actions {
     return nullptr;
   }
 
-  // A control pressed by its accelerator, its KEY or the mouse.
-  void activate(Control& c) {
+  // A control pressed by its accelerator, its KEY or the mouse. A button
+  // pressed by its letter (byLetter) leaves the focus where it is, as a
+  // button's letter typed in another control does: a key after the window
+  // it opens closes is still that control's.
+  void activate(Control& c, bool byLetter = false) {
     switch (c.type) {
       case CREATE_button: case CREATE_item:
         if (long action = c.type == CREATE_item ? static_cast<long>(toNumber(raw(c, PROP_Std))) : 0) {
@@ -271,7 +274,7 @@ struct Actions {
           break;
         }
         completeEdit();
-        if (c.type == CREATE_button && !c.toolbar) w.focus = c.feq;
+        if (c.type == CREATE_button && !c.toolbar && !byLetter) w.focus = c.feq;
         emit(EVENT_Accepted, c.feq);
         break;
       case CREATE_check:
@@ -290,7 +293,7 @@ struct Actions {
         break;
       case CREATE_prompt:
         // A prompt's letter goes to the control that follows it.
-        if (Control* target = promptTarget(c)) activate(*target);
+        if (Control* target = promptTarget(c)) activate(*target, byLetter);
         break;
       case CREATE_option: case CREATE_group:
         // A box's letter moves the focus into it and presses nothing.
@@ -417,7 +420,7 @@ struct Actions {
       if (marks(c, letter)) found.push_back(&c);
     if (found.empty()) return false;
     if (found.size() == 1) {
-      activate(*found.front());
+      activate(*found.front(), true);
       return true;
     }
     std::size_t at = found.size() - 1;  // none has the focus: the first is next
@@ -426,7 +429,7 @@ struct Actions {
     Control& next = *found[(at + 1) % found.size()];
     switch (next.type) {
       case CREATE_button: case CREATE_check: case CREATE_radio: focus(next); break;
-      default: activate(next); break;
+      default: activate(next, true); break;
     }
     return true;
   }

@@ -10,6 +10,7 @@
 #include "envutil/browses.h"
 #include "envutil/envdata.h"
 #include "envutil/envp.h"
+#include "envutil/frame.h"
 #include "lmev_fixture.h"
 #include "platform/abc/equates.h"
 #include "platform/rt/message.h"
@@ -209,6 +210,38 @@ TEST_F(EnvForm, TypingAfterATabClickGoesToTheNewPage) {
   EXPECT_EQ(r.ErrorGroup.NoFileErr.clip(), "XYZ");
 }
 
+// Each tab keeps its own colour by its place (alternately teal and cyan);
+// the selected one has none, black text and weight 700, whichever it is and
+// however it was reached.
+TEST_F(EnvForm, OnlyTheSelectedTabIsWithoutItsColour) {
+  enum { Sheet = 3 };
+  const long tabs[] = {4, 5, 6, 7, 8, 9};
+  const long own[] = {0x808000, 0xFFFF00, 0x808000, 0xFFFF00, 0x808000, 0xFFFF00};
+  long t = start(abc::InsertRecord);
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  auto colours = [&](long selected) {
+    std::string out;
+    for (long i = 0; i < 6; ++i) {
+      const bool on = i + 1 == selected;
+      if (w.getLong(tabs[i], rt::PROP_Color) != (on ? rt::COLOR_None : own[i]) ||
+          w.getLong(tabs[i], rt::PROP_FontColor) != (on ? 0 : rt::COLOR_None) ||
+          w.getLong(tabs[i], rt::PROP_FontStyle) != (on ? 700 : 100))
+        out += " tab " + std::to_string(i + 1) + ": " + w.get(tabs[i], rt::PROP_Color) + "/" +
+               w.get(tabs[i], rt::PROP_FontColor) + "/" + w.get(tabs[i], rt::PROP_FontStyle);
+    }
+    return out;
+  };
+  EXPECT_EQ(colours(1), "");
+  for (long selected : {2L, 1L, 4L, 2L}) {
+    ASSERT_TRUE(d.click(w, tabs[selected - 1]));
+    ASSERT_EQ(w.getLong(Sheet, rt::PROP_Selected), selected);
+    EXPECT_EQ(colours(selected), "") << "tab " << selected << " selected";
+  }
+  ASSERT_TRUE(d.press(w, Cancel));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
 TEST_F(EnvForm, AutoCollatingAsksOnlyWhenTheLanguageIsNotTheUsers) {
   // A WIN.INI without [Intl] sLanguage: the user's locale (English) answers for it.
   long t = start(abc::InsertRecord);
@@ -248,7 +281,68 @@ TEST_F(EnvForm, TheFileLookupStartsOnThisDiskAndRefusesANameTooLongForTheField) 
   chosen.file = "/tmp/fra.env";  // only chosen: Cancel writes nothing
   d.dialogs().script(chosen, rt::DialogKind::FileDialog);
   ASSERT_TRUE(d.press(w, EnvFileLookup));
-  EXPECT_EQ(rt::CLIP(w.get(EnvFileEntry, rt::PROP_ScreenText)), "/tmp/fra.env");
+  EXPECT_EQ(rt::CLIP(w.get(EnvFileEntry, rt::PROP_ScreenText)), "/tmp/fra");  // on no drive: as the box gave it
+  ASSERT_TRUE(d.press(w, Cancel));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// Drive C: in the per-user folder (LM_DRIVE_C unset) and the data folder
+// LMEV makes there by default: a file chosen in it is set as the system
+// names it, without the extension the writer adds back; only a name that
+// does not fit the field in that form is refused.
+TEST_F(EnvForm, TheFileLookupSetsTheFileChosenAsTheSystemNamesIt) {
+  for (char drive = 'A'; drive <= 'Z'; ++drive) setEnv(std::string("LM_DRIVE_") + drive, std::nullopt);
+  const std::string data = GetDataFolder();
+  ASSERT_EQ(data, "C:\\Users\\Public\\Documents\\Vemranox\\VXEnv");
+  Relate_CTL->Open();
+  rt::SET(*CTL);
+  ASSERT_EQ(Access_CTL->Next(), abc::Level_Benign);
+  CTL->rec.PATHTOFILES = data;
+  ASSERT_EQ(Access_CTL->Update(), abc::Level_Benign);
+  Relate_CTL->Close();
+  const std::string folder = rt::diskPath(data);
+  const std::string fits(23, 'n');  // the folder, "\" and 23 characters fill the field's 64
+  struct Case {
+    std::string chosen, field;  // "" : refused
+  } cases[] = {
+      {"mine.env", data + "\\mine"},
+      {"MINE.ENV", data + "\\MINE"},
+      {"notes.txt", data + "\\notes.txt"},  // kept whole: the writer would add ".env"
+      {"my.data.env", data + "\\my.data.env"},
+      {fits + ".env", data + "\\" + fits},
+      {fits + "n.env", ""},
+  };
+  long t = start(abc::InsertRecord);
+  WindowRef w = d.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    ASSERT_TRUE(d.type(w, EnvFileEntry, data + "\\enu"));
+    d.dialogs().clear();
+    rt::DialogAnswer chosen;
+    chosen.result = 1;
+    chosen.file = folder + "/" + c.chosen;
+    d.dialogs().script(chosen, rt::DialogKind::FileDialog);
+    ASSERT_TRUE(d.press(w, EnvFileLookup));
+    auto calls = d.dialogs().calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].folder, folder);  // it starts in the data folder
+    const std::string shown = rt::CLIP(w.get(EnvFileEntry, rt::PROP_ScreenText));
+    if (c.field.empty()) {
+      ASSERT_EQ(calls.size(), 2u);
+      EXPECT_EQ(calls[1].caption.value_or("") + ": " + calls[1].text,
+                "File Limitation: The path " + data + "\\" + fits + "n is too long.\r\n\r\nPlease select another file");
+      EXPECT_EQ(shown, data + "\\enu");
+    } else {
+      EXPECT_EQ(calls.size(), 1u);
+      EXPECT_EQ(shown, c.field);
+    }
+  }
+  // What the field names is the file chosen.
+  ASSERT_TRUE(d.type(w, EnvFileEntry, data + "\\mine"));
+  d.dialogs().script(rt::BUTTON_OK);  // "Create Environment File: ..."
+  ASSERT_TRUE(d.press(w, CreateButton));
+  EXPECT_FALSE(lines(folder + "/mine.env").empty());
   ASSERT_TRUE(d.press(w, Cancel));
   ASSERT_TRUE(d.waitThreadEnd(t));
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <future>
+#include <string>
+#include <vector>
 
 #include "examples/contacts/contacts.h"
 #include "platform/abc/popup.h"
@@ -403,6 +405,45 @@ TEST_F(BrowseTest, InsertChangeDeleteRunTheForm) {
   EXPECT_TRUE(d.waitUntil([&] { return shown(w) == left && highlighted(w) == "c0001"; }));
   EXPECT_EQ(shown(w), left);
   EXPECT_EQ(highlighted(w), "c0001");
+  ASSERT_TRUE(d.press(w, Close));
+  ASSERT_TRUE(d.waitThreadEnd(t));
+}
+
+// A button's letter typed in the list presses the button and leaves the
+// focus in the list: once the form it opened closes, the arrows and Home
+// move in the list again, as after the right-click menu.
+TEST_F(BrowseTest, AfterAFormOpenedByAButtonsLetterTheKeysAreTheListsAgain) {
+  seed(3);
+  long t = start("BrowseContacts", [] { return examples::BrowseContacts(); });
+  WindowRef w = d.waitWindow("Contacts");
+  ASSERT_TRUE(w);
+  ASSERT_EQ(d.focus(w), List);
+  struct Way {
+    long letter;
+    const char* form;
+    const char* name;  // typed over the form's name
+    std::vector<std::string> highlights;  // after Home, then after Down
+  } ways[] = {
+      {rt::AltKey('I'), "Adding a Contact", "b", {"b", "c0001"}},
+      {rt::AltKey('C'), "Changing a Contact", "a", {"a", "b"}},  // the highlighted "c0001" renamed
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.form);
+    // The form runs inside the browse's handling of the key: pressed from aside.
+    auto pressed = std::async(std::launch::async, [this, w, &way] { return d.pressKey(w, way.letter); });
+    WindowRef f = d.waitWindow(way.form);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(d.pressKey(f, rt::HomeKey));
+    ASSERT_TRUE(d.pressKey(f, rt::ShiftKey(rt::EndKey)));
+    ASSERT_TRUE(d.typeKeys(f, way.name));
+    ASSERT_TRUE(d.pressKey(f, rt::EnterKey));
+    ASSERT_TRUE(pressed.get());
+    EXPECT_EQ(d.focus(w), List);
+    ASSERT_TRUE(d.pressKey(w, rt::HomeKey));
+    EXPECT_EQ(highlighted(w), way.highlights[0]);
+    ASSERT_TRUE(d.pressKey(w, rt::DownKey));
+    EXPECT_EQ(highlighted(w), way.highlights[1]);
+  }
   ASSERT_TRUE(d.press(w, Close));
   ASSERT_TRUE(d.waitThreadEnd(t));
 }

@@ -2,7 +2,9 @@
 // pinned fonts and the program's own pictures).
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QMainWindow>
+#include <QPalette>
 #include <QSize>
 #include <QWidget>
 
@@ -61,6 +63,37 @@ TEST_F(LmevWindows, TheEnvironmentRecordFormOpensAtItsDeclaredSizeEveryTime) {
     ASSERT_TRUE(gui.key(w, 0, rt::EscKey));
     ASSERT_TRUE(gui.waitThreadEnd(t));
   }
+}
+
+// The page of the selected tab shows no colour of its own, also once the
+// person comes back to it from another page; a page left shows its own.
+TEST_F(LmevWindows, TheSelectedPageShowsNoColourOfItsOwn) {
+  enum { Sheet = 3, GeneralTab = 4, MonthTab = 5 };
+  long t = gui.start("EnvF", [] {
+    Relate_Env->Open();
+    EnvF(abc::InsertRecord);
+    Relate_Env->Close();
+  });
+  rt::WindowRef w = gui.waitWindow("EnvF");
+  ASSERT_TRUE(w);
+  const QColor teal(0, 0x80, 0x80), cyan(0, 0xFF, 0xFF);
+  // The colour a page fills itself with; invalid when it fills none.
+  auto fill = [&](long tab) {
+    QColor out;
+    gui.onWidget(w, tab, [&](QWidget* page) {
+      if (page && page->autoFillBackground()) out = page->palette().color(QPalette::Window);
+    });
+    return out;
+  };
+  EXPECT_TRUE(gui.waitUntil([&] { return !fill(GeneralTab).isValid() && fill(MonthTab) == cyan; }));
+  ASSERT_TRUE(gui.select(w, Sheet, 2));
+  EXPECT_TRUE(gui.waitUntil([&] { return fill(GeneralTab) == teal && !fill(MonthTab).isValid(); }))
+      << fill(GeneralTab).name().toStdString() << " " << fill(MonthTab).name().toStdString();
+  ASSERT_TRUE(gui.select(w, Sheet, 1));
+  EXPECT_TRUE(gui.waitUntil([&] { return !fill(GeneralTab).isValid() && fill(MonthTab) == cyan; }))
+      << fill(GeneralTab).name().toStdString() << " " << fill(MonthTab).name().toStdString();
+  ASSERT_TRUE(gui.key(w, 0, rt::EscKey));
+  ASSERT_TRUE(gui.waitThreadEnd(t));
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ TEST_F(IniEditorTest, DeleteAsksOnlyAboutARowThatIsThere) {
   ASSERT_TRUE(d.press(w, UpdateButton));
   ASSERT_NE(w.get(UpdateButton, rt::PROP_Enabled), "1");
   const std::size_t asked = d.dialogs().calls().size();
-  ASSERT_TRUE(d.press(w, DeleteButton));
+  ASSERT_TRUE(d.click(w, DeleteButton));
   ASSERT_EQ(d.focus(w), DeleteButton);
   ASSERT_TRUE(d.pressKey(w, rt::EnterKey));
   EXPECT_EQ(d.dialogs().calls().size(), asked);

@@ -55,14 +55,15 @@ TEST(DesktopAccelerators, TheActiveWindowsControlsTakeTheirLettersBeforeTheFrame
   WindowRef frame = d.waitWindow("Frame");
   WindowRef w = d.waitWindow("Browse");
   ASSERT_TRUE(frame && w);
-  // A letter one control marks presses it; a letter two share moves the
-  // focus to the next of them, and Enter presses the one that has it.
+  // A letter one control marks presses it and leaves the focus in the list;
+  // a letter two share moves the focus to the next of them, and Enter
+  // presses the one that has it.
   struct Case {
     std::vector<long> keys;
     long focus, pressed;
   };
-  for (const Case& c : {Case{{AltKey('L')}, Lookup, Lookup}, Case{{AltKey('F')}, Filter, Filter},
-                        Case{{AltKey('D')}, Delete, Delete}, Case{{AltKey('A')}, TagAll, 0},
+  for (const Case& c : {Case{{AltKey('L')}, List, Lookup}, Case{{AltKey('F')}, List, Filter},
+                        Case{{AltKey('D')}, List, Delete}, Case{{AltKey('A')}, TagAll, 0},
                         Case{{AltKey('A'), AltKey('A')}, Add, 0}, Case{{AltKey('A'), EnterKey}, TagAll, TagAll},
                         Case{{AltKey('A'), AltKey('A'), EnterKey}, Add, Add}}) {
     ASSERT_TRUE(d.click(w, List));  // the focus in the list, as the person left it

@@ -93,6 +93,33 @@ TEST_F(DesktopContacts, BrowseAnswersEveryChangeAfterTheFormIsCancelledOrClosed)
   closeBrowse(browse);
 }
 
+// A button's letter typed in the list presses the button and leaves the
+// focus in the list: once the form it opened closes, Down and Home move in
+// the list, not from one button to the next.
+TEST_F(DesktopContacts, AfterAFormOpenedByAButtonsLetterTheKeysAreTheListsAgain) {
+  WindowRef browse = openBrowse();
+  ASSERT_TRUE(browse);
+  ASSERT_TRUE(d.click(browse, List, 1, 1));
+  // The key is handled once the form it opens is over.
+  auto pressed = std::async(std::launch::async, [&] { return d.key(browse, 0, rt::AltKey('I')); });
+  WindowRef form = d.waitWindow("Adding a Contact");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(d.typeKeys(form, 0, "b0"));
+  ASSERT_TRUE(d.key(form, 0, rt::EnterKey));
+  ASSERT_TRUE(d.waitClosed(form));
+  ASSERT_TRUE(pressed.get());
+  auto shows = [&](const char* name) {
+    return d.waitUntil([&] { return rt::CLIP(browse.cell(List, browse.getLong(List, rt::PROP_Selected), 1)) == name; });
+  };
+  ASSERT_TRUE(shows("b0"));
+  ASSERT_TRUE(d.key(browse, 0, rt::DownKey));
+  EXPECT_TRUE(shows("c01"));
+  ASSERT_TRUE(d.key(browse, 0, rt::HomeKey));
+  EXPECT_TRUE(shows("b0"));
+  EXPECT_EQ(browse.focus(), List);
+  closeBrowse(browse);
+}
+
 // The list holds only the rows it shows: the wheel, the keys the class
 // library alerts and the right button reach the browse.
 TEST_F(DesktopContacts, TheBrowseAnswersTheWheelKeysAndTheRightButton) {

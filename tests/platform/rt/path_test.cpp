@@ -48,6 +48,32 @@ TEST_F(Paths, DiskPathMapsDrivesSeparatorsAndCase) {
   EXPECT_TRUE(fs::is_directory(dir + "/home/drive_d"));
 }
 
+// A file on this disk as the system names it: under the drive whose folder
+// holds it most closely, also where that folder is reached through a link.
+TEST_F(Paths, SystemPathGivesTheDriveBack) {
+  for (char drive = 'E'; drive <= 'Z'; ++drive) setEnv(std::string("LM_DRIVE_") + drive, std::nullopt);
+  setEnv("LM_DRIVE_E", dir + "/c/Data/");  // inside drive C:'s folder
+  fs::create_directories(dir + "/real");
+  fs::create_symlink(dir + "/real", dir + "/link");
+  setEnv("LM_DRIVE_F", dir + "/link");
+  struct Case {
+    std::string disk;
+    std::string expected;
+  } cases[] = {
+      {dir + "/c/Users/x.env", "C:\\Users\\x.env"},
+      {dir + "/c", "C:\\"},
+      {dir + "/c/Data/App.LTF", "E:\\App.LTF"},            // the closer drive
+      {dir + "/c/Database/x", "C:\\Database\\x"},         // not inside E:'s folder
+      {dir + "/home/drive_d/new/y.env", "D:\\new\\y.env"},  // no LM_DRIVE_D: the per-user drive folder
+      {dir + "/real/z.env", "F:\\z.env"},
+      {dir + "/link/../c/w", "C:\\w"},
+      {"/elsewhere/v.env", "/elsewhere/v.env"},             // on no drive: as given
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::systemPath(c.disk), c.expected) << c.disk;
+  fs::current_path(dir + "/c");
+  EXPECT_EQ(rt::systemPath("Users/x.env"), "C:\\Users\\x.env");  // relative to the current folder
+}
+
 // A folder and a name joined read with the folder's one separator: a folder
 // of this disk with "/", one the system wrote (a drive, a "\") with "\".
 TEST_F(Paths, AJoinedPathTakesTheFoldersSeparator) {

@@ -353,7 +353,7 @@ TEST(Input, AnOptionOrAGroupTakesItsLetterWithoutPressingAnything) {
       {{AltKey('D'), AltKey('D'), AltKey('D')}, OneRadio, 0},
       {{AltKey('D'), AltKey('D'), EnterKey}, Delete, Delete},
       {{AltKey('B')}, Tick, 0},
-      {{AltKey('G')}, Go, Go},
+      {{AltKey('G')}, Rows, Go},  // pressed; the focus stays in the list
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(d.click(w, Rows));  // the focus in the list, as the person left it
