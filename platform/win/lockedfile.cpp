@@ -82,6 +82,9 @@ int followLink(const std::string& path, std::string& out) {
       continue;
     }
     if (!mayFollow(done.empty() ? "." : done, st)) return ELOOP;
+    // A link in a process's folder under /proc (a descriptor's, its cwd)
+    // names what that process reached, not a file: never read as a name.
+    if (done.rfind("/proc/", 0) == 0) return ENXIO;
     if (++hops > 40) return ELOOP;
     std::vector<char> to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     const ssize_t n = ::readlink(next.c_str(), to.data(), to.size());
