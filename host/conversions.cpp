@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 
 #include "host/host.h"
 #include "platform/abc/equates.h"
 #include "platform/rt/equates.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file.h"
 #include "platform/rt/message.h"
 #include "platform/rt/path.h"
 #include "platform/rt/thread.h"
@@ -27,11 +30,12 @@ namespace {
 
 int status() { return GLOBALRESPONSE == abc::RequestCompleted ? 0 : 1; }
 
-// Between `least` and `most` arguments; otherwise the reason goes to `error`.
+// Between `least` and `most` arguments; otherwise the reason goes to
+// `error`: what is needed, or the first word too many.
 bool argumentsAre(const std::vector<std::string>& args, std::size_t least, std::size_t most, std::string& error,
                   const char* what) {
   if (args.size() >= least && args.size() <= most) return true;
-  error = std::string("needs ") + what;
+  error = args.size() > most ? "unexpected argument '" + args[most] + "'" : std::string("needs ") + what;
   return false;
 }
 
@@ -91,7 +95,14 @@ std::string summary(const std::string& from, const std::string& to, Summary kind
           n(c.Dropped, "dropped (a key read before)");
   if (kind == Summary::Merged) {
     line += ", " + n(c.Deleted, "deleted from ") + from;
-    if (c.Kept) line += ", " + n(c.Kept, "kept in ") + from + " (" + to + " holds another replacement)";
+    // What the target holds instead of the kept entries' replacements.
+    const long other = c.Kept - c.KeptOverNone;
+    if (c.Kept)
+      line += ", " + n(c.Kept, "kept in ") + from + " (" + to +
+              (c.KeptOverNone == 0 ? " holds another replacement)"
+               : other == 0        ? " holds no replacement)"
+                                   : " holds another replacement for " + std::to_string(other) +
+                                         " and no replacement for " + std::to_string(c.KeptOverNone) + ")");
   }
   return line;
 }
@@ -111,6 +122,31 @@ int converted(const std::string& from, const std::string& to, Summary kind,
   if (out && !out->deliver(s == 0)) s = 1;
   if (s == 0) hostSay(summary(source, target, kind));
   return s;
+}
+
+// A record file the command writes, made here when it is not there (once
+// its sources can be read), so that it goes again, with its side files, when
+// the conversion fails or is interrupted (NewRecordFile). False, with the
+// reason in `error` or shown by the open, when it cannot be made.
+bool makeTarget(NewRecordFile& made, abc::RelationManager& relate) {
+  if (made.isNew()) {
+    if (relate.Open() != abc::Level_Benign) return false;
+    relate.Close();
+  }
+  made.opened();
+  return true;
+}
+
+bool makeTarget(NewRecordFile& made, rt::File& file, const std::string& given, std::string& error) {
+  if (made.isNew()) {
+    if (!rt::OPEN(file, rt::access::ReadWrite | rt::access::DenyNone)) {
+      error = "cannot write " + given + ": " + rt::errorMessage();
+      return false;
+    }
+    rt::CLOSE(file);
+  }
+  made.opened();
+  return true;
 }
 
 // SOURCE TRN GROUP: a record file (named in `setting`) written as a TRN group by `run`.
@@ -188,9 +224,35 @@ StdinSource::~StdinSource() {
   if (temp_) dropScratch(copy_, path_, mark_);
 }
 
-StdoutTarget::StdoutTarget(const std::string& name) : path_(userPath(name)) {
-  if (name != "-") return;
+namespace {
+
+// The descriptor an output's name stands for, or -1 for a file's name: "-"
+// and /dev/stdout are 1, /dev/stderr 2, /dev/fd/N and /proc/self/fd/N are N.
+// Such a name is the descriptor the shell opened, in the mode it opened it
+// (appending for ">>", a pipe's end): never a name to follow, since the link
+// under /proc names what the descriptor reached, not a file to replace.
+int descriptorNamed(const std::string& name) {
+  if (name == "-") return 1;
+  const std::string path = std::filesystem::path(userPath(name)).lexically_normal().string();
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  const std::string self = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                    std::string("/proc/thread-self/fd/"), self}) {
+    if (path.compare(0, folder.size(), folder) != 0) continue;
+    const std::string number = path.substr(folder.size());
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(number);
+  }
+  return -1;
+}
+
+}  // namespace
+
+StdoutTarget::StdoutTarget(const std::string& name) : path_(userPath(name)), fd_(descriptorNamed(name)) {
+  if (fd_ < 0) return;
   temp_ = true;
+  shown_ = fd_ == 1 && name == "-" ? std::string("the standard output") : name;
   path_ = scratch(copy_, "lmsm-stdout.trn", "standard output", mark_, error_);
 }
 
@@ -200,6 +262,7 @@ StdoutTarget::~StdoutTarget() {
 
 bool StdoutTarget::deliver(bool completed) {
   if (!temp_ || path_.empty()) return true;
+  if (completed) hostWritesStandardOutput();
   // The conversion wrote its TRN in the scratch file's place: that file,
   // never one a link leads to, is copied and removed afterwards.
   int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -219,13 +282,13 @@ bool StdoutTarget::deliver(bool completed) {
       if (n < 0) {
         if (errno == EINTR) continue;
         error_ = "cannot read the TRN made for the standard output: " + win::fileErrorText(errno);
-      } else if (int e = win::writeFully(1, std::string_view(buf, static_cast<std::size_t>(n)))) {
-        error_ = "cannot write the standard output: " + win::fileErrorText(e);
+      } else if (int e = win::writeFully(fd_, std::string_view(buf, static_cast<std::size_t>(n)))) {
+        error_ = "cannot write " + shown_ + ": " + win::fileErrorText(e);
       }
     }
-    // A file or a disk behind the standard output keeps what it was given.
-    if (completed && error_.empty() && ::fsync(1) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF)
-      error_ = "cannot write the standard output: " + win::fileErrorText(errno);
+    // A file or a disk behind the descriptor keeps what it was given.
+    if (completed && error_.empty() && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF)
+      error_ = "cannot write " + shown_ + ": " + win::fileErrorText(errno);
   }
   ::close(fd);
   return error_.empty();
@@ -261,7 +324,11 @@ int batchTypToStr(const std::vector<std::string>& a, std::string& error) {
   if (!fits(ltf, error) || !fits(str, error)) return 2;
   G_LANGFILE = ltf, G_STRINGS = str;
   if (!readable(a[0], *LANGFILE, ltf, error)) return 1;
-  return converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>&) { PRO_TypTo("", "2"); }, a);
+  NewRecordFile made(*STRINGS);
+  if (!makeTarget(made, *RELATE_STRINGS)) return 1;
+  const int s = converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>&) { PRO_TypTo("", "2"); }, a);
+  made.ended(s == 0);
+  return s;
 }
 
 int batchTypToTrn(const std::vector<std::string>& a, std::string& error) {
@@ -275,7 +342,11 @@ int batchStrToTyp(const std::vector<std::string>& a, std::string& error) {
   if (!fits(ltf, error) || !fits(str, error)) return 2;
   G_STRINGS = str, G_LANGFILE = ltf;
   if (!readable(a[0], *STRINGS, str, error)) return 1;
-  return converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>&) { PRO_StrTo("", "1"); }, a);
+  NewRecordFile made(*LANGFILE);
+  if (!makeTarget(made, *RELATE_LANGFILE)) return 1;
+  const int s = converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>&) { PRO_StrTo("", "1"); }, a);
+  made.ended(s == 0);
+  return s;
 }
 
 int batchStrToTrn(const std::vector<std::string>& a, std::string& error) {
@@ -299,13 +370,8 @@ int trnTo(const std::vector<std::string>& a, std::string& error, const char* kin
   G_SOU = trn.path(), setting = target;
   // A target the command makes is made here, once the source can be read,
   // so that it goes again when the conversion fails or is interrupted.
-  abc::RelationManager& relate = kind[0] == '1' ? *RELATE_LANGFILE : *RELATE_STRINGS;
   NewRecordFile made(kind[0] == '1' ? static_cast<rt::File&>(*LANGFILE) : static_cast<rt::File&>(*STRINGS));
-  if (made.isNew()) {
-    if (relate.Open() != abc::Level_Benign) return 1;
-    relate.Close();
-  }
-  made.opened();
+  if (!makeTarget(made, kind[0] == '1' ? *RELATE_LANGFILE : *RELATE_STRINGS)) return 1;
   std::vector<std::string> args{type, kind};
   int s = converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>& t) { PRO_GRPTO("", t[0], t[1]); }, args);
   made.ended(s == 0);
@@ -348,23 +414,32 @@ int batchMergeTyp(const std::vector<std::string>& args, std::string& error) {
   std::vector<std::string> a;
   bool removeDuplicates = false, optionsEnded = false;
   for (const auto& arg : args) {
-    if (!optionsEnded && arg == "--remove-duplicates")
+    if (!optionsEnded && arg == "--remove-duplicates") {
+      if (removeDuplicates) return error = "the option --remove-duplicates is given twice", 2;
       removeDuplicates = true;
-    else if (!optionsEnded && arg == "--")
+    } else if (!optionsEnded && arg == "--") {
       optionsEnded = true;
-    else
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      return error = "unknown option '" + arg + "'", 2;
+    } else {
       a.push_back(arg);
+    }
   }
   if (!argumentsAre(a, 2, 2, error, "a language file and the language file it merges into")) return 2;
   std::string ltf = userPath(a[0]), target = userPath(a[1]);
   if (!fits(ltf, error) || !fits(target, error)) return 2;
   G_LANGFILE = ltf;
   if (!readable(a[0], *LANGFILE, ltf, error)) return 1;
+  TARGETLANGFILE_FILE targetFile;
+  targetFile.Name = target;
+  NewRecordFile made(targetFile);
+  if (!makeTarget(made, targetFile, a[1], error)) return 1;
   TypToWork::BatchRemovesDuplicates = removeDuplicates;
   std::vector<std::string> t{target};
   int s = converted(a[0], a[1], removeDuplicates ? Summary::Merged : Summary::Added,
                     [](const std::vector<std::string>& x) { PRO_TypTo(x[0], "1"); }, t);
   TypToWork::BatchRemovesDuplicates = false;
+  made.ended(s == 0);
   return s;
 }
 
@@ -374,8 +449,16 @@ int batchMergeStr(const std::vector<std::string>& a, std::string& error) {
   if (!fits(str, error) || !fits(target, error)) return 2;
   G_STRINGS = str;
   if (!readable(a[0], *STRINGS, str, error)) return 1;
+  G_STRINGS = target;
+  NewRecordFile made(*STRINGS);
+  const bool madeOk = makeTarget(made, *RELATE_STRINGS);
+  G_STRINGS = str;
+  if (!madeOk) return 1;
   std::vector<std::string> t{target};
-  return converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>& x) { PRO_StrTo(x[0], "2"); }, t);
+  const int s =
+      converted(a[0], a[1], Summary::Added, [](const std::vector<std::string>& x) { PRO_StrTo(x[0], "2"); }, t);
+  made.ended(s == 0);
+  return s;
 }
 
 // ---- from the menu ----

@@ -16,7 +16,9 @@ namespace lm {
 
 // "-" on the command line: a source read from the standard input goes through
 // a copy in the host's data folder, and so does a TRN written to the
-// standard output; other names are the user's files (made absolute). The
+// standard output (or to the descriptor that /dev/stdout, /dev/stderr,
+// /dev/fd/N or /proc/self/fd/N names, written as "-" is); other names are
+// the user's files (made absolute). The
 // copies are private scratch files (win::ScratchFile): made where nothing
 // stands, under names nobody can foresee, readable by their owner alone,
 // removed only while they are what this run made; a killed run's are
@@ -51,12 +53,13 @@ class StdoutTarget {
   // Why the copy could not be made; empty when it was, or when the target
   // is a file.
   const std::string& error() const { return error_; }
-  // Copies a completed target to the standard output; false, with the
-  // reason in error(), when it could not be written whole.
+  // Copies a completed target to its descriptor; false, with the reason in
+  // error(), when it could not be written whole.
   bool deliver(bool completed);
 
  private:
-  std::string path_, mark_, error_;
+  std::string path_, mark_, error_, shown_;
+  int fd_ = -1;  // the descriptor written, or -1 for a file
   bool temp_ = false;
   win::ScratchFile copy_;
 };

@@ -94,9 +94,11 @@ void printHelp(std::FILE* out) {
                "  --opt=value          is the same as --opt value; a value is taken as one, whatever it looks like\n"
                "  --                   ends the options: what follows is the command's arguments\n"
                "  -                    a source read from the standard input, a TRN written to the standard output\n"
+               "                       (/dev/stdout, /dev/stderr, /dev/fd/N are written as - is)\n"
+               "  an option given twice, an option the command does not take and a word too many are refused\n"
                "\nexit status: 0 completed, 1 failed or cancelled (the files it writes are left as they were),\n"
                "2 bad command line; interrupted (Ctrl-C), the files are left as they were and it ends by the\n"
-               "signal (130 in a shell)\n");
+               "signal (130 in a shell), unless its work was already being written: then it completes\n");
 }
 
 void printCommandHelp(const HostProcedure& p) {
@@ -248,28 +250,72 @@ void removeMade(const MadeFile& m) {
 // Ctrl-C (or a TERM, a HUP) ends a command as it would end it, after the new
 // files it was building are removed: record files roll back by themselves,
 // one the command made goes, and a target written beside its file is never
-// renamed into place. A closed standard output fails the writes to it
-// instead of ending the program.
-// The closing line of an interrupted command, made before any signal can come.
-char interruptedLine[160] = "lmsm: interrupted; nothing was written\n";
+// renamed into place. Once the command makes its work stand (its last
+// writes, inFinalWrites), the interrupt is kept for the command's end
+// instead: undone there, it would leave a file half written or say
+// "nothing was written" of a file that was. A closed standard output fails
+// the writes to it instead of ending the program.
+// The closing lines of an interrupted command, made before any signal can
+// come: nothing written, or part of a TRN copied to the standard output.
+char interruptedLines[2][200] = {"lmsm: interrupted; nothing was written\n", "lmsm: interrupted\n"};
+std::atomic<int> interruptedSaying{0};
+std::atomic<int> keptInterrupt{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
-void interrupted(int signal) {
+[[noreturn]] void endByInterrupt(int signal) {
   removeUnfinishedFiles();
   // The import's log says the line it had reached, not the last one logged.
   writeImportLineOnInterrupt();
   for (const MadeFile& m : madeFiles)
     if (m.state.load() == MadeHolding) removeMade(m);
-  [[maybe_unused]] ssize_t said = ::write(2, interruptedLine, std::strlen(interruptedLine));
+  const char* line = interruptedLines[interruptedSaying.load()];
+  [[maybe_unused]] ssize_t said = ::write(2, line, std::strlen(line));
   std::signal(signal, SIG_DFL);
   std::raise(signal);
+  ::_exit(128 + signal);
+}
+
+void interrupted(int signal) {
+  if (inFinalWrites()) {
+    int none = 0;
+    keptInterrupt.compare_exchange_strong(none, signal);
+    return;
+  }
+  endByInterrupt(signal);
 }
 
 void interruptsLeaveNoFiles(const char* command) {
-  std::snprintf(interruptedLine, sizeof interruptedLine,
+  std::snprintf(interruptedLines[0], sizeof interruptedLines[0],
                 "lmsm %s: interrupted; nothing was written (the files it writes are as they were)\n", command);
+  std::snprintf(interruptedLines[1], sizeof interruptedLines[1],
+                "lmsm %s: interrupted; part of the TRN was written to the output named (no file was replaced)\n",
+                command);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, interrupted);
   std::signal(SIGPIPE, SIG_IGN);
 }
+
+// The command has ended with `status`; an interrupt kept while its work was
+// made to stand ends it now: when the work failed, nothing was written and
+// the command ends by the signal as one interrupted earlier; when it stands,
+// the command says so and keeps its status.
+int endKeptInterrupt(const char* command, int status) {
+  finalWritesEnd();
+  const int signal = keptInterrupt.load();
+  if (signal == 0) return status;
+  if (status != 0) endByInterrupt(signal);
+  std::fprintf(stderr, "lmsm %s: interrupted as its work was being written; the work was completed\n", command);
+  return status;
+}
+
+}  // namespace
+
+void hostWritesStandardOutput() {
+  finalWritesEnd();
+  if (int signal = keptInterrupt.exchange(0)) endByInterrupt(signal);
+  interruptedSaying = 1;
+}
+
+namespace {
 
 // Options that take a value, so that "--opt=value" can be split.
 bool takesValue(const std::string& option) {
@@ -487,6 +533,10 @@ int hostMain(int argc, char** argv) {
   for (std::size_t i = 0; i < args.size();) {
     if (args[i] == "--") break;
     if (args[i] == "-q" || args[i] == "--quiet") {
+      if (quiet) {
+        refused = "the option -q (--quiet) is given twice";
+        break;
+      }
       quiet = true;
     } else if (args[i] == "--data-folder") {
       if (i + 1 >= args.size()) {
@@ -575,13 +625,22 @@ int hostMain(int argc, char** argv) {
     interruptsLeaveNoFiles(chosen->command);
     std::vector<std::string> rest(args.begin() + 1, args.end());
     // A command of positional arguments alone takes those after "--" as
-    // the others; one with options of its own reads the "--" itself.
-    if (std::strstr(chosen->usage, "--") == nullptr)
-      if (auto end = std::find(rest.begin(), rest.end(), "--"); end != rest.end()) rest.erase(end);
+    // the others, and has no option before it; one with options of its own
+    // reads the "--" itself.
+    if (std::strstr(chosen->usage, "--") == nullptr) {
+      auto end = std::find(rest.begin(), rest.end(), "--");
+      for (auto a = rest.begin(); a != end; ++a)
+        if (a->size() > 1 && (*a)[0] == '-') {
+          std::fprintf(stderr, "lmsm %s: unknown option '%s'\nusage: lmsm %s %s\n", chosen->command,
+                       win::escapeForLine(*a).c_str(), chosen->command, chosen->usage);
+          return 2;
+        }
+      if (end != rest.end()) rest.erase(end);
+    }
     // A procedure that needed a box has not run cleanly: the command fails.
     batchBoxes = std::make_shared<rt::StandardErrorResponder>("lmsm");
     rt::setResponder(batchBoxes);
-    return rt::runProgram(argc, argv, lmsmbLibraries(), [&] {
+    const int ended = rt::runProgram(argc, argv, lmsmbLibraries(), [&] {
       hostStart(folder);
       G_ISBATCH = 1;
       std::string error;
@@ -592,13 +651,15 @@ int hostMain(int argc, char** argv) {
       hostStop();
       // A file whose log the disk had no room to fold back as it closed
       // (the command's own closes, and those of its end) keeps its last
-      // records only in the log: the command has not ended cleanly.
-      for (const std::string& unfolded : rt::takeUnfoldedLogs()) {
-        std::fprintf(stderr, "lmsm %s: %s\n", chosen->command, win::escapeForLine(unfolded).c_str());
-        if (status == 0) status = 1;
-      }
+      // records in the log, committed: they stand, and are read from there
+      // until a later close folds them in. The command's work is done; the
+      // warning says where the records are (even with -q: it concerns the
+      // disk, not the work).
+      for (const std::string& unfolded : rt::takeUnfoldedLogs())
+        std::fprintf(stderr, "lmsm %s: warning: %s\n", chosen->command, win::escapeForLine(unfolded).c_str());
       return status;
     });
+    return endKeptInterrupt(chosen->command, ended);
   }
 #ifdef LM_HOST_DESKTOP
   if (!qtui::desktopChosen()) {

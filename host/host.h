@@ -72,6 +72,11 @@ void hostSay(const std::string& line);
 // box is a failure: the command fails, whatever the procedure answered.
 bool hostAsked();
 
+// A TRN made for the standard output is about to be copied there: an
+// interrupt kept while it was made ends the command now, as one during the
+// work; from here an interrupt says that part of the TRN went out.
+void hostWritesStandardOutput();
+
 // Why a source named on the command line cannot be read, or "" when it can:
 // it must be a regular file this user may read. A FIFO or a device could
 // keep a command waiting, or reading, for ever; a pipe is read only from the

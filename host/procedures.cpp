@@ -16,6 +16,7 @@
 #include "platform/rt/string.h"
 #include "strmgr/data/lmsmf.h"
 #include "strmgr/procs/processes/importsource.h"
+#include "strmgr/procs/processes/safewrite.h"
 #include "strmgr/procs/processes/translatepictures.h"
 #include "strmgr/data/datamanagers.h"
 #include "strmgr/procs/utilities/fileselector.h"
@@ -31,14 +32,6 @@
 namespace lm {
 
 namespace {
-
-// Defined only by a library that a test of interruptions preloads into the
-// program, to stop it at a named point; in the program as built nothing
-// defines it, and nothing happens.
-extern "C" void lm_hold_for_test(const char* point) __attribute__((weak));
-void holdForTest(const char* point) {
-  if (lm_hold_for_test) lm_hold_for_test(point);
-}
 
 int completed() { return GLOBALRESPONSE == abc::RequestCompleted ? 0 : 1; }
 
@@ -71,7 +64,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     } else if (!args[i].empty() && (optionsEnded || args[i][0] != '-' || args[i] == "-")) {
       sources.push_back(args[i]);
     } else {
-      return error = "unexpected argument '" + args[i] + "'", 2;
+      return error = (args[i].empty() ? "unexpected argument '" : "unknown option '") + args[i] + "'", 2;
     }
   }
   if (sources.empty()) return error = "no source file named", 2;
@@ -111,6 +104,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
   }
   int status = 0;
   long offered = 0, added = 0;
+  std::vector<std::string> standing;  // each file's closing line
   for (std::size_t k = 0; k < inputs.size() && status == 0; ++k) {
     const std::string shown = sources[k] == "-" ? inputs[k]->shown() : sources[k];
     fileName(G_SOU, inputs[k]->path(), error);
@@ -136,8 +130,9 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     if (counts.Utf8Line != 0)
       hostSay(shown + ":" + std::to_string(counts.Utf8Line) + ": warning: " + std::string(Utf8Warning));
     if (!counts.LogRefused.empty()) hostSay("warning: " + counts.LogRefused);
+    // Said once the whole stands: the target's STREAM spans every file.
     if (status == 0)
-      hostSay(shown + " -> " + targetName + ": " + std::to_string(counts.Offered) + " entries, " +
+      standing.push_back(shown + " -> " + targetName + ": " + std::to_string(counts.Offered) + " entries, " +
               std::to_string(counts.Added) + " new, " + std::to_string(counts.Offered - counts.Added) +
               " already present; " + std::to_string(counts.CutLines.size()) + " lines cut" +
               (counts.CutStatements.empty() ? std::string()
@@ -147,6 +142,7 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
     holdForTest("imported");
   }
   if (file.isOpen()) {
+    if (status == 0) finalWritesBegin();
     if (status == 0 && !rt::FLUSH(file)) {
       error = "could not write " + targetName + ": " + rt::errorMessage();
       status = 1;
@@ -156,6 +152,8 @@ int importSource(const std::vector<std::string>& args, std::string& error) {
   holdForTest("written");
   relate.Close();
   made.ended(status == 0);
+  if (status == 0)
+    for (const std::string& line : standing) hostSay(line);
   if (status == 0 && inputs.size() > 1)
     hostSay(targetName + ": " + std::to_string(added) + " entries added from " + std::to_string(inputs.size()) +
             " files (" + std::to_string(offered - added) + " already present)");

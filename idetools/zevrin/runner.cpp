@@ -111,6 +111,8 @@ int Run::RunZevrinCommands(const std::vector<std::string>& args) {
   if (!named.empty()) {
     // A list file that is not there is a mistake, not a wish for the default list.
     if (!rt::EXISTS(named)) {
+      // Said before the usage, which does not say what was wrong.
+      std::fprintf(stderr, "zevrin: INI %s: the list file does not exist\n", win::escapeForLine(named).c_str());
       cmd.p1 = arg(args, 1);
       cmd.p2 = arg(args, 2);
       ShowUsage();

@@ -393,6 +393,11 @@ bool FLUSH(File& f) {
   return done(f, e);
 }
 
+long streamDepth(File& f) {
+  auto& i = impl(f);
+  return i.opened ? static_cast<long>(i.depth) : 0;
+}
+
 bool abandonStream(File& f) {
   auto& i = impl(f);
   if (!i.opened) return fail(f, err::NotOpen);

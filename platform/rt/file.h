@@ -339,6 +339,9 @@ bool FLUSH(File& f);
 // Ends a STREAM without keeping its writes (a command that failed half-way
 // leaves the file as it was); nothing happens outside a STREAM.
 bool abandonStream(File& f);
+// How many STREAMs of `f` are open, one inside the other: the FLUSH that
+// commits is the one at depth 1. 0 outside a STREAM or when not open.
+long streamDepth(File& f);
 // LOCK(file[, seconds]): the whole-file lock; waits at most `seconds`, or for
 // ever when omitted; error 32 when another holder keeps it.
 bool LOCK(File& f, std::optional<long> seconds = std::nullopt);

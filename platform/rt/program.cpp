@@ -1,12 +1,38 @@
 #include "platform/rt/program.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "platform/rt/command.h"
 #include "platform/rt/thread.h"
 
 namespace rt {
 namespace {
+
+// Every write to the standard output and error is checked, a program's help
+// and version text included: at its end what stdio still holds is written
+// out, and an output that failed (a full disk, /dev/full, a pipe whose
+// reader left) ends the program with status 1 and a word on the standard
+// error, whatever it was going to end with. An output never written to may
+// be closed. Registered once, when the runtime is loaded, for every program
+// of the suite, whether or not it reaches runProgram.
+void checkStandardOutputs() {
+  std::string failed;
+  errno = 0;
+  if (std::fflush(stdout) != 0) failed = std::strerror(errno);
+  else if (std::ferror(stdout)) failed = "a write failed";
+  const bool errorFailed = std::fflush(stderr) != 0 || std::ferror(stderr);
+  if (failed.empty() && !errorFailed) return;
+  if (!failed.empty() && !errorFailed)
+    std::fprintf(stderr, "%s: cannot write the standard output: %s\n", program_invocation_short_name, failed.c_str());
+  std::_Exit(1);
+}
+
+[[maybe_unused]] const bool outputsChecked = std::atexit(checkStandardOutputs) == 0;
 
 // Loads the libraries in order; on a HALT unloads those already loaded, in
 // reverse, and gives the code.

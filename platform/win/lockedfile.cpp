@@ -93,6 +93,14 @@ int followLink(const std::string& path, std::string& out) {
       continue;
     }
     if (!mayFollow(done.empty() ? "." : done, st)) return ELOOP;
+    // A link in a process's folder under /proc (a descriptor's, its cwd)
+    // names what that process reached, not a file: never read as a name,
+    // it is left for the kernel to follow when the file is opened.
+    if (done.rfind("/proc/", 0) == 0) {
+      out = next;
+      for (const std::string& r : rest) out += "/" + r;
+      return 0;
+    }
     if (++hops > 40) return ELOOP;
     std::vector<char> to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     const ssize_t n = ::readlink(next.c_str(), to.data(), to.size());

@@ -100,6 +100,8 @@ int replaceFile(const std::string& path, std::string_view data);
 // sticky and writable by others (/tmp, a team's shared folder), only a link
 // of the running user's or of the folder's owner's. Another's there is
 // refused with ELOOP (fileErrorText says why), and so is a loop of links.
+// A link in a process's folder under /proc (/dev/stdout leads to one) is
+// never read as a name: `out` ends with it, for the kernel to follow.
 // Every writer of a person's file asks this before it writes anything.
 int followLink(const std::string& path, std::string& out);
 // Whether `path` is a link that followLink would refuse to follow there.

@@ -66,7 +66,8 @@ class Lmsm : public TempFolderTest {
     pid_t pid = ::fork();
     if (pid == 0) {
       std::string me = std::to_string(::getpid());
-      int out = ::open((stdoutTo_ ? *stdoutTo_ : "out-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      int out = ::open((stdoutTo_ ? *stdoutTo_ : "out-" + me + ".txt").c_str(),
+                       O_WRONLY | O_CREAT | (stdoutAppends_ ? O_APPEND : O_TRUNC), 0666);
       int err = ::open(("err-" + me + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       ::dup2(out, 1);
       ::dup2(err, 2);
@@ -148,8 +149,9 @@ class Lmsm : public TempFolderTest {
   // The program the runs start.
   std::string program_ = LM_LMSM;
   // Where the next runs' standard output goes instead of out-PID.txt: a
-  // file or device, or "" for a closed one.
+  // file or device, or "" for a closed one; opened to append to (">>").
   std::optional<std::string> stdoutTo_;
+  bool stdoutAppends_ = false;
 
   // A folder on a small disk of its own, "full/", when one can be mounted
   // here; else false and the tests fall back on the file-size limit.
@@ -305,23 +307,28 @@ TEST_F(Lmsm, MergeAsksNothingAndDeletesFromTheSourceOnlyWhenTold) {
 // stays in the source, and the target's entry is not changed.
 TEST_F(Lmsm, MergeRemovesOnlyDuplicatesWhoseTranslationTheTargetHolds) {
   writeFile("old.trn",
-            "G GROUP\r\nItems USHORT(4)\r\n"
+            "G GROUP\r\nItems USHORT(5)\r\n"
             "  PSTRING('Hello')\r\n  PSTRING('Bonjour')\r\n"
             "  PSTRING('Same')\r\n  PSTRING('Pareil')\r\n"
             "  PSTRING('Blank')\r\n  PSTRING('')\r\n"
+            "  PSTRING('Other')\r\n  PSTRING('Autre')\r\n"
             "  PSTRING('Only old')\r\n  PSTRING('Seul')\r\n END\r\n");
   writeFile("new.trn",
-            "G GROUP\r\nItems USHORT(3)\r\n"
+            "G GROUP\r\nItems USHORT(4)\r\n"
             "  PSTRING('Hello')\r\n  PSTRING('')\r\n"
             "  PSTRING('Same')\r\n  PSTRING('Pareil')\r\n"
-            "  PSTRING('Blank')\r\n  PSTRING('Vide')\r\n END\r\n");
+            "  PSTRING('Blank')\r\n  PSTRING('Vide')\r\n"
+            "  PSTRING('Other')\r\n  PSTRING('Divers')\r\n END\r\n");
   ASSERT_EQ(run({"trn-to-typ", "old.trn", "old.ltf"}).status, 0);
   ASSERT_EQ(run({"trn-to-typ", "new.trn", "new.ltf"}).status, 0);
   Outcome o = run({"merge-typ", "old.ltf", "new.ltf", "--remove-duplicates"});
   EXPECT_EQ(o.status, 0) << o.err;
+  // The kept entries' words say what the target holds instead: "Hello" has
+  // no replacement there, "Other" another one.
   EXPECT_EQ(o.err,
-            "old.ltf -> new.ltf: converted; 4 read, 1 added, 3 already present, 0 dropped (a key read before), "
-            "2 deleted from old.ltf, 1 kept in old.ltf (new.ltf holds another replacement)\n");
+            "old.ltf -> new.ltf: converted; 5 read, 1 added, 4 already present, 0 dropped (a key read before), "
+            "2 deleted from old.ltf, 2 kept in old.ltf (new.ltf holds another replacement for 1 and no "
+            "replacement for 1)\n");
   const std::string left = entries("old.ltf");
   EXPECT_NE(left.find("PSTRING('Bonjour')"), std::string::npos) << "the translation the target never took stays";
   EXPECT_NE(left.find("PSTRING('Only old')"), std::string::npos) << left;
@@ -892,9 +899,10 @@ TEST_F(Lmsm, CtrlCDuringAnImportLeavesNoNewFile) {
 }
 
 // An import whose records are written, on a disk that fills before its log
-// is folded back into the file, fails: it says the disk filled and where the
-// records are, and they are all read from there once the disk has room.
-TEST_F(Lmsm, AnImportWhoseLogTheFullDiskCannotFoldBackFails) {
+// is folded back into the file, has done its work: it warns that the disk
+// filled and where the records are, and they are all read from there once
+// the disk has room.
+TEST_F(Lmsm, AnImportWhoseLogTheFullDiskCannotFoldBackWarns) {
   if (!smallDisk()) GTEST_SKIP() << "no small disk can be mounted here (it needs root)";
   // Entries enough that folding them in grows the file.
   std::string source = "  PROGRAM\r\n  MAP\r\n  END\r\nW WINDOW('Many'),AT(,,240,150)\r\n";
@@ -910,7 +918,8 @@ TEST_F(Lmsm, AnImportWhoseLogTheFullDiskCannotFoldBackFails) {
   Outcome o = finish(h.pid);
   ::close(h.hold);
   emptyDisk();
-  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("warning: "), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("full/app.ltf-wal"), std::string::npos) << o.err;
   EXPECT_EQ(entries("full/app.ltf"), entries("whole.ltf"));
@@ -1071,8 +1080,9 @@ TEST_F(Lmsm, AStatementCutAtItsLengthIsWarnedAbout) {
 }
 
 // The usual conventions: "--" ends the options, an option's value is taken
-// as a value, an option that cannot repeat is refused when it does, and a
-// data folder is made only in a folder that is there.
+// as a value, an option given twice, one the command does not take and a
+// word too many are refused, each named, and a data folder is made only in
+// a folder that is there.
 TEST_F(Lmsm, OptionsValuesAndTheirEnd) {
   writeFile("-x.clw", "  BUTTON('Dash')\r\n");
   writeFile("a.clw", "  BUTTON('One')\r\n");
@@ -1097,6 +1107,14 @@ TEST_F(Lmsm, OptionsValuesAndTheirEnd) {
       {{"import-source", "a.clw", "--langfile", "b.ltf", "--langfile", "c.ltf"}, "--langfile is given twice"},
       {{"--data-folder", "d1", "--data-folder", "d2", "rebuild-keys"}, "--data-folder is given twice"},
       {{"import-source", "a.clw", "--langfile"}, "--langfile needs a file name"},
+      {{"merge-typ", "a.ltf", "b.ltf", "--remove-duplicates", "--remove-duplicates"},
+       "--remove-duplicates is given twice"},
+      {{"-q", "merge-typ", "a.ltf", "b.ltf", "-q"}, "-q (--quiet) is given twice"},
+      {{"merge-typ", "a.ltf", "b.ltf", "--remove-dup"}, "unknown option '--remove-dup'"},
+      {{"merge-typ", "a.ltf", "b.ltf", "extra"}, "unexpected argument 'extra'"},
+      {{"typ-to-trn", "a.ltf", "--group", "G"}, "unknown option '--group'"},
+      {{"trn-to-typ", "a.trn", "b.ltf", "2", "extra"}, "unexpected argument 'extra'"},
+      {{"import-source", "a.clw", "--langfile", "b.ltf", "--bogus"}, "unknown option '--bogus'"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.says);
@@ -1188,6 +1206,149 @@ TEST_F(Lmsm, CtrlCLeavesAFileAnotherProgramMadeFirst) {
   EXPECT_EQ(o.status, 128 + SIGINT) << o.err;
   EXPECT_TRUE(std::filesystem::exists("new.ltf")) << "the file another program made stays";
   EXPECT_EQ(entries("new.ltf"), entries("theirs.ltf"));
+}
+
+// An interrupt while the work can still be undone (held just before the
+// commit that makes it stand) leaves every file as it was and takes away a
+// file the command made, with its side files; one that comes as the work is
+// made to stand lets the command complete, and it says so: no run ends by
+// the signal with a file changed or made.
+TEST_F(Lmsm, AnInterruptedCommandChangesNothingOrLetsItsWorkStand) {
+  writeFile("big.trn", pairsTrn(80));
+  writeFile("one.trn", pairsTrn(1));
+  ASSERT_EQ(run({"trn-to-typ", "one.trn", "r.ltf"}).status, 0);
+  for (const char* ltf : {"big.ltf", "s.ltf", "g.ltf"}) ASSERT_EQ(run({"trn-to-typ", "big.trn", ltf}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> there;  // language files it writes to or deletes from
+    std::string made;                // the file it makes, if any
+    int signal;
+  } cases[] = {
+      {{"trn-to-typ", "big.trn", "r.ltf"}, {"r.ltf"}, "", SIGINT},
+      {{"merge-typ", "s.ltf", "g.ltf", "--remove-duplicates"}, {"s.ltf", "g.ltf"}, "", SIGINT},
+      {{"merge-typ", "big.ltf", "new.ltf"}, {"big.ltf"}, "new.ltf", SIGTERM},
+      {{"typ-to-str", "big.ltf", "new.str"}, {"big.ltf"}, "new.str", SIGINT},
+      {{"trn-to-typ", "big.trn", "new2.ltf"}, {}, "new2.ltf", SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+    std::vector<std::string> before;
+    for (const auto& f : c.there) before.push_back(entries(f));
+    Held h = startHeld(c.args, "flushing");
+    EXPECT_TRUE(h.reached) << "the command ended before its commit";
+    Outcome o = endHeld(h, c.signal);
+    EXPECT_EQ(o.status, 128 + c.signal) << o.err;
+    EXPECT_NE(o.err.find("interrupted; nothing was written"), std::string::npos) << o.err;
+    for (std::size_t i = 0; i < c.there.size(); ++i) EXPECT_EQ(entries(c.there[i]), before[i]) << c.there[i];
+    for (const char* beside : {"", "-lock", "-wal", "-shm", "-journal"})
+      EXPECT_FALSE(std::filesystem::exists(c.made + beside)) << c.made << beside;
+
+    // Once the commit is under way the work stands, and the command says so.
+    h = startHeld(c.args, "flushed");
+    EXPECT_TRUE(h.reached) << "the command ended before its commit";
+    ::kill(h.pid, c.signal);
+    ::close(h.hold);  // no more holds
+    o = finish(h.pid);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("interrupted as its work was being written; the work was completed"), std::string::npos)
+        << o.err;
+    if (!c.made.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(c.made));
+    }
+  }
+  EXPECT_NE(entries("r.ltf").find("PSTRING('Texte 79')"), std::string::npos);
+  // Every duplicate was deleted from the merge's source.
+  EXPECT_NE(run({"typ-to-trn", "s.ltf", "s.trn", "E"}).err.find("There are no records"), std::string::npos);
+}
+
+// A descriptor's name is the descriptor, written as "-" is: appended to
+// where the shell appends, a pipe's end written. A link that leads to one
+// is not followed to the file behind the descriptor (no file is made in
+// /proc, so it is refused).
+TEST_F(Lmsm, ADescriptorsNameIsWrittenAsTheDescriptor) {
+  writeFile("g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
+  writeFile("log.txt", "earlier\n");
+  stdoutTo_ = "log.txt";
+  stdoutAppends_ = true;
+  Outcome o = run({"typ-to-trn", "g.ltf", "/dev/stdout", "G"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::string log = readFile("log.txt");
+  EXPECT_EQ(log.rfind("earlier\nG ", 0), 0u) << log;
+  EXPECT_NE(log.find("PSTRING('Texte 1')"), std::string::npos) << log;
+  std::filesystem::create_symlink("/dev/stdout", "out.trn");
+  o = run({"typ-to-trn", "g.ltf", "out.trn", "G"});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(readFile("log.txt"), log);
+  stdoutTo_.reset();
+  stdoutAppends_ = false;
+
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    SCOPED_TRACE(folder);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    o = run({"typ-to-trn", "g.ltf", std::string(folder) + std::to_string(pipeEnds[1]), "G"});
+    ::close(pipeEnds[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(got.find("PSTRING('Texte 1')"), std::string::npos) << got;
+  }
+}
+
+// Help and version text are checked as every write is: to an output that
+// fails, each program ends non-zero and says why.
+TEST_F(Lmsm, HelpToAnOutputThatFailsFails) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+  } cases[] = {
+      {LM_LMSM, {"--help"}},
+      {LM_LMSM, {"--version"}},
+      {LM_LMSM, {"help", "typ-to-trn"}},
+      {LM_LMSM, {"merge-typ", "--help"}},
+#ifdef LM_TRANSLATE_WINDOW
+      {LM_TRANSLATE_WINDOW, {"--help"}},
+#endif
+#ifdef LM_PROGRAM_LMTA
+      {LM_PROGRAM_LMTA, {"--help"}},
+#endif
+#ifdef LM_PROGRAM_LMEV
+      {LM_PROGRAM_LMEV, {"--help"}},
+#endif
+#ifdef LM_PROGRAM_VXCL
+      {LM_PROGRAM_VXCL, {"--help"}},
+#endif
+#ifdef LM_PROGRAM_ZEVRIN
+      {LM_PROGRAM_ZEVRIN, {"--help"}},
+#endif
+  };
+  setEnv("LM_BACKEND", "headless");
+  stdoutTo_ = "/dev/full";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.args[0]);
+    program_ = c.program;
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(": cannot write the standard output: No space left on device"), std::string::npos) << o.err;
+  }
+}
+
+// An import the disk cannot take (its commit fails) names no count: counts
+// are printed only for work that stands.
+TEST_F(Lmsm, AnImportTheDiskCannotTakeCountsNothing) {
+  std::string source = "  PROGRAM\r\n  MAP\r\n  END\r\nW WINDOW('Many'),AT(,,240,150)\r\n";
+  // Entries enough that their commit goes past the limit at once.
+  for (int i = 0; i < 2000; ++i)
+    source += "  PROMPT('The prompt of field " + std::to_string(i) + "'),AT(8,8),USE(?P" + std::to_string(i) + ")\r\n";
+  writeFile("app.clw", source + " END\r\n  CODE\r\n");
+  Outcome o = run({"import-source", "app.clw", "--langfile", "app.ltf"}, 96 * 1024);
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find("app.ltf"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find(" entries, "), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists("app.ltf"));
 }
 
 #ifdef LM_TRANSLATE_WINDOW

@@ -62,12 +62,12 @@ void countInsert(long level, std::string key) {
 std::string ltfKey(const LTF_RECORD& r) { return r.LOOKUP.clip() + '\0' + r.ENTRYTYPE.clip(); }
 
 // Opens a file that the conversion writes through its relation manager, its
-// writes streamed.
-long openStreamed(DataFile f) {
+// writes streamed: one transaction, which an interruption or a failure
+// leaves unwritten. A STREAM refused is a write failed, before any write.
+long openStreamed(DataFile f, WriteCheck& check) {
   if (long r = RelateRef{f}->Open()) return r;
   AccessRef{f}->InUseFile = true;
-  rt::STREAM(*AccessRef{f}->File);
-  return abc::Level_Benign;
+  return check.written(rt::STREAM(*AccessRef{f}->File), *AccessRef{f}->File) ? abc::Level_Benign : abc::Level_Fatal;
 }
 
 }  // namespace
@@ -136,11 +136,11 @@ long TypToWork::Open(rt::View& view) {
   if (long r = mayDelete ? RELATE_LANGFILE->Open() : openReadOnly(DataFile::LANGFILE)) return r;
   opened_ = true;
   if (kind_ == 2) {
-    if (long r = openStreamed(DataFile::STRINGS)) return r;
+    if (long r = openStreamed(DataFile::STRINGS, check_)) return r;
   } else if (kind_ == 3) {
     if (!trn_.begin(target)) return abc::Level_Fatal;
     G_SOU = trn_.building();
-    if (long r = openStreamed(DataFile::SOURCEFILE)) return r;
+    if (long r = openStreamed(DataFile::SOURCEFILE, check_)) return r;
     if (!addLines(check_, {trnGroupLine(name_), trnCountLine(rt::RECORDS(*LANGFILE))}, trn_.path()))
       return abc::Level_Fatal;
   } else if (kind_ == 1) {
@@ -188,10 +188,14 @@ long TypToWork::TakeRecord() {
       // target holds its translation already: a replacement the target never
       // took stays where it is.
       const std::string replacement = ltf.REPLACEMENT.clip(), hotKey = ltf.REPHOTKEY.clip();
-      if (!replacement.empty() && (!rt::GET(target_, target_.LOOKUPKEY) || target_.rec.REPLACEMENT.clip() != replacement ||
-                                   target_.rec.REPHOTKEY.clip() != hotKey)) {
-        ++conversionCounts().Kept;
-        return abc::Level_Benign;
+      if (!replacement.empty()) {
+        const bool held = rt::GET(target_, target_.LOOKUPKEY);
+        const std::string theirs = held ? target_.rec.REPLACEMENT.clip() : std::string();
+        if (theirs != replacement || target_.rec.REPHOTKEY.clip() != hotKey) {
+          ++conversionCounts().Kept;
+          if (theirs.empty()) ++conversionCounts().KeptOverNone;
+          return abc::Level_Benign;
+        }
       }
       if (!rt::DELETE(*view_)) {
         ACCESS_LANGFILE->errors().ThrowFile(abc::Msg::DeleteFailed, "Process:View");
@@ -234,7 +238,7 @@ bool TypToWork::Close() {
   } else if (kind_ == 3) {
     if (SOURCEFILE->isOpen()) {
       addLines(check_, {trnEndLine()}, trn_.path());
-      check_.finish(*SOURCEFILE);
+      check_.finishBeside(*SOURCEFILE);
     }
     RELATE_SOURCEFILE->Close();
     // A conversion that never started (a source it could not open) replaces nothing.
@@ -275,11 +279,11 @@ long StrToWork::Open() {
   if (long r = openReadOnly(DataFile::STRINGS)) return r;
   opened_ = true;
   if (kind_ == 1) {
-    if (long r = openStreamed(DataFile::LANGFILE)) return r;
+    if (long r = openStreamed(DataFile::LANGFILE, check_)) return r;
   } else if (kind_ == 3) {
     if (!trn_.begin(target)) return abc::Level_Fatal;
     G_SOU = trn_.building();
-    if (long r = openStreamed(DataFile::SOURCEFILE)) return r;
+    if (long r = openStreamed(DataFile::SOURCEFILE, check_)) return r;
   }
   rt::SEND(*STRINGS, "QUICKSCAN=on");
   ready_ = true;
@@ -302,7 +306,7 @@ bool StrToWork::Close() {
   if (kind_ == 2) {
     RELATE_STRINGS->Close();
     G_STRINGS = name_;
-    if (openStreamed(DataFile::STRINGS) == abc::Level_Benign) {
+    if (openStreamed(DataFile::STRINGS, check_) == abc::Level_Benign) {
       for (const auto& [source, replacement] : pairs_) {
         rt::CLEAR(*STRINGS);
         STRINGS->rec.SOURCE = source;
@@ -327,7 +331,7 @@ bool StrToWork::Close() {
       }
       addLines(check_, {trnEndLine()}, path);
     }
-    if (SOURCEFILE->isOpen()) check_.finish(*SOURCEFILE);
+    if (SOURCEFILE->isOpen()) check_.finishBeside(*SOURCEFILE);
     RELATE_SOURCEFILE->Close();
     // A conversion that never started (a source it could not open) replaces nothing.
     if (check_.failed() || !ready_) trn_.abandon();
@@ -374,9 +378,9 @@ long GrpToWork::Open() {
   if (long r = openReadOnly(DataFile::SOURCEFILE)) return r;
   opened_ = true;
   if (kind_ == 1) {
-    if (long r = openStreamed(DataFile::LANGFILE)) return r;
+    if (long r = openStreamed(DataFile::LANGFILE, check_)) return r;
   } else if (kind_ == 2) {
-    if (long r = openStreamed(DataFile::STRINGS)) return r;
+    if (long r = openStreamed(DataFile::STRINGS, check_)) return r;
   } else if (kind_ == 3) {
     if (long r = openReadOnly(DataFile::DICTFILE)) return r;
     ACCESS_DICTFILE->InUseFile = true;
@@ -528,10 +532,10 @@ bool GrpToWork::Close() {
     RELATE_SOURCEFILE->Close();
     if (!check_.failed() && ready_) {
       G_SOU = trn_.building();
-      if (openStreamed(DataFile::SOURCEFILE) == abc::Level_Benign) {
+      if (openStreamed(DataFile::SOURCEFILE, check_) == abc::Level_Benign) {
         for (const auto& row : output_)
           if (!addLines(check_, trnContinuedLines(row), targetPath_)) break;
-        check_.finish(*SOURCEFILE);
+        check_.finishBeside(*SOURCEFILE);
       } else {
         check_.written(false, targetPath_);
       }

@@ -38,10 +38,11 @@ long openReadOnly(DataFile f);
 // it dropped because an entry of the same key had just been added from this
 // source (a string file keeps one text of a language file's several
 // entries with that lookup); those a merge deleted from its source, and
-// those a merge kept in its source because the target holds another
-// replacement. Cleared when a conversion starts.
+// those a merge kept in its source because the target does not hold the
+// same replacement (KeptOverNone of them: the target holds none). Cleared
+// when a conversion starts.
 struct ConversionCounts {
-  long Read = 0, Added = 0, Present = 0, Dropped = 0, Deleted = 0, Kept = 0;
+  long Read = 0, Added = 0, Present = 0, Dropped = 0, Deleted = 0, Kept = 0, KeptOverNone = 0;
 };
 ConversionCounts& conversionCounts();
 

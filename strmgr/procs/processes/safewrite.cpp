@@ -49,13 +49,20 @@ bool WriteCheck::inserted(long level, rt::File& f) {
   return written(false, f);
 }
 
-bool WriteCheck::finish(rt::File& f) {
+bool WriteCheck::end(rt::File& f, bool stands) {
   if (!f.isOpen()) return !failed();
   if (failed()) {
     rt::abandonStream(f);
     return false;
   }
-  return written(rt::FLUSH(f), f);
+  // Only the FLUSH that commits makes the work stand; one inside another
+  // STREAM (an import's part of a whole) only ends its part.
+  if (!stands || rt::streamDepth(f) != 1) return written(rt::FLUSH(f), f);
+  holdForTest("flushing");
+  finalWritesBegin();
+  const bool flushed = written(rt::FLUSH(f), f);
+  holdForTest("flushed");
+  return flushed;
 }
 
 std::string WriteCheck::text() const { return failed() ? "Could not write " + path_ + ": " + reason_ : std::string(); }
@@ -108,6 +115,15 @@ void removeUnfinishedFiles() {
     if (s.state.load() == Holding) ::unlink(s.path);
 }
 
+namespace {
+std::atomic<bool> finalWrites{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
+}  // namespace
+
+void finalWritesBegin() { finalWrites = true; }
+void finalWritesEnd() { finalWrites = false; }
+bool inFinalWrites() { return finalWrites.load(); }
+
 // ---- a hold for tests ----
 
 // Defined only by a library that a test of interruptions preloads into the
@@ -116,11 +132,9 @@ void removeUnfinishedFiles() {
 // racing it. In the programs as built nothing defines it, and nothing happens.
 extern "C" void lm_hold_for_test(const char* point) __attribute__((weak));
 
-namespace {
 void holdForTest(const char* point) {
   if (lm_hold_for_test) lm_hold_for_test(point);
 }
-}  // namespace
 
 // ---- names shown for the host's own files ----
 
@@ -188,6 +202,7 @@ bool TextTarget::begin(std::string_view target) {
 bool TextTarget::commit() {
   if (temp_.empty()) return false;
   holdForTest("complete");
+  finalWritesBegin();
   if (int code = file_.commit()) {
     rt::setDriverError(std::to_string(code), writeReason(code), target_);
     abandon();

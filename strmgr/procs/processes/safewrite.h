@@ -32,8 +32,12 @@ class WriteCheck {
   // A TRYINSERT through an access manager: a duplicate key is no failure.
   bool inserted(long level, rt::File& f);
   // Ends the STREAM of a file: FLUSH when all went well, else its writes are
-  // dropped. Gives whether nothing failed.
-  bool finish(rt::File& f);
+  // dropped. Gives whether nothing failed. The FLUSH makes the work stand
+  // (finalWritesBegin, below)...
+  bool finish(rt::File& f) { return end(f, true); }
+  // ... unless the file is the new one a TextTarget builds beside its
+  // target, which stands only once it is moved into place.
+  bool finishBeside(rt::File& f) { return end(f, false); }
   // The work stopped on an error already reported (a source it could not
   // read): nothing of it is kept, and no further box is shown.
   void stop() {
@@ -46,6 +50,8 @@ class WriteCheck {
   void report();
 
  private:
+  bool end(rt::File& f, bool stands);
+
   std::string path_, reason_;
   bool reported_ = false;
 };
@@ -60,6 +66,24 @@ bool inputThere(std::string_view path);
 void noteUnfinished(const std::string& path);
 void forgetUnfinished(const std::string& path);
 void removeUnfinishedFiles();
+
+// An interrupt (Ctrl-C, TERM, HUP) ends a command at once only while what it
+// wrote can still be undone: a STREAM not flushed, a new file not moved into
+// place. A writer calls finalWritesBegin() just before the write that makes
+// its work stand (a FLUSH, a TRN moved over its target); from then on the
+// host keeps an interrupt for the command's end instead of ending the
+// program half-way through, and the command's words and status say what
+// became of its work. finalWritesEnd() goes back (the host, once a TRN made
+// for the standard output is in its scratch file); inFinalWrites() is safe
+// in a signal handler.
+void finalWritesBegin();
+void finalWritesEnd();
+bool inFinalWrites();
+
+// Stops the program at the named point of a write when a test's library,
+// preloaded, defines the hold (tests/host/hold_for_test.cpp); in the
+// programs as built nothing defines it, and nothing happens.
+void holdForTest(const char* point);
 
 // The name a message gives a file of the program's own that stands for one
 // of the person's (a new file beside a target, a copy of the standard

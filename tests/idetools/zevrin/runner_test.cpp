@@ -155,7 +155,10 @@ TEST_F(Runner, AListWhoseCommandFailedIsKept) {
 
 TEST_F(Runner, AMistypedListNameShowsTheUsageBoxInsteadOfRunningTheDefaultList) {
   writeFile("Zevrin.Ini", "[Zevrin]\r\nCommand1=COMMENT\r\nCommand2=default\r\n");
+  testing::internal::CaptureStderr();
   EXPECT_EQ(zevrin({"INI", "stup.ini", "remove"}), zevrin::kUsage);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("INI stup.ini: the list file does not exist"), std::string::npos) << said;
   EXPECT_EQ(logLines(), (std::vector<std::string>{"Invalid Command - INI stup.ini remove  "}));
   EXPECT_TRUE(std::filesystem::exists("Zevrin.Ini"));
 }
