@@ -257,6 +257,7 @@ void interrupted(int signal) {
   removeUnfinishedFiles();
   for (const MadeFile& m : madeFiles)
     if (m.state.load() == MadeHolding) removeMade(m);
+  rt::removeLockFilesOnSignal();
   [[maybe_unused]] ssize_t said = ::write(2, interruptedLine, std::strlen(interruptedLine));
   std::signal(signal, SIG_DFL);
   std::raise(signal);

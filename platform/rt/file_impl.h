@@ -166,6 +166,7 @@ class ShareLock {
   std::string path_;
   bool itself_ = false;
   bool removable_ = false;
+  int held_ = -1;  // its place among the lock files a signal's handler removes
 };
 
 class FileImpl {

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <climits>
+#include <mutex>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -130,7 +134,62 @@ int makeLockFile(const std::string& path, const std::string& disk) {
   ::fchmod(fd, mode);
   return fd;
 }
+// The lock files of its own this process holds, for a signal's handler: a
+// slot's name is written before its descriptor is published, and the
+// descriptor taken back before the name may change.
+struct HeldSlot {
+  std::atomic<int> fd{-1};
+  pid_t by = 0;  // a child forked from the holder shares its descriptions, not its holds
+  char path[PATH_MAX] = {};
+};
+std::array<HeldSlot, 64> gHeld;
+std::mutex gHeldMutex;  // between the holders claiming slots
+
+int noteHeld(int fd, const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  std::lock_guard hold(gHeldMutex);
+  for (std::size_t i = 0; i < gHeld.size(); ++i) {
+    if (gHeld[i].fd.load() >= 0) continue;
+    std::memcpy(gHeld[i].path, path.c_str(), path.size() + 1);
+    gHeld[i].by = ::getpid();
+    gHeld[i].fd.store(fd);
+    return static_cast<int>(i);
+  }
+  return -1;  // so many held at once: these go at their CLOSE only
+}
+
+void forgetHeld(int& slot) {
+  if (slot >= 0) gHeld[static_cast<std::size_t>(slot)].fd.store(-1);
+  slot = -1;
+}
+
+struct flock wholeFile(short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = kReplacing + 1;
+  return fl;
+}
 }  // namespace
+
+void removeLockFilesOnSignal() {
+  // This process's own holders let go first: two of one file would each
+  // keep the other from finding it free.
+  const pid_t self = ::getpid();
+  for (HeldSlot& s : gHeld) {
+    struct flock none = wholeFile(F_UNLCK);
+    if (int fd = s.fd.load(); fd >= 0 && s.by == self) ::fcntl(fd, F_OFD_SETLK, &none);
+  }
+  for (HeldSlot& s : gHeld) {
+    const int fd = s.by == self ? s.fd.load() : -1;
+    struct flock all = wholeFile(F_WRLCK);
+    struct stat held {}, named {};
+    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &all) == 0 && ::fstat(fd, &held) == 0 &&
+        ::lstat(s.path, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      ::unlink(s.path);
+  }
+}
 
 std::string holderInWords(pid_t holder) {
   if (holder < 0) return " (by a program this user cannot see)";
@@ -198,11 +257,7 @@ void LockFile::removeIfFree() {
   // No other holder has any of its bytes (a holder keeps one as long as it
   // has the file open, and one that waits meets the new file): it goes, when
   // it is still the file opened.
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = kReplacing + 1;
+  struct flock fl = wholeFile(F_WRLCK);
   if (fcntl(fd_, F_OFD_SETLK, &fl) == 0 && stillAt(fd_, path_)) ::unlink(path_.c_str());
 }
 
@@ -322,6 +377,7 @@ Status ShareLock::take(const std::string& lockPath, int accessMode, bool waitRep
       release();
       return err::NoAccess;
     }
+    if (removable_) held_ = noteHeld(fd, path_);
     return 0;
   }
 }
@@ -331,6 +387,7 @@ void ShareLock::announceReplacement() {
 }
 
 void ShareLock::release() {
+  forgetHeld(held_);
   if (removable_) file_.removeIfFree();
   file_.close();
   locked_ = false;
@@ -358,7 +415,10 @@ Status ShareLock::takeTurn(const std::string& lockPath, long ms) {
     lockByte(file_.fd(), kGuard, F_UNLCK);
     return mine;
   });
-  if (!failed && got) return 0;
+  if (!failed && got) {
+    if (removable_) held_ = noteHeld(file_.fd(), path_);
+    return 0;
+  }
   release();
   return failed ? failed : Status(err::IsLocked);
 }

@@ -7,11 +7,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/rt/error.h"
@@ -209,6 +213,47 @@ TEST_F(LockFiles, ALockFileRootMakesIsTheOwnersAndReachesNoFurtherThanTheFile) {
   });
   if (owner == 8) GTEST_SKIP() << "another user cannot reach the test's folder (a private TMPDIR)";
   EXPECT_EQ(owner, 0);
+  EXPECT_FALSE(fs::exists(lock));
+}
+
+// A program a signal ends (Ctrl-C) takes its lock files with it, from its
+// handler, where no other program holds the file; one another holder has stays.
+TEST_F(LockFiles, AProgramEndedByASignalTakesItsLockFileWithIt) {
+  const std::string p = path("app.ltf"), lock = p + "-lock";
+  ASSERT_EQ(fill(p, {"x"}), 0) << rt::ERROR();
+  for (bool anotherHolder : {false, true}) {
+    SCOPED_TRACE(anotherHolder ? "another holder" : "alone");
+    std::optional<NamedTypeFile> other;
+    if (anotherHolder) {
+      other.emplace(p);
+      ASSERT_TRUE(rt::OPEN(*other, 0x42)) << rt::ERROR();
+    }
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::signal(SIGTERM, [](int signal) {
+        rt::removeLockFilesOnSignal();
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+      });
+      static NamedTypeFile f(p);
+      char opened = rt::OPEN(f, 0x42) ? 1 : 0;
+      if (::write(said[1], &opened, 1) == 1)
+        for (;;) ::pause();
+      ::_exit(1);
+    }
+    ::close(said[1]);
+    char opened = 0;
+    ASSERT_EQ(::read(said[0], &opened, 1), 1);
+    ::close(said[0]);
+    EXPECT_EQ(opened, 1);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(fs::exists(lock), anotherHolder);
+  }
   EXPECT_FALSE(fs::exists(lock));
 }
 
