@@ -83,12 +83,15 @@ int TextLock::take(const std::string& path, std::chrono::milliseconds wait) {
   release();
   const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    bool isFile = true;
+    bool isFile = true, missing = false;
     int fd = ::open(path.c_str(), O_RDONLY | kOpen);
     if (fd < 0) {
-      if (errno != ENOENT) return errno;
-      // Nothing to lock yet: the folder stands for the file until one is made.
+      // Nothing to lock yet: the folder stands for the file until one is
+      // made. So it does for a file this user may not read, which its read
+      // then refuses, so that it is never written.
+      if (errno != ENOENT && errno != EACCES) return errno;
       isFile = false;
+      missing = errno == ENOENT;
       fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (fd < 0) return errno;
     } else {
@@ -106,7 +109,9 @@ int TextLock::take(const std::string& path, std::chrono::milliseconds wait) {
     // A writer before this one may have replaced the file (or made it, or
     // removed it) while this one waited: the writers meet on what is there now.
     struct stat named {};
-    const bool still = isFile ? stillAt(fd, path) : ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
+    const bool still = isFile    ? stillAt(fd, path)
+                       : missing ? ::lstat(path.c_str(), &named) != 0 && errno == ENOENT
+                                 : true;
     if (still) {
       fd_ = fd;
       break;

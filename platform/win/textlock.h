@@ -11,7 +11,8 @@
 // locked. The file is replaced by a rename, so the lock is on the file that
 // was at the name: a writer that gets it after the file was replaced meets
 // the new one and starts over. While no file is there, the lock is on its
-// folder, until one is made.
+// folder, until one is made (and so it is for a file this user may not read,
+// which the read then refuses).
 //
 // Runs of earlier versions lock ".NAME.lock" beside the file instead; a
 // writer takes that one too, where it may (made, or opened as the regular
