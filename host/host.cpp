@@ -268,6 +268,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler")
   writeImportLineOnInterrupt();
   for (const MadeFile& m : madeFiles)
     if (m.state.load() == MadeHolding) removeMade(m);
+  rt::removeLockFilesOnSignal();
   const char* line = interruptedLines[interruptedSaying.load()];
   [[maybe_unused]] ssize_t said = ::write(2, line, std::strlen(line));
   std::signal(signal, SIG_DFL);

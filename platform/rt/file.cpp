@@ -144,7 +144,7 @@ bool OPEN(File& f, int accessMode) {
     if (t.lock == t.disk) {
       // A text file is its own lock file: it is found (or made) first.
       if (Status r = i.open(t.disk, mayCreate, t.owner)) return r;
-      if (long r = i.share.acquire(t.lock, accessMode)) {
+      if (Status r = i.share.acquire(t.lock, accessMode, true)) {
         i.close();
         return r;
       }
@@ -153,7 +153,7 @@ bool OPEN(File& f, int accessMode) {
     // The share comes first: a file replaced as a whole is replaced only
     // while nobody holds a share, so what is opened under one is the file
     // at the name, never one that a new file has just taken the place of.
-    if (long r = i.share.acquire(t.lock, accessMode)) {
+    if (Status r = i.share.acquire(t.lock, accessMode)) {
       // A missing file or folder is the cause the user is told.
       if (Status o = i.open(t.disk, mayCreate, t.owner)) return o;
       i.close();
@@ -182,7 +182,7 @@ bool CREATE(File& f) {
     // A file another holder has open is not replaced under it.
     ShareLock probe;
     if (::access(t.disk.c_str(), F_OK) == 0)
-      if (long r = probe.acquire(t.lock, access::ReadWrite | access::DenyAll)) return r;
+      if (Status r = probe.acquire(t.lock, access::ReadWrite | access::DenyAll, t.lock == t.disk)) return r;
     return i.create(t.disk, t.owner);
   });
   return done(f, e);

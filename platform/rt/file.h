@@ -379,4 +379,9 @@ bool AUTONUMBER(Key& k);
 // CALLBACK(file, object[, remove]).
 void CALLBACK(File& f, FileCallback* cb, bool remove = false);
 
+// For a program a signal ends, from its handler (async-signal-safe): the
+// lock files beside record files this process holds go, each where no other
+// program holds it and it is still the file taken, as each goes at its CLOSE.
+void removeLockFilesOnSignal();
+
 }  // namespace rt

@@ -172,8 +172,13 @@ bool isJournalOf(const std::string& path, const std::string& id, const Journal& 
 }  // namespace
 
 std::string sideFileRefused(const std::string& side, const std::string& disk) {
-  struct stat st {}, file {};
+  struct stat st {};
   if (::lstat(side.c_str(), &st) != 0) return {};
+  return sideFileRefused(st, disk);
+}
+
+std::string sideFileRefused(const struct stat& st, const std::string& disk) {
+  struct stat file {};
   if (!S_ISREG(st.st_mode)) return "it is not a regular file";
   if (st.st_nlink != 1) return "it has another link";
   if (st.st_uid != ::geteuid() && !(::stat(disk.c_str(), &file) == 0 && st.st_uid == file.st_uid))
@@ -227,18 +232,6 @@ void finishTxnMarker(const std::string& disk, const TxnMarker& m) {
   std::remove(m.journal.c_str());
 }
 
-TxnLock::TxnLock(const std::string& lockPath) {
-  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd_ >= 0 && !lockTxnByte(fd_, true)) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-}
-
-TxnLock::~TxnLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 Status commitTogether(const std::vector<FileImpl*>& files) {
   std::vector<FileImpl*> joined;
   for (FileImpl* f : files)
@@ -256,6 +249,7 @@ Status commitTogether(const std::vector<FileImpl*>& files) {
   Status e;
   for (FileImpl* f : joined) {
     locks.push_back(std::make_unique<TxnLock>(f->journalPath() + "-lock"));
+    if (!e) e = locks.back()->status();
     if (!e) e = f->noteCommit(id);
     std::string ops = f->takeRedo();
     body += relativeTo(journal, f->journalPath()) + "\n" + std::to_string(ops.size()) + "\n" + ops;

@@ -2,6 +2,9 @@
 // The driver side of record files: what every driver implements, and the
 // state of a walk (a file's sequence or a view's).
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,18 +73,63 @@ struct Seq {
   std::unique_ptr<Cursor> cursor;
 };
 
+// The words for a program found holding a file (win::processHolding's
+// answer): " (NAME, process N)", " (by a program this user cannot see)" for
+// one that cannot be seen, nothing for none.
+std::string holderInWords(pid_t holder);
+
+// A lock file beside a record file ("NAME-lock"), on the rule of every file
+// beside one: opened without following a link and without waiting, used only
+// when it is a regular file of one link that is the record file's owner's or
+// this user's (else left as it is, and the open says why), and made, where
+// none is, with the record file's owner and group (when root makes it) and
+// reaching no one the record file does not let read and write it.
+class LockFile {
+ public:
+  LockFile() = default;
+  ~LockFile() { close(); }
+  LockFile(const LockFile&) = delete;
+  LockFile& operator=(const LockFile&) = delete;
+
+  enum class Opened {
+    Writable,  // open to read and write
+    ReadOnly,  // open only to read, or not at all: one this user may not write
+    None,      // none is there and none can be made (a read-only folder)
+    Refused,   // not this layer's, or not to be opened: `refused` says why
+  };
+  // Opens (or makes) the lock file at lockPath; a reader (mayReadOnly) takes
+  // what it may read, or none.
+  Opened open(const std::string& lockPath, bool mayReadOnly, Status& refused);
+  // Opens a file that is its own lock file (a text file), as it is.
+  void openItself(const std::string& path, bool mayReadOnly);
+  int fd() const { return fd_; }
+  void close();
+  // Removes the lock file when no other holder has any byte of it and it is
+  // still the file at its name.
+  void removeIfFree();
+  // Closes it and says that another program holds it, naming that program
+  // where it can be seen.
+  Status heldError();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
 // Process-wide share modes and the whole-file lock, held through byte locks
 // on a lock file (a separate description per holder). A lock file of its own
 // ("NAME-lock") is removed by its last holder, so none stays beside a file
-// that nobody has open. A lock file is never opened through a symbolic link:
-// one planted at its name is refused.
+// that nobody has open. Every wait for a byte another holder has is bounded;
+// then the holder is named.
 class ShareLock {
  public:
   ~ShareLock() { release(); }
   // Takes the access and share of an OPEN; 0 or the runtime's error. While a
   // replacement of the file is about to land (announceReplacement), it waits
   // for it, up to kReplacementWaitMs, rather than being refused by it.
-  long acquire(const std::string& lockPath, int accessMode);
+  // `itself`: lockPath is the file itself (a text file), not a lock file
+  // beside it.
+  Status acquire(const std::string& lockPath, int accessMode, bool itself = false);
   static constexpr long kReplacementWaitMs = 60000;
   void release();
   // LOCK: waits at most `ms` milliseconds (negative: for ever).
@@ -93,7 +141,7 @@ class ShareLock {
   // A writer's turn to replace the whole file (Replacement), taken without
   // any access or share: waits at most ms; 0, 32 when another writer keeps
   // it, or the error that keeps the lock file from being made.
-  long takeTurn(const std::string& lockPath, long ms);
+  Status takeTurn(const std::string& lockPath, long ms);
   // Waits at most ms for another holder's whole-file lock to go; false when it stays.
   bool waitFree(long ms) const;
   // Held with the turn: a new file is about to replace this one. Holders
@@ -101,19 +149,24 @@ class ShareLock {
   // the replacement is not held off for good by readers that come and go.
   void announceReplacement();
   // The replacing writer's own share (ReadWrite, DenyAll), which alone does not wait for the announcement.
-  long acquireSole(const std::string& lockPath);
+  Status acquireSole(const std::string& lockPath);
 
  private:
-  // Opens the lock file at path_ and holds its guard byte: 0; -1 when none
-  // can be made and a reader may go on without; -2 when it is read-only; or
-  // the runtime's error.
-  long openGuarded(bool mayReadOnly);
-  long take(const std::string& lockPath, int accessMode, bool waitReplacement);
+  enum class Guard {
+    Held,      // the lock file is open and its guard byte held
+    None,      // no lock file can be made, and a reader goes on without
+    ReadOnly,  // one this user may only read: nobody can hold deny locks on it
+    Refused,   // `refused` says why
+  };
+  Guard openGuarded(bool mayReadOnly, Status& refused);
+  Status take(const std::string& lockPath, int accessMode, bool waitReplacement, bool itself);
 
-  int fd_ = -1;
+  LockFile file_;
   bool locked_ = false;
   std::string path_;
+  bool itself_ = false;
   bool removable_ = false;
+  int held_ = -1;  // its place among the lock files a signal's handler removes
 };
 
 class FileImpl {
@@ -193,20 +246,26 @@ std::optional<std::string> journalPart(const std::string& journal, const std::st
 // another link, or belongs to neither the record file's owner nor this
 // user. Blank when it may be used or is not there.
 std::string sideFileRefused(const std::string& side, const std::string& disk);
+// The same for the file beside it as it is seen (its lstat or its fstat).
+std::string sideFileRefused(const struct stat& side, const std::string& disk);
 // Removes the file's marker, and the journal once no marker names it.
 void finishTxnMarker(const std::string& disk, const TxnMarker& m);
-// The transaction byte of a file's lock file.
-bool lockTxnByte(int fd, bool wait);
-// Holds the transaction byte of a lock file while it lives.
+// Holds the transaction byte of a lock file while it lives, waiting a
+// bounded time for another holder's. Where no lock file can be made or
+// written, nobody takes turns on it and it holds nothing.
 class TxnLock {
  public:
   explicit TxnLock(const std::string& lockPath);
   ~TxnLock();
   TxnLock(const TxnLock&) = delete;
   TxnLock& operator=(const TxnLock&) = delete;
+  // 0, or why the byte is not held: another program kept it past the wait,
+  // or the lock file is not this layer's.
+  const Status& status() const { return status_; }
 
  private:
-  int fd_ = -1;
+  LockFile file_;
+  Status status_;
 };
 // COMMIT of the files whose transactions end now, together.
 Status commitTogether(const std::vector<FileImpl*>& files);

@@ -757,9 +757,9 @@ bool Replacement::begin(std::string_view name, long ms) {
     return false;
   }
   turn_ = std::make_unique<ShareLock>();
-  if (long e = turn_->takeTurn(target_ + "-lock", ms)) {
+  if (Status e = turn_->takeTurn(target_ + "-lock", ms)) {
     turn_.reset();
-    setError(e, name_);
+    e.report(name_);
     return false;
   }
   sweepLeftovers(target_);
@@ -802,7 +802,7 @@ bool Replacement::commit(long ms, std::optional<std::string_view> unchangedSince
   pid_t holder = 0;  // the other process last seen with the file open
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!e) {
-    long r = sole.acquireSole(target_ + "-lock");
+    long r = sole.acquireSole(target_ + "-lock").code();
     Status unfolded;
     if (!r && !heldBySqlite(target_, holder, &unfolded)) break;
     if (unfolded) {

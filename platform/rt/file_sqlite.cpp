@@ -679,6 +679,7 @@ std::string SqlFile::readMeta(const char* key) {
 Status SqlFile::recover() {
   if (abs_.empty() || ::access(txnMarkerPath(abs_).c_str(), F_OK) != 0) return 0;
   TxnLock lock(abs_ + "-lock");
+  if (lock.status()) return lock.status();
   TxnMarker m = readTxnMarker(abs_);
   // Planted or damaged beside the file: left as it is, and nothing replayed.
   if (!m.refused.empty()) return Status::described(err::NoAccess, m.refused + ": it was left as it is");

@@ -118,10 +118,6 @@ int followLink(const std::string& path, std::string& out) {
 
 namespace {
 
-std::string folderOf(const fs::path& p) {
-  return p.parent_path().empty() ? std::string(".") : p.parent_path().string();
-}
-
 int writeBeside(const std::string& target, std::string_view data) {
   NewFile f;
   if (int e = f.begin(target)) return e;
@@ -149,39 +145,10 @@ LockedFile::LockedFile(std::string path) : path_(path) {
     error_ = e;
     return;
   }
-  const fs::path p(path_);
-  lockPath_ = folderOf(p) + "/." + p.filename().string() + ".lock";
-  const auto until = std::chrono::steady_clock::now() + kLockWait;
-  for (;;) {
-    fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-      error_ = errno;
-      return;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (int e = lockOpenFile(fd_, std::max(left, std::chrono::milliseconds(0)))) {
-      error_ = e;
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-    // The holder before may have removed this lock file as it let go; then
-    // the lock is the one on the file in its place.
-    struct stat held, named;
-    if (::fstat(fd_, &held) == 0 && ::stat(lockPath_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-        held.st_dev == named.st_dev) {
-      return;
-    }
-    ::close(fd_);
-    fd_ = -1;
-  }
+  error_ = lock_.take(path_, kLockWait);
 }
 
-LockedFile::~LockedFile() {
-  if (fd_ < 0) return;
-  ::unlink(lockPath_.c_str());
-  ::close(fd_);
-}
+LockedFile::~LockedFile() = default;
 
 int LockedFile::read(std::string& out) const { return readWholeFile(path_, out); }
 

@@ -13,14 +13,11 @@
 //   if (int e = f.replace(text)) return fail(e);
 //   // the lock goes with f, after the rename
 //
-// The lock is flock() on ".NAME.lock" beside the file, not on the file
-// itself: the file is replaced by a rename, so a lock on it would stay with
-// the old contents while the next writer opens the new ones, and a file that
-// does not exist yet has nothing to lock. A lock file is removed again by the
-// writer that holds it; a writer that then finds it had waited on a removed
-// one starts over, so no lock file stays beside the user's file unless a run
-// was killed (the next run takes it over). flock() locks belong to one open of
-// the file, so threads of one process take turns as processes do.
+// The lock is win::TextLock's (textlock.h): flock() on the file itself,
+// opened only to read, taken again on the new file when the file was
+// replaced meanwhile, and on the folder while there is no file. flock()
+// locks belong to one open of the file, so threads of one process take turns
+// as processes do.
 //
 // The new text is written as win::NewFile writes every file of a person's
 // (newfile.h): to a temporary that nobody can foresee, synced and renamed
@@ -31,6 +28,8 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+
+#include "platform/win/textlock.h"
 
 namespace win {
 
@@ -64,8 +63,7 @@ class LockedFile {
 
  private:
   std::string path_;
-  std::string lockPath_;
-  int fd_ = -1;
+  TextLock lock_;
   int error_ = 0;
 };
 

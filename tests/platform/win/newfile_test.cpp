@@ -106,15 +106,19 @@ TEST_F(NewFileTest, ANameEndingInASlashWritesNoFile) {
   EXPECT_TRUE(fs::is_empty(dir + "/folder"));
 }
 
-// The writers' lock file is made where nothing stands or opened as the file
-// it is, never through a link planted at its name.
+// A link planted where earlier versions kept their lock file is neither
+// followed nor removed, and keeps no writer out.
 TEST_F(NewFileTest, ALinkAtTheLockFilesNameIsNotFollowed) {
   writeFile(dir + "/app.ini", "[A]\n");
   fs::create_symlink("victim", dir + "/.app.ini.lock");
-  win::LockedFile f(dir + "/app.ini");
-  EXPECT_EQ(f.error(), ELOOP);
+  {
+    win::LockedFile f(dir + "/app.ini");
+    EXPECT_EQ(f.error(), 0);
+    EXPECT_EQ(f.replace("[B]\n"), 0);
+  }
   EXPECT_FALSE(fs::exists(dir + "/victim"));
-  EXPECT_EQ(readFile(dir + "/app.ini"), "[A]\n");
+  EXPECT_TRUE(fs::is_symlink(dir + "/.app.ini.lock"));
+  EXPECT_EQ(readFile(dir + "/app.ini"), "[B]\n");
 }
 
 TEST_F(NewFileTest, ALinkIsKeptAndTheFileItNamesWrittenEvenOneNotMadeYet) {
