@@ -1,6 +1,8 @@
 #include "platform/win/heldfolder.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -153,6 +155,15 @@ int holdTarget(const std::string& path, HeldFolder& out, bool followFinal) {
       break;
     }
     if (S_ISLNK(st.st_mode) && (!last || followFinal || namesFolder)) {
+      // A link in a process's folder under /proc (a descriptor's, its cwd)
+      // names what that process reached, not a file: its text is never
+      // taken as a name, and nothing is made or replaced through it.
+      struct statfs where {};
+      if (::fstatfs(here.fd, &where) == 0 && where.f_type == PROC_SUPER_MAGIC) {
+        ::close(fd);
+        err = ENXIO;
+        break;
+      }
       if (!mayFollowIn(folder, st) || ++hops > kMaxLinks) {
         ::close(fd);
         err = ELOOP;
