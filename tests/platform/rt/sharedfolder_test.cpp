@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/rt/error.h"
+#include "tests/support/posix_acl.h"
 #include "platform/rt/file.h"
 #include "platform/rt/file_replace.h"
 #include "platform/rt/path.h"
@@ -311,19 +312,7 @@ TEST_F(SharedRecords, AFolderOnThePathFlippedWithALinkAfterItWasResolvedIsNotRea
 
 // The POSIX ACL as the kernel stores it: owner, group and mask rw, the user
 // nobody rw, others nothing.
-std::string aclLettingNobodyWrite() {
-  std::string v;
-  auto add = [&](const auto& x) { v.append(reinterpret_cast<const char*>(&x), sizeof x); };
-  add(std::uint32_t{2});
-  struct Entry {
-    std::uint16_t tag, perm;
-    std::uint32_t id;
-  };
-  for (Entry e : {Entry{0x01, 6, 0xFFFFFFFFu}, Entry{0x02, 6, 65534}, Entry{0x04, 6, 0xFFFFFFFFu},
-                  Entry{0x10, 6, 0xFFFFFFFFu}, Entry{0x20, 0, 0xFFFFFFFFu}})
-    add(e.tag), add(e.perm), add(e.id);
-  return v;
-}
+std::string aclLettingNobodyWrite() { return posixAcl({{0x01, 6}, {0x02, 6, 65534}, {0x04, 6}, {0x10, 6}, {0x20, 0}}); }
 
 // What `part` gives (0 to 255) run as the user `uid` of the group `gid` alone.
 int asUser(uid_t uid, gid_t gid, const std::function<int()>& part) {

@@ -1,6 +1,7 @@
 // What a text file written anew keeps of the old one beyond its mode and
 // group: its POSIX ACL, its extended attributes and its set-id bits.
 #include "platform/win/fileattrs.h"
+#include "tests/support/posix_acl.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,19 +25,7 @@ class FileAttrsTest : public TempFolderTest {};
 
 // The POSIX ACL as the kernel stores it: owner rw, the user nobody nothing,
 // group and mask r, others r.
-std::string aclShuttingOutNobody() {
-  std::string v;
-  auto add = [&](const auto& x) { v.append(reinterpret_cast<const char*>(&x), sizeof x); };
-  add(std::uint32_t{2});
-  struct Entry {
-    std::uint16_t tag, perm;
-    std::uint32_t id;
-  };
-  for (Entry e : {Entry{0x01, 6, 0xFFFFFFFFu}, Entry{0x02, 0, 65534}, Entry{0x04, 4, 0xFFFFFFFFu},
-                  Entry{0x10, 4, 0xFFFFFFFFu}, Entry{0x20, 4, 0xFFFFFFFFu}})
-    add(e.tag), add(e.perm), add(e.id);
-  return v;
-}
+std::string aclShuttingOutNobody() { return posixAcl({{0x01, 6}, {0x02, 0, 65534}, {0x04, 4}, {0x10, 4}, {0x20, 4}}); }
 
 // Whether the user nobody can open the file to read (-1: nobody could not be taken on).
 int nobodyReads(const std::string& path) {
