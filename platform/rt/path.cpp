@@ -304,7 +304,15 @@ bool REMOVE(std::string_view path) {
   // it is removed as it is (a link there goes, the file it names stays).
   win::HeldFolder held;
   int e = win::holdTarget(p, held, false);
-  if (!e && ::unlinkat(held.fd(), held.name().c_str(), 0) != 0) e = errno;
+  if (!e && ::unlinkat(held.fd(), held.name().c_str(), 0) != 0) {
+    // The folder is held, so a name missing from it is a missing file,
+    // whatever its path reaches now.
+    if (errno == ENOENT) {
+      setError(err::NoFile, path);
+      return false;
+    }
+    e = errno;
+  }
   if (e) {
     setFileError(e, path, p);
     return false;
