@@ -658,6 +658,11 @@ int hostMain(int argc, char** argv) {
       // disk, not the work).
       for (const std::string& unfolded : rt::takeUnfoldedLogs())
         std::fprintf(stderr, "lmsm %s: warning: %s\n", chosen->command, win::escapeForLine(unfolded).c_str());
+      // A saved file's other hard links still name its old version: the
+      // save stands, and the person learns that those names did not follow.
+      for (const std::string& saved : win::takeOtherLinksKept())
+        std::fprintf(stderr, "lmsm %s: warning: %s had other hard links: they keep the earlier contents\n",
+                     chosen->command, win::escapeForLine(saved).c_str());
       return status;
     });
     return endKeptInterrupt(chosen->command, ended);

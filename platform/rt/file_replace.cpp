@@ -435,9 +435,12 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
   const int made = ::openat(from.fd(), fromName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (made < 0) return createError(errno);
   int code = 0;
+  bool otherLinks = false;  // the old file's other names keep its earlier contents
   if (exists && replace) {
     const int old = ::openat(to.fd(), name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     code = old < 0 ? errno : win::keepAttributes(old, made);
+    struct stat oldSt {};
+    otherLinks = old >= 0 && ::fstat(old, &oldSt) == 0 && oldSt.st_nlink > 1;
     if (old >= 0) ::close(old);
   } else {
     code = win::setModeOf(made, win::newFileMode());
@@ -464,6 +467,7 @@ Status placeFile(const std::string& tmp, const std::string& disk, bool replace) 
   }
   // The move reaches the disk with its folder.
   turn.sync();
+  if (otherLinks) win::noteOtherLinksKept(disk);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <utility>
 #include <vector>
@@ -35,6 +36,9 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+std::mutex gOtherLinksMutex;
+std::vector<std::string> gOtherLinks;
 
 // ".NAME." as the temporaries of NAME begin, NAME shortened so that the
 // longest of them (a mark) fits in a name.
@@ -273,6 +277,7 @@ int NewFile::commit() {
   }
   // The rename itself reaches the disk with its folder.
   ::fsync(held_.fd());
+  if (old >= 0 && st.st_nlink > 1) noteOtherLinksKept(target_);
   ::close(fd_);
   fd_ = -1;
   abort();
@@ -305,6 +310,16 @@ void ScratchFile::adopt(int fd) {
   if (file_.fd_ < 0 || ::fstat(fd, &st) != 0) return;
   file_.dev_ = st.st_dev;
   file_.ino_ = st.st_ino;
+}
+
+void noteOtherLinksKept(const std::string& path) {
+  std::lock_guard hold(gOtherLinksMutex);
+  gOtherLinks.push_back(path);
+}
+
+std::vector<std::string> takeOtherLinksKept() {
+  std::lock_guard hold(gOtherLinksMutex);
+  return std::exchange(gOtherLinks, {});
 }
 
 int writeFully(int fd, std::string_view data) {

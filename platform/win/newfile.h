@@ -58,6 +58,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/heldfolder.h"
 
@@ -168,6 +169,15 @@ class ScratchFile {
  private:
   NewFile file_;
 };
+
+// A save replaces a whole file: a file's other hard links keep naming the
+// old one, with its earlier contents. The writers (NewFile and the record
+// layer's replacement) note each file replaced whose old version had other
+// links, checked on the old file's descriptor at the move, and a program
+// says so after its command. The names as the writer shows them, in the
+// order saved; emptied as read.
+void noteOtherLinksKept(const std::string& path);
+std::vector<std::string> takeOtherLinksKept();
 
 // Whether the file at `path` (a link followed) is the person's "do not
 // change": its mode gives nobody write permission (which holds for a

@@ -410,6 +410,27 @@ TEST_F(Lmsm, ATrnTargetIsReplacedOnlyWhenTheConversionCompleted) {
   EXPECT_NE(o.err.find("not a regular file"), std::string::npos) << o.err;
 }
 
+// A converted file replaces the whole target: another hard link of the old
+// one keeps naming it, with the earlier contents. The save stands and says
+// so; once the names are apart, a save says nothing of links.
+TEST_F(Lmsm, ASaveOfAFileWithOtherHardLinksSaysTheyKeepTheEarlierContents) {
+  writeFile("g.trn", pairsTrn(2));
+  ASSERT_EQ(run({"trn-to-typ", "g.trn", "g.ltf"}).status, 0);
+  writeFile("t.trn", "mine\r\n");
+  ASSERT_EQ(::link("t.trn", "other.trn"), 0);
+  const std::string says = "lmsm typ-to-trn: warning: " + std::filesystem::canonical("t.trn").string() +
+                           " had other hard links: they keep the earlier contents\n";
+  Outcome o = run({"typ-to-trn", "g.ltf", "t.trn", "G"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find(says), std::string::npos) << o.err;
+  EXPECT_EQ(readFile("other.trn"), "mine\r\n") << "the other name keeps the old file";
+  EXPECT_NE(readFile("t.trn").find("PSTRING('Texte 1')"), std::string::npos) << "the save stands";
+  // Now the file's only name.
+  o = run({"typ-to-trn", "g.ltf", "t.trn", "G"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err.find("hard links"), std::string::npos) << o.err;
+}
+
 TEST_F(Lmsm, TwoImportsCreatingOneNewLanguageFileBothSucceed) {
   writeFile("app.clw", readFile(LM_EXAMPLE_SOURCE));
   for (int round = 0; round < 5; ++round) {
