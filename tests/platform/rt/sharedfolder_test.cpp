@@ -314,6 +314,36 @@ TEST_F(SharedRecords, AFolderOnThePathFlippedWithALinkAfterItWasResolvedIsNotRea
 // nobody rw, others nothing.
 std::string aclLettingNobodyWrite() { return posixAcl({{0x01, 6}, {0x02, 6, 65534}, {0x04, 6}, {0x10, 6}, {0x20, 0}}); }
 
+// In a folder whose default ACL lets nobody read and write what is made
+// there, a file that had no ACL of its own (its mode alone says who reads
+// it) is saved: the new file does not keep the ACL it took from the folder.
+TEST_F(SharedRecords, AFoldersDefaultAclIsNotAddedToASaveOfAFileThatHadNone) {
+  const std::string team = dir + "/team";
+  fs::create_directory(team);
+  const std::string acl = aclLettingNobodyWrite();
+  if (::setxattr(team.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no ACL on this file system";
+  writeFile(team + "/team.txt", "team");
+  ASSERT_EQ(fill(team + "/team.ltf", {"team"}), 0) << rt::ERROR();
+  const std::pair<const char*, std::function<long(const std::string&)>> savers[] = {
+      {"team.txt", [](const std::string& p) { return win::replaceFile(p, "saved"); }},
+      {"team.ltf", [](const std::string& p) { return save(p); }},
+  };
+  for (const auto& [name, saveOf] : savers) {
+    SCOPED_TRACE(name);
+    const std::string p = team + "/" + name;
+    ASSERT_EQ(::removexattr(p.c_str(), "system.posix_acl_access"), 0) << "the folder's ACL was not inherited";
+    ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
+    ASSERT_EQ(saveOf(p), 0) << rt::ERROR();
+    EXPECT_LT(::getxattr(p.c_str(), "system.posix_acl_access", nullptr, 0), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+  EXPECT_EQ(readFile(team + "/team.txt"), "saved");
+  EXPECT_EQ(records(team + "/team.ltf"), 1);
+}
+
 // What `part` gives (0 to 255) run as the user `uid` of the group `gid` alone.
 int asUser(uid_t uid, gid_t gid, const std::function<int()>& part) {
   const pid_t pid = ::fork();

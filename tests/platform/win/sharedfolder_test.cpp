@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/win/lockedfile.h"
@@ -260,6 +261,41 @@ TEST_F(UserFolders, ARuntimeFolderIsTakenOnlyWhenItIsTheUsersOwn) {
   EXPECT_EQ(win::runtimeFolder().rfind("/dev/null/", 0), 0u);
   EXPECT_EQ(modeOf(rootFolder) & 07777, 0755u);
   EXPECT_NE(win::makePrivateFolder(own), 0);
+}
+
+// The sockets' folder found already there but another user's is not taken,
+// nor made private for root: that user would still hold it, and would now
+// be the only other one who could reach root's sockets.
+TEST_F(UserFolders, APrivateFolderOfAnotherUsersIsNotTakenNorChanged) {
+  const std::string own = dir + "/config/lingmark/dde", none = "/dev/null/lingmark";
+  const std::string run = folder("run", 0700, 0);
+  fs::create_directories(dir + "/config/lingmark");
+  fs::create_directories(dir + "/home");
+  struct Case {
+    const char* where;
+    std::string theirs;  // the private folder, made nobody's beforehand
+    std::optional<std::string> lmHome, runtimeDir;
+    std::string taken;
+  } cases[] = {
+      {"under LM_HOME", dir + "/home/dde", dir + "/home", std::nullopt, none},
+      {"under the runtime folder", run + "/lingmark", std::nullopt, run, own},
+      {"under the per-user folder", own, std::nullopt, std::nullopt, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    fs::create_directory(c.theirs);
+    ASSERT_EQ(::chown(c.theirs.c_str(), nobody(), static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(c.theirs.c_str(), 0755), 0);
+    EXPECT_EQ(win::makePrivateFolder(c.theirs), EPERM);
+    setEnv("LM_HOME", c.lmHome);
+    setEnv("XDG_RUNTIME_DIR", c.runtimeDir);
+    EXPECT_EQ(win::runtimeFolder(), c.taken);
+    struct stat st {};
+    ASSERT_EQ(::stat(c.theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody());
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_TRUE(fs::is_empty(c.theirs));
+  }
 }
 
 // The per-user folder made under a shared folder takes no link another user
