@@ -18,19 +18,6 @@ namespace {
 constexpr std::string_view kOwnFolders = "/proc/self/fd/";
 constexpr int kMaxLinks = 40;  // as the kernel's own limit
 
-// The names of a path, in order; empty names ("a//b") and a trailing slash
-// give none.
-std::deque<std::string> namesOf(const std::string& p) {
-  std::deque<std::string> names;
-  for (std::size_t i = 0; i <= p.size();) {
-    std::size_t j = p.find('/', i);
-    if (j == std::string::npos) j = p.size();
-    if (j > i) names.push_back(p.substr(i, j - i));
-    i = j + 1;
-  }
-  return names;
-}
-
 std::string joined(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder.back() == '/' ? folder + name : folder + "/" + name;
 }
@@ -61,6 +48,17 @@ void closeAll(std::vector<Walked>& walked) {
 }
 
 }  // namespace
+
+std::vector<std::string> pathNames(const std::string& path) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i <= path.size();) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    if (j > i) names.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  return names;
+}
 
 bool mayFollowIn(const struct stat& folder, const struct stat& link) {
   const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
@@ -107,7 +105,7 @@ int holdTarget(const std::string& path, HeldFolder& out, bool followFinal) {
                             : ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     walked.push_back({fd, own >= 0 ? from.substr(0, from.size() - after.size()) : absolute ? "/" : ""});
-    const std::deque<std::string> names = namesOf(own >= 0 ? after : from);
+    const std::vector<std::string> names = pathNames(own >= 0 ? after : from);
     rest.insert(rest.begin(), names.begin(), names.end());
     return 0;
   };
@@ -184,7 +182,7 @@ int holdTarget(const std::string& path, HeldFolder& out, bool followFinal) {
       if (text[0] == '/') {
         err = start(text);
       } else {
-        const std::deque<std::string> names = namesOf(text);
+        const std::vector<std::string> names = pathNames(text);
         rest.insert(rest.begin(), names.begin(), names.end());
         // A link to "." or ".." at the end names a folder.
         if (names.empty()) atFolder = last;

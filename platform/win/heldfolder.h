@@ -23,8 +23,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace win {
+
+// The names of a path, in order: empty names ("a//b") and a trailing
+// slash give none. Every walk of a path name by name splits it here.
+std::vector<std::string> pathNames(const std::string& path);
 
 // Whether a link owned as `link` says may be followed in a folder `folder`
 // (both lstat's answers), by the rule above.

@@ -60,13 +60,7 @@ int followLink(const std::string& path, std::string& out) {
   // link, `rest` what is still to walk (a link's text put in front of it).
   std::vector<std::string> rest;
   auto push = [&rest](const std::string& p) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i <= p.size();) {
-      std::size_t j = p.find('/', i);
-      if (j == std::string::npos) j = p.size();
-      if (j > i) names.push_back(p.substr(i, j - i));
-      i = j + 1;
-    }
+    const std::vector<std::string> names = pathNames(p);
     rest.insert(rest.begin(), names.begin(), names.end());
   };
   const std::size_t own = ownFolderPrefix(path);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/win/heldfolder.h"
 #include "platform/win/lockedfile.h"
 
 namespace win {
@@ -57,13 +58,7 @@ bool ownFolder(const std::string& path) {
   const auto trusted = [&](const struct stat& st) { return st.st_uid == me || st.st_uid == 0; };
   std::vector<std::string> todo;  // the names still to walk, the next one last
   const auto push = [&](const std::string& text) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i <= text.size();) {
-      std::size_t j = text.find('/', i);
-      if (j == std::string::npos) j = text.size();
-      if (j > i) names.push_back(text.substr(i, j - i));
-      i = j + 1;
-    }
+    const std::vector<std::string> names = pathNames(text);
     todo.insert(todo.end(), names.rbegin(), names.rend());
   };
   push(path);
